@@ -1,0 +1,92 @@
+#include "app/AppDelegate.h"
+
+#include "app/ViewController.h"
+#include "platform/core/QLRCore.h"
+#include "platform/core/VNUIKitCategories.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UIWindow.h"
+
+std::optional<bool> AppDelegate::application(UIApplication&, const nlohmann::json& launchOptions) {
+  const bool started = QLRCore::initEngineWihtOptions(launchOptions, 0, weakAs<AppDelegate>());
+  window_ = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
+  h5ViewContoller_ = std::make_shared<ViewController>();
+  rootViewController_ = UINavigationController::initWithRootViewController(h5ViewContoller_);
+  startMainApp();
+  window_->setRootViewController(rootViewController_);
+  window_->makeKeyAndVisible();
+  showWXdebugHud();
+  return started;
+}
+
+void AppDelegate::startMainApp() {
+  DispatchQueue::main()->async([] {
+    if (auto core = QLRCore::Instance()) core->start();
+  });
+}
+
+void AppDelegate::showWXdebugHud() { NSNotificationCenter::defaultCenter().postNotificationName("wxDebugModeopenHub"); }
+
+std::optional<bool> AppDelegate::application(UIApplication&, const std::string& url, const nlohmann::json& options) {
+  QLRCore::handleSysEvent(5, std::any(OpenURLRequest{url, options}));
+  return true;
+}
+
+std::optional<Done> AppDelegate::application(UIApplication&, const UIApplicationShortcutItem& item,
+                                             std::function<void(bool)> completionHandler) {
+  QLRCore::handleSysEvent(14, std::any(item));
+  if (completionHandler) completionHandler(true);
+  return done;
+}
+
+std::optional<bool> AppDelegate::application(UIApplication&, const NSUserActivity& activity,
+                                             std::function<void(std::optional<nlohmann::json>)> restorationHandler) {
+  QLRCore::handleSysEvent(21, std::any(activity));
+  if (restorationHandler) restorationHandler(std::nullopt);
+  return true;
+}
+
+std::optional<int64_t> AppDelegate::application(UIApplication* app, UIWindow* window) {
+  if (app && window)
+    if (auto showing = vn_findCurrentShowingViewController()) return showing->supportedInterfaceOrientations();
+  auto core = QLRCore::Instance();
+  auto settings = core ? core->settings() : nullptr;
+  return settings ? settings->supportedInterfaceOrientations : UIInterfaceOrientationMaskPortrait;
+}
+
+std::optional<Done> AppDelegate::applicationDidEnterBackground(UIApplication&) {
+  QLRCore::handleSysEvent(2, std::any());
+  return done;
+}
+
+std::optional<Done> AppDelegate::applicationWillEnterForeground(UIApplication&) {
+  QLRCore::handleSysEvent(3, std::any());
+  return done;
+}
+
+std::optional<Done> AppDelegate::applicationWillResignActive(UIApplication&) {
+  QLRCore::handleSysEvent(15, std::any());
+  return done;
+}
+
+std::optional<Done> AppDelegate::applicationDidBecomeActive(UIApplication&) {
+  QLRCore::handleSysEvent(16, std::any());
+  return done;
+}
+
+std::optional<Done> AppDelegate::applicationWillTerminate(UIApplication&) {
+  QLRCore::destoryEngine();
+  return done;
+}
+
+std::optional<bool> AppDelegate::getStatusBarHidden() { return h5ViewContoller_->getStatusBarHidden(); }
+std::optional<Done> AppDelegate::setStatusBarHidden(bool hidden) { return h5ViewContoller_->setStatusBarHidden(hidden); }
+std::optional<int64_t> AppDelegate::getStatusBarStyle() { return h5ViewContoller_->getStatusBarStyle(); }
+std::optional<Done> AppDelegate::setStatusBarStyle(int64_t style) { return h5ViewContoller_->setStatusBarStyle(style); }
+std::optional<Done> AppDelegate::wantsFullScreen(bool fullScreen) { return h5ViewContoller_->wantsFullScreen(fullScreen); }
+std::optional<Done> AppDelegate::setHomeIndicatorAutoHidden(bool hidden) {
+  return h5ViewContoller_->setHomeIndicatorAutoHidden(hidden);
+}

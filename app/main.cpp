@@ -1,0 +1,11 @@
+#include "app/AppRegistration.h"
+#include "platform/core/ZeliGlobals.h"
+#include "platform/runtime/ClassTable.h"
+#include "platform/ui/UIApplication.h"
+
+int main(int argc, char** argv) {
+  zeliArgc = argc;
+  zeliArgv = argv;
+  registerAppClasses(ClassTable::shared());
+  return UIApplicationMain(argc, argv, nullptr, "AppDelegate");
+}

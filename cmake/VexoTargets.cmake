@@ -1,0 +1,27 @@
+# vexo_library(NAME SOURCES ... DEPS ... [PRIVATE_DEPS ...])
+#   One static library per folder; headers are included by folder path from the repo root.
+function(vexo_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  vexo_target_defaults(${name})
+endfunction()
+
+# vexo_tests(NAME SOURCES ... DEPS ...): a GoogleTest binary registered with ctest.
+function(vexo_tests name)
+  if(NOT VEXO_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vexo_testing GTest::gmock GTest::gtest GTest::gtest_main)
+  vexo_target_defaults(${name})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+function(vexo_target_defaults name)
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  target_precompile_headers(${name} REUSE_FROM vexo_pch)
+endfunction()

@@ -1,0 +1,15 @@
+#include "platform/core/CoreRegistration.h"
+
+#include "platform/core/ZPPlugin.h"
+#include "platform/runtime/ClassTable.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIResponder.h"
+#include "platform/ui/UIViewController.h"
+
+void registerCoreClasses(ClassTable& table) {
+  table.add<NSObject>("NSObject");
+  table.add<UIResponder>("UIResponder", "NSObject");
+  table.add<UIViewController>("UIViewController", "UIResponder");
+  table.add<UINavigationController>("UINavigationController", "UIViewController");
+  table.add<ZPPlugin>("ZPPlugin", "NSObject");
+}

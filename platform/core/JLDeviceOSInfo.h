@@ -1,0 +1,9 @@
+#pragma once
+// The core's OS-version ordinal: 1 for system version 6 or older, 2 for 7, 3 for 8, and one
+// more for each later major version.
+#include <cstdint>
+
+class JLDeviceOSInfo {
+ public:
+  static int64_t systemVersion();
+};

@@ -1,0 +1,188 @@
+#include "platform/core/JLPathUtil.h"
+
+#include <filesystem>
+
+#include "platform/core/QLRCoreApp.h"
+#include "platform/core/QLRStringConstants.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/NSSandbox.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string percentDecode(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0 && hexValue(s[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(s[i]);
+    }
+  }
+  return out;
+}
+
+std::string stripFileScheme(const std::string& s) {
+  if (!startsWith(s, "file://")) return s;
+  std::string rest = s.substr(7);
+  if (auto q = rest.find_first_of("?#"); q != std::string::npos) rest.erase(q);
+  return percentDecode(rest);
+}
+
+struct Root {
+  std::string prefix;  // the page prefix, with its "/"
+  std::string folder;
+};
+
+std::vector<Root> rootsOf(const QLRCoreApp& app) {
+  const auto& info = app.appInfo();
+  return {{g_qlr_string__www, info.wwwPath},
+          {g_qlr_string__doc, info.documentPath},
+          {g_qlr_string__documents, NSSandbox::documents()},
+          {g_qlr_string__downloads, JLPathUtil::runtimeDownloadPath()}};
+}
+
+// A prefixed page path, or empty when the path has no known prefix.
+std::optional<std::string> mapPrefixed(const std::string& path, const QLRCoreApp& app) {
+  for (const auto& root : rootsOf(app)) {
+    const std::string bare = root.prefix.substr(0, root.prefix.size() - 1);
+    if (path == bare) return JLPathUtil::standardizingPath(root.folder);
+    if (startsWith(path, root.prefix)) return JLPathUtil::standardizingPath(root.folder + "/" + path.substr(root.prefix.size()));
+  }
+  return std::nullopt;
+}
+
+bool isFolder(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+std::string stamp() { return std::to_string(Clock::millisecondsSince1970()); }
+
+// `dir/name.ext` or, when taken, `dir/name(1).ext`, `dir/name(2).ext`, ...
+std::string freeName(const std::string& dir, const std::string& name) {
+  std::error_code ec;
+  std::string candidate = dir + "/" + name;
+  if (!fs::exists(candidate, ec)) return candidate;
+  fs::path p(name);
+  std::string stem = p.stem().string(), ext = p.extension().string();
+  for (int i = 1;; ++i) {
+    candidate = dir + "/" + stem + "(" + std::to_string(i) + ")" + ext;
+    if (!fs::exists(candidate, ec)) return candidate;
+  }
+}
+}  // namespace
+
+std::string JLPathUtil::standardizingPath(const std::string& path) {
+  if (path.empty()) return path;
+  std::string normal = fs::path(path).lexically_normal().string();
+  while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+  return normal;
+}
+
+bool JLPathUtil::isPath(const std::string& path, const std::string& insideRoot) {
+  const std::string p = standardizingPath(path), root = standardizingPath(insideRoot);
+  if (root.empty() || p.empty()) return false;
+  if (p == root) return true;
+  return p.size() > root.size() && startsWith(p, root) && (root == "/" || p[root.size()] == '/');
+}
+
+std::optional<std::string> JLPathUtil::h5Path2SysPath(const std::string& path, const std::string& basePath,
+                                                      const QLRCoreApp& context) {
+  if (path.empty()) return std::nullopt;
+  if (auto mapped = mapPrefixed(path, context)) return mapped;
+  std::string plain = stripFileScheme(path);
+  if (startsWith(plain, "/")) return standardizingPath(plain);
+  std::string base = stripFileScheme(basePath);
+  if (base.empty()) base = context.appInfo().wwwPath;
+  return standardizingPath(base + "/" + plain);
+}
+
+std::optional<std::string> JLPathUtil::relativePath(const std::string& sysPath, const QLRCoreApp& withContext) {
+  if (sysPath.empty()) return std::nullopt;
+  const std::string path = standardizingPath(stripFileScheme(sysPath));
+  for (const auto& root : rootsOf(withContext)) {
+    const std::string folder = standardizingPath(root.folder);
+    if (path == folder) return root.prefix;
+    if (isPath(path, folder)) return root.prefix + path.substr(folder.size() + 1);
+  }
+  return path;
+}
+
+std::optional<std::string> JLPathUtil::absolutePath(const std::string& path, const QLRCoreApp& withContext) {
+  return h5Path2SysPath(path, withContext.appInfo().documentPath, withContext);
+}
+
+std::string JLPathUtil::absolutePath(const std::string& path, const std::string& prefix, const std::string& suffix,
+                                     const QLRCoreApp& context) {
+  return absolutePath(path, std::string(), prefix, suffix, false, context);
+}
+
+std::string JLPathUtil::absolutePath(const std::string& path, const std::string& prefix, const std::string& suffix,
+                                     bool allowSameName, const QLRCoreApp& context) {
+  return absolutePath(path, std::string(), prefix, suffix, allowSameName, context);
+}
+
+std::string JLPathUtil::absolutePath(const std::string& path, const std::string& suggestedFilename,
+                                     const std::string& prefix, const std::string& suffix, bool allowSameName,
+                                     const QLRCoreApp& context) {
+  const bool namesFolder = path.empty() || path.back() == '/';
+  std::string target = path.empty() ? context.appInfo().documentPath : *absolutePath(path, context);
+  std::error_code ec;
+  if (namesFolder || isFolder(target)) {
+    fs::create_directories(target, ec);
+    std::string name = suggestedFilename.empty() ? prefix + stamp() + (suffix.empty() ? "" : "." + suffix)
+                                                 : suggestedFilename;
+    return allowSameName ? target + "/" + name : freeName(target, name);
+  }
+  fs::create_directories(fs::path(target).parent_path(), ec);
+  if (allowSameName) return target;
+  fs::path p(target);
+  return freeName(p.parent_path().string(), p.filename().string());
+}
+
+bool JLPathUtil::allowsWritePath(const std::string& sysPath, const QLRCoreApp& withContext) {
+  if (sysPath.empty()) return false;
+  const std::string path = standardizingPath(stripFileScheme(sysPath));
+  for (const auto& root : {withContext.appInfo().documentPath, NSSandbox::documents(), runtimeDownloadPath(),
+                           runtimeTmpPath()})
+    if (isPath(path, root)) return true;
+  return false;
+}
+
+std::string JLPathUtil::runtimeDocumentPath() { return NSSandbox::documents(); }
+std::string JLPathUtil::runtimeDownloadPath() { return NSSandbox::library() + "/downloads"; }
+std::string JLPathUtil::runtimeTmpPath() { return NSSandbox::tmp(); }
+
+std::string JLPathUtil::uniqueFileNameWithPrefix(const std::string& prefix, const std::string& ext,
+                                                 const std::string& inPath, bool create) {
+  std::error_code ec;
+  if (create) fs::create_directories(inPath, ec);
+  return freeName(standardizingPath(inPath), prefix + stamp() + (ext.empty() ? "" : "." + ext));
+}
+
+std::string JLPathUtil::getUpOneLevelUrl(const std::string& url) {
+  auto end = url.find_first_of("?#");
+  std::string base = url.substr(0, end);
+  auto slash = base.rfind('/');
+  if (slash == std::string::npos) return base;
+  return base.substr(0, slash + 1);
+}
+
+std::string JLPathUtil::getRetainPath(const std::string& path, int scale) {
+  if (scale <= 1) return path;
+  fs::path p(path);
+  std::string name = p.stem().string() + "@" + std::to_string(scale) + "x" + p.extension().string();
+  return (p.parent_path() / name).string();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Page paths and sandbox paths. A page names files with the prefixes "_www/" (the app's www
+// folder in the bundle, read only), "_doc/" (the app's private documents), "_documents/"
+// (the sandbox's Documents), "_downloads/" (Library/downloads), with "file://" URLs,
+// absolute paths, or paths relative to the page. Every mapped path is standardised ("." and
+// ".." resolved). Pure path arithmetic plus existence checks; any thread.
+#include <optional>
+#include <string>
+
+class QLRCoreApp;
+
+class JLPathUtil {
+ public:
+  // A page path to a sandbox path; `basePath` is the page's folder (a path or a "file://"
+  // URL), used for relative paths (the www folder when empty). Empty for an empty path.
+  static std::optional<std::string> h5Path2SysPath(const std::string& path, const std::string& basePath,
+                                                   const QLRCoreApp& context);
+  // A sandbox path back to a page path ("_doc/a.txt"); other paths stay absolute.
+  static std::optional<std::string> relativePath(const std::string& sysPath, const QLRCoreApp& withContext);
+  // A page path to a sandbox path, relative paths against the app's private documents.
+  static std::optional<std::string> absolutePath(const std::string& path, const QLRCoreApp& withContext);
+  // An output file: `path` names a file, or a folder ("/" at the end, or an existing folder),
+  // or nothing (the app's private documents); in a folder the name is `suggestedFilename`
+  // or `prefix` + a time stamp + "." + `suffix`. Unless `allowSameName`, an existing file is
+  // not reused: a counter is added to the name.
+  static std::string absolutePath(const std::string& path, const std::string& prefix, const std::string& suffix,
+                                  const QLRCoreApp& context);
+  static std::string absolutePath(const std::string& path, const std::string& prefix, const std::string& suffix,
+                                  bool allowSameName, const QLRCoreApp& context);
+  static std::string absolutePath(const std::string& path, const std::string& suggestedFilename,
+                                  const std::string& prefix, const std::string& suffix, bool allowSameName,
+                                  const QLRCoreApp& context);
+  // Whether pages may write there: inside the app's private documents, Documents, the
+  // downloads or the temporary folder, after standardising (so ".." cannot climb out).
+  static bool allowsWritePath(const std::string& sysPath, const QLRCoreApp& withContext);
+
+  static std::string runtimeDocumentPath();
+  static std::string runtimeDownloadPath();
+  static std::string runtimeTmpPath();
+  // A name `prefix` + time stamp + "." + `ext` that does not exist yet in `inPath` (made
+  // when `create`); answers the full path.
+  static std::string uniqueFileNameWithPrefix(const std::string& prefix, const std::string& ext,
+                                              const std::string& inPath, bool create);
+  // The URL of the folder that holds `url` ("file:///w/a/b.html" -> "file:///w/a/").
+  static std::string getUpOneLevelUrl(const std::string& url);
+  // The file of a picture at a scale: "a/b.png" at 2 is "a/b@2x.png".
+  static std::string getRetainPath(const std::string& path, int scale);
+
+  // "." and ".." resolved, no trailing "/" (but for "/").
+  static std::string standardizingPath(const std::string& path);
+  // Whether `path` is `root` or lies inside it ("/a/doc2" is not inside "/a/doc").
+  static bool isPath(const std::string& path, const std::string& insideRoot);
+};

@@ -1,0 +1,202 @@
+#include "platform/core/QLRCore.h"
+
+#include <exception>
+#include <filesystem>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include "platform/core/AppBundle.h"
+#include "platform/core/QLRCoreApp.h"
+#include "platform/core/QLRCoreDelegate.h"
+#include "platform/core/QLRCoreNotifications.h"
+#include "platform/core/QLRCoreObserver.h"
+#include "platform/core/VNLocalizable.h"
+#include "platform/core/PageCallHost.h"
+#include "platform/core/ZPPlugin.h"
+#include "platform/core/ZeliGlobals.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSSandbox.h"
+#include "platform/foundation/SystemLog.h"
+#include "platform/runtime/ClassTable.h"
+#include "platform/ui/UIKitTypes.h"
+
+#ifndef VEXO_SAMPLE_BUNDLE
+#define VEXO_SAMPLE_BUNDLE "samples/VXSample"
+#endif
+
+namespace {
+std::shared_ptr<QLRCore>& instanceSlot() {
+  static std::shared_ptr<QLRCore> instance;
+  return instance;
+}
+
+std::string userDataFolder() {
+  const passwd* pw = ::getpwuid(::getuid());
+  std::string home = pw && pw->pw_dir ? pw->pw_dir : "/tmp";
+  return home + "/.local/share/vexo-app";
+}
+
+std::shared_ptr<DispatchQueue> backgroundQueue() {
+  static auto queue = DispatchQueue::serial("core.background");
+  return queue;
+}
+}  // namespace
+
+QLRCoreLaunchArguments QLRCoreLaunchArguments::fromArgv(int argc, char** argv) {
+  QLRCoreLaunchArguments out;
+  out.bundlePath = VEXO_SAMPLE_BUNDLE;
+  if (argc >= 1 && argv) out.callsPath = "-";
+  for (int i = 1; argv && i + 1 < argc; ++i) {
+    std::string flag = argv[i];
+    if (flag == "--bundle") out.bundlePath = argv[++i];
+    else if (flag == "--sandbox") out.sandboxPath = argv[++i];
+    else if (flag == "--calls") out.callsPath = argv[++i];
+  }
+  return out;
+}
+
+QLRCore::~QLRCore() = default;
+
+bool QLRCore::initEngineWihtOptions(const nlohmann::json& options, int64_t runMode,
+                                    std::weak_ptr<QLRCoreDelegate> withDelegate) {
+  auto core = std::make_shared<QLRCore>();
+  core->runMode_ = runMode;
+  core->launchOptions_ = options;
+  core->delegate_ = std::move(withDelegate);
+  if (!core->load(QLRCoreLaunchArguments::fromArgv(zeliArgc, zeliArgv))) return false;
+  instanceSlot() = core;
+  return true;
+}
+
+bool QLRCore::load(const QLRCoreLaunchArguments& arguments) {
+  arguments_ = arguments;
+  auto bundle = AppBundle::load(arguments.bundlePath);
+  if (!bundle) {
+    SystemLog::write("engine: cannot load the app bundle: " + bundle.error().localizedDescription());
+    return false;
+  }
+  const AppBundle& b = bundle.value();
+  NSSandbox::setHome(arguments.sandboxPath.empty() ? userDataFolder() + "/" + b.appID : arguments.sandboxPath);
+
+  QLRCoreAppInfo info;
+  info.appID = b.appID;
+  info.name = b.name;
+  info.wwwPath = b.wwwPath();
+  const std::string appRoot = NSSandbox::library() + "/apps/" + b.appID;
+  info.dataPath = appRoot + "/data";
+  info.documentPath = appRoot + "/doc";
+  info.logPath = appRoot + "/log";
+  std::error_code ec;
+  for (const auto& dir : {info.dataPath, info.documentPath, info.logPath, NSSandbox::library() + "/downloads"})
+    std::filesystem::create_directories(dir, ec);
+
+  settings_ = std::make_shared<QLRCoreSettings>(QLRCoreSettings::fromJSON(b.settings));
+  VNLocalizable::load(b.strings);
+  appManager_.addApp(std::make_shared<QLRCoreApp>(info, b.features, b.infoPlist));
+  return true;
+}
+
+std::shared_ptr<QLRCore> QLRCore::Instance() { return instanceSlot(); }
+
+void QLRCore::start() {
+  if (started_) return;
+  started_ = true;
+  if (auto app = appManager_.getFirstApp()) app->start(launchOptions_);
+  if (arguments_.callsPath) {
+    host_ = std::make_shared<PageCallHost>(*this, *arguments_.callsPath);
+    host_->begin();
+  }
+}
+
+void QLRCore::destoryEngine() {
+  auto core = instanceSlot();
+  if (!core) return;
+  for (const auto& app : core->appManager_.apps()) app->close();
+  if (core->host_) core->host_->end();
+  instanceSlot().reset();
+}
+
+namespace {
+void notifyObserver(int64_t event, const std::any& object, bool instanceCall) {
+  if (auto core = QLRCore::Instance())
+    if (auto observer = core->observer()) observer->coreDidReceiveSysEvent(event, object, instanceCall);
+}
+}  // namespace
+
+void QLRCore::handleSysEvent(int64_t event, const std::any& withObject) {
+  notifyObserver(event, withObject, false);
+  auto core = Instance();
+  if (!core) return;
+  auto app = core->appManager_.getFirstApp();
+  auto& center = NSNotificationCenter::defaultCenter();
+  switch (event) {
+    case 2:
+      if (app) app->forEachPlugin([](ZPPlugin& p) { p.onAppEnterBackground(); });
+      break;
+    case 3:
+      if (app) app->forEachPlugin([](ZPPlugin& p) { p.onAppEnterForeground(); });
+      break;
+    case 5:
+      center.postNotificationName(QLRCoreOpenUrlNotification, nullptr, withObject);
+      break;
+    case 21:
+      center.postNotificationName(QLRCoreOpenUniversalLinksNotification, nullptr, withObject);
+      break;
+    default:
+      break;
+  }
+}
+
+void QLRCore::instanceHandleSysEvent(int64_t event, const std::any& withObject) {
+  notifyObserver(event, withObject, true);
+  auto app = appManager_.getFirstApp();
+  if (!app) return;
+  if (event == 11 || event == 13) app->forEachPlugin([](ZPPlugin& p) { p.onNeedLayout(); });
+}
+
+void QLRCore::runInMainThread(std::function<void()> block) { DispatchQueue::main()->async(std::move(block)); }
+
+void QLRCore::syncRunInMainThread(std::function<void()> block) { DispatchQueue::main()->sync(std::move(block)); }
+
+void QLRCore::runInBackgroud(std::function<void()> block) { backgroundQueue()->async(std::move(block)); }
+
+void QLRCore::runInBackgroudConcurrent(std::function<void()> block) { DispatchQueue::global()->async(std::move(block)); }
+
+PageCallAnswer QLRCore::execPageCall(const PageCall& call) {
+  using AsyncAction = void(NSObject&, const ZPMethod&);
+  using SyncAction = ZPSyncResult(NSObject&, const ZPMethod&);
+  PageCallAnswer answer;
+  auto app = appManager_.getFirstApp();
+  if (!app) return {std::string("no app is running"), std::nullopt};
+  auto feature = app->getPuginInfo(call.feature);
+  if (!feature) return {"unknown feature: " + call.feature, std::nullopt};
+  const std::string selector = call.action + ":";
+  auto method = ClassTable::shared().instanceMethod(feature->className, selector);
+  if (!method) return {"unknown action: " + call.feature + "." + call.action, std::nullopt};
+  const bool isSync = method->signature == std::type_index(typeid(SyncAction));
+  if (!isSync && method->signature != std::type_index(typeid(AsyncAction)))
+    return {"not an action: " + call.feature + "." + call.action, std::nullopt};
+
+  auto frame = app->openFrame(call.page);
+  auto plugin = app->pluginFor(frame, call.feature);
+  if (!plugin) return {"cannot make plugin " + feature->className, std::nullopt};
+
+  ZPMethod command{call.args.is_array() ? call.args : nlohmann::json(), call.page};
+  try {
+    if (isSync) {
+      auto result = sendMessageAs<ZPSyncResult, const ZPMethod&>(feature->className, *plugin, selector, command);
+      if (result) answer.syncText = *result;
+    } else {
+      sendMessageAs<void, const ZPMethod&>(feature->className, *plugin, selector, command);
+    }
+  } catch (const std::exception& e) {
+    SystemLog::write("action " + call.feature + "." + call.action + " failed: " + e.what());
+    if (!call.sync) plugin->toErrorCallback(command.callbackId(), -100, "unexpected error");
+  } catch (...) {
+    SystemLog::write("action " + call.feature + "." + call.action + " failed");
+    if (!call.sync) plugin->toErrorCallback(command.callbackId(), -100, "unexpected error");
+  }
+  return answer;
+}

@@ -1,0 +1,127 @@
+#pragma once
+// The engine: start-up and destruction, numbered system events, settings, the running app,
+// the thread helpers, and the dispatch of page calls to plugins. One engine per process,
+// made by initEngineWihtOptions and reached through Instance(). Main thread only, except
+// the thread helpers, which any thread may call.
+//
+// Options are read from zeliArgv: --bundle DIR, --sandbox DIR, --calls FILE ("-": standard
+// input). With process arguments present the engine serves the page calls of --calls once
+// started (see PageCallHost).
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/QLRCoreAppManager.h"
+#include "platform/core/QLRCoreSettings.h"
+#include "platform/runtime/NSObject.h"
+
+class QLRCoreDelegate;
+class QLRCoreObserver;
+class PageCallHost;
+class UIView;
+class UIViewController;
+class DispatchQueue;
+
+// A call from a page: feature, action and arguments; synchronous or not.
+struct PageCall {
+  std::string page;
+  std::string feature;
+  std::string action;
+  nlohmann::json args = nlohmann::json::array();
+  bool sync = false;
+};
+
+// What the dispatch did: an error text for the caller, or the synchronous answer.
+struct PageCallAnswer {
+  std::optional<std::string> error;
+  std::optional<std::string> syncText;
+};
+
+// Where the engine runs: the bundle, the sandbox and the page calls to serve.
+struct QLRCoreLaunchArguments {
+  std::string bundlePath;
+  std::string sandboxPath;
+  std::optional<std::string> callsPath;  // set when the process has arguments
+  static QLRCoreLaunchArguments fromArgv(int argc, char** argv);
+};
+
+class QLRCore : public NSObject {
+ public:
+  // Loads the bundle, prepares the sandbox and makes the engine; answers whether it could.
+  static bool initEngineWihtOptions(const nlohmann::json& options, int64_t runMode,
+                                    std::weak_ptr<QLRCoreDelegate> withDelegate);
+  static std::shared_ptr<QLRCore> Instance();
+  // The class form: life-cycle events from the app delegate.
+  static void handleSysEvent(int64_t event, const std::any& withObject);
+  static void destoryEngine();
+
+  // Starts the first app; then, when the process has arguments, serves its page calls.
+  void start();
+  bool isStarted() const { return started_; }
+  // The instance form: events from the root container and the plugins.
+  void instanceHandleSysEvent(int64_t event, const std::any& withObject);
+
+  std::shared_ptr<QLRCoreSettings> settings() const { return settings_; }
+  bool fullScreen() const { return settings_ && settings_->fullScreen; }
+  void setFullScreen(bool value) {
+    if (settings_) settings_->fullScreen = value;
+  }
+  bool lockScreen() const { return settings_ && settings_->lockScreen; }
+  void setLockScreen(bool value) {
+    if (settings_) settings_->lockScreen = value;
+  }
+  int64_t runMode() const { return runMode_; }
+  const nlohmann::json& launchOptions() const { return launchOptions_; }
+  std::shared_ptr<QLRCoreDelegate> delegate() const { return delegate_.lock(); }
+
+  void setContainerView(std::shared_ptr<UIView> view) { containerView_ = view; }
+  std::shared_ptr<UIView> containerView() const { return containerView_.lock(); }
+  void setPersentViewController(std::shared_ptr<UIViewController> vc) { presentingController_ = vc; }
+  std::shared_ptr<UIViewController> persentViewController() const { return presentingController_.lock(); }
+  void showLoadingPage() { ++loadingPagesShown_; }
+  int loadingPagesShown() const { return loadingPagesShown_; }
+
+  QLRCoreAppManager& appManager() { return appManager_; }
+
+  // ---- threads (any thread) ----
+  static void runInMainThread(std::function<void()> block);
+  static void syncRunInMainThread(std::function<void()> block);
+  // In order, one at a time, on the core's background queue.
+  static void runInBackgroud(std::function<void()> block);
+  // On the global pool, with no order.
+  static void runInBackgroudConcurrent(std::function<void()> block);
+
+  // ---- page calls ----
+  // Runs the call on the main thread: finds the app's feature, the frame's plugin object and
+  // the action "<action>:". An action that throws is answered as an error (asynchronous
+  // calls, code -100) or with nothing (synchronous ones).
+  PageCallAnswer execPageCall(const PageCall& call);
+
+  std::shared_ptr<QLRCoreObserver> observer() const { return observer_; }
+  void setObserver(std::shared_ptr<QLRCoreObserver> observer) { observer_ = std::move(observer); }
+
+  QLRCore() = default;
+  ~QLRCore() override;
+
+ private:
+  bool load(const QLRCoreLaunchArguments& arguments);
+
+  bool started_ = false;
+  int64_t runMode_ = 0;
+  nlohmann::json launchOptions_;
+  QLRCoreLaunchArguments arguments_;
+  std::weak_ptr<QLRCoreDelegate> delegate_;
+  std::shared_ptr<QLRCoreSettings> settings_;
+  std::weak_ptr<UIView> containerView_;
+  std::weak_ptr<UIViewController> presentingController_;
+  int loadingPagesShown_ = 0;
+  QLRCoreAppManager appManager_;
+  std::shared_ptr<QLRCoreObserver> observer_;
+  std::shared_ptr<PageCallHost> host_;
+};

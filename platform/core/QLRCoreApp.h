@@ -1,0 +1,59 @@
+#pragma once
+// A running app: its information, feature list, pages (frames) and the plugin objects made
+// for them. Owns frames and plugins; main thread only.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/QLRCoreAppInfo.h"
+#include "platform/core/QLRFeatureInfo.h"
+#include "platform/runtime/NSObject.h"
+
+class QLRCoreAppFrame;
+class ZPPlugin;
+
+class QLRCoreApp : public NSObject {
+ public:
+  QLRCoreApp(QLRCoreAppInfo info, std::map<std::string, QLRFeatureInfo> features, nlohmann::json infoPlist);
+
+  const QLRCoreAppInfo& appInfo() const { return info_; }
+  const std::map<std::string, QLRFeatureInfo>& features() const { return features_; }
+  std::optional<QLRFeatureInfo> getPuginInfo(const std::string& featureName) const;
+  // The app's information-property-list keys.
+  const nlohmann::json& infoPlist() const { return infoPlist_; }
+  bool isStarted() const { return started_; }
+
+  std::shared_ptr<QLRCoreAppFrame> frameWithId(const std::string& frameID) const;
+  std::shared_ptr<QLRCoreAppFrame> openFrame(const std::string& frameID);
+  // Tells the frame's plugins (onAppFrameWillClose:), posts the frame-close notification and
+  // drops the frame's plugin objects.
+  void closeFrame(const std::string& frameID);
+  std::vector<std::shared_ptr<QLRCoreAppFrame>> frames() const;
+
+  // The frame's object for a feature, made on first use; null when the feature is unknown
+  // or its class cannot be made.
+  std::shared_ptr<ZPPlugin> pluginFor(const std::shared_ptr<QLRCoreAppFrame>& frame, const std::string& featureName);
+  void forEachPlugin(const std::function<void(ZPPlugin&)>& visit) const;
+
+  // Makes the autostart plugins and tells every plugin onAppStarted:.
+  void start(const nlohmann::json& options);
+  // Tells every plugin onAppClose, closes every frame.
+  void close();
+
+ private:
+  std::shared_ptr<ZPPlugin> makePlugin(const QLRFeatureInfo& feature, const std::shared_ptr<QLRCoreAppFrame>& frame);
+
+  const QLRCoreAppInfo info_;
+  const std::map<std::string, QLRFeatureInfo> features_;
+  const nlohmann::json infoPlist_;
+  bool started_ = false;
+  nlohmann::json startOptions_;
+  std::vector<std::shared_ptr<QLRCoreAppFrame>> frames_;  // in opening order
+  // frame id -> feature name -> object; app-level objects under the empty frame id
+  std::map<std::string, std::map<std::string, std::shared_ptr<ZPPlugin>>> plugins_;
+};

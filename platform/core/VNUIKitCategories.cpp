@@ -1,0 +1,23 @@
+#include "platform/core/VNUIKitCategories.h"
+
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIWindow.h"
+
+int64_t vn_getStatusBarStyle(const UIApplication& application) { return application.statusBarStyle(); }
+
+std::shared_ptr<UIViewController> vn_findCurrentShowingViewController() {
+  auto window = UIApplication::sharedApplication()->keyWindow();
+  if (!window) return nullptr;
+  auto current = window->rootViewController();
+  for (int guard = 0; current && guard < 64; ++guard) {
+    if (auto presented = current->presentedViewController()) {
+      current = presented;
+    } else if (auto nav = std::dynamic_pointer_cast<UINavigationController>(current); nav && nav->topViewController()) {
+      current = nav->topViewController();
+    } else {
+      break;
+    }
+  }
+  return current;
+}

@@ -1,0 +1,91 @@
+#include "platform/device/Device.h"
+
+#include <cstdlib>
+
+DeviceProfile DeviceProfile::phone() { return {}; }
+
+DeviceProfile DeviceProfile::phoneWithoutNotch() {
+  DeviceProfile p;
+  p.screenWidth = 375;
+  p.screenHeight = 667;
+  p.scale = 2;
+  p.safeAreaTop = 20;
+  p.safeAreaBottom = 0;
+  return p;
+}
+
+DeviceProfile DeviceProfile::tablet() {
+  DeviceProfile p;
+  p.screenWidth = 820;
+  p.screenHeight = 1180;
+  p.scale = 2;
+  p.idiom = 1;
+  p.safeAreaTop = 24;
+  p.safeAreaBottom = 20;
+  return p;
+}
+
+Device& Device::current() {
+  static Device device;
+  return device;
+}
+
+DeviceProfile Device::profile() const {
+  std::lock_guard lock(mutex_);
+  return profile_;
+}
+
+void Device::setProfile(const DeviceProfile& profile) {
+  std::lock_guard lock(mutex_);
+  profile_ = profile;
+}
+
+int Device::systemMajorVersion() const { return std::atoi(profile().systemVersion.c_str()); }
+
+TrackingStatus Device::trackingStatus() const {
+  std::lock_guard lock(mutex_);
+  return tracking_;
+}
+
+void Device::setTrackingStatus(TrackingStatus status) {
+  std::lock_guard lock(mutex_);
+  tracking_ = status;
+}
+
+void Device::setTrackingPromptAnswer(TrackingStatus answer) {
+  std::lock_guard lock(mutex_);
+  promptAnswer_ = answer;
+}
+
+TrackingStatus Device::trackingPromptAnswer() const {
+  std::lock_guard lock(mutex_);
+  return promptAnswer_;
+}
+
+int Device::trackingPromptsShown() const {
+  std::lock_guard lock(mutex_);
+  return promptsShown_;
+}
+
+void Device::noteTrackingPromptShown() {
+  std::lock_guard lock(mutex_);
+  ++promptsShown_;
+}
+
+std::string Device::advertisingIdentifier() const {
+  std::lock_guard lock(mutex_);
+  return advertisingId_;
+}
+
+void Device::setAdvertisingIdentifier(std::string identifier) {
+  std::lock_guard lock(mutex_);
+  advertisingId_ = std::move(identifier);
+}
+
+void Device::reset() {
+  std::lock_guard lock(mutex_);
+  profile_ = DeviceProfile{};
+  tracking_ = TrackingStatus::NotDetermined;
+  promptAnswer_ = TrackingStatus::Denied;
+  promptsShown_ = 0;
+}

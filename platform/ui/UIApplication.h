@@ -1,0 +1,84 @@
+#pragma once
+// The running application: its delegate, windows and status bar, and the system's side of
+// the app's life cycle (the simulated system calls the delegate through it). Main thread only.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/runtime/NSObject.h"
+#include "platform/ui/UIKitTypes.h"
+
+class UIApplicationDelegate;
+class UIWindow;
+
+// The platform's life-cycle notifications, posted with the application as object.
+inline constexpr const char* UIApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+inline constexpr const char* UIApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+inline constexpr const char* UIApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+inline constexpr const char* UIApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+inline constexpr const char* UIApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+inline constexpr const char* UIApplicationDidReceiveMemoryWarningNotification =
+    "UIApplicationDidReceiveMemoryWarningNotification";
+
+class UIApplication : public NSObject {
+ public:
+  static std::shared_ptr<UIApplication> sharedApplication();
+
+  std::shared_ptr<UIApplicationDelegate> delegate() const { return delegate_; }
+  void setDelegate(std::shared_ptr<UIApplicationDelegate> delegate) { delegate_ = std::move(delegate); }
+
+  bool isStatusBarHidden() const { return statusBarHidden_; }
+  void setStatusBarHidden(bool hidden) { setStatusBarHidden(hidden, UIStatusBarAnimationNone); }
+  void setStatusBarHidden(bool hidden, int64_t withAnimation);
+  int64_t lastStatusBarAnimation() const { return lastStatusBarAnimation_; }
+  int64_t statusBarStyle() const { return statusBarStyle_; }
+  void setStatusBarStyle(int64_t style) { statusBarStyle_ = style; }
+  int64_t statusBarOrientation() const { return statusBarOrientation_; }
+  void setStatusBarOrientation(int64_t o) { statusBarOrientation_ = o; }
+
+  std::shared_ptr<UIWindow> keyWindow() const { return keyWindow_.lock(); }
+  void makeKeyWindow(const std::shared_ptr<UIWindow>& window);
+  std::vector<std::shared_ptr<UIWindow>> windows() const;
+
+  // ---- the system's side: the simulated device and the host call these ----
+  bool launch(const nlohmann::json& launchOptions);
+  void enterBackground();
+  void enterForeground();
+  void resignActive();
+  void becomeActive();
+  std::optional<bool> openURL(const std::string& url, const nlohmann::json& options);
+  // Answers the value the app handed to the completion handler, if it called it.
+  std::optional<bool> performShortcut(const UIApplicationShortcutItem& item);
+  struct ActivityAnswer {
+    std::optional<bool> answer;
+    bool restorationHandlerCalled = false;
+    std::optional<nlohmann::json> restorationObjects;
+  };
+  ActivityAnswer continueUserActivity(const NSUserActivity& activity);
+  // Rotates the interface: the root controller is told, then the orientation changes.
+  void rotateTo(int64_t orientation, double duration = 0.3);
+  void receiveMemoryWarning();
+  void terminate();
+  bool isTerminated() const { return terminated_; }
+
+  // Back to a freshly started process: no delegate, windows or status-bar changes.
+  void TEST_reset();
+
+ private:
+  std::shared_ptr<UIApplicationDelegate> delegate_;
+  bool statusBarHidden_ = false;
+  int64_t lastStatusBarAnimation_ = UIStatusBarAnimationNone;
+  int64_t statusBarStyle_ = UIStatusBarStyleDefault;
+  int64_t statusBarOrientation_ = UIInterfaceOrientationPortrait;
+  std::weak_ptr<UIWindow> keyWindow_;
+  std::vector<std::weak_ptr<UIWindow>> windows_;
+  bool terminated_ = false;
+};
+
+// Creates the application and its delegate (by class name, through the class table), sends
+// the launch, then runs the main run loop until the app terminates or has nothing left to do.
+int UIApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName);

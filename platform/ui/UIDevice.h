@@ -1,0 +1,13 @@
+#pragma once
+// The current device as the UI framework describes it, read from the simulated device.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class UIDevice {
+ public:
+  static UIDevice& currentDevice();
+  // Empty on systems that do not answer the idiom query.
+  std::optional<int64_t> userInterfaceIdiom() const;
+  std::string systemVersion() const;
+};
