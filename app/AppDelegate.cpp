@@ -82,11 +82,22 @@ std::optional<Done> AppDelegate::applicationWillTerminate(UIApplication&) {
   return done;
 }
 
-std::optional<bool> AppDelegate::getStatusBarHidden() { return h5ViewContoller_->getStatusBarHidden(); }
-std::optional<Done> AppDelegate::setStatusBarHidden(bool hidden) { return h5ViewContoller_->setStatusBarHidden(hidden); }
-std::optional<int64_t> AppDelegate::getStatusBarStyle() { return h5ViewContoller_->getStatusBarStyle(); }
-std::optional<Done> AppDelegate::setStatusBarStyle(int64_t style) { return h5ViewContoller_->setStatusBarStyle(style); }
-std::optional<Done> AppDelegate::wantsFullScreen(bool fullScreen) { return h5ViewContoller_->wantsFullScreen(fullScreen); }
+// Before launch there is no root container: the core then keeps its own behaviour.
+std::optional<bool> AppDelegate::getStatusBarHidden() {
+  return h5ViewContoller_ ? h5ViewContoller_->getStatusBarHidden() : std::nullopt;
+}
+std::optional<Done> AppDelegate::setStatusBarHidden(bool hidden) {
+  return h5ViewContoller_ ? h5ViewContoller_->setStatusBarHidden(hidden) : std::nullopt;
+}
+std::optional<int64_t> AppDelegate::getStatusBarStyle() {
+  return h5ViewContoller_ ? h5ViewContoller_->getStatusBarStyle() : std::nullopt;
+}
+std::optional<Done> AppDelegate::setStatusBarStyle(int64_t style) {
+  return h5ViewContoller_ ? h5ViewContoller_->setStatusBarStyle(style) : std::nullopt;
+}
+std::optional<Done> AppDelegate::wantsFullScreen(bool fullScreen) {
+  return h5ViewContoller_ ? h5ViewContoller_->wantsFullScreen(fullScreen) : std::nullopt;
+}
 std::optional<Done> AppDelegate::setHomeIndicatorAutoHidden(bool hidden) {
-  return h5ViewContoller_->setHomeIndicatorAutoHidden(hidden);
+  return h5ViewContoller_ ? h5ViewContoller_->setHomeIndicatorAutoHidden(hidden) : std::nullopt;
 }

@@ -6,6 +6,14 @@
 #include "platform/core/CoreRegistration.h"
 #include "platform/runtime/ClassTable.h"
 #include "plugins/core/storage/ZPNStorage.h"
+#include "plugins/media/audio/ZPAudio.h"
+#include "plugins/core/file/ZPFile.h"
+#include "plugins/core/zip/ZPZip.h"
+#include "plugins/core/log/ZPLog.h"
+#include "plugins/core/xhr/ZPXHR.h"
+#include "plugins/core/navigator/ZPNavigator.h"
+#include "plugins/core/cache/ZPCache.h"
+#include "plugins/core/invocation/ZPInvocation.h"
 
 void registerAppClasses(ClassTable& table) {
   registerCoreClasses(table);
@@ -13,4 +21,13 @@ void registerAppClasses(ClassTable& table) {
   registerUINavigationControllerOrient(table);
   registerVNAdSupport(table);
   registerZPNStorage(table);
+  registerZPAudio(table);
+  registerRecordModuleWhenPackaged(table);  // the optional recording module, when the bundle lists it
+  registerZPFile(table);
+  registerZPZip(table);
+  registerZPLog(table);
+  registerZPXHR(table);
+  registerZPNavigator(table);
+  registerZPCache(table);
+  registerZPInvocation(table);
 }

@@ -32,6 +32,7 @@ Result<AppBundle> AppBundle::load(const std::string& path) {
     return NSError::make(kDomain, 3, "app.json has no text \"id\"");
   bundle.appID = app.value()["id"].get<std::string>();
   bundle.name = app.value().value("name", bundle.appID);
+  bundle.manifest = app.value();
 
   for (auto [file, target] : {std::pair{"settings.json", &bundle.settings}, std::pair{"Info.json", &bundle.infoPlist},
                               std::pair{"strings.json", &bundle.strings}}) {

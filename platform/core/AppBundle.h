@@ -18,6 +18,7 @@ struct AppBundle {
   std::map<std::string, QLRFeatureInfo> features;
   nlohmann::json infoPlist = nlohmann::json::object();
   nlohmann::json strings = nlohmann::json::object();
+  nlohmann::json manifest = nlohmann::json::object();  // the whole app.json
 
   std::string wwwPath() const { return path + "/www"; }
   static Result<AppBundle> load(const std::string& path);

@@ -6,4 +6,6 @@
 class JLDeviceOSInfo {
  public:
   static int64_t systemVersion();
+  // The device model's ordinal; 16 to 30 are the phones with a notch.
+  static int64_t deviceType();
 };

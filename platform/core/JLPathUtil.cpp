@@ -5,6 +5,7 @@
 #include "platform/core/QLRCoreApp.h"
 #include "platform/core/QLRStringConstants.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NSMIMEType.h"
 #include "platform/foundation/NSSandbox.h"
 
 namespace fs = std::filesystem;
@@ -37,6 +38,7 @@ std::string stripFileScheme(const std::string& s) {
   if (!startsWith(s, "file://")) return s;
   std::string rest = s.substr(7);
   if (auto q = rest.find_first_of("?#"); q != std::string::npos) rest.erase(q);
+  if (startsWith(rest, "localhost/")) rest.erase(0, 9);  // "file://localhost/a" names "/a"
   return percentDecode(rest);
 }
 
@@ -120,6 +122,10 @@ std::optional<std::string> JLPathUtil::relativePath(const std::string& sysPath, 
   return path;
 }
 
+std::optional<std::string> JLPathUtil::sysPath2H5path(const std::string& sysPath, const QLRCoreApp& withContext) {
+  return relativePath(sysPath, withContext);
+}
+
 std::optional<std::string> JLPathUtil::absolutePath(const std::string& path, const QLRCoreApp& withContext) {
   return h5Path2SysPath(path, withContext.appInfo().documentPath, withContext);
 }
@@ -140,16 +146,37 @@ std::string JLPathUtil::absolutePath(const std::string& path, const std::string&
   const bool namesFolder = path.empty() || path.back() == '/';
   std::string target = path.empty() ? context.appInfo().documentPath : *absolutePath(path, context);
   std::error_code ec;
+  // Folders are made only where pages may write; the caller's write test refuses the rest.
+  const bool writable = allowsWritePath(target, context);
   if (namesFolder || isFolder(target)) {
-    fs::create_directories(target, ec);
+    if (writable) fs::create_directories(target, ec);
     std::string name = suggestedFilename.empty() ? prefix + stamp() + (suffix.empty() ? "" : "." + suffix)
                                                  : suggestedFilename;
     return allowSameName ? target + "/" + name : freeName(target, name);
   }
-  fs::create_directories(fs::path(target).parent_path(), ec);
+  if (writable) fs::create_directories(fs::path(target).parent_path(), ec);
   if (allowSameName) return target;
   fs::path p(target);
   return freeName(p.parent_path().string(), p.filename().string());
+}
+
+std::string JLPathUtil::absolutePath(const std::string& path, const std::string& suggestedPath,
+                                     const std::string& suggestedFilename, const std::string& prefix,
+                                     const std::string& suffix, const QLRCoreApp& context) {
+  const std::string folder = standardizingPath(suggestedPath);
+  std::string target;
+  if (path.empty()) {
+    target = folder + "/";
+  } else if (!startsWith(path, "/") && !startsWith(path, "file://") && !startsWith(path, "_")) {
+    target = standardizingPath(folder + "/" + path) + (path.back() == '/' ? "/" : "");
+  } else {
+    target = path;
+  }
+  return absolutePath(target, suggestedFilename, prefix, suffix, false, context);
+}
+
+std::optional<std::string> JLPathUtil::getMimeTypeFromPath(const std::string& path) {
+  return NSMIMEType::typeForPath(path);
 }
 
 bool JLPathUtil::allowsWritePath(const std::string& sysPath, const QLRCoreApp& withContext) {

@@ -17,6 +17,8 @@ class JLPathUtil {
                                                    const QLRCoreApp& context);
   // A sandbox path back to a page path ("_doc/a.txt"); other paths stay absolute.
   static std::optional<std::string> relativePath(const std::string& sysPath, const QLRCoreApp& withContext);
+  // An absolute path to a page path: relativePath's answer, under the name pages convert with.
+  static std::optional<std::string> sysPath2H5path(const std::string& sysPath, const QLRCoreApp& withContext);
   // A page path to a sandbox path, relative paths against the app's private documents.
   static std::optional<std::string> absolutePath(const std::string& path, const QLRCoreApp& withContext);
   // An output file: `path` names a file, or a folder ("/" at the end, or an existing folder),
@@ -30,6 +32,15 @@ class JLPathUtil {
   static std::string absolutePath(const std::string& path, const std::string& suggestedFilename,
                                   const std::string& prefix, const std::string& suffix, bool allowSameName,
                                   const QLRCoreApp& context);
+  // An output file in a suggested folder: `path` (a page path, an absolute path, or a bare
+  // name taken inside `suggestedPath`) names the file or a folder; without it the file goes
+  // into `suggestedPath` named `suggestedFilename` or `prefix` + time stamp + "." + `suffix`.
+  // An existing file is never reused: a counter is added to the name.
+  static std::string absolutePath(const std::string& path, const std::string& suggestedPath,
+                                  const std::string& suggestedFilename, const std::string& prefix,
+                                  const std::string& suffix, const QLRCoreApp& context);
+  // The MIME type of a file from its extension; nullopt when it has no known one.
+  static std::optional<std::string> getMimeTypeFromPath(const std::string& path);
   // Whether pages may write there: inside the app's private documents, Documents, the
   // downloads or the temporary folder, after standardising (so ".." cannot climb out).
   static bool allowsWritePath(const std::string& sysPath, const QLRCoreApp& withContext);

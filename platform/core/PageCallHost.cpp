@@ -7,10 +7,18 @@
 #include "platform/core/QLRCore.h"
 #include "platform/core/QLRCoreApp.h"
 #include "platform/core/QLRCoreAppFrame.h"
+#include "platform/core/JLPathUtil.h"
 #include "platform/core/QLRPluginResult.h"
+#include "platform/core/QLRWebEngine.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/device/Microphone.h"
+#include "platform/device/AudioHardware.h"
+#include "platform/device/RemoteControl.h"
+#include "platform/device/DocumentPicks.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIHostControl.h"
 #include "platform/ui/UIKitTypes.h"
 
 using ordered_json = nlohmann::ordered_json;
@@ -27,6 +35,31 @@ nlohmann::json describeObject(const std::any& object) {
   if (auto* number = std::any_cast<int64_t>(&object)) return *number;
   if (auto* flag = std::any_cast<bool>(&object)) return *flag;
   return "(object)";
+}
+
+// {"audioDevice": {...}}: the lock screen's commands and display, interruptions, routes.
+// Answers the error text, or empty; `shown` gets the lock screen when asked for.
+std::string serveAudioDevice(const nlohmann::json& a, std::optional<nlohmann::json>& shown) {
+  if (!a.is_object()) return "\"audioDevice\" takes an object";
+  if (a.contains("show")) shown = RemoteControl::current().nowPlaying();
+  if (a.contains("interruption")) {
+    const auto& v = a["interruption"];
+    if (v != "began" && v != "ended") return "\"interruption\" is \"began\" or \"ended\"";
+    AudioHardware::current().interrupt(v == "began" ? 1 : 0);
+  }
+  if (a.contains("route")) {
+    const auto& v = a["route"];
+    if (v != "oldDeviceUnavailable" && v != "newDeviceAvailable")
+      return "\"route\" is \"oldDeviceUnavailable\" or \"newDeviceAvailable\"";
+    AudioHardware::current().changeRoute(v == "oldDeviceUnavailable" ? 2 : 1);
+  }
+  if (a.contains("press")) {
+    const auto& v = a["press"];
+    if (!v.is_string() || !RemoteControl::isCommand(v.get<std::string>()))
+      return "\"press\" is \"play\", \"pause\", \"nextTrack\", \"previousTrack\" or \"togglePlayPause\"";
+    RemoteControl::current().press(v.get<std::string>());
+  }
+  return {};
 }
 
 std::string textField(const nlohmann::json& line, const char* key) {
@@ -81,6 +114,7 @@ bool PageCallHost::processNextLine() {
 void PageCallHost::processLine(const std::string& text) {
   auto line = nlohmann::json::parse(text, nullptr, false);
   if (line.is_discarded() || !line.is_object()) return printError("not a JSON object: " + text);
+  if (line.contains("eval") || line.contains("load")) return serveScript(line);
   if (line.contains("feature") || line.contains("action")) return servePageCall(line);
   if (line.contains("event")) return serveEvent(line);
   if (line.contains("advance")) {
@@ -97,12 +131,61 @@ void PageCallHost::processLine(const std::string& text) {
     app->closeFrame(line["close"]);
     return;
   }
+  if (line.contains("microphone")) return serveMicrophone(line["microphone"]);
+  if (line.contains("documentPicker")) return serveDocumentPicker(line["documentPicker"]);
+  if (line.contains("audioDevice")) {
+    std::optional<nlohmann::json> shown;
+    auto error = serveAudioDevice(line["audioDevice"], shown);
+    if (!error.empty()) return printError(error);
+    if (shown) {
+      ordered_json out;
+      out["nowPlaying"] = *shown;
+      print(out);
+    }
+    return;
+  }
+  if (UIHostControl::handles(line)) {  // the user's touches, typing, turning; snapshots
+    auto answer = UIHostControl::serve(line);
+    if (answer.error) return printError(*answer.error);
+    if (answer.line) print(*answer.line);
+    return;
+  }
   if (line.contains("quit")) {
     finished_ = true;
     UIApplication::sharedApplication()->terminate();
     return;
   }
   printError("unknown line: " + text);
+}
+
+void PageCallHost::serveScript(const nlohmann::json& line) {
+  auto page = line.find("page");
+  if (page == line.end() || !page->is_string() || page->get<std::string>().empty())
+    return printError("a script line needs a text \"page\"");
+  auto core = QLRCore::Instance();
+  auto app = core ? core->appManager().getFirstApp() : nullptr;
+  if (!app) return printError("the engine is not running");
+  auto frame = app->openFrame(*page);
+  std::string script, sourceURL;
+  if (line.contains("eval")) {
+    if (!line["eval"].is_string()) return printError("\"eval\" takes script text");
+    script = line["eval"];
+  } else {
+    if (!line["load"].is_string()) return printError("\"load\" takes a page path");
+    auto path = JLPathUtil::h5Path2SysPath(line["load"], frame->baseURL(), *app);
+    auto bytes = path ? readFileBytes(*path) : std::nullopt;
+    if (!bytes) return printError("cannot read script " + line["load"].get<std::string>());
+    script.assign(bytes->begin(), bytes->end());
+    sourceURL = "file://" + *path;
+    frame->setBaseURL(JLPathUtil::getUpOneLevelUrl(sourceURL));
+  }
+  auto result = frame->webEngine().evaluate(script, sourceURL);
+  if (result.exception) {
+    ordered_json out;
+    out["page"] = frame->frameID();
+    out["exception"] = *result.exception;
+    print(out);
+  }
 }
 
 void PageCallHost::servePageCall(const nlohmann::json& line) {
@@ -202,6 +285,13 @@ void PageCallHost::frameDidEvaluateScript(const QLRCoreAppFrame& frame, const st
   print(out);
 }
 
+void PageCallHost::frameDidLogToConsole(const QLRCoreAppFrame& frame, const std::string&, const std::string& text) {
+  ordered_json out;
+  out["page"] = frame.frameID();
+  out["console"] = text;
+  print(out);
+}
+
 void PageCallHost::coreDidShowToast(const std::string& text, int64_t verticalAlignment) {
   ordered_json out;
   out["toast"] = text;
@@ -226,4 +316,49 @@ void PageCallHost::printError(const std::string& message) {
   ordered_json out;
   out["error"] = message;
   print(out);
+}
+
+void PageCallHost::serveMicrophone(const nlohmann::json& m) {
+  if (!m.is_object()) return printError("\"microphone\" takes an object");
+  auto& microphone = Microphone::current();
+  if (m.contains("permission")) {
+    const auto& p = m["permission"];
+    if (p == "authorized") microphone.setPermission(Microphone::Permission::Authorized);
+    else if (p == "denied") microphone.setPermission(Microphone::Permission::Denied);
+    else if (p == "notDetermined") microphone.setPermission(Microphone::Permission::NotDetermined);
+    else return printError("\"permission\" is \"authorized\", \"denied\" or \"notDetermined\"");
+  }
+  if (m.contains("answer")) {
+    if (!m["answer"].is_boolean()) return printError("\"answer\" must be true or false");
+    microphone.setPromptAnswer(m["answer"].get<bool>());
+  }
+  if (m.contains("tone")) {
+    const auto number = [&](const char* key, double fallback) {
+      return m.contains(key) && m[key].is_number() ? m[key].get<double>() : fallback;
+    };
+    const double seconds = number("seconds", 1), rate = number("rate", 48000), channels = number("channels", 1);
+    if (!m["tone"].is_number() || seconds <= 0 || seconds > 3600 || rate < 1000 || rate > 192000 ||
+        (channels != 1 && channels != 2))
+      return printError("\"tone\" takes a frequency, with \"seconds\" (0..3600], \"rate\", \"channels\" 1 or 2");
+    microphone.feedTone(m["tone"].get<double>(), seconds, int(rate), int(channels), number("amplitude", 0.5));
+  }
+  if (m.contains("wav")) {
+    if (!m["wav"].is_string() || !microphone.feedWAVFile(m["wav"].get<std::string>()))
+      return printError("\"wav\" takes the path of a 16-bit PCM WAV file");
+  }
+}
+
+void PageCallHost::serveDocumentPicker(const nlohmann::json& picker) {
+  // {"files": [paths or file URLs]} picks them in that order; {"cancel": true} cancels.
+  if (!picker.is_object()) return printError("\"documentPicker\" takes {\"files\": [...]} or {\"cancel\": true}");
+  if (auto cancel = picker.find("cancel"); cancel != picker.end() && cancel->is_boolean() && cancel->get<bool>())
+    return DocumentPicks::current().setCancels();
+  auto files = picker.find("files");
+  if (files == picker.end() || !files->is_array()) return printError("\"documentPicker\" needs \"files\" or \"cancel\"");
+  std::vector<std::string> picked;
+  for (const auto& file : *files) {
+    if (!file.is_string()) return printError("\"documentPicker\" files are texts");
+    picked.push_back(file.get<std::string>());
+  }
+  DocumentPicks::current().setPickedDocuments(std::move(picked));
 }

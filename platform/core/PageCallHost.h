@@ -31,6 +31,7 @@ class PageCallHost : public QLRCoreObserver, public std::enable_shared_from_this
   void frameDidReceiveCallback(const QLRCoreAppFrame& frame, const std::string& callbackId,
                                const std::string& resultJSON) override;
   void frameDidEvaluateScript(const QLRCoreAppFrame& frame, const std::string& script) override;
+  void frameDidLogToConsole(const QLRCoreAppFrame& frame, const std::string& level, const std::string& text) override;
   void coreDidShowToast(const std::string& text, int64_t verticalAlignment) override;
   void coreDidReceiveSysEvent(int64_t event, const std::any& object, bool instanceCall) override;
 
@@ -38,7 +39,10 @@ class PageCallHost : public QLRCoreObserver, public std::enable_shared_from_this
   void print(const nlohmann::ordered_json& line);
   void printError(const std::string& message);
   void servePageCall(const nlohmann::json& line);
+  void serveScript(const nlohmann::json& line);
   void serveEvent(const nlohmann::json& line);
+  void serveMicrophone(const nlohmann::json& microphone);
+  void serveDocumentPicker(const nlohmann::json& picker);
 
   std::ifstream file_;
   std::istream* in_;

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <iostream>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -13,6 +14,11 @@
 #include "platform/core/QLRCoreObserver.h"
 #include "platform/core/VNLocalizable.h"
 #include "platform/core/PageCallHost.h"
+#include "platform/core/QLRCoreWindow.h"
+#include "platform/core/ShortcutServer.h"
+#include "platform/device/Device.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/core/ZPPlugin.h"
 #include "platform/core/ZeliGlobals.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -36,6 +42,16 @@ std::string userDataFolder() {
   const passwd* pw = ::getpwuid(::getuid());
   std::string home = pw && pw->pw_dir ? pw->pw_dir : "/tmp";
   return home + "/.local/share/vexo-app";
+}
+
+std::optional<QLRCoreLaunchArguments>& testArguments() {
+  static std::optional<QLRCoreLaunchArguments> arguments;
+  return arguments;
+}
+
+std::shared_ptr<QLRCoreObserver>& newEngineObserver() {
+  static std::shared_ptr<QLRCoreObserver> observer;
+  return observer;
 }
 
 std::shared_ptr<DispatchQueue> backgroundQueue() {
@@ -65,7 +81,9 @@ bool QLRCore::initEngineWihtOptions(const nlohmann::json& options, int64_t runMo
   core->runMode_ = runMode;
   core->launchOptions_ = options;
   core->delegate_ = std::move(withDelegate);
-  if (!core->load(QLRCoreLaunchArguments::fromArgv(zeliArgc, zeliArgv))) return false;
+  core->observer_ = newEngineObserver();
+  auto arguments = testArguments() ? *testArguments() : QLRCoreLaunchArguments::fromArgv(zeliArgc, zeliArgv);
+  if (!core->load(arguments)) return false;
   instanceSlot() = core;
   return true;
 }
@@ -74,7 +92,9 @@ bool QLRCore::load(const QLRCoreLaunchArguments& arguments) {
   arguments_ = arguments;
   auto bundle = AppBundle::load(arguments.bundlePath);
   if (!bundle) {
-    SystemLog::write("engine: cannot load the app bundle: " + bundle.error().localizedDescription());
+    const std::string message = "engine: cannot load the app bundle: " + bundle.error().localizedDescription();
+    SystemLog::write(message);
+    if (arguments.callsPath) std::cout << nlohmann::json{{"error", message}}.dump() << std::endl;  // the host's error line
     return false;
   }
   const AppBundle& b = bundle.value();
@@ -92,13 +112,30 @@ bool QLRCore::load(const QLRCoreLaunchArguments& arguments) {
   for (const auto& dir : {info.dataPath, info.documentPath, info.logPath, NSSandbox::library() + "/downloads"})
     std::filesystem::create_directories(dir, ec);
 
+  const auto& safearea = b.manifest.contains("safearea") ? b.manifest["safearea"] : nlohmann::json();
+  info.safearea = {ZPPluginParamHelper::getIntValueInDict(safearea, "top", 0),
+                   ZPPluginParamHelper::getIntValueInDict(safearea, "left", 0),
+                   ZPPluginParamHelper::getIntValueInDict(safearea, "bottom", 0),
+                   ZPPluginParamHelper::getIntValueInDict(safearea, "right", 0)};
+  NSBundle::mainBundle().setBundle(b.path, b.infoPlist);
   settings_ = std::make_shared<QLRCoreSettings>(QLRCoreSettings::fromJSON(b.settings));
+  statusBarStyle_ = settings_->statusBarStyle;
   VNLocalizable::load(b.strings);
-  appManager_.addApp(std::make_shared<QLRCoreApp>(info, b.features, b.infoPlist));
+  auto app = std::make_shared<QLRCoreApp>(info, b.features, b.infoPlist);
+  app->applyManifest(b.manifest);
+  appManager_.addApp(app);
   return true;
 }
 
 std::shared_ptr<QLRCore> QLRCore::Instance() { return instanceSlot(); }
+
+void QLRCore::TEST_setLaunchArguments(std::optional<QLRCoreLaunchArguments> arguments) {
+  testArguments() = std::move(arguments);
+}
+
+void QLRCore::TEST_setObserverForNewEngines(std::shared_ptr<QLRCoreObserver> observer) {
+  newEngineObserver() = std::move(observer);
+}
 
 void QLRCore::start() {
   if (started_) return;
@@ -113,6 +150,7 @@ void QLRCore::start() {
 void QLRCore::destoryEngine() {
   auto core = instanceSlot();
   if (!core) return;
+  if (core->shortcutServer_) core->shortcutServer_->stop();
   for (const auto& app : core->appManager_.apps()) app->close();
   if (core->host_) core->host_->end();
   instanceSlot().reset();
@@ -133,10 +171,16 @@ void QLRCore::handleSysEvent(int64_t event, const std::any& withObject) {
   auto& center = NSNotificationCenter::defaultCenter();
   switch (event) {
     case 2:
-      if (app) app->forEachPlugin([](ZPPlugin& p) { p.onAppEnterBackground(); });
+      if (app) {
+        app->setAppStatus(2);
+        app->forEachPlugin([](ZPPlugin& p) { p.onAppEnterBackground(); });
+      }
       break;
     case 3:
-      if (app) app->forEachPlugin([](ZPPlugin& p) { p.onAppEnterForeground(); });
+      if (app) {
+        app->setAppStatus(1);
+        app->forEachPlugin([](ZPPlugin& p) { p.onAppEnterForeground(); });
+      }
       break;
     case 5:
       center.postNotificationName(QLRCoreOpenUrlNotification, nullptr, withObject);
@@ -199,4 +243,49 @@ PageCallAnswer QLRCore::execPageCall(const PageCall& call) {
     if (!call.sync) plugin->toErrorCallback(command.callbackId(), -100, "unexpected error");
   }
   return answer;
+}
+
+UIEdgeInsets QLRCore::windowSafeAreaInsets() const {
+  const auto p = Device::current().profile();
+  const bool notched = p.safeAreaBottom > 0;
+  if (p.idiom == UIUserInterfaceIdiomPad) return {p.safeAreaTop, 0, p.safeAreaBottom, 0};
+  if (UIInterfaceOrientationIsLandscape(statusBarOrientation())) {
+    // A notched phone on its side keeps the notch's width on both sides and a short home bar.
+    return notched ? UIEdgeInsets{0, p.safeAreaTop, 21, p.safeAreaTop} : UIEdgeInsets{};
+  }
+  return {p.safeAreaTop, 0, p.safeAreaBottom, 0};
+}
+
+int64_t QLRCore::statusBarOrientation() const { return UIApplication::sharedApplication()->statusBarOrientation(); }
+
+bool QLRCore::isFullScreen() {
+  auto core = Instance();
+  return core && core->fullScreen();
+}
+
+void QLRCore::setFullScreen(bool value) {
+  auto core = Instance();
+  if (!core || !core->settings_) return;
+  core->settings_->fullScreen = value;
+  if (auto delegate = core->delegate()) delegate->wantsFullScreen(value);
+}
+
+int64_t QLRCore::getStatusBarStyle() {
+  auto core = Instance();
+  return core ? core->statusBarStyle_ : 0;
+}
+
+void QLRCore::setStatusBarStyle(int64_t style) {
+  if (auto core = Instance()) core->statusBarStyle_ = style;
+}
+
+UIEdgeInsets QLRCore::rootViewEdgeInsets() {
+  auto core = Instance();
+  if (!core || UIApplication::sharedApplication()->isStatusBarHidden()) return {};
+  return {core->windowSafeAreaInsets().top, 0, 0, 0};
+}
+
+void QLRCore::startHttpServerForShortcut() {
+  if (!shortcutServer_) shortcutServer_ = std::make_unique<ShortcutServer>();
+  shortcutServer_->start();
 }

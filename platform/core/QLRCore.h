@@ -20,10 +20,13 @@
 #include "platform/core/QLRCoreAppManager.h"
 #include "platform/core/QLRCoreSettings.h"
 #include "platform/runtime/NSObject.h"
+#include "platform/ui/UIGeometry.h"
 
 class QLRCoreDelegate;
 class QLRCoreObserver;
 class PageCallHost;
+class QLRCoreWindow;
+class ShortcutServer;
 class UIView;
 class UIViewController;
 class DispatchQueue;
@@ -69,9 +72,6 @@ class QLRCore : public NSObject {
 
   std::shared_ptr<QLRCoreSettings> settings() const { return settings_; }
   bool fullScreen() const { return settings_ && settings_->fullScreen; }
-  void setFullScreen(bool value) {
-    if (settings_) settings_->fullScreen = value;
-  }
   bool lockScreen() const { return settings_ && settings_->lockScreen; }
   void setLockScreen(bool value) {
     if (settings_) settings_->lockScreen = value;
@@ -89,6 +89,28 @@ class QLRCore : public NSObject {
 
   QLRCoreAppManager& appManager() { return appManager_; }
 
+  // ---- the frame around the app's pages ----
+  // The window's safe-area insets in the current interface orientation.
+  UIEdgeInsets windowSafeAreaInsets() const;
+  void updateSafeArea() {}
+  int64_t statusBarOrientation() const;
+  // This runtime shows no core window of its own.
+  std::shared_ptr<QLRCoreWindow> coreWindow() const { return nullptr; }
+  // Class forms of the engine's full-screen flag and status-bar style.
+  static bool isFullScreen();
+  static void setFullScreen(bool value);
+  static int64_t getStatusBarStyle();
+  static void setStatusBarStyle(int64_t style);
+  // The insets the root view leaves around the pages: the status bar's, unless hidden.
+  static UIEdgeInsets rootViewEdgeInsets();
+
+  // ---- home-screen shortcuts ----
+  bool isCanCreateShortCut() const { return true; }
+  bool isCreateShortCut() const { return isCreateShortCut_; }
+  void setIsCreateShortCut(bool value) { isCreateShortCut_ = value; }
+  // Serves the shortcut page on the loopback host (ShortcutServer).
+  void startHttpServerForShortcut();
+
   // ---- threads (any thread) ----
   static void runInMainThread(std::function<void()> block);
   static void syncRunInMainThread(std::function<void()> block);
@@ -105,6 +127,12 @@ class QLRCore : public NSObject {
 
   std::shared_ptr<QLRCoreObserver> observer() const { return observer_; }
   void setObserver(std::shared_ptr<QLRCoreObserver> observer) { observer_ = std::move(observer); }
+
+  // Tests: the launch arguments to use instead of zeliArgv's (no host unless callsPath is set).
+  static void TEST_setLaunchArguments(std::optional<QLRCoreLaunchArguments> arguments);
+  // Tests: the observer each engine made from now on starts with, so a launch can be watched
+  // from its first step (null: none).
+  static void TEST_setObserverForNewEngines(std::shared_ptr<QLRCoreObserver> observer);
 
   QLRCore() = default;
   ~QLRCore() override;
@@ -124,4 +152,7 @@ class QLRCore : public NSObject {
   QLRCoreAppManager appManager_;
   std::shared_ptr<QLRCoreObserver> observer_;
   std::shared_ptr<PageCallHost> host_;
+  int64_t statusBarStyle_ = 0;
+  bool isCreateShortCut_ = false;
+  std::unique_ptr<ShortcutServer> shortcutServer_;
 };

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "platform/core/QLRCoreAppFrame.h"
+#include "platform/core/QLRCore.h"
+#include "platform/core/QLRCoreDelegate.h"
 #include "platform/core/QLRCoreNotifications.h"
+#include "platform/core/ZPPluginParamHelper.h"
 #include "platform/core/ZPPlugin.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
@@ -98,4 +101,25 @@ void QLRCoreApp::close() {
   for (auto it = open.rbegin(); it != open.rend(); ++it) closeFrame((*it)->frameID());
   plugins_.clear();
   started_ = false;
+}
+
+void QLRCoreApp::applyManifest(const nlohmann::json& manifest) {
+  using P = ZPPluginParamHelper;
+  const auto& statusbar = P::member(manifest, "statusbar");
+  statusBarMode_ = P::getIntValueInDict(statusbar, "mode", statusBarMode_);
+  statusBarColor_ = P::getStringValueInDict(statusbar, "background", statusBarColor_);
+  userAgent_ = P::getStringValueInDict(manifest, "userAgent", userAgent_);
+  isQuickrun_ = P::getBoolValueInDict(manifest, "quickrun", isQuickrun_);
+  isTestVersion_ = P::getBoolValueInDict(manifest, "testVersion", isTestVersion_);
+}
+
+void QLRCoreApp::setStatusBarStyle(int64_t style) {
+  auto core = QLRCore::Instance();
+  if (auto delegate = core ? core->delegate() : nullptr) delegate->setStatusBarStyle(style);
+}
+
+void QLRCoreApp::setCustumUserArgent(const std::string& userAgent, bool check) {
+  // "check" keeps the engine's own suffix; this runtime's agent has none to keep.
+  (void)check;
+  userAgent_ = userAgent;
 }

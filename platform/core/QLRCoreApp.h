@@ -28,6 +28,25 @@ class QLRCoreApp : public NSObject {
   const nlohmann::json& infoPlist() const { return infoPlist_; }
   bool isStarted() const { return started_; }
 
+  // ---- app state that pages read and change (main thread) ----
+  // Read from the bundle's app.json: "statusbar" {"mode", "background"}, "userAgent",
+  // "quickrun", "testVersion", "safearea".
+  void applyManifest(const nlohmann::json& manifest);
+  int64_t appStatus() const { return appStatus_; }  // 1 in front, 2 in the background
+  void setAppStatus(int64_t status) { appStatus_ = status; }
+  bool splashClosed() const { return splashClosed_; }
+  void doCloseSplashscreen() { splashClosed_ = true; }
+  int64_t statusBarMode() const { return statusBarMode_; }
+  const std::string& statusBarColor() const { return statusBarColor_; }
+  void setStatusBarColor(std::string cssColor) { statusBarColor_ = std::move(cssColor); }
+  // Tells the app's container (the engine's delegate) the style.
+  void setStatusBarStyle(int64_t style);
+  const std::string& userAgent() const { return userAgent_; }
+  void setCustumUserArgent(const std::string& userAgent, bool check);
+  bool isQuickrun() const { return isQuickrun_; }
+  bool isTestVersion() const { return isTestVersion_; }
+  std::string workRootPath() const { return info_.wwwPath; }
+
   std::shared_ptr<QLRCoreAppFrame> frameWithId(const std::string& frameID) const;
   std::shared_ptr<QLRCoreAppFrame> openFrame(const std::string& frameID);
   // Tells the frame's plugins (onAppFrameWillClose:), posts the frame-close notification and
@@ -52,6 +71,13 @@ class QLRCoreApp : public NSObject {
   const std::map<std::string, QLRFeatureInfo> features_;
   const nlohmann::json infoPlist_;
   bool started_ = false;
+  int64_t appStatus_ = 1;
+  bool splashClosed_ = false;
+  int64_t statusBarMode_ = 0;
+  std::string statusBarColor_;
+  std::string userAgent_;
+  bool isQuickrun_ = false;
+  bool isTestVersion_ = false;
   nlohmann::json startOptions_;
   std::vector<std::shared_ptr<QLRCoreAppFrame>> frames_;  // in opening order
   // frame id -> feature name -> object; app-level objects under the empty frame id

@@ -13,6 +13,7 @@ class QLRCoreObserver {
   virtual void frameDidReceiveCallback(const QLRCoreAppFrame&, const std::string& /*callbackId*/,
                                        const std::string& /*resultJSON*/) {}
   virtual void frameDidEvaluateScript(const QLRCoreAppFrame&, const std::string& /*script*/) {}
+  virtual void frameDidLogToConsole(const QLRCoreAppFrame&, const std::string& /*level*/, const std::string& /*text*/) {}
   virtual void coreDidShowToast(const std::string& /*text*/, int64_t /*verticalAlignment*/) {}
   // instanceCall: the event came to the running engine rather than to the class.
   virtual void coreDidReceiveSysEvent(int64_t /*event*/, const std::any& /*object*/, bool /*instanceCall*/) {}

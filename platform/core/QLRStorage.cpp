@@ -63,8 +63,11 @@ QLRStorage::~QLRStorage() {
 }
 
 std::string QLRStorage::filePath() const {
-  return rootPath_ + "/" + fileNameFor(domain_);
+  std::lock_guard lock(mutex_);
+  return filePathLocked();
 }
+
+std::string QLRStorage::filePathLocked() const { return rootPath_ + "/" + fileNameFor(domain_); }
 
 void QLRStorage::setRootPath(const std::string& rootPath) {
   std::lock_guard lock(mutex_);
@@ -86,7 +89,7 @@ bool QLRStorage::openLocked() {
   if (db_) return true;
   std::error_code ec;
   std::filesystem::create_directories(rootPath_, ec);
-  const std::string path = filePath();
+  const std::string path = filePathLocked();
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
       SQLITE_OK) {
     SystemLog::write("storage: cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));

@@ -39,12 +39,13 @@ class QLRStorage {
   bool serialize();
 
  private:
+  std::string filePathLocked() const;
   bool openLocked();
   void closeLocked();
   sqlite3_stmt* statementLocked(int which);
 
   const std::string domain_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::string rootPath_;          // guarded by mutex_
   sqlite3* db_ = nullptr;         // guarded by mutex_
   sqlite3_stmt* statements_[7] = {};  // guarded by mutex_

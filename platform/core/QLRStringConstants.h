@@ -23,3 +23,12 @@ inline constexpr const char* g_qlr_string_width = "width";
 inline constexpr const char* g_qlr_string_height = "height";
 inline constexpr const char* g_qlr_string_jpg = "jpg";
 inline constexpr const char* g_qlr_string_png = "png";
+inline constexpr const char* g_qlr_string_orientation = "orientation";
+inline constexpr const char* g_qlr_string_bps = "bps";
+inline constexpr const char* g_qlr_string_filename = "filename";
+
+inline constexpr const char* g_qlr_string_light = "light";
+inline constexpr const char* g_qlr_string_dark = "dark";
+inline constexpr const char* g_qlr_string_appid = "appid";
+inline constexpr const char* g_qlr_string_stream = "stream";
+inline constexpr const char* g_qlr_string_name = "name";

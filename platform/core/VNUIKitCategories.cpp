@@ -4,7 +4,12 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 
-int64_t vn_getStatusBarStyle(const UIApplication& application) { return application.statusBarStyle(); }
+int64_t vn_getStatusBarStyle(const UIApplication& application) {
+  // Where controllers decide the bar's look, it shows the style of the controller on screen.
+  if (auto showing = vn_findCurrentShowingViewController())
+    if (showing->respondsToStatusBarAppearanceUpdate()) return showing->preferredStatusBarStyle();
+  return application.statusBarStyle();
+}
 
 std::shared_ptr<UIViewController> vn_findCurrentShowingViewController() {
   auto window = UIApplication::sharedApplication()->keyWindow();

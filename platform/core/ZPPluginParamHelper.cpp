@@ -24,12 +24,15 @@ bool ZPPluginParamHelper::getBoolValue(const nlohmann::json& value, bool defalut
 
 int64_t ZPPluginParamHelper::getIntValue(const nlohmann::json& value, int64_t defalut) {
   if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
+  // Unsigned values past int64 would wrap to negative numbers: they saturate instead.
+  if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+    return std::numeric_limits<int64_t>::max();
   if (value.is_number_integer()) return value.get<int64_t>();
   if (value.is_number_float()) {
     double d = value.get<double>();
     if (!std::isfinite(d)) return defalut;
-    if (d >= 9.2e18) return std::numeric_limits<int64_t>::max();
-    if (d <= -9.2e18) return std::numeric_limits<int64_t>::min();
+    if (d >= 0x1p63) return std::numeric_limits<int64_t>::max();
+    if (d < -0x1p63) return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(d);  // truncates, as the platform's integerValue does
   }
   return defalut;

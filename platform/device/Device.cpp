@@ -11,6 +11,7 @@ DeviceProfile DeviceProfile::phoneWithoutNotch() {
   p.scale = 2;
   p.safeAreaTop = 20;
   p.safeAreaBottom = 0;
+  p.deviceType = 10;
   return p;
 }
 
@@ -20,6 +21,7 @@ DeviceProfile DeviceProfile::tablet() {
   p.screenHeight = 1180;
   p.scale = 2;
   p.idiom = 1;
+  p.deviceType = 40;
   p.safeAreaTop = 24;
   p.safeAreaBottom = 20;
   return p;
@@ -88,4 +90,5 @@ void Device::reset() {
   tracking_ = TrackingStatus::NotDetermined;
   promptAnswer_ = TrackingStatus::Denied;
   promptsShown_ = 0;
+  advertisingId_ = kNewPhoneAdvertisingId;
 }

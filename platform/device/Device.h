@@ -3,8 +3,12 @@
 // the user and as the outside. Stand-ins of the platform read their inputs from here.
 // Main thread, except the plain reads, which any thread may make.
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
+
+#include "platform/device/Keyboard.h"
+#include "platform/device/Touchscreen.h"
 
 struct DeviceProfile {
   double screenWidth = 390;  // points, portrait
@@ -14,6 +18,9 @@ struct DeviceProfile {
   bool answersIdiomQuery = true;   // very old systems do not answer the idiom query
   std::string systemVersion = "17.0";
   double safeAreaTop = 47, safeAreaBottom = 34;  // portrait insets; zero without a notch
+  int64_t deviceType = 20;         // the core's model ordinal; 16 to 30 are the notched phones
+  bool jailbroken = false;
+  int64_t userInterfaceStyle = 1;  // 1 light, 2 dark
 
   static DeviceProfile phone();
   static DeviceProfile phoneWithoutNotch();
@@ -42,14 +49,33 @@ class Device {
   std::string advertisingIdentifier() const;
   void setAdvertisingIdentifier(std::string identifier);
 
+  // The user's hands: main thread only. The UI layer installs their handlers.
+  Touchscreen& touchscreen() { return touchscreen_; }
+  Keyboard& keyboard() { return keyboard_; }
+  // The user turns the phone to an interface orientation (1..4); answers whether the
+  // interface followed.
+  using RotationHandler = std::function<bool(int64_t orientation)>;
+  void setRotationHandler(RotationHandler handler) { rotationHandler_ = std::move(handler); }
+  bool rotate(int64_t orientation) {
+    physicalOrientation_ = orientation;
+    return rotationHandler_ && rotationHandler_(orientation);
+  }
+  // How the phone is held (the platform's device orientation, numbered as the interface's).
+  int64_t physicalOrientation() const { return physicalOrientation_; }
+
   // Back to a new phone: the default profile, nothing asked, nothing shown.
   void reset();
 
  private:
+  Touchscreen touchscreen_;          // main thread only
+  Keyboard keyboard_;                // main thread only
+  RotationHandler rotationHandler_;  // main thread only
+  int64_t physicalOrientation_ = 1;  // main thread only
   mutable std::mutex mutex_;
   DeviceProfile profile_;                                            // guarded by mutex_
   TrackingStatus tracking_ = TrackingStatus::NotDetermined;          // guarded by mutex_
   TrackingStatus promptAnswer_ = TrackingStatus::Denied;             // guarded by mutex_
   int promptsShown_ = 0;                                             // guarded by mutex_
-  std::string advertisingId_ = "6D92078A-8246-4BA4-AE5B-76104861E7DC";  // guarded by mutex_
+  static constexpr const char* kNewPhoneAdvertisingId = "6D92078A-8246-4BA4-AE5B-76104861E7DC";
+  std::string advertisingId_ = kNewPhoneAdvertisingId;               // guarded by mutex_
 };

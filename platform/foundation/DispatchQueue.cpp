@@ -62,7 +62,7 @@ void DispatchQueue::sync(std::function<void()> task) {
   }
   auto finished = std::make_shared<bool>(false);
   async([task = std::move(task), finished, &scheduler] {
-    task();
+    runGuarded(task);  // a throwing task must still release the waiter
     {
       std::lock_guard lock(scheduler.mutex());
       *finished = true;

@@ -73,6 +73,15 @@ std::string nestedArrays(int depth) {
          R"()]+["leaf",C("NSArray")]))";
 }
 
+// The JSON text of `depth` arrays around "leaf" (built by appending: GCC 12 warns wrongly on
+// the concatenation).
+std::string nestedJSON(int depth) {
+  std::string text(static_cast<size_t>(depth), '[');
+  text += "\"leaf\"";
+  text.append(static_cast<size_t>(depth), ']');
+  return text;
+}
+
 TEST(NSKeyedUnarchiverTest, DecodesArchives) {
   struct Case {
     const char* name;
@@ -100,7 +109,7 @@ TEST(NSKeyedUnarchiverTest, DecodesArchives) {
        R"(A(["$null",{"NS.objects":[U(2),U(2)],"$class":U(3)},{"NS.objects":[],"$class":U(3)},C("NSArray")]))", "[[],[]]"},
       {"a string root", R"(A(["$null","alone"]))", R"("alone")"},
       {"a null root", R"(A(["$null"],root=0))", "null"},
-      {"nested 100 deep", nestedArrays(100), std::string(100, '[') + "\"leaf\"" + std::string(100, ']')},
+      {"nested 100 deep", nestedArrays(100), nestedJSON(100)},
   };
   std::vector<std::string> expressions;
   for (const auto& c : cases) expressions.push_back(c.archive);

@@ -36,7 +36,8 @@ void NSNotificationCenter::postNotification(const NSNotification& notification) 
     std::lock_guard lock(mutex_);
     for (const auto& o : observers_) {
       if (o.name != notification.name) continue;
-      if (o.filtersObject && o.object.lock() != notification.object) continue;
+      // A filter on a sender that is gone must not match posts without a sender.
+      if (o.filtersObject && (!notification.object || o.object.lock() != notification.object)) continue;
       matching.push_back(o.block);
     }
   }

@@ -27,7 +27,9 @@ void NSTimer::fire() {
   } else {
     valid_ = false;
   }
-  if (block_) block_(*this);
+  // A copy: the block may invalidate the timer, which drops block_ while it runs.
+  auto block = block_;
+  if (block) block(*this);
 }
 
 void NSTimer::invalidate() {

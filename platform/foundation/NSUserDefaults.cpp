@@ -54,4 +54,7 @@ bool NSUserDefaults::synchronize() {
   return saveLocked();
 }
 
-bool NSUserDefaults::saveLocked() const { return writeFileAtomically(path_, values_->dump(2)); }
+bool NSUserDefaults::saveLocked() const {
+  // Invalid UTF-8 in a value is replaced rather than thrown, so the save still happens.
+  return writeFileAtomically(path_, values_->dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+}

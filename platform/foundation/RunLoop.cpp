@@ -16,7 +16,8 @@ void RunLoop::run() {
   for (;;) {
     TaskScheduler::shared().runUntilIdle();
     if (stopped_) break;
-    if (!idleHandler_ || !idleHandler_()) break;
+    auto handler = idleHandler_;  // the handler may replace itself while it runs
+    if (!handler || !handler()) break;
   }
   stopped_ = false;
 }

@@ -6,7 +6,7 @@
 #include "platform/foundation/SystemLog.h"
 
 namespace {
-constexpr size_t kInitialWorkers = 4;
+constexpr size_t kInitialWorkers = 8;  // I/O tasks (HTTP, codecs) hold a worker for their whole run
 constexpr size_t kMaxWorkers = 64;
 thread_local bool tlsPoolWorker = false;
 }  // namespace
@@ -49,7 +49,8 @@ void TaskScheduler::postGlobal(Task task) {
   {
     std::lock_guard lock(mutex_);
     poolTasks_.push_back(std::move(task));
-    if (poolRunning_ - poolBlocked_ + poolTasks_.size() > workers_ && workers_ < kMaxWorkers) spawnWorkerLocked();
+    // Blocked waiters hold their threads: grow the pool so queued work can still run.
+    if (poolBlocked_ > 0 && poolTasks_.size() > workers_ - poolRunning_ && workers_ < kMaxWorkers) spawnWorkerLocked();
   }
   work_.notify_one();
 }
@@ -121,23 +122,30 @@ void TaskScheduler::advance(double seconds) {
   runUntilIdle();
   for (;;) {
     Task fire;
+    bool reached = false;
     {
       std::lock_guard lock(mutex_);
       auto it = timers_.begin();
-      if (it == timers_.end() || it->first.first > target) {
-        now_ = target;
-        break;
+      const double timerDue = it == timers_.end() ? std::numeric_limits<double>::infinity() : it->first.first;
+      const double deadline = nextDeadlineLocked();
+      if (timerDue <= target && timerDue <= deadline) {
+        if (timerDue > now_) now_ = timerDue;
+        fire = std::move(it->second);
+        timers_.erase(it);
+      } else {
+        // The earliest time-out up to the target ends its wait; past all of them, the target.
+        reached = deadline > target;
+        const double to = reached ? target : deadline;
+        if (to > now_) now_ = to;
+        settleWaitersLocked(true);
       }
-      if (it->first.first > now_) now_ = it->first.first;
-      fire = std::move(it->second);
-      timers_.erase(it);
     }
-    activity_.notify_all();  // timed waits may have passed their deadline
-    runTask(fire);
+    activity_.notify_all();
+    if (fire) runTask(fire);
+    fire = nullptr;
     runUntilIdle();
+    if (reached) break;
   }
-  activity_.notify_all();
-  runUntilIdle();
 }
 
 double TaskScheduler::now() const {
@@ -165,31 +173,62 @@ void TaskScheduler::cancel(uint64_t handle) {
 bool TaskScheduler::waitUntil(const std::function<bool()>& ready, double deadline) {
   const bool onMain = isMainThread();
   std::unique_lock lock(mutex_);
-  const bool onPool = tlsPoolWorker;
-  if (onPool) {
+  if (ready()) return true;
+  if (now_ >= deadline) return false;
+  Waiter self{&ready, deadline, tlsPoolWorker && !onMain};
+  waiters_.push_back(&self);
+  if (self.onPool) {
     ++poolBlocked_;
     activity_.notify_all();
-    if (!poolTasks_.empty() && workers_ < kMaxWorkers) spawnWorkerLocked();
+    if (poolTasks_.size() > workers_ - poolRunning_ && workers_ < kMaxWorkers) spawnWorkerLocked();
   }
-  bool result = false;
-  for (;;) {
+  while (!self.done) {
     if (ready()) {
-      result = true;
+      finishLocked(self, true);
       break;
     }
-    if (now_ >= deadline) break;
     if (onMain && idleLocked()) {
       // Nothing else can signal us: virtual time jumps to the deadline.
       if (deadline != std::numeric_limits<double>::infinity()) now_ = deadline;
+      finishLocked(self, false);
+      settleWaitersLocked(true);
+      activity_.notify_all();
       break;
     }
     activity_.wait(lock);
   }
-  if (onPool) --poolBlocked_;
-  return result;
+  std::erase(waiters_, &self);
+  return self.result;
 }
 
-void TaskScheduler::notifyAll() { activity_.notify_all(); }
+void TaskScheduler::finishLocked(Waiter& waiter, bool result) {
+  waiter.done = true;
+  waiter.result = result;
+  if (waiter.onPool) --poolBlocked_;  // running again from now on
+}
+
+void TaskScheduler::settleWaitersLocked(bool expire) {
+  for (Waiter* w : waiters_) {
+    if (w->done) continue;
+    if ((*w->ready)()) finishLocked(*w, true);
+    else if (expire && now_ >= w->deadline) finishLocked(*w, false);
+  }
+}
+
+double TaskScheduler::nextDeadlineLocked() const {
+  double next = std::numeric_limits<double>::infinity();
+  for (const Waiter* w : waiters_)
+    if (!w->done && w->deadline < next) next = w->deadline;
+  return next;
+}
+
+void TaskScheduler::notifyAll() {
+  {
+    std::lock_guard lock(mutex_);
+    settleWaitersLocked(false);
+  }
+  activity_.notify_all();
+}
 
 void TaskScheduler::TEST_reset() {
   std::lock_guard lock(mutex_);

@@ -39,12 +39,14 @@ class TaskScheduler {
   uint64_t scheduleAt(double due, Task fire);
   void cancel(uint64_t handle);
 
-  // Blocks until `ready()` holds (checked under the scheduler's lock) or the clock passes
-  // `deadline` (infinity: no deadline). A pool thread counts as idle while it waits. On the
+  // Blocks until `ready()` holds (checked under the scheduler's lock, on any thread) or the
+  // clock reaches `deadline` (infinity: no deadline). A pool thread counts as idle while it
+  // waits, and as running again from the moment its wait ends, so runUntilIdle waits for
+  // it. advance stops at each deadline as at a timer (a timer due then fires first). On the
   // main thread, a wait that nothing else can end times out at once and moves the clock to
   // the deadline. Answers whether ready() held.
   bool waitUntil(const std::function<bool()>& ready, double deadline);
-  // Wakes waiters after state read by their ready() changed; call with no lock held.
+  // Ends the waits whose ready() now holds; call with no lock held after changing their state.
   void notifyAll();
   std::mutex& mutex() { return mutex_; }
 
@@ -58,6 +60,18 @@ class TaskScheduler {
   bool idleLocked() const;
   void spawnWorkerLocked();
 
+  struct Waiter {
+    const std::function<bool()>* ready;
+    double deadline;
+    bool onPool;
+    bool done = false;
+    bool result = false;
+  };
+  void finishLocked(Waiter& waiter, bool result);
+  // Ends waits whose ready() holds and, when `expire`, those whose deadline has come.
+  void settleWaitersLocked(bool expire);
+  double nextDeadlineLocked() const;
+
   mutable std::mutex mutex_;
   std::condition_variable activity_;  // main queue, pool idleness, clock, waits
   std::condition_variable work_;      // pool workers
@@ -65,7 +79,8 @@ class TaskScheduler {
   std::deque<Task> poolTasks_;
   size_t workers_ = 0;
   size_t poolRunning_ = 0;  // pool tasks started and not finished
-  size_t poolBlocked_ = 0;  // of those, blocked in waitUntil
+  size_t poolBlocked_ = 0;  // of those, blocked in waitUntil and not yet ended
+  std::vector<Waiter*> waiters_;  // threads in waitUntil
   double now_ = 0;
   uint64_t nextTimer_ = 1;
   std::map<std::pair<double, uint64_t>, Task> timers_;  // (due, handle) -> fire

@@ -21,6 +21,14 @@ void ClassTable::addClass(ClassInfo info, std::type_index type) {
   classes_.emplace(std::move(name), std::move(info));
 }
 
+bool ClassTable::setFactory(std::string_view name, std::function<std::shared_ptr<NSObject>()> factory) {
+  std::unique_lock lock(mutex_);
+  auto it = classes_.find(name);
+  if (it == classes_.end()) return false;
+  it->second.factory = std::move(factory);
+  return true;
+}
+
 bool ClassTable::contains(std::string_view name) const {
   std::shared_lock lock(mutex_);
   return classes_.find(name) != classes_.end();
@@ -107,6 +115,7 @@ void ClassTable::addClassMethod(const std::string& className, MethodEntry entry)
   std::unique_lock lock(mutex_);
   auto& cls = classes_[className];
   if (cls.name.empty()) cls.name = className;
+  if (!cls.classMethods.contains(entry.selector)) cls.classMethodOrder.push_back(entry.selector);
   std::string selector = entry.selector;
   cls.classMethods.insert_or_assign(std::move(selector), std::move(entry));
 }

@@ -18,10 +18,19 @@
 
 #include "platform/runtime/NSObject.h"
 
+class NSInvocation;
+
+// Reads the arguments of an invocation by its encoding and writes its return value. For a
+// class method `self` is the class object.
+using MethodInvoker = std::function<void(NSObject& self, NSInvocation& invocation)>;
+
 struct MethodEntry {
   std::string selector;
   std::type_index signature;  // typeid of R(NSObject&, Args...) or, for class methods, R(Args...)
   std::any implementation;    // std::function of that signature
+  // Set for methods reachable by type encoding (invocations, the reflection bridge).
+  std::string typeEncoding = {};
+  MethodInvoker invoker = {};
 };
 
 struct ClassInfo {
@@ -31,6 +40,7 @@ struct ClassInfo {
   std::map<std::string, MethodEntry, std::less<>> instanceMethods;
   std::map<std::string, MethodEntry, std::less<>> classMethods;
   std::vector<std::string> methodOrder;  // instance selectors in registration order
+  std::vector<std::string> classMethodOrder;  // class selectors in registration order
 };
 
 class ClassTable;
@@ -67,6 +77,10 @@ class ClassTable {
   // Adds methods to a class registered before (a category); the class must exist.
   template <class T>
   ClassBuilder<T> extend(std::string name) { return ClassBuilder<T>(*this, std::move(name)); }
+
+  // Replaces how objects of a registered class are made (a class cluster making a private
+  // subclass); false when the class is unknown.
+  bool setFactory(std::string_view name, std::function<std::shared_ptr<NSObject>()> factory);
 
   bool contains(std::string_view name) const;
   std::optional<ClassInfo> lookup(std::string_view name) const;

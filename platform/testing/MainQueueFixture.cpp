@@ -7,6 +7,7 @@
 void MainQueueFixture::SetUp() {
   RunLoop::main().bindToCurrentThread();
   TaskScheduler::shared().TEST_reset();
+  start_ = Clock::now();
 }
 
 void MainQueueFixture::TearDown() {
@@ -17,3 +18,12 @@ void MainQueueFixture::TearDown() {
 void MainQueueFixture::runUntilIdle() { RunLoop::main().runUntilIdle(); }
 
 void MainQueueFixture::advance(double seconds) { Clock::advance(seconds); }
+
+std::string MainQueueFixture::elapsed() const { return secondsText(Clock::now() - start_); }
+
+std::string MainQueueFixture::secondsText(double seconds) {
+  std::string s = std::to_string(seconds);
+  s.erase(s.find_last_not_of('0') + 1);
+  if (s.back() == '.') s.pop_back();
+  return s;
+}

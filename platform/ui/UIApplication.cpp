@@ -2,17 +2,120 @@
 
 #include <algorithm>
 
+#include "platform/device/Device.h"
+#include "platform/device/URLOpener.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UIApplicationDelegate.h"
+#include "platform/ui/UIDevice.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIScreen.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 
 std::shared_ptr<UIApplication> UIApplication::sharedApplication() {
-  static auto app = std::make_shared<UIApplication>();
+  static auto app = [] {
+    auto made = std::make_shared<UIApplication>();
+    // The simulated user's hands act on the app through these.
+    auto& device = Device::current();
+    std::weak_ptr<UIApplication> weak = made;
+    device.touchscreen().setHandler([weak](const std::vector<TouchSample>& samples) {
+      if (auto a = weak.lock()) a->sendTouches(samples);
+    });
+    device.touchscreen().setLocator([weak](const std::string& title) -> std::optional<Touchscreen::Point> {
+      auto a = weak.lock();
+      return a ? a->locateTitle(title) : std::nullopt;
+    });
+    device.keyboard().setHandler([weak](const std::string& text) {
+      auto a = weak.lock();
+      return a && a->sendText(text);
+    });
+    device.setRotationHandler([weak](int64_t orientation) {
+      auto a = weak.lock();
+      if (!a) return false;
+      NSNotificationCenter::defaultCenter().postNotificationName(UIDeviceOrientationDidChangeNotification);
+      a->rotateTo(orientation);
+      return a->statusBarOrientation() == orientation;
+    });
+    return made;
+  }();
   return app;
+}
+
+namespace {
+// Visible windows, frontmost first.
+std::vector<std::shared_ptr<UIWindow>> frontToBack(const std::vector<std::shared_ptr<UIWindow>>& windows) {
+  std::vector<std::shared_ptr<UIWindow>> out;
+  for (const auto& w : windows)
+    if (!w->isHidden()) out.push_back(w);
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->windowLevel() < b->windowLevel(); });
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+}  // namespace
+
+void UIApplication::sendTouches(const std::vector<TouchSample>& samples) {
+  std::map<UIWindow*, std::pair<std::shared_ptr<UIWindow>, std::vector<TouchSample>>> perWindow;
+  std::vector<UIWindow*> order;
+  auto ordered = frontToBack(windows());
+  for (const auto& s : samples) {
+    std::shared_ptr<UIWindow> target;
+    if (s.phase == TouchSample::Began) {
+      for (const auto& w : ordered)
+        if (w->wantsTouchAt({s.x, s.y})) {
+          target = w;
+          break;
+        }
+      if (target) fingerWindows_[s.finger] = target;
+    } else if (auto it = fingerWindows_.find(s.finger); it != fingerWindows_.end()) {
+      target = it->second.lock();
+      if (s.phase == TouchSample::Ended || s.phase == TouchSample::Cancelled) fingerWindows_.erase(it);
+    }
+    if (!target) continue;
+    auto& slot = perWindow[target.get()];
+    if (!slot.first) order.push_back(target.get());
+    slot.first = target;
+    slot.second.push_back(s);
+  }
+  for (auto* w : order) perWindow[w].first->sendEvent(perWindow[w].second);
+}
+
+bool UIApplication::sendText(const std::string& text) {
+  if (!UIResponder::currentFirstResponder()) return false;
+  // Runs of ordinary text go in whole (so multi-byte characters stay intact); the return
+  // key and backspace go one by one, as separate key presses.
+  std::string run;
+  auto flush = [&run] {
+    if (run.empty()) return;
+    if (auto r = UIResponder::currentFirstResponder()) r->insertText(run);
+    run.clear();
+  };
+  for (char c : text) {
+    if (c != '\b' && c != '\n') {
+      run.push_back(c);
+      continue;
+    }
+    flush();
+    auto r = UIResponder::currentFirstResponder();
+    if (!r) break;
+    if (c == '\b') r->deleteBackward();
+    else r->insertText("\n");
+  }
+  flush();
+  return true;
+}
+
+std::optional<std::pair<double, double>> UIApplication::locateTitle(const std::string& title) {
+  for (const auto& w : frontToBack(windows())) {
+    auto view = w->findViewWithTitle(title);
+    if (!view) continue;
+    auto b = view->bounds();
+    auto inWindow = view->convertPoint({CGRectGetMidX(b), CGRectGetMidY(b)}, w.get());
+    auto screen = w->convertToScreen(inWindow);
+    return std::make_pair(screen.x, screen.y);
+  }
+  return std::nullopt;
 }
 
 void UIApplication::setStatusBarHidden(bool hidden, int64_t withAnimation) {
@@ -22,6 +125,11 @@ void UIApplication::setStatusBarHidden(bool hidden, int64_t withAnimation) {
 
 void UIApplication::makeKeyWindow(const std::shared_ptr<UIWindow>& window) {
   keyWindow_ = window;
+  addWindow(window);
+}
+
+void UIApplication::addWindow(const std::shared_ptr<UIWindow>& window) {
+  if (!window) return;
   bool known = std::any_of(windows_.begin(), windows_.end(), [&](const auto& w) { return w.lock() == window; });
   if (!known) windows_.push_back(window);
 }
@@ -92,7 +200,16 @@ void UIApplication::rotateTo(int64_t orientation, double duration) {
   if (root) {
     if (!root->shouldAutorotate() || !root->shouldAutorotateToInterfaceOrientation(orientation)) return;
   }
+  const CGRect before = UIScreen::mainScreen().bounds();
   statusBarOrientation_ = orientation;
+  // Windows that filled the screen follow it into the new orientation, with their roots.
+  const CGRect after = UIScreen::mainScreen().bounds();
+  if (after != before)
+    for (const auto& w : windows()) {
+      if (w->frame() != before) continue;
+      w->setFrame(after);
+      if (auto vc = w->rootViewController(); vc && vc->isViewLoaded()) vc->view()->setFrame(w->bounds());
+    }
   // The root container is the navigation controller's first child; tell every controller on
   // the path, as the system does.
   std::vector<std::shared_ptr<UIViewController>> told;
@@ -129,6 +246,7 @@ void UIApplication::TEST_reset() {
   statusBarOrientation_ = UIInterfaceOrientationPortrait;
   keyWindow_.reset();
   windows_.clear();
+  fingerWindows_.clear();
   terminated_ = false;
 }
 
@@ -144,4 +262,12 @@ int UIApplicationMain(int, char**, const char*, const char* delegateClassName) {
   RunLoop::main().run();
   if (!app->isTerminated()) app->terminate();
   return 0;
+}
+
+bool UIApplication::canOpenURL(const std::string& url) const { return URLOpener::shared().canOpenURL(url); }
+
+void UIApplication::openURL(const std::string& url, const nlohmann::json&, std::function<void(bool)> completionHandler) {
+  const bool opened = URLOpener::shared().canOpenURL(url);
+  if (opened) URLOpener::shared().open(url);
+  if (completionHandler) completionHandler(opened);
 }

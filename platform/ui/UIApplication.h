@@ -2,13 +2,16 @@
 // The running application: its delegate, windows and status bar, and the system's side of
 // the app's life cycle (the simulated system calls the delegate through it). Main thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/device/Touchscreen.h"
 #include "platform/runtime/NSObject.h"
 #include "platform/ui/UIKitTypes.h"
 
@@ -40,8 +43,14 @@ class UIApplication : public NSObject {
   int64_t statusBarOrientation() const { return statusBarOrientation_; }
   void setStatusBarOrientation(int64_t o) { statusBarOrientation_ = o; }
 
+  // The app asks the system to open a URL in another app (platform/device/URLOpener).
+  bool canOpenURL(const std::string& url) const;
+  void openURL(const std::string& url, const nlohmann::json& options, std::function<void(bool)> completionHandler);
+
   std::shared_ptr<UIWindow> keyWindow() const { return keyWindow_.lock(); }
   void makeKeyWindow(const std::shared_ptr<UIWindow>& window);
+  // Lists a shown window (weakly) without making it key.
+  void addWindow(const std::shared_ptr<UIWindow>& window);
   std::vector<std::shared_ptr<UIWindow>> windows() const;
 
   // ---- the system's side: the simulated device and the host call these ----
@@ -65,6 +74,13 @@ class UIApplication : public NSObject {
   void terminate();
   bool isTerminated() const { return terminated_; }
 
+  // The device's touches, to the frontmost visible window that has a view under each finger.
+  void sendTouches(const std::vector<TouchSample>& samples);
+  // Keyboard text to the first responder; false when nothing has focus.
+  bool sendText(const std::string& text);
+  // The screen point of the frontmost view showing `title`, in the frontmost window.
+  std::optional<std::pair<double, double>> locateTitle(const std::string& title);
+
   // Back to a freshly started process: no delegate, windows or status-bar changes.
   void TEST_reset();
 
@@ -77,6 +93,7 @@ class UIApplication : public NSObject {
   std::weak_ptr<UIWindow> keyWindow_;
   std::vector<std::weak_ptr<UIWindow>> windows_;
   bool terminated_ = false;
+  std::map<int64_t, std::weak_ptr<UIWindow>> fingerWindows_;  // which window each finger went to
 };
 
 // Creates the application and its delegate (by class name, through the class table), sends

@@ -1,10 +1,33 @@
 #pragma once
-// A colour as red, green, blue and alpha in 0..1.
+// A colour as red, green, blue and alpha in 0..1, with the platform's named colours and the
+// CSS colour texts pages send ("#rgb", "#rrggbb", "#rrggbbaa", "rgb()", "rgba()", names).
+// A plain value: any thread.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
 struct UIColor {
   double red = 0, green = 0, blue = 0, alpha = 1;
   bool operator==(const UIColor&) const = default;
 
+  static UIColor colorWithRed(double r, double g, double b, double a) { return {r, g, b, a}; }
+  static UIColor colorWithWhite(double white, double a) { return {white, white, white, a}; }
   static UIColor whiteColor() { return {1, 1, 1, 1}; }
   static UIColor blackColor() { return {0, 0, 0, 1}; }
   static UIColor clearColor() { return {0, 0, 0, 0}; }
+  static UIColor grayColor() { return {0.5, 0.5, 0.5, 1}; }
+  static UIColor lightGrayColor() { return {2.0 / 3, 2.0 / 3, 2.0 / 3, 1}; }
+  static UIColor darkGrayColor() { return {1.0 / 3, 1.0 / 3, 1.0 / 3, 1}; }
+  static UIColor redColor() { return {1, 0, 0, 1}; }
+  static UIColor greenColor() { return {0, 1, 0, 1}; }
+  static UIColor blueColor() { return {0, 0, 1, 1}; }
+  static UIColor systemBlueColor() { return {0, 122 / 255.0, 1, 1}; }
+
+  UIColor colorWithAlphaComponent(double a) const { return {red, green, blue, a}; }
+
+  // colorWithCSS: empty for text that is not a CSS colour.
+  static std::optional<UIColor> colorWithCSS(std::string_view css);
+  // The colour as CSS text: "#rrggbb" when opaque, else "rgba(r,g,b,a)".
+  std::string CSSColor() const;
 };

@@ -10,4 +10,9 @@ class UIDevice {
   // Empty on systems that do not answer the idiom query.
   std::optional<int64_t> userInterfaceIdiom() const;
   std::string systemVersion() const;
+  // UIDeviceOrientation: how the user holds the phone, whether or not the interface followed.
+  int64_t orientation() const;
 };
+
+// Posted (without an object) each time the user turns the phone.
+inline constexpr const char* UIDeviceOrientationDidChangeNotification = "UIDeviceOrientationDidChangeNotification";

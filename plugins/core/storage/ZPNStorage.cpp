@@ -28,7 +28,18 @@ void setAside(const std::string& path) {
   std::string target = path + ".bad";
   for (int i = 1; fs::exists(target, ec); ++i) target = path + ".bad." + std::to_string(i);
   fs::rename(path, target, ec);
-  SystemLog::write("storage: kept an unreadable legacy store aside as " + fs::path(target).filename().string());
+  if (ec)  // left in place; the next start tries again
+    SystemLog::write("storage: cannot move an unreadable legacy store aside: " + ec.message());
+  else
+    SystemLog::write("storage: kept an unreadable legacy store aside as " + fs::path(target).filename().string());
+}
+
+// The core tells every storage object made while the app runs, one per page included, that
+// the app started; the legacy stores are imported by the first only, so that one start never
+// takes both files. Main thread only.
+std::weak_ptr<QLRCoreApp>& migratedApp() {
+  static std::weak_ptr<QLRCoreApp> app;
+  return app;
 }
 }  // namespace
 
@@ -182,12 +193,16 @@ void ZPNStorage::onAppStarted(const nlohmann::json&) {
   auto app = appContext();
   domain_ = app ? app->appInfo().appID : std::string();
   auto store = StorageManager::activeStorageWithDomain(domain_);
-  if (app) store->setRootPath(app->appInfo().dataPath);
+  if (!app) return;
+  store->setRootPath(app->appInfo().dataPath);
+  if (migratedApp().lock() == app) return;
+  migratedApp() = app;
   migrateStorage();
 }
 
 void ZPNStorage::onAppClose() {
   auto app = appContext();
+  migratedApp().reset();  // the next start imports again
   StorageManager::serializeStorageWithDomain(app ? app->appInfo().appID : std::string());
 }
 

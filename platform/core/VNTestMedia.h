@@ -1,0 +1,38 @@
+#pragma once
+// Test fixtures that media and archive tests make for themselves: pictures written with
+// libvips, short clips written with FFmpeg's libraries (and a full decode to check a clip
+// plays), and zip archives written entry by entry with libzip. Blocking; any thread.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class VNTestMedia {
+ public:
+  // A colourful picture; "png", "jpg" or "gif" by `format`. JPEGs can carry an orientation tag.
+  static bool writePicture(const std::string& path, int width, int height, const std::string& format,
+                           int orientation = 1, bool alpha = false);
+
+  // An MP4 clip of moving noise (MPEG-4 video, AAC tone when `withAudio`).
+  static bool writeClip(const std::string& path, int width, int height, int framesPerSecond, int frames,
+                        bool withAudio);
+
+  struct Playback {
+    bool ok = false;
+    int width = 0, height = 0;
+    int64_t frames = 0;          // video frames decoded
+    double frameRate = 0;        // the stream's average
+    double duration = 0;         // first frame to the end of the last, seconds
+    double videoBitRate = 0;     // video packet bytes over the duration
+    bool hasAudio = false;
+    double audioDuration = 0;    // decoded samples over the sample rate
+  };
+  // Decodes every frame of the file.
+  static Playback play(const std::string& path);
+
+  struct ArchiveEntry {
+    std::string name;  // stored as given, "../x" included
+    std::string content;
+    bool symlink = false;  // marked as a symbolic link whose target is the content
+  };
+  static bool writeArchive(const std::string& path, const std::vector<ArchiveEntry>& entries);
+};

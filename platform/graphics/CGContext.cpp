@@ -1,0 +1,162 @@
+#include "platform/graphics/CGContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <vector>
+
+#include <cairo.h>
+
+#include "platform/graphics/PangoLayoutBuilder.h"
+
+struct CGContext::Impl {
+  cairo_surface_t* surface = nullptr;
+  cairo_t* cr = nullptr;
+  std::vector<double> layerAlphas;  // one per open transparency layer
+};
+
+namespace {
+void roundedRectPath(cairo_t* cr, const CGRect& rect, double radius) {
+  auto r = CGRectStandardize(rect);
+  double x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
+  radius = std::clamp(radius, 0.0, std::min(w, h) / 2);
+  if (radius <= 0) {
+    cairo_rectangle(cr, x, y, w, h);
+    return;
+  }
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - radius, y + radius, radius, -M_PI / 2, 0);
+  cairo_arc(cr, x + w - radius, y + h - radius, radius, 0, M_PI / 2);
+  cairo_arc(cr, x + radius, y + h - radius, radius, M_PI / 2, M_PI);
+  cairo_arc(cr, x + radius, y + radius, radius, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
+void setColor(cairo_t* cr, const CGColor& c) { cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha); }
+}  // namespace
+
+CGContext::CGContext(CGSize size, double scale) : impl_(std::make_unique<Impl>()), size_(size), scale_(scale) {
+  int w = std::max(1, int(std::lround(size.width * scale))), h = std::max(1, int(std::lround(size.height * scale)));
+  impl_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  impl_->cr = cairo_create(impl_->surface);
+  cairo_scale(impl_->cr, scale, scale);
+}
+
+CGContext::~CGContext() {
+  cairo_destroy(impl_->cr);
+  cairo_surface_destroy(impl_->surface);
+}
+
+void CGContext::saveGState() { cairo_save(impl_->cr); }
+void CGContext::restoreGState() { cairo_restore(impl_->cr); }
+
+void CGContext::concatCTM(const CGAffineTransform& t) {
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+  cairo_transform(impl_->cr, &m);
+}
+
+void CGContext::translateCTM(double tx, double ty) { cairo_translate(impl_->cr, tx, ty); }
+
+void CGContext::clipToRect(const CGRect& rect, double cornerRadius) {
+  roundedRectPath(impl_->cr, rect, cornerRadius);
+  cairo_clip(impl_->cr);
+}
+
+void CGContext::fillRect(const CGRect& rect, const CGColor& color, double cornerRadius) {
+  if (color.alpha <= 0) return;
+  setColor(impl_->cr, color);
+  roundedRectPath(impl_->cr, rect, cornerRadius);
+  cairo_fill(impl_->cr);
+}
+
+void CGContext::strokeRect(const CGRect& rect, const CGColor& color, double lineWidth, double cornerRadius) {
+  if (color.alpha <= 0 || lineWidth <= 0) return;
+  auto inner = CGRectInset(rect, lineWidth / 2, lineWidth / 2);
+  if (CGRectIsNull(inner)) return fillRect(rect, color, cornerRadius);
+  setColor(impl_->cr, color);
+  cairo_set_line_width(impl_->cr, lineWidth);
+  roundedRectPath(impl_->cr, inner, std::max(0.0, cornerRadius - lineWidth / 2));
+  cairo_stroke(impl_->cr);
+}
+
+void CGContext::drawImage(const CGImage& image, const CGRect& rect) {
+  if (image.width() <= 0 || image.height() <= 0 || rect.size.width <= 0 || rect.size.height <= 0) return;
+  // Cairo wants premultiplied native-endian ARGB.
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, image.width());
+  std::vector<uint8_t> data(size_t(stride) * image.height());
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const uint8_t* p = &image.pixels()[(size_t(y) * image.width() + x) * 4];
+      uint32_t a = p[3];
+      uint32_t argb = (a << 24) | ((p[0] * a + 127) / 255 << 16) | ((p[1] * a + 127) / 255 << 8) | ((p[2] * a + 127) / 255);
+      *reinterpret_cast<uint32_t*>(&data[size_t(y) * stride + size_t(x) * 4]) = argb;
+    }
+  cairo_surface_t* source =
+      cairo_image_surface_create_for_data(data.data(), CAIRO_FORMAT_ARGB32, image.width(), image.height(), stride);
+  cairo_t* cr = impl_->cr;
+  cairo_save(cr);
+  cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+  cairo_clip(cr);
+  cairo_translate(cr, rect.origin.x, rect.origin.y);
+  cairo_scale(cr, rect.size.width / image.width(), rect.size.height / image.height());
+  cairo_set_source_surface(cr, source, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(source);
+}
+
+void CGContext::drawText(const std::string& text, const CGRect& rect, const TextStyle& style) {
+  if (text.empty() || style.color.alpha <= 0) return;
+  cairo_t* cr = impl_->cr;
+  cairo_save(cr);
+  cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+  cairo_clip(cr);
+  PangoLayout* layout = buildPangoLayout(cr, text, style, rect.size.width);
+  setColor(cr, style.color);
+  cairo_move_to(cr, rect.origin.x, rect.origin.y);
+  pango_cairo_show_layout(cr, layout);
+  g_object_unref(layout);
+  cairo_restore(cr);
+}
+
+void CGContext::beginTransparencyLayer(double alpha) {
+  impl_->layerAlphas.push_back(std::clamp(alpha, 0.0, 1.0));
+  cairo_push_group(impl_->cr);
+}
+
+void CGContext::endTransparencyLayer() {
+  if (impl_->layerAlphas.empty()) return;
+  double alpha = impl_->layerAlphas.back();
+  impl_->layerAlphas.pop_back();
+  cairo_pop_group_to_source(impl_->cr);
+  cairo_paint_with_alpha(impl_->cr, alpha);
+}
+
+std::shared_ptr<CGImage> CGContext::makeImage() const {
+  cairo_surface_flush(impl_->surface);
+  const int w = cairo_image_surface_get_width(impl_->surface), h = cairo_image_surface_get_height(impl_->surface);
+  const int stride = cairo_image_surface_get_stride(impl_->surface);
+  const uint8_t* data = cairo_image_surface_get_data(impl_->surface);
+  std::vector<uint8_t> out(size_t(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t argb = *reinterpret_cast<const uint32_t*>(data + size_t(y) * stride + size_t(x) * 4);
+      uint32_t a = argb >> 24;
+      uint8_t* o = &out[(size_t(y) * w + x) * 4];
+      auto un = [a](uint32_t c) { return uint8_t(a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0); };
+      o[0] = un((argb >> 16) & 0xff), o[1] = un((argb >> 8) & 0xff), o[2] = un(argb & 0xff), o[3] = uint8_t(a);
+    }
+  return CGImage::withPixels(w, h, std::move(out));
+}
+
+bool CGContext::writePNG(const std::string& path) const {
+  auto image = makeImage();
+  auto png = image ? image->pngData() : std::vector<uint8_t>{};
+  if (png.empty()) return false;
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  return bool(file);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// An immutable bitmap: 8-bit RGBA pixels, straight (not premultiplied) alpha, rows top to
+// bottom. Decoding and encoding go through the image library. Any thread; shared by
+// std::shared_ptr and never changed after it is made.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/NSError.h"
+
+class CGImage {
+ public:
+  // Null when the size does not match the pixel count.
+  static std::shared_ptr<CGImage> withPixels(int width, int height, std::vector<uint8_t> rgba);
+
+  struct Decoded {
+    std::vector<std::shared_ptr<CGImage>> frames;  // one for a still image
+    std::vector<double> durations;                 // seconds per frame, for animations
+    int exifOrientation = 1;                       // 1..8, as stored in the file
+  };
+  // Decodes PNG, JPEG, GIF, WebP, TIFF... `allFrames` keeps every frame of an animation.
+  static std::optional<Decoded> decode(const std::vector<uint8_t>& data, bool allFrames, NSError* error = nullptr);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  // RGBA of one pixel; {0,0,0,0} outside.
+  std::array<uint8_t, 4> pixelAt(int x, int y) const;
+
+  // The pixels turned upright for an EXIF orientation (1 gives this image back).
+  std::shared_ptr<const CGImage> upright(int exifOrientation) const;
+  std::vector<uint8_t> pngData() const;
+  // Quality 0..1; transparent areas become black, as the platform's JPEG writer does.
+  std::vector<uint8_t> jpegData(double quality) const;
+
+  CGImage(int width, int height, std::vector<uint8_t> rgba) : width_(width), height_(height), pixels_(std::move(rgba)) {}
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::vector<uint8_t> pixels_;
+};

@@ -1,0 +1,15 @@
+#pragma once
+// Measures text as the renderer will draw it (the text library, with the bundled fonts, so
+// sizes are the same on every machine). Any thread.
+#include <string>
+
+#include "platform/graphics/CGGeometry.h"
+#include "platform/graphics/TextStyle.h"
+
+class TextLayout {
+ public:
+  // The size the text needs within `maxWidth` (0: no limit), honouring the line limit.
+  static CGSize measure(const std::string& text, const TextStyle& style, double maxWidth = 0);
+  // The height of one line of the style's font.
+  static double lineHeight(const TextStyle& style);
+};

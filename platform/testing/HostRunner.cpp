@@ -1,0 +1,56 @@
+#include "platform/testing/HostRunner.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/testing/TempDir.h"
+
+std::string sampleBundlePath() { return VEXO_SOURCE_DIR "/samples/VXSample"; }
+
+std::string shellQuoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+HostRun runHost(const std::string& sandbox, const std::vector<std::string>& calls, const std::string& bundle) {
+  TempDir dir;
+  const std::string callsPath = dir.file("calls.jsonl");
+  {
+    std::ofstream out(callsPath);
+    for (const auto& line : calls) out << line << '\n';
+  }
+  const std::string command = shellQuoted(VEXO_APP_BINARY) + " --bundle " +
+                              shellQuoted(bundle.empty() ? sampleBundlePath() : bundle) + " --sandbox " +
+                              shellQuoted(sandbox) + " --calls " + shellQuoted(callsPath) + " 2>/dev/null";
+  HostRun run;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return run;
+  std::string line;
+  for (int c; (c = std::fgetc(pipe)) != EOF;) {
+    if (c == '\n') {
+      run.lines.push_back(line);
+      line.clear();
+    } else {
+      line.push_back(static_cast<char>(c));
+    }
+  }
+  if (!line.empty()) run.lines.push_back(line);
+  int status = ::pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::vector<nlohmann::json> runHostJSON(const std::string& sandbox, const std::vector<nlohmann::json>& calls,
+                                        const std::string& bundle) {
+  std::vector<std::string> lines;
+  for (const auto& call : calls) lines.push_back(call.dump());
+  std::vector<nlohmann::json> out;
+  for (const auto& line : runHost(sandbox, lines, bundle).lines)
+    if (!line.empty()) out.push_back(nlohmann::json::parse(line, nullptr, false));
+  return out;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Runs the app binary (build/bin/vexo-app) on a list of host-protocol lines, as the demo
+// does, and answers the lines it printed. For host tests of any folder.
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+struct HostRun {
+  std::vector<std::string> lines;  // printed on standard output
+  int exitCode = -1;
+};
+
+// `bundle` empty: the sample app.
+HostRun runHost(const std::string& sandbox, const std::vector<std::string>& calls, const std::string& bundle = {});
+// The same with lines as JSON values, answering the printed lines parsed (blank lines skipped).
+std::vector<nlohmann::json> runHostJSON(const std::string& sandbox, const std::vector<nlohmann::json>& calls,
+                                        const std::string& bundle = {});
+std::string sampleBundlePath();
+std::string shellQuoted(const std::string& text);

@@ -1,0 +1,156 @@
+#include "platform/ui/UICollectionView.h"
+
+#include <algorithm>
+
+UICollectionView::UICollectionView(const CGRect& frame, std::shared_ptr<UICollectionViewFlowLayout> layout)
+    : UIScrollView(frame), layout_(layout ? std::move(layout) : std::make_shared<UICollectionViewFlowLayout>()) {}
+
+void UICollectionView::setDataSource(const std::shared_ptr<UICollectionViewDataSource>& d) {
+  dataSource_ = d;
+  loaded_ = false;
+  setNeedsLayout();
+}
+
+void UICollectionView::setDelegate(const std::shared_ptr<UICollectionViewDelegate>& d) {
+  collectionDelegate_ = d;
+  UIScrollView::setDelegate(d);
+  loaded_ = false;
+  setNeedsLayout();
+}
+
+void UICollectionView::registerClass(CellFactory factory, const std::string& identifier) {
+  cells_.registerClass(std::move(factory), identifier);
+}
+
+std::shared_ptr<UICollectionViewCell> UICollectionView::dequeueReusableCellWithReuseIdentifier(const std::string& identifier,
+                                                                                               const NSIndexPath&) {
+  return cells_.dequeue(identifier, [] { return std::make_shared<UICollectionViewCell>(); });
+}
+
+int64_t UICollectionView::numberOfItemsInSection(int64_t section) const {
+  return section >= 0 && section < int64_t(frames_.size()) ? int64_t(frames_[size_t(section)].size()) : 0;
+}
+
+bool UICollectionView::valid(const NSIndexPath& p) const { return p.row >= 0 && p.row < numberOfItemsInSection(p.section); }
+
+void UICollectionView::rebuild() {
+  auto self = selfAs<UICollectionView>();
+  auto source = dataSource();
+  auto d = collectionDelegate();
+  std::vector<int64_t> counts;
+  if (source) {
+    const int64_t sections = std::max<int64_t>(0, source->numberOfSectionsInCollectionView(*this).value_or(1));
+    for (int64_t s = 0; s < sections; ++s) counts.push_back(std::max<int64_t>(0, source->numberOfItemsInSection(*this, s)));
+  }
+  auto result = layout_->layout(bounds().size, counts, [&](const NSIndexPath& p) {
+    auto size = d ? d->sizeForItemAtIndexPath(*this, p) : std::nullopt;
+    return size.value_or(layout_->itemSize());
+  });
+  frames_ = std::move(result.frames);
+  laidOutFor_ = bounds().size;
+  setContentSize(result.contentSize);
+  loaded_ = true;
+}
+
+void UICollectionView::reloadData() {
+  cells_.recycleAll();
+  selected_.reset();
+  loaded_ = false;
+  setNeedsLayout();
+  layoutIfNeeded();
+}
+
+void UICollectionView::layoutSubviews() {
+  UIScrollView::layoutSubviews();
+  auto self = selfAs<UICollectionView>();
+  if (!loaded_ || laidOutFor_ != bounds().size) {
+    cells_.recycleAll();
+    rebuild();
+  }
+  const CGRect shown = bounds();
+  std::vector<NSIndexPath> wanted;
+  for (size_t s = 0; s < frames_.size(); ++s)
+    for (size_t i = 0; i < frames_[s].size(); ++i)
+      if (CGRectIntersectsRect(frames_[s][i], shown)) wanted.push_back({int64_t(s), int64_t(i)});
+  cells_.recycleAllBut(wanted);
+  auto source = dataSource();
+  auto d = collectionDelegate();
+  for (const auto& p : wanted) {
+    if (cells_.cellAt(p)) continue;
+    auto cell = source ? source->cellForItemAtIndexPath(*this, p) : nullptr;
+    if (!cell) continue;
+    cells_.show(p, cell);
+    cell->setFrame(frameForItemAtIndexPath(p));
+    cell->setSelected(selected_ == p);
+    insertSubview(cell, 0);
+    if (d) d->willDisplayCell(*this, *cell, p);
+  }
+}
+
+void UICollectionView::didMoveToSuperview() {
+  UIScrollView::didMoveToSuperview();
+  if (selectTap_) return;
+  std::weak_ptr<UICollectionView> weak = weakAs<UICollectionView>();
+  selectTap_ = UIGestureRecognizer::initWithTarget<UITapGestureRecognizer>(nullptr, [weak](UIGestureRecognizer& r) {
+    auto self = weak.lock();
+    if (!self) return;
+    auto path = self->indexPathForItemAtPoint(r.locationInView(self.get()));
+    if (!path) return;
+    self->selectItemAtIndexPath(path, false, UICollectionViewScrollPosition::None);
+    if (auto d = self->collectionDelegate()) d->didSelectItemAtIndexPath(*self, *path);
+  });
+  selectTap_->setCancelsTouchesInView(false);
+  addGestureRecognizer(selectTap_);
+}
+
+std::vector<std::shared_ptr<UICollectionViewCell>> UICollectionView::visibleCells() { return cells_.cells(); }
+
+std::vector<NSIndexPath> UICollectionView::indexPathsForVisibleItems() { return cells_.paths(); }
+
+std::shared_ptr<UICollectionViewCell> UICollectionView::cellForItemAtIndexPath(const NSIndexPath& path) {
+  return cells_.cellAt(path);
+}
+
+std::optional<NSIndexPath> UICollectionView::indexPathForItemAtPoint(CGPoint point) const {
+  for (size_t s = 0; s < frames_.size(); ++s)
+    for (size_t i = 0; i < frames_[s].size(); ++i)
+      if (CGRectContainsPoint(frames_[s][i], point)) return NSIndexPath{int64_t(s), int64_t(i)};
+  return std::nullopt;
+}
+
+CGRect UICollectionView::frameForItemAtIndexPath(const NSIndexPath& p) const {
+  return valid(p) ? frames_[size_t(p.section)][size_t(p.row)] : CGRectZero;
+}
+
+void UICollectionView::scrollToItemAtIndexPath(const NSIndexPath& path, UICollectionViewScrollPosition position, bool animated) {
+  if (!loaded_) rebuild();
+  if (!valid(path)) return;
+  auto f = frameForItemAtIndexPath(path);
+  auto b = bounds().size;
+  CGPoint o = contentOffset();
+  switch (position) {
+    case UICollectionViewScrollPosition::Top: o.y = f.origin.y; break;
+    case UICollectionViewScrollPosition::CenteredVertically: o.y = CGRectGetMidY(f) - b.height / 2; break;
+    case UICollectionViewScrollPosition::Bottom: o.y = CGRectGetMaxY(f) - b.height; break;
+    case UICollectionViewScrollPosition::Left: o.x = f.origin.x; break;
+    case UICollectionViewScrollPosition::CenteredHorizontally: o.x = CGRectGetMidX(f) - b.width / 2; break;
+    case UICollectionViewScrollPosition::Right: o.x = CGRectGetMaxX(f) - b.width; break;
+    case UICollectionViewScrollPosition::None: return scrollRectToVisible(f, animated);
+  }
+  auto min = minimumContentOffset(), max = maximumContentOffset();
+  setContentOffset({std::clamp(o.x, min.x, max.x), std::clamp(o.y, min.y, max.y)}, animated);
+}
+
+std::vector<NSIndexPath> UICollectionView::indexPathsForSelectedItems() const {
+  return selected_ ? std::vector<NSIndexPath>{*selected_} : std::vector<NSIndexPath>{};
+}
+
+void UICollectionView::selectItemAtIndexPath(std::optional<NSIndexPath> path, bool animated,
+                                             UICollectionViewScrollPosition position) {
+  if (selected_)
+    if (auto cell = cellForItemAtIndexPath(*selected_)) cell->setSelected(false);
+  selected_ = path && valid(*path) ? path : std::nullopt;
+  if (!selected_) return;
+  if (auto cell = cellForItemAtIndexPath(*selected_)) cell->setSelected(true);
+  if (position != UICollectionViewScrollPosition::None) scrollToItemAtIndexPath(*selected_, position, animated);
+}

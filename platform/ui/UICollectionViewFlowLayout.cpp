@@ -1,0 +1,58 @@
+#include "platform/ui/UICollectionViewFlowLayout.h"
+
+#include <algorithm>
+
+UICollectionViewFlowLayout::Result UICollectionViewFlowLayout::layout(
+    CGSize viewSize, const std::vector<int64_t>& itemsPerSection,
+    const std::function<CGSize(const NSIndexPath&)>& sizeForItem) const {
+  // Work in "along" (the line's direction) and "across" (the scrolling direction).
+  const bool vertical = direction_ == UICollectionViewScrollDirection::Vertical;
+  auto along = [&](CGSize s) { return vertical ? s.width : s.height; };
+  auto across = [&](CGSize s) { return vertical ? s.height : s.width; };
+  Result out;
+  double cursor = 0;  // across, where the next section starts
+  double extentAlong = along(viewSize);
+  for (size_t s = 0; s < itemsPerSection.size(); ++s) {
+    const double insetStart = vertical ? sectionInset_.left : sectionInset_.top;
+    const double insetEnd = vertical ? sectionInset_.right : sectionInset_.bottom;
+    const double insetBefore = vertical ? sectionInset_.top : sectionInset_.left;
+    const double insetAfter = vertical ? sectionInset_.bottom : sectionInset_.right;
+    const double room = std::max(0.0, along(viewSize) - insetStart - insetEnd);
+    std::vector<CGRect> frames;
+    std::vector<CGSize> line;
+    double lineTop = cursor + insetBefore;
+    double sectionEnd = lineTop;
+    auto flush = [&] {
+      if (line.empty()) return;
+      double used = 0, thickness = 0;
+      for (auto& sz : line) used += along(sz), thickness = std::max(thickness, across(sz));
+      // Items spread to fill the line; a lone item sits in its middle.
+      const double gap = line.size() > 1 ? std::max(itemSpacing_, (room - used) / double(line.size() - 1)) : 0;
+      double pos = line.size() > 1 ? insetStart : insetStart + std::max(0.0, (room - used) / 2);
+      for (auto& sz : line) {
+        const double off = lineTop + (thickness - across(sz)) / 2;
+        frames.push_back(vertical ? CGRectMake(pos, off, sz.width, sz.height) : CGRectMake(off, pos, sz.width, sz.height));
+        pos += along(sz) + gap;
+      }
+      sectionEnd = lineTop + thickness;
+      lineTop = sectionEnd + lineSpacing_;
+      line.clear();
+    };
+    double lineUsed = 0;
+    for (int64_t i = 0; i < itemsPerSection[s]; ++i) {
+      CGSize sz = sizeForItem ? sizeForItem({int64_t(s), i}) : itemSize_;
+      const double need = line.empty() ? along(sz) : lineUsed + itemSpacing_ + along(sz);
+      if (!line.empty() && need > room + 1e-9) {
+        flush();
+        lineUsed = 0;
+      }
+      lineUsed = line.empty() ? along(sz) : lineUsed + itemSpacing_ + along(sz);
+      line.push_back(sz);
+    }
+    flush();
+    cursor = sectionEnd + insetAfter;
+    out.frames.push_back(std::move(frames));
+  }
+  out.contentSize = vertical ? CGSize{extentAlong, cursor} : CGSize{cursor, extentAlong};
+  return out;
+}

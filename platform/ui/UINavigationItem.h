@@ -1,0 +1,27 @@
+#pragma once
+// What a controller shows in the navigation bar while it is on top: its title and bar
+// button items. Owned by its controller. Main thread only.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/NSObject.h"
+
+class UIBarButtonItem;
+
+class UINavigationItem : public NSObject {
+ public:
+  std::string title() const { return title_; }
+  void setTitle(const std::string& title) { title_ = title; }
+  std::shared_ptr<UIBarButtonItem> leftBarButtonItem() const { return left_; }
+  void setLeftBarButtonItem(std::shared_ptr<UIBarButtonItem> item) { left_ = std::move(item); }
+  std::shared_ptr<UIBarButtonItem> rightBarButtonItem() const { return right_; }
+  void setRightBarButtonItem(std::shared_ptr<UIBarButtonItem> item) { right_ = std::move(item); }
+  bool hidesBackButton() const { return hidesBackButton_; }
+  void setHidesBackButton(bool hides) { hidesBackButton_ = hides; }
+
+ private:
+  std::string title_;
+  std::shared_ptr<UIBarButtonItem> left_, right_;
+  bool hidesBackButton_ = false;
+};

@@ -1,0 +1,183 @@
+#include "platform/ui/UIScrollView.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/device/Device.h"
+#include "platform/ui/UIKitFixture.h"
+#include "platform/ui/UITableView.h"
+
+namespace {
+class Recorder : public UITableViewDelegate {
+ public:
+  std::vector<std::string> calls;
+  std::shared_ptr<UIView> zoomView;
+  std::optional<Done> scrollViewWillBeginDragging(UIScrollView&) override { return calls.push_back("willBeginDragging"), done; }
+  std::optional<Done> scrollViewDidEndDragging(UIScrollView&, bool decelerate) override {
+    return calls.push_back(decelerate ? "didEndDragging decelerating" : "didEndDragging"), done;
+  }
+  std::optional<Done> scrollViewDidEndDecelerating(UIScrollView&) override { return calls.push_back("didEndDecelerating"), done; }
+  std::optional<std::shared_ptr<UIView>> viewForZoomingInScrollView(UIScrollView&) override { return zoomView; }
+  std::optional<Done> scrollViewDidEndZooming(UIScrollView&, UIView*, double s) override {
+    return calls.push_back("didEndZooming " + std::to_string(int(s * 10))), done;
+  }
+  std::optional<Done> didSelectRowAtIndexPath(UITableView&, const NSIndexPath& p) override {
+    return calls.push_back("select " + std::to_string(p.row)), done;
+  }
+};
+
+class Rows : public UITableViewDataSource {
+ public:
+  int64_t count = 100;
+  std::vector<int64_t> asked;
+  int made = 0;
+  int64_t numberOfRowsInSection(UITableView&, int64_t) override { return count; }
+  std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView& t, const NSIndexPath& p) override {
+    asked.push_back(p.row);
+    auto cell = t.dequeueReusableCellWithIdentifier("row");
+    if (!cell) {
+      cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "row");
+      ++made;
+    }
+    cell->textLabel()->setText("Row " + std::to_string(p.row));
+    return cell;
+  }
+};
+
+class UIScrollViewTest : public UIKitFixture {
+ protected:
+  Touchscreen& screen() { return Device::current().touchscreen(); }
+};
+}  // namespace
+
+TEST_F(UIScrollViewTest, PagingSnapsToTheNextPage) {
+  auto scroll = std::make_shared<UIScrollView>(CGRectMake(0, 0, 300, 400));
+  window()->addSubview(scroll);
+  scroll->setContentSize({900, 400});
+  scroll->setPagingEnabled(true);
+  auto r = std::make_shared<Recorder>();
+  scroll->setDelegate(r);
+  screen().drag({{250, 200}, {200, 200}, {150, 200}, {100, 200}}, 0.3);  // 150 points left: past half a page
+  EXPECT_EQ(r->calls, (std::vector<std::string>{"willBeginDragging", "didEndDragging decelerating"}));
+  advance(0.3);
+  EXPECT_EQ(scroll->contentOffset(), CGPointMake(300, 0));
+  EXPECT_EQ(r->calls.back(), "didEndDecelerating");
+  // A short flick still turns one page; never more than one.
+  screen().drag({{250, 200}, {240, 200}, {210, 200}}, 0.05);
+  advance(0.3);
+  EXPECT_EQ(scroll->contentOffset(), CGPointMake(600, 0));
+  screen().drag({{250, 200}, {200, 200}, {100, 200}}, 0.2);  // at the last page already
+  advance(0.3);
+  EXPECT_EQ(scroll->contentOffset(), CGPointMake(600, 0));
+}
+
+TEST_F(UIScrollViewTest, DragStopsAtTheEdgeWithoutBounce) {
+  auto scroll = std::make_shared<UIScrollView>(CGRectMake(0, 0, 300, 400));
+  window()->addSubview(scroll);
+  scroll->setContentSize({300, 1000});
+  scroll->setBounces(false);
+  screen().drag({{150, 300}, {150, 200}, {150, 100}}, 0.3);
+  EXPECT_EQ(scroll->contentOffset(), CGPointMake(0, 200));
+  screen().drag({{150, 100}, {150, 300}, {150, 600}}, 0.3);
+  EXPECT_EQ(scroll->contentOffset(), CGPointMake(0, 0));
+  scroll->setContentOffset({0, 5000});  // set directly: not clamped, as on the platform
+  EXPECT_EQ(scroll->contentOffset().y, 5000);
+}
+
+TEST_F(UIScrollViewTest, PinchZoomsWithinTheLimits) {
+  auto scroll = std::make_shared<UIScrollView>(CGRectMake(0, 0, 390, 400));
+  window()->addSubview(scroll);
+  auto content = std::make_shared<UIView>(CGRectMake(0, 0, 390, 400));
+  scroll->addSubview(content);
+  scroll->setContentSize({390, 400});
+  auto r = std::make_shared<Recorder>();
+  r->zoomView = content;
+  scroll->setDelegate(r);
+  scroll->setMinimumZoomScale(1);
+  scroll->setMaximumZoomScale(3);
+  screen().pinch({195, 200}, 100, 200);
+  EXPECT_NEAR(scroll->zoomScale(), 2, 1e-9);
+  EXPECT_EQ(scroll->contentSize(), CGSizeMake(780, 800));
+  EXPECT_NEAR(scroll->contentOffset().x, 195, 1e-6);  // the point under the fingers stays put
+  EXPECT_EQ(r->calls.back(), "didEndZooming 20");
+  screen().pinch({195, 200}, 50, 250);
+  EXPECT_EQ(scroll->zoomScale(), 3);
+  scroll->setZoomScale(0.2);
+  EXPECT_EQ(scroll->zoomScale(), 1);
+  EXPECT_EQ(content->frame(), CGRectMake(0, 0, 390, 400));
+}
+
+TEST_F(UIScrollViewTest, TableAsksOnlyForVisibleRowsAndReusesCells) {
+  auto table = std::make_shared<UITableView>(CGRectMake(0, 0, 390, 440));
+  window()->addSubview(table);
+  auto rows = std::make_shared<Rows>();
+  auto r = std::make_shared<Recorder>();
+  table->setDataSource(rows);
+  table->setDelegate(r);
+  table->layoutIfNeeded();
+  EXPECT_EQ(rows->asked.size(), 10u);  // 440 / 44
+  EXPECT_EQ(table->contentSize().height, 4400);
+  rows->asked.clear();
+  table->setContentOffset({0, 220});  // five rows further
+  table->layoutIfNeeded();
+  EXPECT_EQ(rows->asked, (std::vector<int64_t>{10, 11, 12, 13, 14}));
+  EXPECT_EQ(rows->made, 10);  // the five that left were reused
+  auto paths = table->indexPathsForVisibleRows();
+  ASSERT_EQ(paths.size(), 10u);
+  EXPECT_EQ(paths.front().row, 5);
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 7})->textLabel()->text(), "Row 7");
+  EXPECT_FALSE(table->cellForRowAtIndexPath({0, 2}));
+
+  screen().tap({100, 50});  // on screen 50 is content 270: row 6
+  EXPECT_EQ(r->calls.back(), "select 6");
+  EXPECT_EQ(table->indexPathForSelectedRow(), (NSIndexPath{0, 6}));
+
+  table->scrollToRowAtIndexPath({0, 99}, UITableViewScrollPosition::Bottom, false);
+  table->layoutIfNeeded();
+  EXPECT_EQ(table->contentOffset().y, 4400 - 440);
+  EXPECT_EQ(table->indexPathsForVisibleRows().back().row, 99);
+  rows->count = 3;
+  table->reloadData();
+  EXPECT_EQ(table->numberOfRowsInSection(0), 3);
+  EXPECT_FALSE(table->indexPathForSelectedRow());
+}
+
+TEST_F(UIScrollViewTest, TableMakesCellsFromTheRegisteredFactoryAndReusesThemPrepared) {
+  struct CountingCell : UITableViewCell {
+    explicit CountingCell(int& prepared) : UITableViewCell(UITableViewCellStyle::Subtitle, ""), prepared_(prepared) {}
+    void prepareForReuse() override { ++prepared_, UITableViewCell::prepareForReuse(); }
+    int& prepared_;
+  };
+  struct Registered : UITableViewDataSource {
+    int64_t numberOfRowsInSection(UITableView&, int64_t) override { return 100; }
+    std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView& t, const NSIndexPath& p) override {
+      return t.dequeueReusableCellWithIdentifier("row", p);
+    }
+  };
+  auto table = std::make_shared<UITableView>(CGRectMake(0, 0, 390, 440));
+  window()->addSubview(table);
+  int made = 0, prepared = 0;
+  table->registerClass([&] { return ++made, std::make_shared<CountingCell>(prepared); }, "row");
+  auto rows = std::make_shared<Registered>();
+  table->setDataSource(rows);
+  table->layoutIfNeeded();
+  EXPECT_EQ(made, 10);
+  EXPECT_EQ(prepared, 0);
+  std::vector<NSIndexPath> found;
+  for (const auto& cell : table->visibleCells()) {
+    EXPECT_EQ(cell->reuseIdentifier(), "row");
+    if (auto path = table->indexPathForCell(*cell)) found.push_back(*path);
+  }
+  EXPECT_EQ(found, table->indexPathsForVisibleRows());
+  table->setContentOffset({0, 220});
+  table->layoutIfNeeded();
+  EXPECT_EQ(made, 10) << "the five rows that arrived took the five cells that left";
+  EXPECT_EQ(prepared, 5);
+  UITableViewCell stranger(UITableViewCellStyle::Default, "row");
+  EXPECT_FALSE(table->indexPathForCell(stranger));
+  EXPECT_FALSE(table->dequeueReusableCellWithIdentifier("row")) << "every pooled cell is on screen again";
+  // Without a registered factory, a default cell carrying the identifier.
+  auto plain = table->dequeueReusableCellWithIdentifier("other", {0, 0});
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->reuseIdentifier(), "other");
+  EXPECT_EQ(made, 10);
+}

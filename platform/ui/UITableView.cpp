@@ -1,0 +1,190 @@
+#include "platform/ui/UITableView.h"
+
+#include <algorithm>
+
+#include "platform/ui/UITapGestureRecognizer.h"
+
+UITableView::UITableView(const CGRect& frame, UITableViewStyle style) : UIScrollView(frame), style_(style) {
+  setBackgroundColor(style == UITableViewStyle::Grouped ? UIColor{0.95, 0.95, 0.97, 1} : UIColor::whiteColor());
+}
+
+void UITableView::setDataSource(const std::shared_ptr<UITableViewDataSource>& d) {
+  dataSource_ = d;
+  loaded_ = false;
+  setNeedsLayout();
+}
+
+void UITableView::setDelegate(const std::shared_ptr<UITableViewDelegate>& d) {
+  tableDelegate_ = d;
+  UIScrollView::setDelegate(d);
+  loaded_ = false;
+  setNeedsLayout();
+}
+
+void UITableView::setRowHeight(double h) {
+  rowHeight_ = h;
+  loaded_ = false;
+  setNeedsLayout();
+}
+
+void UITableView::registerClass(CellFactory factory, const std::string& identifier) {
+  cells_.registerClass(std::move(factory), identifier);
+}
+
+std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
+  return cells_.dequeuePooled(identifier);
+}
+
+std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const std::string& identifier,
+                                                                                const NSIndexPath&) {
+  return cells_.dequeue(identifier,
+                        [&] { return std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, identifier); });
+}
+
+int64_t UITableView::numberOfRowsInSection(int64_t section) const {
+  if (section < 0 || section >= int64_t(sections_.size())) return 0;
+  return int64_t(sections_[size_t(section)].size()) - 1;
+}
+
+bool UITableView::validPath(const NSIndexPath& p) const { return p.row >= 0 && p.row < numberOfRowsInSection(p.section); }
+
+void UITableView::rebuildGeometry() {
+  auto self = selfAs<UITableView>();
+  sections_.clear();
+  auto source = dataSource();
+  auto d = tableDelegate();
+  double y = 0;
+  if (source) {
+    const int64_t count = std::max<int64_t>(0, source->numberOfSectionsInTableView(*this).value_or(1));
+    for (int64_t s = 0; s < count; ++s) {
+      std::vector<double> tops;
+      const int64_t rows = std::max<int64_t>(0, source->numberOfRowsInSection(*this, s));
+      for (int64_t r = 0; r < rows; ++r) {
+        tops.push_back(y);
+        double h = d ? d->heightForRowAtIndexPath(*this, {s, r}).value_or(rowHeight_) : rowHeight_;
+        y += std::max(0.0, h);
+      }
+      tops.push_back(y);
+      sections_.push_back(std::move(tops));
+    }
+  }
+  setContentSize({bounds().size.width, y});
+  loaded_ = true;
+}
+
+void UITableView::reloadData() {
+  cells_.recycleAll();
+  selected_.reset();  // a reload forgets the selection, as on the platform
+  loaded_ = false;
+  rebuildGeometry();
+  setNeedsLayout();
+  layoutIfNeeded();
+}
+
+CGRect UITableView::rectForRowAtIndexPath(const NSIndexPath& p) const {
+  if (!validPath(p)) return CGRectZero;
+  const auto& tops = sections_[size_t(p.section)];
+  return CGRectMake(0, tops[size_t(p.row)], bounds().size.width, tops[size_t(p.row) + 1] - tops[size_t(p.row)]);
+}
+
+std::optional<NSIndexPath> UITableView::indexPathForRowAtPoint(CGPoint point) const {
+  for (size_t s = 0; s < sections_.size(); ++s) {
+    const auto& tops = sections_[s];
+    if (tops.size() < 2 || point.y < tops.front() || point.y >= tops.back()) continue;
+    auto it = std::upper_bound(tops.begin(), tops.end(), point.y);
+    return NSIndexPath{int64_t(s), int64_t(it - tops.begin()) - 1};
+  }
+  return std::nullopt;
+}
+
+void UITableView::layoutSubviews() {
+  UIScrollView::layoutSubviews();
+  auto self = selfAs<UITableView>();
+  if (!loaded_) {
+    cells_.recycleAll();
+    rebuildGeometry();
+  }
+  const double top = contentOffset().y, bottom = top + bounds().size.height;
+  std::vector<NSIndexPath> wanted;
+  for (size_t s = 0; s < sections_.size(); ++s) {
+    const auto& tops = sections_[s];
+    for (size_t r = 0; r + 1 < tops.size(); ++r)
+      if (tops[r + 1] > top && tops[r] < bottom) wanted.push_back({int64_t(s), int64_t(r)});
+  }
+  cells_.recycleAllBut(wanted);
+  auto source = dataSource();
+  auto d = tableDelegate();
+  for (const auto& p : wanted) {
+    auto cell = cells_.cellAt(p);
+    if (!cell) {
+      cell = source ? source->cellForRowAtIndexPath(*this, p) : nullptr;
+      if (!cell) continue;
+      cells_.show(p, cell);
+      cell->setSelected(selected_ && *selected_ == p);
+      cell->setFrame(rectForRowAtIndexPath(p));
+      insertSubview(cell, 0);
+      if (d) d->willDisplayCell(*this, *cell, p);
+    }
+    cell->setFrame(rectForRowAtIndexPath(p));
+  }
+}
+
+void UITableView::didMoveToSuperview() {
+  UIScrollView::didMoveToSuperview();
+  if (selectTap_) return;
+  // Rows are selected by a tap that leaves the cells their own touches.
+  std::weak_ptr<UITableView> weak = weakAs<UITableView>();
+  selectTap_ = UIGestureRecognizer::initWithTarget<UITapGestureRecognizer>(nullptr, [weak](UIGestureRecognizer& r) {
+    if (auto self = weak.lock()) self->tapped(r.locationInView(self.get()));
+  });
+  selectTap_->setCancelsTouchesInView(false);
+  addGestureRecognizer(selectTap_);
+}
+
+std::vector<std::shared_ptr<UITableViewCell>> UITableView::visibleCells() { return cells_.cells(); }
+
+std::vector<NSIndexPath> UITableView::indexPathsForVisibleRows() { return cells_.paths(); }
+
+std::shared_ptr<UITableViewCell> UITableView::cellForRowAtIndexPath(const NSIndexPath& path) { return cells_.cellAt(path); }
+
+std::optional<NSIndexPath> UITableView::indexPathForCell(const UITableViewCell& cell) const { return cells_.pathOf(cell); }
+
+void UITableView::scrollToRowAtIndexPath(const NSIndexPath& path, UITableViewScrollPosition position, bool animated) {
+  if (!loaded_) rebuildGeometry();
+  if (!validPath(path)) return;
+  auto rect = rectForRowAtIndexPath(path);
+  const double h = bounds().size.height;
+  double y = contentOffset().y;
+  switch (position) {
+    case UITableViewScrollPosition::Top: y = rect.origin.y; break;
+    case UITableViewScrollPosition::Middle: y = CGRectGetMidY(rect) - h / 2; break;
+    case UITableViewScrollPosition::Bottom: y = CGRectGetMaxY(rect) - h; break;
+    case UITableViewScrollPosition::None: return scrollRectToVisible(rect, animated);
+  }
+  y = std::clamp(y, minimumContentOffset().y, maximumContentOffset().y);
+  setContentOffset({contentOffset().x, y}, animated);
+}
+
+void UITableView::selectRowAtIndexPath(std::optional<NSIndexPath> path, bool animated, UITableViewScrollPosition position) {
+  if (selected_) {
+    if (auto cell = cellForRowAtIndexPath(*selected_)) cell->setSelected(false);
+  }
+  selected_ = path && validPath(*path) ? path : std::nullopt;
+  if (!selected_) return;
+  if (auto cell = cellForRowAtIndexPath(*selected_)) cell->setSelected(true);
+  if (position != UITableViewScrollPosition::None) scrollToRowAtIndexPath(*selected_, position, animated);
+}
+
+void UITableView::deselectRowAtIndexPath(const NSIndexPath& path, bool) {
+  if (selected_ != path) return;
+  if (auto cell = cellForRowAtIndexPath(path)) cell->setSelected(false);
+  selected_.reset();
+}
+
+void UITableView::tapped(CGPoint point) {
+  auto path = indexPathForRowAtPoint(point);
+  if (!path) return;
+  auto self = selfAs<UITableView>();
+  selectRowAtIndexPath(path, false, UITableViewScrollPosition::None);
+  if (auto d = tableDelegate()) d->didSelectRowAtIndexPath(*this, *path);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// A vertical list of rows in sections. Only the rows on screen have cells: as the table
+// scrolls, cells that leave go to a reuse pool by identifier and the data source is asked
+// for the rows that arrive (dequeue hands pooled cells back). Tapping a row selects it.
+// Holds its data source and delegate weakly. Main thread only.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/UICellReuse.h"
+#include "platform/ui/UIScrollView.h"
+#include "platform/ui/UITapGestureRecognizer.h"
+#include "platform/ui/UITableViewCell.h"
+#include "platform/ui/UITableViewDataSource.h"
+
+enum class UITableViewStyle : int64_t { Plain = 0, Grouped = 1 };
+enum class UITableViewScrollPosition : int64_t { None = 0, Top = 1, Middle = 2, Bottom = 3 };
+
+class UITableView : public UIScrollView {
+ public:
+  UITableView(const CGRect& frame = CGRectZero, UITableViewStyle style = UITableViewStyle::Plain);
+
+  std::shared_ptr<UITableViewDataSource> dataSource() const { return dataSource_.lock(); }
+  void setDataSource(const std::shared_ptr<UITableViewDataSource>& d);
+  std::shared_ptr<UITableViewDelegate> tableDelegate() const { return tableDelegate_.lock(); }
+  // Also the scroll view's delegate, as on the platform.
+  void setDelegate(const std::shared_ptr<UITableViewDelegate>& d);
+  double rowHeight() const { return rowHeight_; }
+  void setRowHeight(double h);
+  UITableViewStyle style() const { return style_; }
+
+  using CellFactory = UICellReuse<UITableViewCell>::CellFactory;
+  // registerClass:forCellReuseIdentifier:, the class given as a factory.
+  void registerClass(CellFactory factory, const std::string& identifier);
+  // A pooled cell, or null.
+  std::shared_ptr<UITableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
+  // A pooled cell, else a new one from the registered factory (a default cell without one).
+  std::shared_ptr<UITableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier,
+                                                                     const NSIndexPath& indexPath);
+
+  void reloadData();
+  int64_t numberOfSections() const { return int64_t(sections_.size()); }
+  int64_t numberOfRowsInSection(int64_t section) const;
+  std::vector<std::shared_ptr<UITableViewCell>> visibleCells();
+  std::vector<NSIndexPath> indexPathsForVisibleRows();
+  // The cell on screen for the row, or null.
+  std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(const NSIndexPath& path);
+  std::optional<NSIndexPath> indexPathForCell(const UITableViewCell& cell) const;
+  std::optional<NSIndexPath> indexPathForRowAtPoint(CGPoint point) const;
+  CGRect rectForRowAtIndexPath(const NSIndexPath& path) const;
+  void scrollToRowAtIndexPath(const NSIndexPath& path, UITableViewScrollPosition position, bool animated);
+  std::optional<NSIndexPath> indexPathForSelectedRow() const { return selected_; }
+  void selectRowAtIndexPath(std::optional<NSIndexPath> path, bool animated, UITableViewScrollPosition position);
+  void deselectRowAtIndexPath(const NSIndexPath& path, bool animated);
+
+ protected:
+  void layoutSubviews() override;
+  void didMoveToSuperview() override;
+
+ private:
+  bool validPath(const NSIndexPath& p) const;
+  void rebuildGeometry();
+  void tapped(CGPoint point);
+
+  UITableViewStyle style_;
+  double rowHeight_ = 44;
+  std::weak_ptr<UITableViewDataSource> dataSource_;
+  std::weak_ptr<UITableViewDelegate> tableDelegate_;
+  UICellReuse<UITableViewCell> cells_;
+  // Per section, the top of each row and the end of the section (content coordinates).
+  std::vector<std::vector<double>> sections_;
+  bool loaded_ = false;
+  std::optional<NSIndexPath> selected_;
+  std::shared_ptr<UITapGestureRecognizer> selectTap_;
+};

@@ -1,0 +1,88 @@
+#include "platform/ui/UIViewRenderer.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "platform/graphics/CGContext.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UIWindow.h"
+
+namespace {
+CGColor cg(const UIColor& c) { return {c.red, c.green, c.blue, c.alpha}; }
+
+void drawShadow(CGContext& ctx, const CALayer& layer, const CGRect& rect) {
+  auto color = layer.shadowColor();
+  if (!color || layer.shadowOpacity() <= 0) return;
+  // A soft edge made of a few widening, fainter rects stands in for the blur.
+  const int steps = std::max(1, int(layer.shadowRadius()));
+  auto base = CGRectOffset(rect, layer.shadowOffset().width, layer.shadowOffset().height);
+  for (int i = steps; i >= 1; --i) {
+    auto c = cg(*color);
+    c.alpha *= layer.shadowOpacity() / steps;
+    ctx.fillRect(CGRectInset(base, -i, -i), c, layer.cornerRadius() + i);
+  }
+}
+
+void drawTree(CGContext& ctx, UIView& view) {
+  if (view.isHidden()) return;
+  const auto p = view.presentation();
+  if (p.alpha < 0.01) return;
+  const double w = p.bounds.size.width, h = p.bounds.size.height;
+  const auto& layer = *view.layer();
+  const CGRect rect = CGRectMake(0, 0, w, h);
+  ctx.saveGState();
+  ctx.translateCTM(p.center.x, p.center.y);
+  ctx.concatCTM(p.transform);
+  ctx.translateCTM(-w / 2, -h / 2);
+  const bool group = p.alpha < 1;
+  if (group) ctx.beginTransparencyLayer(p.alpha);
+  drawShadow(ctx, layer, rect);
+  if (p.backgroundColor) ctx.fillRect(rect, cg(*p.backgroundColor), layer.cornerRadius());
+  if (layer.masksToBounds()) ctx.clipToRect(rect, layer.cornerRadius());
+  if (auto contents = layer.contents())
+    if (auto pixels = contents->uprightCGImage())
+      ctx.drawImage(*pixels, UIViewContentModeRect(view.contentMode(), contents->size(), rect));
+  ctx.saveGState();
+  ctx.translateCTM(-p.bounds.origin.x, -p.bounds.origin.y);
+  view.drawRect(ctx, p.bounds);
+  for (const auto& child : std::vector<std::shared_ptr<UIView>>(view.subviews())) drawTree(ctx, *child);
+  ctx.restoreGState();
+  // The border lies over the content, as a layer's does.
+  ctx.strokeRect(rect, cg(layer.borderColor()), layer.borderWidth(), layer.cornerRadius());
+  if (group) ctx.endTransparencyLayer();
+  ctx.restoreGState();
+}
+}  // namespace
+
+std::shared_ptr<CGImage> UIViewRenderer::renderView(UIView& view, double scale) {
+  auto p = view.presentation();
+  CGContext ctx(p.bounds.size, scale);
+  // Place the view's centre in the middle, ignoring its position in its superview.
+  ctx.translateCTM(p.bounds.size.width / 2 - p.center.x, p.bounds.size.height / 2 - p.center.y);
+  drawTree(ctx, view);
+  return ctx.makeImage();
+}
+
+std::shared_ptr<CGImage> UIViewRenderer::renderScreen(double scale) {
+  auto screen = UIScreen::mainScreen().bounds();
+  CGContext ctx(screen.size, scale);
+  auto windows = UIApplication::sharedApplication()->windows();
+  std::stable_sort(windows.begin(), windows.end(), [](const auto& a, const auto& b) { return a->windowLevel() < b->windowLevel(); });
+  for (const auto& w : windows) {
+    if (w->isHidden()) continue;
+    w->layoutIfNeeded();
+    drawTree(ctx, *w);
+  }
+  return ctx.makeImage();
+}
+
+bool UIViewRenderer::writeScreenPNG(const std::string& path, double scale) {
+  auto image = renderScreen(scale);
+  auto png = image ? image->pngData() : std::vector<uint8_t>{};
+  if (png.empty()) return false;
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  return bool(file.flush());
+}

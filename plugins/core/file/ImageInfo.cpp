@@ -1,0 +1,73 @@
+#include "plugins/core/file/ImageInfo.h"
+
+#include <cstring>
+
+#include <vips/vips.h>
+
+namespace {
+bool startVips() {
+  static const bool started = VIPS_INIT("vexo") == 0;
+  return started;
+}
+
+bool bytesAt(const std::vector<uint8_t>& data, size_t offset, const char* text) {
+  size_t n = std::strlen(text);
+  return data.size() >= offset + n && std::memcmp(data.data() + offset, text, n) == 0;
+}
+}  // namespace
+
+std::optional<ImageInfo> ImageInfo::imageWithData(const std::vector<uint8_t>& data) {
+  if (data.empty() || !startVips()) return std::nullopt;
+  VipsImage* image = vips_image_new_from_buffer(data.data(), data.size(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+  if (!image) {
+    vips_error_clear();
+    return std::nullopt;
+  }
+  ImageInfo info;
+  int orientation = 1;
+  if (vips_image_get_typeof(image, VIPS_META_ORIENTATION) && vips_image_get_int(image, VIPS_META_ORIENTATION, &orientation) == 0 &&
+      orientation >= 1 && orientation <= 8)
+    info.exifOrientation = orientation;
+  const bool turned = info.exifOrientation >= 5;
+  info.width = turned ? vips_image_get_height(image) : vips_image_get_width(image);
+  info.height = turned ? vips_image_get_width(image) : vips_image_get_height(image);
+  info.format = imageFormatOf(data);
+  g_object_unref(image);
+  return info;
+}
+
+int64_t ImageInfo::imageFormatOf(const std::vector<uint8_t>& data) {
+  if (data.empty()) return -1;
+  switch (data[0]) {
+    case 0xFF: return 0;
+    case 0x89: return 1;
+    case 'G': return 2;
+    case 'I':
+    case 'M': return 3;
+    default: break;
+  }
+  if (bytesAt(data, 0, "RIFF") && bytesAt(data, 8, "WEBP")) return 4;
+  for (const char* brand : {"ftypheic", "ftypheix", "ftyphevc", "ftyphevx"})
+    if (bytesAt(data, 4, brand)) return 5;
+  for (const char* brand : {"ftypmif1", "ftypmsf1"})
+    if (bytesAt(data, 4, brand)) return 6;
+  return -1;
+}
+
+std::string ImageInfo::imageFormatStr(int64_t format) {
+  static const char* names[] = {"jpeg", "png", "gif", "tiff", "webp", "heic", "heif"};
+  return format >= 0 && format <= 6 ? names[format] : "unknown";
+}
+
+std::string ImageInfo::imageOrientationToString(int exifOrientation) {
+  switch (exifOrientation) {
+    case 2: return "up-mirrored";
+    case 3: return "down";
+    case 4: return "down-mirrored";
+    case 5: return "left-mirrored";
+    case 6: return "right";
+    case 7: return "right-mirrored";
+    case 8: return "left";
+    default: return "up";
+  }
+}

@@ -1,0 +1,213 @@
+// Runs the app binary on call files, as the demo does, and checks what the pages receive.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/media/MediaFixtures.h"
+#include "platform/testing/HostRunner.h"
+#include "platform/testing/LoopbackHTTPServer.h"
+#include "platform/testing/TempDir.h"
+#include "plugins/core/file/ImageFixtures.h"
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+const std::string kSample = VEXO_SOURCE_DIR "/samples/VXSample";
+
+class ZPFileHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    doc = sandbox.file("Library/apps/VXSample/doc");
+    downloads = sandbox.file("Library/downloads");
+    data = sandbox.file("Library/apps/VXSample/data");
+    fs::create_directories(doc);
+    fs::create_directories(downloads);
+  }
+
+  // One asynchronous File call with callback id `id`.
+  static std::string fileCall(const std::string& id, const std::string& action, const json& values) {
+    return json{{"page", "p1"}, {"feature", "File"}, {"action", action}, {"args", {id, values}}}.dump();
+  }
+
+  // Runs the app on the calls; answers the printed lines by callback id (several per id
+  // in order), and every line under "*".
+  std::map<std::string, std::vector<json>> run(const std::vector<std::string>& calls) {
+    std::map<std::string, std::vector<json>> answers;
+    auto result = runHost(sandbox.path(), calls, kSample);
+    EXPECT_EQ(result.exitCode, 0);
+    for (const auto& line : result.lines) {
+      auto parsed = json::parse(line, nullptr, false);
+      answers["*"].push_back(parsed);
+      if (parsed.is_object() && parsed.contains("callback")) answers[parsed["callback"].get<std::string>()].push_back(parsed);
+    }
+    return answers;
+  }
+
+  // The one answer of `id` as text: the message, or "error N TEXT".
+  static std::string answerOf(std::map<std::string, std::vector<json>>& answers, const std::string& id) {
+    const auto& lines = answers[id];
+    if (lines.size() != 1) return "(" + std::to_string(lines.size()) + " answers)";
+    const json& a = lines[0];
+    if (a["status"] == 2) return "error " + a["message"]["code"].dump() + " " + a["message"]["message"].get<std::string>();
+    return a["message"].dump();
+  }
+
+  TempDir sandbox;
+  std::string doc, downloads, data;
+};
+}  // namespace
+
+TEST_F(ZPFileHostTest, EntryRulesAndErrorTexts) {
+  fs::create_directories(doc + "/dir");
+  fs::create_directories(doc + "/full");
+  ASSERT_TRUE(writeFileAtomically(doc + "/full/x.txt", "x"));
+  fs::create_directories(doc + "2");
+  ASSERT_TRUE(writeFileAtomically(sandbox.file("Documents2/x.txt"), "x"));
+  ASSERT_TRUE(writeFileAtomically(doc + "2/secret.txt", "secret"));
+  auto answers = run({
+      fileCall("fs7", "requestFileSystem", {7}),
+      fileCall("fs3", "requestFileSystem", {3}),
+      fileCall("create", "getFile", {doc, "a/b/c.txt", {{"create", true}}}),
+      fileCall("exclusive", "getDirectory", {doc, "dir", {{"create", true}, {"exclusive", true}}}),
+      fileCall("nonEmpty", "remove", {doc + "/full"}),
+      fileCall("parentOfRoot", "getParent", {doc}),
+      fileCall("writeRoot", "truncate", {doc, 0, 0}),
+      fileCall("writeRootText", "write", {doc, "x", 0}),
+      fileCall("sibling", "resolveLocalFileSystemURL", {"file://" + doc + "2/secret.txt"}),
+      fileCall("siblingRead", "readAsText", {doc + "2/secret.txt"}),
+      fileCall("documents2", "getFile", {sandbox.file("Documents2"), "x.txt", json::object()}),
+      fileCall("kind", "getFile", {doc, "dir", json::object()}),
+      fileCall("missing", "getFile", {doc, "none.txt", json::object()}),
+      fileCall("empty", "resolveLocalFileSystemURL", {""}),
+      fileCall("copyIntoItself", "copyTo", {doc + "/dir", doc + "/dir", "dir"}),
+      fileCall("storage", "readAsText", {data + "/localStorage_VXSample.sqlite"}),
+  });
+  EXPECT_EQ(answerOf(answers, "fs7"), "error 8 Grammatical errors");
+  EXPECT_EQ(json::parse(answerOf(answers, "fs3"))["name"], "PUBLIC_DOCUMENTS");
+  EXPECT_EQ(json::parse(answerOf(answers, "create"))["fullPath"], doc + "/a/b/c.txt");
+  EXPECT_TRUE(fs::is_regular_file(doc + "/a/b/c.txt"));
+  EXPECT_EQ(answerOf(answers, "exclusive"), "error 12 Path exists");
+  EXPECT_EQ(answerOf(answers, "nonEmpty"), "error 13 Directory is not empty");
+  EXPECT_EQ(answerOf(answers, "parentOfRoot"), "error 4 Not allowed to read");
+  EXPECT_EQ(answerOf(answers, "writeRoot"), "error 6 No modification allowed");
+  EXPECT_EQ(answerOf(answers, "writeRootText"), "error 6 No modification allowed");
+  EXPECT_EQ(answerOf(answers, "sibling"), "error 4 Not allowed to read");
+  EXPECT_EQ(answerOf(answers, "siblingRead"), "error 4 Not allowed to read");
+  EXPECT_EQ(answerOf(answers, "documents2"), "error 4 Not allowed to read");
+  EXPECT_EQ(answerOf(answers, "kind"), "error 11 Type does not match");
+  EXPECT_EQ(answerOf(answers, "missing"), "error 1 File not found");
+  EXPECT_EQ(answerOf(answers, "empty"), "error 5 Coding error");
+  EXPECT_EQ(answerOf(answers, "copyIntoItself"), "error 9 Invalid edit");
+  EXPECT_EQ(answerOf(answers, "storage"), "error 4 Not allowed to read");
+}
+
+TEST_F(ZPFileHostTest, ReadingWritingAndDigests) {
+  for (const char* name : {"read.txt", "write.txt", "cut.txt"})
+    ASSERT_TRUE(writeFileAtomically(doc + "/" + name, "0123456789"));
+  ASSERT_TRUE(writeFileAtomically(doc + "/bad.txt", "\xC3\x28"));
+  ASSERT_TRUE(writeFileAtomically(doc + "/abc.txt", "abc"));
+  auto answers = run({
+      fileCall("read", "readAsText", {doc + "/read.txt", nullptr, 0, 4}),
+      fileCall("write", "write", {doc + "/write.txt", "xyz", 2}),
+      fileCall("readBack", "readAsText", {doc + "/write.txt"}),
+      fileCall("cut", "truncate", {doc + "/cut.txt", 4, 2}),
+      fileCall("cutBack", "readAsText", {doc + "/cut.txt"}),
+      fileCall("writeMissing", "write", {doc + "/none.txt", "x", 0}),
+      fileCall("badBase64", "writeAsBinary", {doc + "/write.txt", "@@@", 0}),
+      fileCall("badText", "readAsText", {doc + "/bad.txt"}),
+      fileCall("base64", "readAsBase64", {doc + "/abc.txt", 0, 1}),
+      fileCall("md5", "getFileInfo", {{"filePath", "_doc/abc.txt"}}),
+      fileCall("sha1", "getFileInfo", {{"filePath", "_doc/abc.txt"}, {"digestAlgorithm", "SHA1"}}),
+      fileCall("cutMissing", "truncate", {doc + "/none.txt", 4, 0}),
+      fileCall("backwards", "readAsText", {doc + "/read.txt", nullptr, 6, 2}),
+  });
+  EXPECT_EQ(answerOf(answers, "read"), "\"01234\"");
+  EXPECT_EQ(answerOf(answers, "write"), "3");
+  EXPECT_EQ(answerOf(answers, "readBack"), "\"01xyz\"");
+  EXPECT_EQ(answerOf(answers, "cut"), "4");
+  EXPECT_EQ(answerOf(answers, "cutBack"), "\"2345\"");
+  EXPECT_EQ(answerOf(answers, "writeMissing"), "error 9 Invalid edit");
+  EXPECT_EQ(answerOf(answers, "badBase64"), "error 11 Type does not match");
+  EXPECT_EQ(answerOf(answers, "badText"), "error 5 Coding error");
+  EXPECT_EQ(answerOf(answers, "base64"), "\"YWI=\"");
+  EXPECT_EQ(answerOf(answers, "md5"), R"({"digest":"900150983cd24fb0d6963f7d28e17f72","size":3})");
+  EXPECT_EQ(answerOf(answers, "sha1"), R"({"digest":"a9993e364706816aba3e25717850c26c9cd0d89d","size":3})");
+  EXPECT_EQ(answerOf(answers, "cutMissing"), "error 1 File not found");
+  EXPECT_FALSE(fs::exists(doc + "/none.txt"));
+  EXPECT_EQ(answerOf(answers, "backwards"), "\"\"");
+}
+
+TEST_F(ZPFileHostTest, MediaAndImageInformation) {
+  VideoFixture portrait;
+  portrait.width = 64, portrait.height = 48, portrait.frames = 30, portrait.fps = 25;
+  portrait.transform = {0, 1, -1, 0, 48, 0};
+  ASSERT_TRUE(MediaFixtures::writeVideo(doc + "/portrait.mp4", portrait));
+  auto jpeg = makeTestImage(40, 20, "jpeg", 6);
+  ASSERT_TRUE(writeFileAtomically(doc + "/turned.jpg", jpeg.data(), jpeg.size()));
+
+  LoopbackHTTPServer server;
+  const auto png = makeTestImage(5, 7, "png");
+  server.server().Get("/pic.png", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(std::string(png.begin(), png.end()), "image/png");
+  });
+  server.start();
+  const std::string base = server.url("");
+
+  auto answers = run({
+      fileCall("video", "getVideoInfo", {{"filePath", "_doc/portrait.mp4"}}),
+      json{{"page", "p1"}, {"feature", "File"}, {"action", "getImageInfo"}, {"args", {"file", "_doc/turned.jpg"}}}.dump(),
+      json{{"page", "p1"}, {"feature", "File"}, {"action", "getImageInfo"},
+           {"args", {"http", base + "/pic.png", "_downloads/pic.png"}}}.dump(),
+      json{{"page", "p1"}, {"feature", "File"}, {"action", "getImageInfo"}, {"args", {"404", base + "/none.png"}}}.dump(),
+  });
+  server.stop();
+
+  auto video = json::parse(answerOf(answers, "video"));
+  EXPECT_EQ(video["orientation"], "right");
+  EXPECT_EQ(video["width"], 48.0);
+  EXPECT_EQ(video["height"], 64.0);
+  EXPECT_EQ(video["resolution"], "64*48");
+  EXPECT_EQ(video["duration"], 2.0);
+  auto file = json::parse(answerOf(answers, "file"));
+  EXPECT_EQ(file["width"], 20.0);
+  EXPECT_EQ(file["height"], 40.0);
+  EXPECT_EQ(file["orientation"], "right");
+  EXPECT_EQ(file["type"], "jpeg");
+  auto http = json::parse(answerOf(answers, "http"));
+  EXPECT_EQ(http["path"], "file://" + downloads + "/pic.png");
+  EXPECT_EQ(http["width"], 5.0);
+  EXPECT_EQ(http["type"], "png");
+  EXPECT_TRUE(fs::exists(downloads + "/pic.png"));
+  EXPECT_EQ(answerOf(answers, "404"), "error -1 Failed to download image");
+}
+
+TEST_F(ZPFileHostTest, DocumentPicker) {
+  const std::string provider = sandbox.file("provider");
+  ASSERT_TRUE(writeFileAtomically(provider + "/one.txt", "1"));
+  ASSERT_TRUE(writeFileAtomically(provider + "/two.txt", "2"));
+  fs::create_directories(provider + "/a/b");
+  ASSERT_TRUE(writeFileAtomically(provider + "/evil.txt", "evil"));
+  auto answers = run({
+      json{{"documentPicker", {{"cancel", true}}}}.dump(),
+      fileCall("cancel", "chooseFile", json::object()),
+      json{{"documentPicker", {{"files", {provider + "/two.txt", provider + "/one.txt"}}}}}.dump(),
+      fileCall("two", "chooseFile", {{"multiple", true}}),
+      json{{"documentPicker", {{"files", {"file://" + provider + "/a/b/..%2F..%2Fevil.txt"}}}}}.dump(),
+      fileCall("hostile", "chooseFile", json::object()),
+      json{{"documentPicker", "nonsense"}}.dump(),
+  });
+  EXPECT_EQ(answerOf(answers, "cancel"), "error 3 Cancel");
+  EXPECT_EQ(answerOf(answers, "two"), json({{"files", {downloads + "/two.txt", downloads + "/one.txt"}}}).dump());
+  EXPECT_EQ(answerOf(answers, "hostile"), json({{"files", {downloads + "/evil.txt"}}}).dump());
+  EXPECT_FALSE(fs::exists(sandbox.file("Library/evil.txt")));
+  ASSERT_FALSE(answers["*"].empty());
+  EXPECT_TRUE(answers["*"].back().contains("error"));  // the malformed control line
+}

@@ -1,0 +1,199 @@
+#include "plugins/core/xhr/ZPXHRConnection.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/QLRXHRStringConstants.h"
+#include "platform/core/ZPPlugin.h"
+#include "platform/foundation/NSError.h"
+#include "platform/foundation/NSHTTPURLResponse.h"
+#include "plugins/core/xhr/ZPXHR.h"
+
+namespace {
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+}  // namespace
+
+void ZPXHRConnection::init() { setDelegate(std::static_pointer_cast<JLNetConnectionDelegate>(selfAs<ZPXHRConnection>())); }
+
+std::string ZPXHRConnection::UUID() const {
+  std::lock_guard lock(mutex_);
+  return UUID_;
+}
+void ZPXHRConnection::setUUID(std::string uuid) {
+  std::lock_guard lock(mutex_);
+  UUID_ = std::move(uuid);
+}
+void ZPXHRConnection::setBridge(std::weak_ptr<ZPPlugin> bridge) {
+  std::lock_guard lock(mutex_);
+  bridge_ = std::move(bridge);
+}
+std::string ZPXHRConnection::mCallbackid() const {
+  std::lock_guard lock(mutex_);
+  return mCallbackid_;
+}
+void ZPXHRConnection::setMCallbackid(std::string callbackId) {
+  std::lock_guard lock(mutex_);
+  mCallbackid_ = std::move(callbackId);
+}
+int64_t ZPXHRConnection::contentLength() const {
+  std::lock_guard lock(mutex_);
+  return contentLength_;
+}
+std::string ZPXHRConnection::overrideMimeType() const {
+  std::lock_guard lock(mutex_);
+  return overrideMimeType_;
+}
+void ZPXHRConnection::setOverrideMimeType(const std::string& mimeType) {
+  std::lock_guard lock(mutex_);
+  overrideMimeType_ = lower(mimeType);
+}
+std::optional<std::string> ZPXHRConnection::responseText() const {
+  std::lock_guard lock(mutex_);
+  if (received_ == 0 || !decoder_.decodes()) return std::nullopt;
+  return decoder_.text();
+}
+int64_t ZPXHRConnection::textEncoding() const {
+  std::lock_guard lock(mutex_);
+  return decoder_.encoding();
+}
+int64_t ZPXHRConnection::statusCode() const {
+  std::lock_guard lock(mutex_);
+  return statusCode_;
+}
+uint64_t ZPXHRConnection::receivedLength() const {
+  std::lock_guard lock(mutex_);
+  return received_;
+}
+uint64_t ZPXHRConnection::openCount() const {
+  std::lock_guard lock(mutex_);
+  return opens_;
+}
+uint64_t ZPXHRConnection::openCountAtSend() const {
+  std::lock_guard lock(mutex_);
+  return opensAtSend_;
+}
+
+void ZPXHRConnection::open() {
+  std::lock_guard lock(mutex_);
+  ++opens_;
+  received_ = 0;
+  decoder_.reset(ZPXHRTextDecoder::UTF8);
+}
+
+void ZPXHRConnection::send() {
+  {
+    std::lock_guard lock(mutex_);
+    opensAtSend_ = opens_;
+    statusCode_ = 0;
+    contentLength_ = 0;
+    received_ = 0;
+    decoder_.reset(ZPXHRTextDecoder::UTF8);
+  }
+  start();
+}
+
+void ZPXHRConnection::abort() {
+  JLNetConnection::abort();  // first: once it returns, no message of the request is on its way
+  std::lock_guard lock(mutex_);
+  mCallbackid_.clear();
+  contentLength_ = 0;
+  received_ = 0;
+  decoder_.reset(ZPXHRTextDecoder::UTF8);
+}
+
+void ZPXHRConnection::post(const std::string& callbackId, const nlohmann::json& message, bool keep) {
+  std::shared_ptr<ZPPlugin> bridge;
+  {
+    std::lock_guard lock(mutex_);
+    bridge = bridge_.lock();
+  }
+  if (bridge) bridge->toSucessCallback(callbackId, message, keep);
+}
+
+void ZPXHRConnection::netConnection(JLNetConnection&, const NSHTTPURLResponse& response) {
+  nlohmann::json message;
+  std::string callbackId;
+  {
+    std::lock_guard lock(mutex_);
+    statusCode_ = response.statusCode;
+    contentLength_ = response.expectedContentLength >= 0 ? response.expectedContentLength : 0;
+    auto encoding = ZPXHRTextDecoder::UTF8;
+    if (overrideMimeType_.find("gbk") != std::string::npos || overrideMimeType_.find("gb2312") != std::string::npos)
+      encoding = ZPXHRTextDecoder::GB18030;
+    else if (lower(response.textEncodingName) == "gbk")
+      encoding = ZPXHRTextDecoder::GB18030;
+    decoder_.reset(encoding);
+    message = {{g_qlr_string_readyState, 3},
+               {g_qlr_string_status, statusCode_},
+               {g_qlr_string_header, response.allHeaderFields},
+               {g_qlr_string_statusText, NSHTTPURLResponse::localizedStringForStatusCode(statusCode_)},
+               {"lengthComputable", response.expectedContentLength >= 0},
+               {g_qlr_string_totalSize, contentLength_}};
+    callbackId = mCallbackid_;
+  }
+  post(callbackId, message, true);
+}
+
+void ZPXHRConnection::netConnection(JLNetConnection&, const std::vector<uint8_t>& piece) {
+  nlohmann::json message;
+  std::string callbackId;
+  {
+    std::lock_guard lock(mutex_);
+    received_ += piece.size();
+    decoder_.append(piece.data(), piece.size());
+    message = {{g_qlr_string_readyState, 3}};
+    if (decoder_.decodes()) message[g_qlr_string_responseText] = decoder_.text();
+    message[g_qlr_string_revSize] = received_;
+    callbackId = mCallbackid_;
+  }
+  post(callbackId, message, true);
+}
+
+void ZPXHRConnection::netConnectionFinished(JLNetConnection&) {
+  bool undecodable;
+  {
+    std::lock_guard lock(mutex_);
+    undecodable = received_ > 0 && !decoder_.decodes();
+    if (undecodable) statusCode_ = 406;
+  }
+  if (undecodable) return fail();
+  end();
+}
+
+void ZPXHRConnection::netConnection(JLNetConnection&, const NSError&) { fail(); }
+
+void ZPXHRConnection::end() {
+  nlohmann::json message;
+  std::string callbackId;
+  std::shared_ptr<ZPPlugin> bridge;
+  {
+    std::lock_guard lock(mutex_);
+    contentLength_ = static_cast<int64_t>(received_);
+    message = {{g_qlr_string_readyState, 4}, {g_qlr_string_revSize, received_}};
+    callbackId = mCallbackid_;
+    bridge = bridge_.lock();
+  }
+  if (bridge) bridge->toSucessCallback(callbackId, message, false);
+  abort();
+  if (auto xhr = std::dynamic_pointer_cast<ZPXHR>(bridge)) xhr->connectionEnd(selfAs<ZPXHRConnection>());
+}
+
+void ZPXHRConnection::fail() {
+  nlohmann::json message;
+  std::string callbackId;
+  std::shared_ptr<ZPPlugin> bridge;
+  {
+    std::lock_guard lock(mutex_);
+    message = {{g_qlr_string_readyState, 4}, {g_qlr_string_status, statusCode_}, {g_qlr_string_error, true}};
+    callbackId = mCallbackid_;
+    bridge = bridge_.lock();
+  }
+  if (bridge) bridge->toSucessCallback(callbackId, message, false);
+  abort();
+  if (auto xhr = std::dynamic_pointer_cast<ZPXHR>(bridge)) xhr->connectionEnd(selfAs<ZPXHRConnection>());
+}

@@ -1,0 +1,99 @@
+// The zip feature through the host: the app binary on the sample bundle, fed page calls as
+// JSON lines, printing what the page receives.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/core/VNImage.h"
+#include "platform/core/VNTestMedia.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/testing/HostRunner.h"
+#include "platform/testing/TempDir.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+// Runs the app on `sandbox` with `calls`; answers the printed lines as JSON.
+std::vector<json> runApp(const std::string& sandbox, const std::vector<json>& calls) {
+  std::vector<std::string> lines;
+  for (const auto& call : calls) lines.push_back(call.dump());
+  auto run = runHost(sandbox, lines);
+  EXPECT_EQ(run.exitCode, 0);
+  std::vector<json> printed;
+  for (const auto& line : run.lines) printed.push_back(json::parse(line, nullptr, false));
+  return printed;
+}
+
+json zipCall(const std::string& action, const json& args) {
+  return {{"page", "p1"}, {"feature", "Zip"}, {"action", action}, {"args", args}};
+}
+
+json callback(const std::string& id, int status, const json& message) {
+  return {{"page", "p1"}, {"callback", id}, {"status", status}, {"message", message}, {"keepCallback", false}};
+}
+
+json error(const std::string& id, int64_t code, const std::string& text) {
+  return callback(id, 2, {{"code", code}, {"message", text}});
+}
+
+std::string text(const std::string& path) {
+  auto bytes = readFileBytes(path);
+  return bytes ? std::string(bytes->begin(), bytes->end()) : "(missing)";
+}
+}  // namespace
+
+TEST(ZPZipHost, ZipUnzipPicturesAndVideosThroughTheHost) {
+  TempDir sandbox;
+  const std::string docs = sandbox.file("Documents");
+  fs::create_directories(docs + "/src/sub");
+  std::ofstream(docs + "/src/a.txt") << "alpha";
+  std::ofstream(docs + "/src/sub/b.txt") << "beta";
+  ASSERT_TRUE(VNTestMedia::writeArchive(docs + "/evil.zip", {{"ok.txt", "ok"}, {"../evil.txt", "evil"}}));
+  ASSERT_TRUE(VNTestMedia::writePicture(docs + "/in.png", 1000, 800, "png"));
+  ASSERT_TRUE(VNTestMedia::writeClip(docs + "/clip.mp4", 640, 360, 30, 60, true));
+
+  auto printed = runApp(sandbox.path(), {
+      zipCall("compress", {"_documents/src", "_documents/src.zip", "z1"}),
+      zipCall("compress", {"_documents/src", "_documents/src.zip", "z2"}),
+      zipCall("compress", {"_documents/src", "_www/src.zip", "z3"}),
+      zipCall("decompress", {"_documents/src.zip", "_documents/back", "u1"}),
+      zipCall("decompress", {"_documents/evil.zip", "_documents/target", "u2"}),
+      zipCall("compressImage", {{{"src", "_documents/in.png"}, {"width", "500px"}, {"dst", "_documents/half.png"}}, "i1"}),
+      zipCall("compressImage", {{{"src", "_documents/in.png"}, {"format", "bmp"}}, "i2"}),
+      zipCall("compressImage", {{{"src", "_documents/in.png"}, {"clip", {{"left", 1000}, {"top", 0}}}}, "i3"}),
+      zipCall("compressVideo", {{{"src", "_documents/clip.mp4"}, {"quality", "low"}}, "v1"}),
+  });
+
+  ASSERT_EQ(printed.size(), 9u);
+  EXPECT_EQ(printed[0], callback("z1", 1, nullptr));
+  EXPECT_EQ(printed[1]["message"]["code"], 1);
+  EXPECT_EQ(printed[2]["message"]["code"], 5);
+  EXPECT_EQ(printed[3], callback("u1", 1, 0));
+  EXPECT_EQ(text(docs + "/back/a.txt"), "alpha");
+  EXPECT_EQ(text(docs + "/back/sub/b.txt"), "beta");
+  EXPECT_EQ(printed[4]["message"]["code"], 4);
+  EXPECT_FALSE(fs::exists(docs + "/evil.txt"));
+  EXPECT_FALSE(fs::exists(docs + "/target/ok.txt"));
+
+  const std::string half = docs + "/half.png";
+  EXPECT_EQ(printed[5], callback("i1", 1, {{"path", "file://" + half}, {"w", 500}, {"h", 400},
+                                           {"size", fs::exists(half) ? static_cast<int64_t>(fs::file_size(half)) : -1}}));
+  auto picture = VNImage::imageWithData(readFileBytes(half).value_or(std::vector<uint8_t>{}));
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width(), 500);
+  EXPECT_EQ(printed[6]["message"]["code"], -1);
+  EXPECT_EQ(printed[7], error("i3", 9, "The left or top parameter of the clip area is wrong"));
+
+  ASSERT_EQ(printed[8]["status"], 1) << printed[8].dump();
+  const std::string video = printed[8]["message"]["tempFilePath"];
+  EXPECT_EQ(fs::path(video).parent_path().string(), sandbox.file("tmp"));
+  EXPECT_EQ(printed[8]["message"]["size"], static_cast<int64_t>(fs::file_size(video)));
+  auto played = VNTestMedia::play(video);
+  EXPECT_EQ(played.width, 192);
+  EXPECT_EQ(played.height, 108);
+  EXPECT_NEAR(played.frameRate, 25, 0.01);
+  EXPECT_NEAR(played.duration, 2.0, 0.05);
+}
