@@ -14,6 +14,8 @@
 #include "plugins/core/navigator/ZPNavigator.h"
 #include "plugins/core/cache/ZPCache.h"
 #include "plugins/core/invocation/ZPInvocation.h"
+#include "plugins/core/ui/ZPNativeUI.h"
+#include "plugins/core/window/ZPUI.h"
 
 void registerAppClasses(ClassTable& table) {
   registerCoreClasses(table);
@@ -30,4 +32,6 @@ void registerAppClasses(ClassTable& table) {
   registerZPNavigator(table);
   registerZPCache(table);
   registerZPInvocation(table);
+  registerZPNativeUI(table);
+  registerZPUI(table);
 }

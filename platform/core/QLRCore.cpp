@@ -216,11 +216,21 @@ PageCallAnswer QLRCore::execPageCall(const PageCall& call) {
   if (!app) return {std::string("no app is running"), std::nullopt};
   auto feature = app->getPuginInfo(call.feature);
   if (!feature) return {"unknown feature: " + call.feature, std::nullopt};
-  const std::string selector = call.action + ":";
+  std::string selector = call.action + ":";
   auto method = ClassTable::shared().instanceMethod(feature->className, selector);
+  // A plugin that dispatches by itself takes every action through its entry point, which
+  // gets [feature, action, args].
+  bool viaEntryPoint = false;
+  if (!method) {
+    selector = call.sync ? "syncExecMethod:" : "execMethod:";
+    method = ClassTable::shared().instanceMethod(feature->className, selector);
+    viaEntryPoint = method.has_value();
+  }
   if (!method) return {"unknown action: " + call.feature + "." + call.action, std::nullopt};
+  using EntryAction = bool(NSObject&, const ZPMethod&);
   const bool isSync = method->signature == std::type_index(typeid(SyncAction));
-  if (!isSync && method->signature != std::type_index(typeid(AsyncAction)))
+  const bool isEntry = method->signature == std::type_index(typeid(EntryAction));
+  if (!isSync && !isEntry && method->signature != std::type_index(typeid(AsyncAction)))
     return {"not an action: " + call.feature + "." + call.action, std::nullopt};
 
   auto frame = app->openFrame(call.page);
@@ -228,19 +238,25 @@ PageCallAnswer QLRCore::execPageCall(const PageCall& call) {
   if (!plugin) return {"cannot make plugin " + feature->className, std::nullopt};
 
   ZPMethod command{call.args.is_array() ? call.args : nlohmann::json(), call.page};
+  if (viaEntryPoint)
+    command.arguments =
+        nlohmann::json::array({call.feature, call.action, call.args.is_array() ? call.args : nlohmann::json::array()});
   try {
     if (isSync) {
       auto result = sendMessageAs<ZPSyncResult, const ZPMethod&>(feature->className, *plugin, selector, command);
       if (result) answer.syncText = *result;
+    } else if (isEntry) {
+      auto served = sendMessageAs<bool, const ZPMethod&>(feature->className, *plugin, selector, command);
+      if (!served || !*served) answer.error = "unknown action: " + call.feature + "." + call.action;
     } else {
       sendMessageAs<void, const ZPMethod&>(feature->className, *plugin, selector, command);
     }
   } catch (const std::exception& e) {
     SystemLog::write("action " + call.feature + "." + call.action + " failed: " + e.what());
-    if (!call.sync) plugin->toErrorCallback(command.callbackId(), -100, "unexpected error");
+    if (!call.sync && !viaEntryPoint) plugin->toErrorCallback(command.callbackId(), -100, "unexpected error");
   } catch (...) {
     SystemLog::write("action " + call.feature + "." + call.action + " failed");
-    if (!call.sync) plugin->toErrorCallback(command.callbackId(), -100, "unexpected error");
+    if (!call.sync && !viaEntryPoint) plugin->toErrorCallback(command.callbackId(), -100, "unexpected error");
   }
   return answer;
 }

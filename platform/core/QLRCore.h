@@ -54,6 +54,11 @@ struct QLRCoreLaunchArguments {
   static QLRCoreLaunchArguments fromArgv(int argc, char** argv);
 };
 
+// What the core knows of the network: `netType` 1 means no connection.
+struct QLRNetInfo {
+  int64_t netType = 0;
+};
+
 class QLRCore : public NSObject {
  public:
   // Loads the bundle, prepares the sandbox and makes the engine; answers whether it could.
@@ -77,6 +82,8 @@ class QLRCore : public NSObject {
     if (settings_) settings_->lockScreen = value;
   }
   int64_t runMode() const { return runMode_; }
+  // The network the phone is on (netType 1: none); main thread only.
+  QLRNetInfo& netInfo() { return netInfo_; }
   const nlohmann::json& launchOptions() const { return launchOptions_; }
   std::shared_ptr<QLRCoreDelegate> delegate() const { return delegate_.lock(); }
 
@@ -142,6 +149,7 @@ class QLRCore : public NSObject {
 
   bool started_ = false;
   int64_t runMode_ = 0;
+  QLRNetInfo netInfo_;
   nlohmann::json launchOptions_;
   QLRCoreLaunchArguments arguments_;
   std::weak_ptr<QLRCoreDelegate> delegate_;

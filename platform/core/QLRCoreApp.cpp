@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/core/H5CoreWebviewCreateOptins.h"
 #include "platform/core/QLRCoreAppFrame.h"
+#include "platform/core/QLRCoreAppWindow.h"
 #include "platform/core/QLRCore.h"
 #include "platform/core/QLRCoreDelegate.h"
 #include "platform/core/QLRCoreNotifications.h"
@@ -50,6 +52,26 @@ void QLRCoreApp::closeFrame(const std::string& frameID) {
 }
 
 std::vector<std::shared_ptr<QLRCoreAppFrame>> QLRCoreApp::frames() const { return frames_; }
+
+QLRCoreAppWindow& QLRCoreApp::appWindow() {
+  if (!appWindow_) appWindow_ = std::make_shared<QLRCoreAppWindow>(weakAs<QLRCoreApp>());
+  return *appWindow_;
+}
+
+std::shared_ptr<QLRCoreAppFrame> QLRCoreApp::createWebview(const std::optional<std::string>& url,
+                                                           const H5CoreWebviewCreateOptins& withOptions) {
+  if (withOptions.UUID.empty()) return nullptr;
+  auto frame = openFrame(withOptions.UUID);
+  // A window a page opens is one of the app window's own (the launch page is kind 0).
+  frame->setKind(1);
+  frame->setBelongTo(1);
+  frame->setViewName(withOptions.name);
+  frame->setOptions(withOptions.styels);
+  frame->setOpener(withOptions.openedWebviewId);
+  if (withOptions.baseUrl) frame->setBaseURL(*withOptions.baseUrl);
+  if (url && withOptions.immediatelyLoad) frame->loadPage(*url, withOptions.baseUrl, std::nullopt);
+  return frame;
+}
 
 std::shared_ptr<ZPPlugin> QLRCoreApp::makePlugin(const QLRFeatureInfo& feature,
                                                  const std::shared_ptr<QLRCoreAppFrame>& frame) {

@@ -15,7 +15,9 @@
 #include "platform/runtime/NSObject.h"
 
 class QLRCoreAppFrame;
+class QLRCoreAppWindow;
 class ZPPlugin;
+struct H5CoreWebviewCreateOptins;
 
 class QLRCoreApp : public NSObject {
  public:
@@ -53,6 +55,15 @@ class QLRCoreApp : public NSObject {
   // drops the frame's plugin objects.
   void closeFrame(const std::string& frameID);
   std::vector<std::shared_ptr<QLRCoreAppFrame>> frames() const;
+  // The app's second main page, when it has one (held weakly).
+  std::shared_ptr<QLRCoreAppFrame> secondWebview() const { return secondWebview_.lock(); }
+  void setSecondWebview(const std::shared_ptr<QLRCoreAppFrame>& frame) { secondWebview_ = frame; }
+  // The app's window manager, made on first use.
+  QLRCoreAppWindow& appWindow();
+  // Opens a window page under the options' id, with its name, styles and opener, and loads
+  // `url` into it when the options say so at once.
+  std::shared_ptr<QLRCoreAppFrame> createWebview(const std::optional<std::string>& url,
+                                                 const H5CoreWebviewCreateOptins& withOptions);
 
   // The frame's object for a feature, made on first use; null when the feature is unknown
   // or its class cannot be made.
@@ -80,6 +91,8 @@ class QLRCoreApp : public NSObject {
   bool isTestVersion_ = false;
   nlohmann::json startOptions_;
   std::vector<std::shared_ptr<QLRCoreAppFrame>> frames_;  // in opening order
+  std::shared_ptr<QLRCoreAppWindow> appWindow_;
+  std::weak_ptr<QLRCoreAppFrame> secondWebview_;
   // frame id -> feature name -> object; app-level objects under the empty frame id
   std::map<std::string, std::map<std::string, std::shared_ptr<ZPPlugin>>> plugins_;
 };

@@ -1,10 +1,17 @@
 #include "platform/core/QLRCoreAppFrame.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "platform/core/QLRCore.h"
+#include "platform/core/JLPathUtil.h"
+#include "platform/core/QLRCoreApp.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/core/JSONText.h"
 #include "platform/core/QLRCoreObserver.h"
 #include "platform/core/QLRWebEngine.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/ui/UIView.h"
 
 QLRCoreAppFrame::QLRCoreAppFrame(std::string frameID, std::weak_ptr<QLRCoreApp> app)
     : frameID_(std::move(frameID)), app_(std::move(app)) {}
@@ -47,4 +54,100 @@ void QLRCoreAppFrame::evaluateJavaScript(const std::string& script) {
       if (auto observer = core->observer()) observer->frameDidEvaluateScript(frame, script);
     frame.webEngine().evaluate(script);
   });
+}
+
+std::shared_ptr<UIView> QLRCoreAppFrame::view() {
+  if (!view_) view_ = std::make_shared<UIView>();
+  return view_;
+}
+
+void QLRCoreAppFrame::evaluateJavaScript(
+    const std::string& script,
+    std::function<void(std::optional<nlohmann::json>, std::optional<NSError>)> completionHandler) {
+  onMain([script, completionHandler](QLRCoreAppFrame& frame) {
+    if (auto core = QLRCore::Instance())
+      if (auto observer = core->observer()) observer->frameDidEvaluateScript(frame, script);
+    frame.webEngine().evaluateJavaScript(script, completionHandler);
+  });
+}
+
+void QLRCoreAppFrame::loadPage(const std::string& url, const std::optional<std::string>& withBaseURL,
+                               const std::optional<nlohmann::json>&, bool addToHistory) {
+  auto app = this->app();
+  if (withBaseURL) setBaseURL(*withBaseURL);
+  setCurrenLocationHref(url);
+  if (addToHistory) webEngine().didStartLoad(url);
+  if (!app || url.size() < 3 || url.compare(url.size() - 3, 3, ".js") != 0) return;
+  auto path = JLPathUtil::h5Path2SysPath(url, baseURL(), *app);
+  auto bytes = path ? readFileBytes(*path) : std::nullopt;
+  if (!bytes) return;
+  const std::string sourceURL = "file://" + *path;
+  setCurrenLocationHref(sourceURL);
+  setBaseURL(JLPathUtil::getUpOneLevelUrl(sourceURL));
+  webEngine().evaluate(std::string(bytes->begin(), bytes->end()), sourceURL);
+}
+
+void QLRCoreAppFrame::reload() {
+  const std::string url = webEngine().requestURL();
+  if (!url.empty()) loadPage(url, std::nullopt, std::nullopt, false);
+}
+
+void QLRCoreAppFrame::loadData(std::vector<uint8_t> data, std::string MIMEType, std::string textEncodingName,
+                               std::optional<std::string> baseURL) {
+  setCurrenLocationHref(baseURL.value_or("about:blank"));
+  webEngine().didStartLoad(*currenLocationHref());
+  loadedData_ = LoadedData{std::move(data), std::move(MIMEType), std::move(textEncodingName), std::move(baseURL)};
+}
+
+namespace {
+// A style length: pixels (a number or "Npx") or a percentage of `reference`; empty when absent.
+std::optional<double> styleLength(const nlohmann::json& styles, const char* key, double reference) {
+  auto it = styles.find(key);
+  if (it == styles.end()) return std::nullopt;
+  if (it->is_number()) return it->get<double>();
+  if (!it->is_string()) return std::nullopt;
+  const std::string text = it->get<std::string>();
+  char* end = nullptr;
+  const double number = std::strtod(text.c_str(), &end);
+  if (end == text.c_str()) return std::nullopt;
+  return std::string(end) == "%" ? number * reference / 100 : number;
+}
+}  // namespace
+
+void QLRCoreAppFrame::NWindowShowSetOptionAnimationDestLayoutRect(const CGRect& bounds) {
+  const auto& styles = options_;
+  const double W = bounds.size.width, H = bounds.size.height;
+  const auto top = styleLength(styles, "top", H), left = styleLength(styles, "left", W);
+  const auto bottom = styleLength(styles, "bottom", H), right = styleLength(styles, "right", W);
+  auto width = styleLength(styles, "width", W), height = styleLength(styles, "height", H);
+  const double x = left ? *left : (right && width ? W - *right - *width : 0);
+  const double y = top ? *top : (bottom && height ? H - *bottom - *height : 0);
+  if (!width) width = W - x - right.value_or(0);
+  if (!height) height = H - y - bottom.value_or(0);
+  view()->setFrame(CGRect{{bounds.origin.x + x, bounds.origin.y + y}, {std::max(0.0, *width), std::max(0.0, *height)}});
+  if (auto opacity = styles.find("opacity"); opacity != styles.end() && opacity->is_number())
+    view()->setAlpha(opacity->get<double>());
+}
+
+void QLRCoreAppFrame::setNViewSuperView(const std::shared_ptr<QLRCoreAppFrame>& child, bool replace) {
+  if (!child || child.get() == this) return;
+  auto childView = child->view();
+  if (replace || childView->superview() != view()) {
+    childView->removeFromSuperview();
+    view()->addSubview(childView);
+  }
+  for (const auto& known : children_)
+    if (known.lock() == child) return;
+  children_.push_back(child);
+}
+
+void QLRCoreAppFrame::layoutChildren() {
+  for (const auto& weak : children_)
+    if (auto child = weak.lock()) child->NWindowShowSetOptionAnimationDestLayoutRect(view()->bounds());
+}
+
+void QLRCoreAppFrame::rebulidWebViewWithOptions(const nlohmann::json&) {
+  // The page may be asking from inside its own script: the old engine goes on a later turn.
+  DispatchQueue::main()->async([old = std::move(webEngine_)] {});
+  webEngine_.reset();
 }

@@ -7,3 +7,5 @@ inline constexpr const char* QLRCoreAppFrameDidOpenNotificationKey = "QLRCoreApp
 inline constexpr const char* QLRCoreOpenUrlNotification = "QLRCoreOpenUrlNotification";
 // userInfo: NSUserActivity.
 inline constexpr const char* QLRCoreOpenUniversalLinksNotification = "QLRCoreOpenUniversalLinksNotification";
+// object: the frame whose page failed to load.
+inline constexpr const char* QLRCoreAppFrameLoadFailedNotificationKey = "QLRCoreAppFrameLoadFailedNotificationKey";

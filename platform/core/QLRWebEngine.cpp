@@ -7,6 +7,7 @@
 #include "platform/core/QLRCore.h"
 #include "platform/core/QLRCoreAppFrame.h"
 #include "platform/core/QLRCoreObserver.h"
+#include "platform/ui/UIView.h"
 
 namespace {
 // The page side of the bridge, put into every page before its own script.
@@ -165,7 +166,7 @@ struct QLRWebEngine::Impl {
   }
 };
 
-QLRWebEngine::QLRWebEngine(std::weak_ptr<QLRCoreAppFrame> frame) : impl_(std::make_unique<Impl>()) {
+QLRWebEngine::QLRWebEngine(std::weak_ptr<QLRCoreAppFrame> frame) : impl_(std::make_unique<Impl>()), frame_(frame) {
   impl_->frame = std::move(frame);
   impl_->context = JSGlobalContextCreate(nullptr);
   JSObjectRef global = JSContextGetGlobalObject(impl_->context);
@@ -180,6 +181,7 @@ QLRWebEngine::QLRWebEngine(std::weak_ptr<QLRCoreAppFrame> frame) : impl_(std::ma
 }
 
 QLRWebEngine::~QLRWebEngine() {
+  if (webview_) webview_->removeFromSuperview();
   if (impl_->context) JSGlobalContextRelease(impl_->context);
 }
 
@@ -208,4 +210,30 @@ void QLRWebEngine::evaluateJavaScript(
     completionHandler(std::nullopt, NSError::make(kErrorDomain, kScriptExceptionCode, *result.exception));
   else
     completionHandler(result.value, std::nullopt);
+}
+
+void QLRWebEngine::didStartLoad(const std::string& url) {
+  if (!history_.empty()) history_.resize(historyIndex_ + 1);
+  history_.push_back(url);
+  historyIndex_ = history_.size() - 1;
+}
+
+void QLRWebEngine::goBack() {
+  if (!canGoBack()) return;
+  --historyIndex_;
+  if (auto frame = frame_.lock()) frame->loadPage(history_[historyIndex_], std::nullopt, std::nullopt, false);
+}
+
+void QLRWebEngine::goForward() {
+  if (!canGoForward()) return;
+  ++historyIndex_;
+  if (auto frame = frame_.lock()) frame->loadPage(history_[historyIndex_], std::nullopt, std::nullopt, false);
+}
+
+std::shared_ptr<UIView> QLRWebEngine::webview() {
+  if (webview_) return webview_;
+  auto frame = frame_.lock();
+  webview_ = std::make_shared<UIView>(frame ? frame->view()->bounds() : CGRect{});
+  if (frame) frame->view()->addSubview(webview_);
+  return webview_;
 }

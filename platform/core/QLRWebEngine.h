@@ -9,12 +9,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/NSError.h"
 
 class QLRCoreAppFrame;
+class UIView;
 
 class QLRWebEngine {
  public:
@@ -34,10 +36,32 @@ class QLRWebEngine {
   void evaluateJavaScript(const std::string& script,
                           const std::function<void(std::optional<nlohmann::json>, std::optional<NSError>)>& completionHandler);
 
+  // The view that shows the page, inside its window's view; made on first use.
+  std::shared_ptr<UIView> webview();
+
+  // ---- history: the pages loaded, oldest first ----
+  // A page load: a new entry, the forward entries dropped.
+  void didStartLoad(const std::string& url);
+  bool canGoBack() const { return historyIndex_ > 0; }
+  bool canGoForward() const { return historyIndex_ + 1 < history_.size(); }
+  // Loads the previous or next page in the frame; nothing at the ends.
+  void goBack();
+  void goForward();
+  // Stands for cancelling a load in progress: this engine's loads end at once.
+  void stopLoading() { ++stopCount_; }
+  int64_t TEST_stopCount() const { return stopCount_; }
+  // The URL of the current page; empty before any load.
+  std::string requestURL() const { return history_.empty() ? std::string() : history_[historyIndex_]; }
+
   static constexpr const char* kErrorDomain = "WKErrorDomain";
   static constexpr int64_t kScriptExceptionCode = 4;
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  std::weak_ptr<QLRCoreAppFrame> frame_;
+  std::vector<std::string> history_;
+  size_t historyIndex_ = 0;
+  int64_t stopCount_ = 0;
+  std::shared_ptr<UIView> webview_;
 };
