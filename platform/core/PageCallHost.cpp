@@ -7,10 +7,8 @@
 #include "platform/core/QLRCore.h"
 #include "platform/core/QLRCoreApp.h"
 #include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/JLPathUtil.h"
 #include "platform/core/QLRPluginResult.h"
 #include "platform/core/QLRWebEngine.h"
-#include "platform/foundation/FileUtil.h"
 #include "platform/device/Microphone.h"
 #include "platform/device/AudioHardware.h"
 #include "platform/device/RemoteControl.h"
@@ -166,20 +164,16 @@ void PageCallHost::serveScript(const nlohmann::json& line) {
   auto app = core ? core->appManager().getFirstApp() : nullptr;
   if (!app) return printError("the engine is not running");
   auto frame = app->openFrame(*page);
-  std::string script, sourceURL;
+  QLRWebEngine::Evaluation result;
   if (line.contains("eval")) {
     if (!line["eval"].is_string()) return printError("\"eval\" takes script text");
-    script = line["eval"];
+    result = frame->webEngine().evaluate(line["eval"].get<std::string>());
   } else {
     if (!line["load"].is_string()) return printError("\"load\" takes a page path");
-    auto path = JLPathUtil::h5Path2SysPath(line["load"], frame->baseURL(), *app);
-    auto bytes = path ? readFileBytes(*path) : std::nullopt;
-    if (!bytes) return printError("cannot read script " + line["load"].get<std::string>());
-    script.assign(bytes->begin(), bytes->end());
-    sourceURL = "file://" + *path;
-    frame->setBaseURL(JLPathUtil::getUpOneLevelUrl(sourceURL));
+    auto loaded = frame->runScriptFile(line["load"]);
+    if (!loaded) return printError("cannot read script " + line["load"].get<std::string>());
+    result = std::move(*loaded);
   }
-  auto result = frame->webEngine().evaluate(script, sourceURL);
   if (result.exception) {
     ordered_json out;
     out["page"] = frame->frameID();

@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "platform/core/QLRCore.h"
+#include "platform/core/JLParse.h"
 #include "platform/core/JLPathUtil.h"
+#include "platform/core/ZPPluginParamHelper.h"
 #include "platform/core/QLRCoreApp.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/core/JSONText.h"
@@ -78,13 +80,18 @@ void QLRCoreAppFrame::loadPage(const std::string& url, const std::optional<std::
   setCurrenLocationHref(url);
   if (addToHistory) webEngine().didStartLoad(url);
   if (!app || url.size() < 3 || url.compare(url.size() - 3, 3, ".js") != 0) return;
-  auto path = JLPathUtil::h5Path2SysPath(url, baseURL(), *app);
+  runScriptFile(url);
+}
+
+std::optional<QLRWebEngine::Evaluation> QLRCoreAppFrame::runScriptFile(const std::string& pagePath) {
+  auto app = this->app();
+  auto path = app ? JLPathUtil::h5Path2SysPath(pagePath, baseURL(), *app) : std::nullopt;
   auto bytes = path ? readFileBytes(*path) : std::nullopt;
-  if (!bytes) return;
+  if (!bytes) return std::nullopt;
   const std::string sourceURL = "file://" + *path;
   setCurrenLocationHref(sourceURL);
   setBaseURL(JLPathUtil::getUpOneLevelUrl(sourceURL));
-  webEngine().evaluate(std::string(bytes->begin(), bytes->end()), sourceURL);
+  return webEngine().evaluate(std::string(bytes->begin(), bytes->end()), sourceURL);
 }
 
 void QLRCoreAppFrame::reload() {
@@ -99,27 +106,14 @@ void QLRCoreAppFrame::loadData(std::vector<uint8_t> data, std::string MIMEType, 
   loadedData_ = LoadedData{std::move(data), std::move(MIMEType), std::move(textEncodingName), std::move(baseURL)};
 }
 
-namespace {
-// A style length: pixels (a number or "Npx") or a percentage of `reference`; empty when absent.
-std::optional<double> styleLength(const nlohmann::json& styles, const char* key, double reference) {
-  auto it = styles.find(key);
-  if (it == styles.end()) return std::nullopt;
-  if (it->is_number()) return it->get<double>();
-  if (!it->is_string()) return std::nullopt;
-  const std::string text = it->get<std::string>();
-  char* end = nullptr;
-  const double number = std::strtod(text.c_str(), &end);
-  if (end == text.c_str()) return std::nullopt;
-  return std::string(end) == "%" ? number * reference / 100 : number;
-}
-}  // namespace
 
 void QLRCoreAppFrame::NWindowShowSetOptionAnimationDestLayoutRect(const CGRect& bounds) {
+  using P = ZPPluginParamHelper;
   const auto& styles = options_;
   const double W = bounds.size.width, H = bounds.size.height;
-  const auto top = styleLength(styles, "top", H), left = styleLength(styles, "left", W);
-  const auto bottom = styleLength(styles, "bottom", H), right = styleLength(styles, "right", W);
-  auto width = styleLength(styles, "width", W), height = styleLength(styles, "height", H);
+  const auto top = JL_Parse_GetMeasurement(P::member(styles, "top"), H), left = JL_Parse_GetMeasurement(P::member(styles, "left"), W);
+  const auto bottom = JL_Parse_GetMeasurement(P::member(styles, "bottom"), H), right = JL_Parse_GetMeasurement(P::member(styles, "right"), W);
+  auto width = JL_Parse_GetMeasurement(P::member(styles, "width"), W), height = JL_Parse_GetMeasurement(P::member(styles, "height"), H);
   const double x = left ? *left : (right && width ? W - *right - *width : 0);
   const double y = top ? *top : (bottom && height ? H - *bottom - *height : 0);
   if (!width) width = W - x - right.value_or(0);

@@ -15,10 +15,10 @@
 
 #include "platform/foundation/NSError.h"
 #include "platform/ui/UIGeometry.h"
+#include "platform/core/QLRWebEngine.h"
 #include "platform/runtime/NSObject.h"
 
 class QLRCoreApp;
-class QLRWebEngine;
 class UIView;
 
 class QLRCoreAppFrame : public NSObject {
@@ -49,6 +49,9 @@ class QLRCoreAppFrame : public NSObject {
                           std::function<void(std::optional<nlohmann::json>, std::optional<NSError>)> completionHandler);
   // Loads a page: it becomes the window's location; a page script of the app ("*.js")
   // runs in the page. Main thread only.
+  // Runs the page script file at a page path (against the base URL); the frame's location
+  // and base URL become the file's. Empty when the file cannot be read.
+  std::optional<QLRWebEngine::Evaluation> runScriptFile(const std::string& pagePath);
   void loadPage(const std::string& url, const std::optional<std::string>& withBaseURL,
                 const std::optional<nlohmann::json>& additionalHttpHeaders, bool addToHistory = true);
   // Gives the page a fresh web view: a new script context, the history kept by none.
