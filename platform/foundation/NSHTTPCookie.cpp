@@ -1,3 +1,4 @@
+#include "platform/foundation/NSStringCase.h"
 #include "platform/foundation/NSHTTPCookie.h"
 
 #include <algorithm>
@@ -8,17 +9,9 @@
 #include "platform/foundation/NSURL.h"
 
 namespace {
-std::string trim(const std::string& s) {
-  auto b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return {};
-  auto e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
+// Cookie fields are trimmed of spaces and tabs only.
+std::string trimmed(const std::string& s) { return stringByTrimmingCharactersInSet(s, " \t"); }
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 
 // "Wed, 21 Oct 2015 07:28:00 GMT" and its variants with dashes.
 std::optional<double> parseHTTPDate(const std::string& text) {
@@ -37,7 +30,7 @@ std::vector<std::string> splitCookies(const std::string& header) {
   std::string current;
   for (size_t i = 0; i < header.size(); ++i) {
     if (header[i] == ',') {
-      std::string lowerCurrent = lower(current);
+      std::string lowerCurrent = lowercaseString(current);
       auto expires = lowerCurrent.rfind("expires=");
       bool inDate = expires != std::string::npos && lowerCurrent.find(';', expires) == std::string::npos &&
                     lowerCurrent.find(',', expires) == std::string::npos;
@@ -79,18 +72,18 @@ std::vector<NSHTTPCookie> NSHTTPCookie::cookiesWithResponseHeaderFields(const st
     auto eq = fields[0].find('=');
     if (eq == std::string::npos) continue;
     NSHTTPCookie cookie;
-    cookie.name = trim(fields[0].substr(0, eq));
-    cookie.value = trim(fields[0].substr(eq + 1));
+    cookie.name = trimmed(fields[0].substr(0, eq));
+    cookie.value = trimmed(fields[0].substr(eq + 1));
     if (cookie.name.empty()) continue;
     cookie.domain = forURL.host;
     cookie.path = defaultPath(forURL);
     std::optional<double> maxAge, expires;
     for (size_t i = 1; i < fields.size(); ++i) {
-      std::string field = trim(fields[i]);
+      std::string field = trimmed(fields[i]);
       auto e = field.find('=');
-      std::string key = lower(trim(field.substr(0, e))), value = e == std::string::npos ? "" : trim(field.substr(e + 1));
+      std::string key = lowercaseString(trimmed(field.substr(0, e))), value = e == std::string::npos ? "" : trimmed(field.substr(e + 1));
       if (key == "domain" && !value.empty()) {
-        std::string d = lower(value);
+        std::string d = lowercaseString(value);
         if (d[0] != '.') d = "." + d;
         cookie.domain = d;
       } else if (key == "path" && !value.empty() && value[0] == '/') {

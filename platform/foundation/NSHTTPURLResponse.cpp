@@ -1,3 +1,4 @@
+#include "platform/foundation/NSStringCase.h"
 #include "platform/foundation/NSHTTPURLResponse.h"
 
 #include <algorithm>
@@ -12,10 +13,6 @@ std::string trim(const std::string& text) {
   return text.substr(begin, end - begin + 1);
 }
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 }  // namespace
 
 void NSHTTPURLResponse::addHeaderField(const std::string& name, const std::string& value) {
@@ -36,13 +33,13 @@ std::string NSHTTPURLResponse::valueForHTTPHeaderField(const std::string& name) 
 
 void NSHTTPURLResponse::setContentType(const std::string& contentType) {
   size_t semicolon = contentType.find(';');
-  MIMEType = lower(trim(contentType.substr(0, semicolon)));
+  MIMEType = lowercaseString(trim(contentType.substr(0, semicolon)));
   textEncodingName.clear();
   while (semicolon != std::string::npos) {
     size_t next = contentType.find(';', semicolon + 1);
     std::string parameter = trim(contentType.substr(semicolon + 1, next == std::string::npos ? next : next - semicolon - 1));
     size_t equals = parameter.find('=');
-    if (equals != std::string::npos && lower(trim(parameter.substr(0, equals))) == "charset") {
+    if (equals != std::string::npos && lowercaseString(trim(parameter.substr(0, equals))) == "charset") {
       std::string value = trim(parameter.substr(equals + 1));
       if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
       textEncodingName = value;

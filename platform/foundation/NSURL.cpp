@@ -1,13 +1,10 @@
+#include "platform/foundation/NSStringCase.h"
 #include "platform/foundation/NSURL.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace {
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 }  // namespace
 
 std::optional<NSURL> NSURL::URLWithString(const std::string& text) {
@@ -21,7 +18,7 @@ std::optional<NSURL> NSURL::URLWithString(const std::string& text) {
     if (!(letter || (i > 0 && (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.')))) return std::nullopt;
   }
   if (text.find_first_of(" \t\r\n") != std::string::npos) return std::nullopt;
-  url.scheme = lower(text.substr(0, colon));
+  url.scheme = lowercaseString(text.substr(0, colon));
   std::string rest = text.substr(colon + 1);
   if (auto hash = rest.find('#'); hash != std::string::npos) {
     url.fragment = rest.substr(hash + 1);
@@ -45,7 +42,7 @@ std::optional<NSURL> NSURL::URLWithString(const std::string& text) {
         url.port = std::stoi(port);
       }
     }
-    url.host = lower(authority);
+    url.host = lowercaseString(authority);
     if (url.host.empty() && url.scheme != "file") return std::nullopt;
     if (url.scheme == "file") url.path = slash == std::string::npos ? "/" : url.path;
   } else {

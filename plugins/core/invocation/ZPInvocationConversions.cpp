@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/foundation/NSStringCase.h"
 #include "platform/core/QLRPluginResult.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/runtime/NSArray.h"
@@ -21,10 +22,6 @@
 using nlohmann::json;
 
 namespace {
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 template <class T>
 std::vector<uint8_t> bytesOf(T value) {
@@ -122,7 +119,7 @@ void ZPInvocation::__setArgument(const json& list, NSInvocation& inv) {
   for (size_t i = 2; i < end; ++i) {
     const json& entry = list[i - 2];
     if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) continue;
-    std::string type = lower(entry["type"].get<std::string>());
+    std::string type = lowercaseString(entry["type"].get<std::string>());
     const json value = entry.contains("value") ? entry["value"] : json();
     const std::string& declared = signature.getArgumentTypeAtIndex(i);
     if (type == "jsonobject") {

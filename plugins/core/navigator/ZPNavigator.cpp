@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/NSStringCase.h"
 #include "platform/core/JLDeviceInfo.h"
 #include "platform/core/JLDeviceOSInfo.h"
 #include "platform/core/QLRCore.h"
@@ -34,19 +35,7 @@ using P = ZPPluginParamHelper;
 
 constexpr const char* kPermissionTexts[] = {"authorized", "denied", "undetermined", "unknown"};
 
-std::string trimmedLower(const std::string& text) {
-  auto b = text.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  auto e = text.find_last_not_of(" \t\r\n");
-  std::string out = text.substr(b, e - b + 1);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 
 bool coreBarVisible() {
   auto core = QLRCore::Instance();
@@ -233,7 +222,7 @@ void ZPNavigator::setStatusBarStyle(const ZPMethod& command) {
   if (coreBarVisible()) return;
   const auto& slot = command.getArgumentAtIndex(0);
   if (!slot.is_string()) return;
-  const std::string style = trimmedLower(slot.get<std::string>());
+  const std::string style = lowercaseString(stringByTrimmingCharactersInSet(slot.get<std::string>()));
   if (style == "uistatusbarstyleblackopaque" || style == g_qlr_string_light || style == "uistatusbarstyleblacktranslucent")
     QLRCore::setStatusBarStyle(UIStatusBarStyleLightContent);
   else if (style == "uistatusbarstyledefault" || style == g_qlr_string_dark)
@@ -295,7 +284,7 @@ ZPSyncResult ZPNavigator::setUserAgent(const ZPMethod& command) {
   QLRCore::syncRunInMainThread([&] {
     if (!agent.is_string()) return;
     bool check = true;
-    if (flag.is_string()) check = trimmedLower(flag.get<std::string>()) == "true";
+    if (flag.is_string()) check = lowercaseString(stringByTrimmingCharactersInSet(flag.get<std::string>())) == "true";
     else if (P::isNumber(flag)) check = P::getBoolValue(flag, true);
     if (auto app = appContext()) app->setCustumUserArgent(agent.get<std::string>(), check);
   });
@@ -323,7 +312,7 @@ void ZPNavigator::requestPermission(const ZPMethod& command) {
 
 ZPSyncResult ZPNavigator::checkPermission(const ZPMethod& command) {
   const auto& slot = command.getArgumentAtIndex(0);
-  const std::string name = slot.is_string() ? lower(slot.get<std::string>()) : std::string();
+  const std::string name = slot.is_string() ? lowercaseString(slot.get<std::string>()) : std::string();
   int64_t index = 4;
   if (name == "camera") index = checkCameraPermission();
   else if (name == "contacts") index = checkContactsPermission();

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/NSStringCase.h"
 #include "platform/core/QLRXHRStringConstants.h"
 #include "platform/core/ZPPlugin.h"
 #include "platform/foundation/NSError.h"
@@ -12,10 +13,6 @@
 #include "plugins/core/xhr/ZPXHR.h"
 
 namespace {
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 }  // namespace
 
 void ZPXHRConnection::init() { setDelegate(std::static_pointer_cast<JLNetConnectionDelegate>(selfAs<ZPXHRConnection>())); }
@@ -50,7 +47,7 @@ std::string ZPXHRConnection::overrideMimeType() const {
 }
 void ZPXHRConnection::setOverrideMimeType(const std::string& mimeType) {
   std::lock_guard lock(mutex_);
-  overrideMimeType_ = lower(mimeType);
+  overrideMimeType_ = lowercaseString(mimeType);
 }
 std::optional<std::string> ZPXHRConnection::responseText() const {
   std::lock_guard lock(mutex_);
@@ -125,7 +122,7 @@ void ZPXHRConnection::netConnection(JLNetConnection&, const NSHTTPURLResponse& r
     auto encoding = ZPXHRTextDecoder::UTF8;
     if (overrideMimeType_.find("gbk") != std::string::npos || overrideMimeType_.find("gb2312") != std::string::npos)
       encoding = ZPXHRTextDecoder::GB18030;
-    else if (lower(response.textEncodingName) == "gbk")
+    else if (lowercaseString(response.textEncodingName) == "gbk")
       encoding = ZPXHRTextDecoder::GB18030;
     decoder_.reset(encoding);
     message = {{g_qlr_string_readyState, 3},

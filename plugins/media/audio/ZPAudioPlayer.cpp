@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/NSStringCase.h"
 #include "platform/core/JLPathUtil.h"
 #include "platform/core/QLRCoreApp.h"
 #include "platform/core/QLRCoreAppFrame.h"
@@ -50,10 +51,6 @@ std::optional<double> numeric(const json& value) {
   }
 }
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return s;
-}
 
 std::string fileURL(const std::string& path) { return "file://" + path; }
 
@@ -162,7 +159,7 @@ void ZPAudio::getPlayURLWithPlayerContext(const std::shared_ptr<ZPPlayerContext>
   std::error_code ec;
   if (!std::filesystem::is_regular_file(*path, ec)) return fail(-4);
   const std::filesystem::path file(*path);
-  if (lower(file.extension().string()) != ".amr") return handleBlock(fileURL(*path));
+  if (lowercaseString(file.extension().string()) != ".amr") return handleBlock(fileURL(*path));
 
   const std::string target =
       JLPathUtil::uniqueFileNameWithPrefix(file.stem().string(), "wav", JLPathUtil::runtimeTmpPath(), true);
@@ -452,7 +449,7 @@ void ZPAudio::setAudioCategory() {
 void ZPAudio::Player_setSessionCategory(const json& params) {
   catType_ = "playback";
   const json& category = H::at(params, 1);
-  if (category.is_string()) catType_ = lower(category.get<std::string>());
+  if (category.is_string()) catType_ = lowercaseString(category.get<std::string>());
   setAudioCategory();
 }
 
