@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/testing/HostRunner.h"
+#include "platform/testing/LoopbackHTTPServer.h"
 #include "platform/testing/TempDir.h"
 #include "plugins/media/audio/TestTone.h"
 #include "plugins/media/audio/VoiceConverter.h"
@@ -73,27 +74,20 @@ Lines consoleAndNowPlaying(const std::vector<json>& printed) {
 class SlowServer {
  public:
   explicit SlowServer(std::string body) : body_(std::move(body)) {
-    server_.Get("/tone.mp3", [this](const httplib::Request&, httplib::Response& res) {
+    http_.server().Get("/tone.mp3", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content_provider(body_.size(), "audio/mpeg", [this](size_t offset, size_t, httplib::DataSink& sink) {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the server's pace, not the test's
         const size_t quarter = body_.size() / 4 + 1;
         return sink.write(body_.data() + offset, std::min(quarter, body_.size() - offset));
       });
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    http_.start();
   }
-  ~SlowServer() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/tone.mp3"; }
+  std::string url() const { return http_.url("/tone.mp3"); }
 
  private:
-  std::string body_;
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
+  const std::string body_;
+  LoopbackHTTPServer http_;  // last: stops before the body goes
 };
 
 TEST(AudioPlayerHost, PlayersOnLocalAmrMissingBrokenAndRemoteSourcesAndAnInterruption) {

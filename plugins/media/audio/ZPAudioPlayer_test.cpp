@@ -1,6 +1,5 @@
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 
 #include "platform/core/JLPathUtil.h"
 #include "platform/device/AudioHardware.h"
+#include "platform/testing/LoopbackHTTPServer.h"
 #include "plugins/media/audio/PlayerTestFixture.h"
 #include "plugins/media/audio/TestTone.h"
 #include "plugins/media/audio/VoiceConverter.h"
@@ -117,35 +117,22 @@ TEST_F(ZPAudioPlayerTest, AmrSourcePlaysThroughATemporaryWav) {
 class SlowServer {
  public:
   explicit SlowServer(std::string body) : body_(std::move(body)) {
-    server_.Get("/tone.mp3", [this](const httplib::Request&, httplib::Response& res) {
+    http_.server().Get("/tone.mp3", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content_provider(body_.size(), "audio/mpeg", [this](size_t offset, size_t, httplib::DataSink& sink) {
         const size_t half = body_.size() / 2;
         if (offset == 0) return sink.write(body_.data(), half);
-        gate_.wait();
+        http_.waitAtGate();
         return sink.write(body_.data() + offset, body_.size() - offset);
       });
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    http_.start();
   }
-  ~SlowServer() {
-    open();
-    server_.stop();
-    thread_.join();
-  }
-  void open() {
-    if (!opened_) opened_ = (promise_.set_value(), true);
-  }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  void open() { http_.openGate(); }
+  std::string url(const std::string& path) const { return http_.url(path); }
 
  private:
-  std::string body_;
-  std::promise<void> promise_;
-  std::shared_future<void> gate_ = promise_.get_future().share();
-  bool opened_ = false;
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
+  const std::string body_;
+  LoopbackHTTPServer http_;  // last: stops (and opens the gate) before the body goes
 };
 
 TEST_F(ZPAudioPlayerTest, RemoteSourceOnASlowServerWaitsThenPlays) {

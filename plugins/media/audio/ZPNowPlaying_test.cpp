@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include "platform/media/MPRemoteCommandCenter.h"
+#include "platform/testing/LoopbackHTTPServer.h"
 #include "plugins/media/audio/PlayerTestFixture.h"
 
 using nlohmann::json;
@@ -65,11 +66,10 @@ TEST_F(ZPNowPlayingTest, AMissingLocalCoverStillShowsTheTitle) {
 TEST_F(ZPNowPlayingTest, ARemoteCoverIsDownloadedIntoTheArtwork) {
   std::ifstream in(www_ + "/cover.png", std::ios::binary);
   const std::string png(std::istreambuf_iterator<char>(in), {});
-  httplib::Server server;
-  server.Get("/cover.png", [&](const httplib::Request&, httplib::Response& res) { res.set_content(png, "image/png"); });
-  const int port = server.bind_to_any_port("127.0.0.1");
-  std::thread thread([&] { server.listen_after_bind(); });
-  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  LoopbackHTTPServer http;
+  http.server().Get("/cover.png", [&](const httplib::Request&, httplib::Response& res) { res.set_content(png, "image/png"); });
+  http.start();
+  const std::string base = http.url("");
   create("h", {{"src", "_www/tone.mp3"}, {"backgroundControl", true}, {"title", "Remote"},
                {"coverImgUrl", base + "/cover.png"}});
   runUntilIdle();
@@ -79,8 +79,6 @@ TEST_F(ZPNowPlayingTest, ARemoteCoverIsDownloadedIntoTheArtwork) {
   runUntilIdle();
   EXPECT_EQ(shown()["title"], "Gone");
   EXPECT_FALSE(shown().contains("artwork"));
-  server.stop();
-  thread.join();
 }
 
 TEST_F(ZPNowPlayingTest, RemoteCommandsReachThePlayerAndItsPage) {
