@@ -16,7 +16,7 @@
 #include "platform/foundation/NSStringEncoding.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/runtime/ClassTable.h"
-#include "platform/testing/MainQueueFixture.h"
+#include "platform/testing/PluginEngineFixture.h"
 #include "platform/testing/TempDir.h"
 #include "platform/ui/UIApplication.h"
 
@@ -44,10 +44,10 @@ struct SysEvents : QLRCoreObserver {
   std::vector<std::pair<int64_t, int64_t>> seen;
 };
 
-class ZPNavigatorTest : public MainQueueFixture {
+class ZPNavigatorTest : public PluginEngineFixture {
  protected:
   void SetUp() override {
-    MainQueueFixture::SetUp();
+    PluginEngineFixture::SetUp();
     Device::current().reset();
     URLOpener::shared().reset();
     UIApplication::sharedApplication()->TEST_reset();
@@ -55,31 +55,22 @@ class ZPNavigatorTest : public MainQueueFixture {
     std::ofstream(bundle_.file("app.json")) << R"({"id": "NavTest", "name": "Nav Test"})";
     std::ofstream(bundle_.file("Info.json")) << R"({"CFBundleIdentifier": "dev.vexo.navtest"})";
     std::ofstream(bundle_.file("features.json")) << R"({"Navigator": "ZPNavigator"})";
-    QLRCoreLaunchArguments arguments;
-    arguments.bundlePath = bundle_.path();
-    arguments.sandboxPath = sandbox_.path();
-    QLRCore::TEST_setLaunchArguments(arguments);
-    ASSERT_TRUE(QLRCore::initEngineWihtOptions(json::object(), 0, {}));
-    QLRCore::Instance()->setObserver(events_);
-    QLRCore::Instance()->start();
-    app_ = QLRCore::Instance()->appManager().getFirstApp();
+    startEngine(bundle_.path());
+    app_ = app();
     frame_ = app_->openFrame("p1");
     nav_ = std::dynamic_pointer_cast<ZPNavigator>(app_->pluginFor(frame_, "Navigator"));
     ASSERT_TRUE(nav_);
   }
   void TearDown() override {
-    QLRCore::destoryEngine();
-    QLRCore::TEST_setLaunchArguments(std::nullopt);
+    PluginEngineFixture::TearDown();
     StorageManager::TEST_reset();
     Device::current().reset();
     UIApplication::sharedApplication()->TEST_reset();
-    MainQueueFixture::TearDown();
   }
   static ZPMethod method(json args) { return ZPMethod{std::move(args), "p1"}; }
   void setOrientation(int64_t o) { UIApplication::sharedApplication()->setStatusBarOrientation(o); }
 
-  TempDir bundle_, sandbox_;
-  std::shared_ptr<SysEvents> events_ = std::make_shared<SysEvents>();
+  TempDir bundle_;
   std::shared_ptr<QLRCoreApp> app_;
   std::shared_ptr<QLRCoreAppFrame> frame_;
   std::shared_ptr<ZPNavigator> nav_;
@@ -141,11 +132,13 @@ TEST_F(ZPNavigatorTest, OrientationDegreesAndStatusBar) {
 }
 
 TEST_F(ZPNavigatorTest, FullScreenSendsEvent13) {
+  auto events = std::make_shared<SysEvents>();
+  QLRCore::Instance()->setObserver(events);
   nav_->setFullscreen(method(json::array({"true"})));  // a text is no number
-  EXPECT_TRUE(events_->seen.empty());
+  EXPECT_TRUE(events->seen.empty());
   nav_->setFullscreen(method(json::array({1})));
-  ASSERT_EQ(events_->seen.size(), 1u);
-  EXPECT_EQ(events_->seen[0], (std::pair<int64_t, int64_t>{13, 1}));
+  ASSERT_EQ(events->seen.size(), 1u);
+  EXPECT_EQ(events->seen[0], (std::pair<int64_t, int64_t>{13, 1}));
   EXPECT_EQ(nav_->isFullScreen(method(json::array())), "true");
 }
 
@@ -166,14 +159,11 @@ TEST_F(ZPNavigatorTest, PermissionsThroughClassesByName) {
 }
 
 TEST_F(ZPNavigatorTest, ShortcutOpensTheLoopbackPageWithEscapedOptions) {
-  struct Answers : QLRCoreObserver {
-    void frameDidReceiveCallback(const QLRCoreAppFrame&, const std::string& id, const std::string& result) override {
-      got.push_back(id + " " + result);
-    }
-    std::vector<std::string> got;
+  auto got = [this] {
+    std::vector<std::string> lines;
+    for (const auto& a : answers()) lines.push_back(a.callbackId + " " + a.resultJSON);
+    return lines;
   };
-  auto answers = std::make_shared<Answers>();
-  QLRCore::Instance()->setObserver(answers);
   nav_->createShortcut(method(json::array({json{{"name", "A & B/?#"}, {"icon", "_www/i.png"}}, "cb1"})));
   runUntilIdle();
   ASSERT_EQ(URLOpener::shared().openedURLs().size(), 1u);
@@ -187,13 +177,13 @@ TEST_F(ZPNavigatorTest, ShortcutOpensTheLoopbackPageWithEscapedOptions) {
   auto options = json::parse(*NSStringEncoding::stringByRemovingPercentEncoding(url->query));
   EXPECT_EQ(options, (json{{"appid", "NavTest"}, {"name", "A & B/?#"}, {"icon", "_www/i.png"}}));
   EXPECT_TRUE(QLRCore::Instance()->isCreateShortCut());
-  EXPECT_EQ(answers->got, (std::vector<std::string>{
+  EXPECT_EQ(got(), (std::vector<std::string>{
                               R"(cb1 {"status":2,"message":{"result":"unknown","sure":false},"keepCallback":false})"}));
 
   URLOpener::shared().setCanOpenScheme("http", false);
   nav_->createShortcut(method(json::array({json::object(), "cb2"})));
   runUntilIdle();
-  EXPECT_EQ(answers->got.back(), R"(cb2 {"status":2,"message":{"code":-1,"result":"unknown","sure":false},"keepCallback":false})");
+  EXPECT_EQ(got().back(), R"(cb2 {"status":2,"message":{"code":-1,"result":"unknown","sure":false},"keepCallback":false})");
 }
 
 TEST_F(ZPNavigatorTest, SignatureDigestsTheApplicationIdentifier) {
