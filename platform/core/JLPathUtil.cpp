@@ -7,39 +7,20 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSMIMEType.h"
 #include "platform/foundation/NSSandbox.h"
+#include "platform/foundation/NSStringEncoding.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percentDecode(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0 && hexValue(s[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(s[i]);
-    }
-  }
-  return out;
-}
-
 std::string stripFileScheme(const std::string& s) {
   if (!startsWith(s, "file://")) return s;
   std::string rest = s.substr(7);
   if (auto q = rest.find_first_of("?#"); q != std::string::npos) rest.erase(q);
   if (startsWith(rest, "localhost/")) rest.erase(0, 9);  // "file://localhost/a" names "/a"
-  return percentDecode(rest);
+  // As the platform reads a file URL: escapes removed, or the text itself when that fails.
+  return NSStringEncoding::stringByRemovingPercentEncoding(rest).value_or(rest);
 }
 
 struct Root {

@@ -50,13 +50,7 @@ void QLRCoreAppFrame::deliverCallback(const std::string& callbackId, const std::
   });
 }
 
-void QLRCoreAppFrame::evaluateJavaScript(const std::string& script) {
-  onMain([script](QLRCoreAppFrame& frame) {
-    if (auto core = QLRCore::Instance())
-      if (auto observer = core->observer()) observer->frameDidEvaluateScript(frame, script);
-    frame.webEngine().evaluate(script);
-  });
-}
+void QLRCoreAppFrame::evaluateJavaScript(const std::string& script) { evaluateJavaScript(script, nullptr); }
 
 std::shared_ptr<UIView> QLRCoreAppFrame::view() {
   if (!view_) view_ = std::make_shared<UIView>();
