@@ -5,6 +5,7 @@
 #include "app/VNAdSupport.h"
 #include "platform/core/CoreRegistration.h"
 #include "platform/runtime/ClassTable.h"
+#include "plugins/core/nview/ZPNativeObj.h"
 #include "plugins/core/storage/ZPNStorage.h"
 #include "plugins/media/audio/ZPAudio.h"
 #include "plugins/core/file/ZPFile.h"
@@ -34,4 +35,5 @@ void registerAppClasses(ClassTable& table) {
   registerZPInvocation(table);
   registerZPNativeUI(table);
   registerZPUI(table);
+  registerZPNativeObj(table);
 }

@@ -1,0 +1,13 @@
+#include "plugins/core/nview/ZPNativeObj.h"
+
+#include "plugins/core/nview/ZPNativeObjActions.h"
+#include "platform/runtime/ClassTable.h"
+
+ZPNativeObj::~ZPNativeObj() = default;
+
+void registerZPNativeObj(ClassTable& table) {
+  auto builder = table.add<ZPNativeObj>("ZPNativeObj", "ZPPlugin");
+  registerZPNativeObjViewActions(builder);
+  registerZPNativeObjBitmapActions(builder);
+  registerZPNativeObjAnimationActions(builder);
+}
