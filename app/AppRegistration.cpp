@@ -17,6 +17,7 @@
 #include "plugins/core/invocation/ZPInvocation.h"
 #include "plugins/core/ui/ZPNativeUI.h"
 #include "plugins/core/window/ZPUI.h"
+#include "plugins/core/sensors/ZPSensors.h"
 
 void registerAppClasses(ClassTable& table) {
   registerCoreClasses(table);
@@ -36,4 +37,5 @@ void registerAppClasses(ClassTable& table) {
   registerZPNativeUI(table);
   registerZPUI(table);
   registerZPNativeObj(table);
+  registerZPSensors(table);
 }

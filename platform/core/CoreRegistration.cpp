@@ -1,5 +1,6 @@
 #include "platform/core/CoreRegistration.h"
 
+#include "platform/core/QLRNView.h"
 #include "platform/core/ZPPlugin.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UINavigationController.h"
@@ -12,4 +13,5 @@ void registerCoreClasses(ClassTable& table) {
   table.add<UIViewController>("UIViewController", "UIResponder");
   table.add<UINavigationController>("UINavigationController", "UIViewController");
   table.add<ZPPlugin>("ZPPlugin", "NSObject");
+  table.add<QLRNView>("QLRNView", "UIView");
 }

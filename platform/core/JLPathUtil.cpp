@@ -8,6 +8,7 @@
 #include "platform/foundation/NSMIMEType.h"
 #include "platform/foundation/NSSandbox.h"
 #include "platform/foundation/NSStringEncoding.h"
+#include "platform/runtime/NSUUID.h"
 
 namespace fs = std::filesystem;
 
@@ -193,4 +194,13 @@ std::string JLPathUtil::getRetainPath(const std::string& path, int scale) {
   fs::path p(path);
   std::string name = p.stem().string() + "@" + std::to_string(scale) + "x" + p.extension().string();
   return (p.parent_path() / name).string();
+}
+
+std::string JLPathUtil::uniquePathInPath(const std::string& inPath) {
+  const std::string dir = standardizingPath(inPath);
+  std::string path;
+  std::error_code ec;
+  do path = dir + "/" + NSUUID().UUIDString();
+  while (fs::exists(path, ec));
+  return path;
 }

@@ -56,6 +56,8 @@ class JLPathUtil {
   static std::string getUpOneLevelUrl(const std::string& url);
   // The file of a picture at a scale: "a/b.png" at 2 is "a/b@2x.png".
   static std::string getRetainPath(const std::string& path, int scale);
+  // A path in `inPath` named by a fresh UUID, with no file there yet; creates nothing.
+  static std::string uniquePathInPath(const std::string& inPath);
 
   // "." and ".." resolved, no trailing "/" (but for "/").
   static std::string standardizingPath(const std::string& path);

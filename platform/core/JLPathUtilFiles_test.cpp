@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/core/JLPathUtil.h"
 #include "platform/core/QLRCoreApp.h"
 #include "platform/foundation/FileUtil.h"
@@ -41,4 +43,13 @@ TEST_F(JLPathUtilFilesTest, MimeTypesAndPageConversion) {
   EXPECT_EQ(JLPathUtil::getMimeTypeFromPath("/x/y.PNG").value_or(""), "image/png");
   EXPECT_FALSE(JLPathUtil::getMimeTypeFromPath("/x/y"));
   EXPECT_EQ(JLPathUtil::sysPath2H5path(downloads() + "/f.txt", *app_).value_or(""), "_downloads/f.txt");
+}
+
+TEST_F(JLPathUtilFilesTest, UniquePathsAreFreshAndMakeNothing) {
+  const std::string tmp = JLPathUtil::runtimeTmpPath();
+  const std::string a = JLPathUtil::uniquePathInPath(tmp + "/"), b = JLPathUtil::uniquePathInPath(tmp);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a.rfind(tmp + "/", 0), 0u) << a;
+  EXPECT_EQ(a.find('/', tmp.size() + 1), std::string::npos) << a;
+  EXPECT_FALSE(std::filesystem::exists(a));
 }

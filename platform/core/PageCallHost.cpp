@@ -7,12 +7,15 @@
 #include "platform/core/QLRCore.h"
 #include "platform/core/QLRCoreApp.h"
 #include "platform/core/QLRCoreAppFrame.h"
+#include "platform/core/QLRCoreFrameHostControl.h"
+#include "platform/core/QLRNativePageHostControl.h"
 #include "platform/core/QLRPluginResult.h"
 #include "platform/core/QLRWebEngine.h"
 #include "platform/device/Microphone.h"
 #include "platform/device/AudioHardware.h"
 #include "platform/device/RemoteControl.h"
 #include "platform/device/DocumentPicks.h"
+#include "platform/device/SensorHostControl.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIApplication.h"
@@ -112,6 +115,16 @@ bool PageCallHost::processNextLine() {
 void PageCallHost::processLine(const std::string& text) {
   auto line = nlohmann::json::parse(text, nullptr, false);
   if (line.is_discarded() || !line.is_object()) return printError("not a JSON object: " + text);
+  if (QLRCoreFrameHostControl::handles(line)) {  // what happens to a window's page
+    auto answer = QLRCoreFrameHostControl::serve(line);
+    if (answer.error) return printError(*answer.error);
+    if (answer.line) print(*answer.line);
+    return;
+  }
+  if (QLRNativePageHostControl::handles(line)) {  // native-engine pages, the phone's model
+    if (auto error = QLRNativePageHostControl::serve(line)) return printError(*error);
+    return;
+  }
   if (line.contains("eval") || line.contains("load")) return serveScript(line);
   if (line.contains("feature") || line.contains("action")) return servePageCall(line);
   if (line.contains("event")) return serveEvent(line);
@@ -140,6 +153,10 @@ void PageCallHost::processLine(const std::string& text) {
       out["nowPlaying"] = *shown;
       print(out);
     }
+    return;
+  }
+  if (SensorHostControl::handles(line)) {  // how the phone is moved, what is near its screen
+    if (auto error = SensorHostControl::serve(line)) return printError(*error);
     return;
   }
   if (UIHostControl::handles(line)) {  // the user's touches, typing, turning; snapshots

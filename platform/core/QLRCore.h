@@ -10,6 +10,8 @@
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -126,6 +128,13 @@ class QLRCore : public NSObject {
   // On the global pool, with no order.
   static void runInBackgroudConcurrent(std::function<void()> block);
 
+  // ---- the native page engine (QLRCoreNativePages.cpp) ----
+  // A synchronous module call of a web page into the native page of `inWeexInstance`; the
+  // page's answer, or empty when there is no such page or it answers nothing. Any thread:
+  // the page answers on the main thread.
+  static std::optional<nlohmann::json> callNativeModuleSyncWithPayload(const nlohmann::json& payload,
+                                                                      const std::string& inWeexInstance);
+
   // ---- page calls ----
   // Runs the call on the main thread: finds the app's feature, the frame's plugin object and
   // the action "<action>:". An action that throws is answered as an error (asynchronous
@@ -134,6 +143,11 @@ class QLRCore : public NSObject {
 
   std::shared_ptr<QLRCoreObserver> observer() const { return observer_; }
   void setObserver(std::shared_ptr<QLRCoreObserver> observer) { observer_ = std::move(observer); }
+
+  // ---- the item store (QLRCoreItems.cpp): values kept for the engine's life, any thread ----
+  // Null when nothing is kept under the key.
+  nlohmann::json getItemForKey(const std::string& key) const;
+  void setItem(const nlohmann::json& item, const std::string& forKey);
 
   // Tests: the launch arguments to use instead of zeliArgv's (no host unless callsPath is set).
   static void TEST_setLaunchArguments(std::optional<QLRCoreLaunchArguments> arguments);
@@ -163,4 +177,7 @@ class QLRCore : public NSObject {
   int64_t statusBarStyle_ = 0;
   bool isCreateShortCut_ = false;
   std::unique_ptr<ShortcutServer> shortcutServer_;
+  // ---- the item store ----
+  mutable std::mutex itemsMutex_;
+  std::map<std::string, nlohmann::json> items_;  // guarded by itemsMutex_
 };

@@ -70,6 +70,7 @@ std::shared_ptr<QLRCoreAppFrame> QLRCoreApp::createWebview(const std::optional<s
   frame->setOpener(withOptions.openedWebviewId);
   if (withOptions.baseUrl) frame->setBaseURL(*withOptions.baseUrl);
   if (url && withOptions.immediatelyLoad) frame->loadPage(*url, withOptions.baseUrl, std::nullopt);
+  else if (url) frame->setPendingLoadURL(*url);  // loads when first shown in its group
   return frame;
 }
 

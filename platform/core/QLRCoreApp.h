@@ -16,6 +16,7 @@
 
 class QLRCoreAppFrame;
 class QLRCoreAppWindow;
+class QLRCoreOverrideResourceRuleManager;
 class ZPPlugin;
 struct H5CoreWebviewCreateOptins;
 
@@ -58,6 +59,9 @@ class QLRCoreApp : public NSObject {
   // The app's second main page, when it has one (held weakly).
   std::shared_ptr<QLRCoreAppFrame> secondWebview() const { return secondWebview_.lock(); }
   void setSecondWebview(const std::shared_ptr<QLRCoreAppFrame>& frame) { secondWebview_ = frame; }
+  // The app's main page: the first open page that no page opened (kind 0); null when none
+  // (QLRCoreNativePages.cpp).
+  std::shared_ptr<QLRCoreAppFrame> mainFrame() const;
   // The app's window manager, made on first use.
   QLRCoreAppWindow& appWindow();
   // Opens a window page under the options' id, with its name, styles and opener, and loads
@@ -69,6 +73,13 @@ class QLRCoreApp : public NSObject {
   // or its class cannot be made.
   std::shared_ptr<ZPPlugin> pluginFor(const std::shared_ptr<QLRCoreAppFrame>& frame, const std::string& featureName);
   void forEachPlugin(const std::function<void(ZPPlugin&)>& visit) const;
+
+  // ---- page events (QLRCoreAppEvents.cpp) ----
+  // The rules pages set for their web views' resource requests, made on first use.
+  QLRCoreOverrideResourceRuleManager& overrideResourceRuleManager();
+  // The window that shows the app's direct pages, when it has one (held weakly).
+  std::shared_ptr<QLRCoreAppFrame> directPageWebview() const { return directPageWebview_.lock(); }
+  void setDirectPageWebview(const std::shared_ptr<QLRCoreAppFrame>& frame) { directPageWebview_ = frame; }
 
   // Makes the autostart plugins and tells every plugin onAppStarted:.
   void start(const nlohmann::json& options);
@@ -95,4 +106,7 @@ class QLRCoreApp : public NSObject {
   std::weak_ptr<QLRCoreAppFrame> secondWebview_;
   // frame id -> feature name -> object; app-level objects under the empty frame id
   std::map<std::string, std::map<std::string, std::shared_ptr<ZPPlugin>>> plugins_;
+  // Page events.
+  std::shared_ptr<QLRCoreOverrideResourceRuleManager> overrideResourceRuleManager_;
+  std::weak_ptr<QLRCoreAppFrame> directPageWebview_;
 };

@@ -8,11 +8,13 @@
 #include "platform/core/JLPathUtil.h"
 #include "platform/core/ZPPluginParamHelper.h"
 #include "platform/core/QLRCoreApp.h"
+#include "platform/core/QLRCoreAppWindow.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/core/JSONText.h"
 #include "platform/core/QLRCoreObserver.h"
 #include "platform/core/QLRWebEngine.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/SystemLog.h"
 #include "platform/ui/UIView.h"
 
 QLRCoreAppFrame::QLRCoreAppFrame(std::string frameID, std::weak_ptr<QLRCoreApp> app)
@@ -69,12 +71,17 @@ void QLRCoreAppFrame::evaluateJavaScript(
 
 void QLRCoreAppFrame::loadPage(const std::string& url, const std::optional<std::string>& withBaseURL,
                                const std::optional<nlohmann::json>&, bool addToHistory) {
+  auto self = selfAs<QLRCoreAppFrame>();  // the page's script may close its window
+  // New navigations may be intercepted; going back, forward or reloading is not.
+  if (addToHistory && interceptsUrlLoading(url)) return;
   auto app = this->app();
   if (withBaseURL) setBaseURL(*withBaseURL);
   setCurrenLocationHref(url);
   if (addToHistory) webEngine().didStartLoad(url);
-  if (!app || url.size() < 3 || url.compare(url.size() - 3, 3, ".js") != 0) return;
-  runScriptFile(url);
+  clearLoadedContent();
+  pageWillLoad();
+  const bool isScript = url.size() >= 3 && url.compare(url.size() - 3, 3, ".js") == 0;
+  pageDidLoad(!app || !isScript || runScriptFile(url).has_value());
 }
 
 std::optional<QLRWebEngine::Evaluation> QLRCoreAppFrame::runScriptFile(const std::string& pagePath) {
@@ -85,6 +92,7 @@ std::optional<QLRWebEngine::Evaluation> QLRCoreAppFrame::runScriptFile(const std
   const std::string sourceURL = "file://" + *path;
   setCurrenLocationHref(sourceURL);
   setBaseURL(JLPathUtil::getUpOneLevelUrl(sourceURL));
+  runPreloadJsFiles();
   return webEngine().evaluate(std::string(bytes->begin(), bytes->end()), sourceURL);
 }
 
@@ -97,7 +105,10 @@ void QLRCoreAppFrame::loadData(std::vector<uint8_t> data, std::string MIMEType, 
                                std::optional<std::string> baseURL) {
   setCurrenLocationHref(baseURL.value_or("about:blank"));
   webEngine().didStartLoad(*currenLocationHref());
+  pageWillLoad();
   loadedData_ = LoadedData{std::move(data), std::move(MIMEType), std::move(textEncodingName), std::move(baseURL)};
+  showLoadedData();
+  pageDidLoad(true);
 }
 
 
@@ -138,4 +149,18 @@ void QLRCoreAppFrame::rebulidWebViewWithOptions(const nlohmann::json&) {
   // The page may be asking from inside its own script: the old engine goes on a later turn.
   DispatchQueue::main()->async([old = std::move(webEngine_)] {});
   webEngine_.reset();
+}
+
+QLRCoreAppWindow* QLRCoreAppFrame::winContext() {
+  auto app = app_.lock();
+  return app ? &app->appWindow() : nullptr;
+}
+
+void QLRCoreAppFrame::appendFllowNView(const std::shared_ptr<UIView>& view) {
+  if (!view || view.get() == this->view().get()) return;
+  this->view()->addSubview(view);
+}
+
+void QLRCoreAppFrame::test(const nlohmann::json& value) {
+  SystemLog::write("frame " + frameID_ + " test: " + vn_JSONText(value));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/QLRCoreAnimation.h"
 #include "platform/core/QLRCoreAnimationDelegate.h"
 #include "platform/core/QLRCoreApp.h"
 #include "platform/core/QLRCoreAppFrame.h"
@@ -107,10 +108,21 @@ void QLRCoreAppWindow::showFrame(const std::shared_ptr<QLRCoreAppFrame>& frame, 
     content->insertSubviewAbove(view, assign->view());
   else
     content->addSubview(view);
-  std::weak_ptr<QLRCoreAnimationDelegate> weakDelegate = delegate;
+  const uint64_t show = ++nextShow_;
+  if (delegate) {
+    QLRCoreAnimation::Instance().trackDelegate(delegate);
+    pendingShows_[show] = delegate;
+  }
   std::weak_ptr<QLRCoreAppFrame> weakFrame = frame;
-  animate(frame, "show", anitype, duration, true, [weakDelegate, weakFrame, context](bool finished) {
-    auto target = weakDelegate.lock();
+  animate(frame, "show", anitype, duration, true, [weakApp = app_, show, weakFrame, context](bool finished) {
+    auto app = weakApp.lock();
+    if (!app) return;
+    if (auto shown = weakFrame.lock(); shown && !shown->isClosed()) shown->didShowFrame();
+    auto& pending = app->appWindow().pendingShows_;
+    auto entry = pending.find(show);
+    if (entry == pending.end()) return;
+    auto target = QLRCoreAnimation::Instance().trackedDelegate(entry->second);
+    pending.erase(entry);
     auto shown = weakFrame.lock();
     if (target && shown) target->animationDidEnd(shown, finished, context);
   });
@@ -123,6 +135,7 @@ void QLRCoreAppWindow::showFrame(const std::shared_ptr<QLRCoreAppFrame>& frame) 
   view->setFrame(contentView()->bounds());
   view->setAlpha(1);
   contentView()->addSubview(view);
+  frame->didShowFrame();
 }
 
 bool QLRCoreAppWindow::delayShowFrame(const std::shared_ptr<QLRCoreAppFrame>&) { return false; }
@@ -132,7 +145,10 @@ void QLRCoreAppWindow::hideFrame(const std::shared_ptr<QLRCoreAppFrame>& frame, 
   if (!frame) return;
   std::weak_ptr<QLRCoreAppFrame> weakFrame = frame;
   animate(frame, "hide", anitype, duration, false, [weakFrame](bool) {
-    if (auto hidden = weakFrame.lock()) hidden->view()->setHidden(true);
+    if (auto hidden = weakFrame.lock()) {
+      hidden->view()->setHidden(true);
+      if (!hidden->isClosed()) hidden->didHideFrame();
+    }
   });
 }
 
@@ -156,4 +172,11 @@ void QLRCoreAppWindow::removeFrameFromParent(const std::shared_ptr<QLRCoreAppFra
 
 void QLRCoreAppWindow::setFrame(const std::shared_ptr<QLRCoreAppFrame>& frame, bool visiable) {
   if (frame) frame->view()->setHidden(!visiable);
+}
+
+void QLRCoreAppWindow::removeShowDelegate(const QLRCoreAnimationDelegate* delegate) {
+  std::erase_if(pendingShows_, [delegate](const auto& entry) {
+    auto held = entry.second.lock();
+    return !held || held.get() == delegate;
+  });
 }

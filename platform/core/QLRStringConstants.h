@@ -32,3 +32,45 @@ inline constexpr const char* g_qlr_string_dark = "dark";
 inline constexpr const char* g_qlr_string_appid = "appid";
 inline constexpr const char* g_qlr_string_stream = "stream";
 inline constexpr const char* g_qlr_string_name = "name";
+
+// Native view transitions.
+inline constexpr const char* g_qlr_string_slide_in_right = "slide-in-right";
+inline constexpr const char* g_qlr_string_slide_out_right = "slide-out-right";
+inline constexpr const char* g_qlr_string_duration = "duration";
+
+// A window's page events: the names pages listen for.
+inline constexpr const char* g_qlr_string_close = "close";
+inline constexpr const char* g_qlr_string_loaded = "loaded";
+inline constexpr const char* g_qlr_string_titleUpdate = "titleUpdate";
+inline constexpr const char* g_qlr_string_loading = "loading";
+inline constexpr const char* g_qlr_string_failed = "failed";
+inline constexpr const char* g_qlr_string_show = "show";
+inline constexpr const char* g_qlr_string_hide = "hide";
+inline constexpr const char* g_qlr_string_popGesture = "popGesture";
+inline constexpr const char* g_qlr_string_maskClick = "maskClick";
+inline constexpr const char* g_qlr_string_recovery = "recovery";
+inline constexpr const char* g_qlr_string_slideBounce = "slideBounce";
+inline constexpr const char* g_qlr_string_selectchanged = "selectchanged";
+inline constexpr const char* g_qlr_string_rendered = "rendered";
+inline constexpr const char* g_qlr_string_resize = "resize";
+inline constexpr const char* g_qlr_string_rendering = "rendering";
+inline constexpr const char* g_qlr_string_progresschange = "progressChanged";
+inline constexpr const char* g_qlr_string_pullToRefresh = "pullToRefresh";
+inline constexpr const char* g_qlr_string_searchInputChanged = "titleNViewSearchInputChanged";
+inline constexpr const char* g_qlr_string_searchInputConfirmed = "titleNViewSearchInputConfirmed";
+inline constexpr const char* g_qlr_string_searchInputClicked = "titleNViewSearchInputClicked";
+inline constexpr const char* g_qlr_string_searchInputFocusChanged = "titleNViewSearchInputFocusChanged";
+// Key events and their payload.
+inline constexpr const char* g_qlr_string_back = "back";
+inline constexpr const char* g_qlr_string_backbutton = "backbutton";
+inline constexpr const char* g_qlr_string_url = "url";
+
+// Toasts, previews and menus.
+inline constexpr const char* g_qlr_string_long = "long";
+inline constexpr const char* g_qlr_string_left = "left";
+inline constexpr const char* g_qlr_string_right = "right";
+inline constexpr const char* g_qlr_string_top = "top";
+inline constexpr const char* g_qlr_string_center = "center";
+inline constexpr const char* g_qlr_string_bottom = "bottom";
+inline constexpr const char* g_qlr_string_background = "background";
+inline constexpr const char* g_qlr_string_index = "index";

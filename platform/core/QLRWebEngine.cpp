@@ -7,6 +7,7 @@
 #include "platform/core/QLRCore.h"
 #include "platform/core/QLRCoreAppFrame.h"
 #include "platform/core/QLRCoreObserver.h"
+#include "platform/core/QLRWebView.h"
 #include "platform/ui/UIView.h"
 
 namespace {
@@ -231,9 +232,14 @@ void QLRWebEngine::goForward() {
 }
 
 std::shared_ptr<UIView> QLRWebEngine::webview() {
-  if (webview_) return webview_;
+  if (webview_) {
+    std::static_pointer_cast<QLRWebView>(webview_)->followWindow();
+    return webview_;
+  }
   auto frame = frame_.lock();
-  webview_ = std::make_shared<UIView>(frame ? frame->view()->bounds() : CGRect{});
+  webview_ = std::make_shared<QLRWebView>(frame ? frame->view()->bounds() : CGRect{});
   if (frame) frame->view()->addSubview(webview_);
   return webview_;
 }
+
+CGRect QLRWebEngine::vnWebFrame() { return webview()->frame(); }

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/NSError.h"
+#include "platform/ui/UIGeometry.h"
 
 class QLRCoreAppFrame;
 class UIView;
@@ -53,6 +54,14 @@ class QLRWebEngine {
   // The URL of the current page; empty before any load.
   std::string requestURL() const { return history_.empty() ? std::string() : history_[historyIndex_]; }
 
+  // A closing page's engine lays nothing out any more.
+  bool preventLayout() const { return preventLayout_; }
+  void setPreventLayout(bool value) { preventLayout_ = value; }
+
+  // ---- what the page shows ----
+  // The web view's frame in its window's view.
+  CGRect vnWebFrame();
+
   static constexpr const char* kErrorDomain = "WKErrorDomain";
   static constexpr int64_t kScriptExceptionCode = 4;
 
@@ -63,5 +72,6 @@ class QLRWebEngine {
   std::vector<std::string> history_;
   size_t historyIndex_ = 0;
   int64_t stopCount_ = 0;
+  bool preventLayout_ = false;
   std::shared_ptr<UIView> webview_;
 };

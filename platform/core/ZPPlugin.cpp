@@ -5,6 +5,7 @@
 #include "platform/core/JSONText.h"
 #include "platform/core/QLRCoreAppFrame.h"
 #include "platform/core/VNLocalizable.h"
+#include "platform/runtime/NSNumber.h"
 
 void ZPPlugin::initWithWebView(std::shared_ptr<QLRCoreAppFrame> webView, std::shared_ptr<QLRCoreApp> appContext) {
   std::lock_guard lock(contextMutex_);
@@ -79,5 +80,11 @@ std::string ZPPlugin::resultWithDouble(double value) {
 
 std::string ZPPlugin::resultWithJSON(const nlohmann::json& value) { return vn_JSONText(value); }
 std::string ZPPlugin::resultWithArray(const nlohmann::json& value) { return vn_JSONText(value); }
+std::string ZPPlugin::resultWithNubmer(const NSNumber& value) {
+  if (value.isBool()) return resultWithBool(value.boolValue());
+  if (value.isInteger()) return std::to_string(value.integerValue());
+  return resultWithDouble(value.doubleValue());
+}
+
 std::string ZPPlugin::resultWithNull() { return "null"; }
 std::string ZPPlugin::resultWithUndefined() { return "undefined"; }

@@ -18,6 +18,7 @@
 
 class QLRCoreApp;
 class QLRCoreAppFrame;
+class NSNumber;
 
 // What a synchronous action returns: UTF-8 text for the page, or nothing.
 using ZPSyncResult = std::optional<std::string>;
@@ -50,6 +51,9 @@ class ZPPlugin : public NSObject {
   static std::string resultWithDouble(double value);
   static std::string resultWithJSON(const nlohmann::json& value);
   static std::string resultWithArray(const nlohmann::json& value);
+  // A boxed number as script: a boolean as true or false, an integer in full (64 bits), any
+  // other number as resultWithDouble. (Spelled so.)
+  static std::string resultWithNubmer(const NSNumber& value);
   static std::string resultWithNull();
   static std::string resultWithUndefined();
 

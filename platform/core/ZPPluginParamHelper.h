@@ -4,9 +4,12 @@
 // non-zero number as true); anything missing or of another kind gives the default.
 // Pure functions; any thread.
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/graphics/CGGeometry.h"
 
 class ZPPluginParamHelper {
  public:
@@ -26,4 +29,19 @@ class ZPPluginParamHelper {
   // Slot `index` of an argument array, or null when missing.
   static const nlohmann::json& at(const nlohmann::json& array, size_t index);
   static const nlohmann::json& member(const nlohmann::json& dict, const std::string& key);
+
+  // ---- enumerations ----
+  // The number the map gives a text; `defautValue` (spelled so) for anything else.
+  static int64_t getEnumValue(const nlohmann::json& value, const std::map<std::string, int64_t>& inMap,
+                              int64_t defautValue) {
+    if (!value.is_string()) return defautValue;
+    auto found = inMap.find(value.get<std::string>());
+    return found == inMap.end() ? defautValue : found->second;
+  }
+
+  // ---- page rectangles (ZPPluginParamHelperRect.cpp) ----
+  // {"left", "top", "width", "height"}, each a number or text of points ("12", "12px") or a
+  // percentage of the reference size ("50%"); left and top default to 0, width and height to
+  // the whole reference. Zero rect and `error` set for anything else.
+  static CGRect getValueFromJSRect(const nlohmann::json& value, CGSize withReferenceSize, bool* error);
 };

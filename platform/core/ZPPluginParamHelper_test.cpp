@@ -90,4 +90,26 @@ TEST(ZPPluginParamHelperTest, ArraySlotsOutOfRangeAreNull) {
   EXPECT_TRUE(ZPPluginParamHelper::at(json(), 0).is_null());
 }
 
+TEST(ZPPluginParamHelperTest, PageRectanglesReadAgainstAReferenceSize) {
+  const CGSize size = CGSizeMake(200, 100);
+  struct Case {
+    json value;
+    bool error;
+    CGRect rect;
+  } cases[] = {
+      {json::object(), false, CGRectMake(0, 0, 200, 100)},
+      {{{"left", 10}, {"top", "5px"}, {"width", "50%"}, {"height", "25%"}}, false, CGRectMake(10, 5, 100, 25)},
+      {{{"left", "10%"}, {"top", nullptr}}, false, CGRectMake(20, 0, 200, 100)},
+      {{{"width", "wide"}}, true, CGRectZero},
+      {{{"top", json::array()}}, true, CGRectZero},
+      {"0,0,10,10", true, CGRectZero},
+      {nullptr, true, CGRectZero},
+  };
+  for (const auto& c : cases) {
+    bool error = !c.error;
+    EXPECT_EQ(ZPPluginParamHelper::getValueFromJSRect(c.value, size, &error), c.rect) << c.value;
+    EXPECT_EQ(error, c.error) << c.value;
+  }
+}
+
 }  // namespace

@@ -15,7 +15,8 @@ PangoLayout* buildPangoLayout(cairo_t* cr, const std::string& text, const TextSt
   pango_font_description_set_style(font, style.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   pango_layout_set_font_description(layout, font);
   pango_font_description_free(font);
-  pango_layout_set_text(layout, text.c_str(), int(text.size()));
+  if (style.markup) pango_layout_set_markup(layout, text.c_str(), int(text.size()));
+  else pango_layout_set_text(layout, text.c_str(), int(text.size()));
   if (width > 0) pango_layout_set_width(layout, int(std::lround(width * PANGO_SCALE)));
   switch (style.alignment) {
     case 1: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;

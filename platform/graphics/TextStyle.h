@@ -15,4 +15,5 @@ struct TextStyle {
   int64_t alignment = 0;      // NSTextAlignment: 0 left, 1 centre, 2 right, 3 justified, 4 natural
   int64_t numberOfLines = 1;  // 0: as many as the text needs
   int64_t lineBreakMode = 4;  // 0 word wrap, 1 char wrap, 2 clip, 3 head, 4 tail, 5 middle truncation
+  bool markup = false;        // the text is the text library's markup (spans of colour, size, weight...)
 };

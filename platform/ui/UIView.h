@@ -64,6 +64,9 @@ class UIView : public UIResponder {
   bool isMultipleTouchEnabled() const { return multipleTouchEnabled_; }
   void setMultipleTouchEnabled(bool enabled) { multipleTouchEnabled_ = enabled; }
   int64_t tag() const { return tag_; }
+  // UIUserInterfaceStyle this view and its subviews keep: 0 unspecified, 1 light, 2 dark.
+  int64_t overrideUserInterfaceStyle() const { return overrideUserInterfaceStyle_; }
+  void setOverrideUserInterfaceStyle(int64_t style) { overrideUserInterfaceStyle_ = style; }
   void setTag(int64_t tag) { tag_ = tag; }
   UIViewContentMode contentMode() const { return contentMode_; }
   void setContentMode(UIViewContentMode mode) { contentMode_ = mode; }
@@ -186,6 +189,7 @@ class UIView : public UIResponder {
   bool userInteractionEnabled_ = true;
   bool multipleTouchEnabled_ = false;
   int64_t tag_ = 0;
+  int64_t overrideUserInterfaceStyle_ = 0;
   UIViewContentMode contentMode_ = UIViewContentMode::ScaleToFill;
   bool needsLayout_ = false;
   int displayRequests_ = 0;

@@ -3,7 +3,9 @@
 #include "plugins/core/nview/ZPNativeObjActions.h"
 #include "platform/runtime/ClassTable.h"
 
-ZPNativeObj::~ZPNativeObj() = default;
+ZPNativeObj::~ZPNativeObj() {
+  clearNVAnimations();  // the views outlive this object: leave none of them mid-transition
+}
 
 void registerZPNativeObj(ClassTable& table) {
   auto builder = table.add<ZPNativeObj>("ZPNativeObj", "ZPPlugin");

@@ -9,6 +9,7 @@
 #include "platform/device/Device.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UIGestureEnvironment.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UIScreen.h"
@@ -78,4 +79,40 @@ std::shared_ptr<UIViewController> NativeUIFixture::presented() const { return ro
 
 std::shared_ptr<ZPNativeUI> NativeUIFixture::plugin() const {
   return std::dynamic_pointer_cast<ZPNativeUI>(app()->pluginFor(app()->openFrame("p1"), "NativeUI"));
+}
+
+void NativeUIFixture::callFrom(const std::string& page, const std::string& action, const nlohmann::json& args) {
+  PageCall pageCall;
+  pageCall.page = page;
+  pageCall.feature = "NativeUI";
+  pageCall.action = action;
+  pageCall.args = args;
+  auto answer = QLRCore::Instance()->execPageCall(pageCall);
+  EXPECT_FALSE(answer.error) << *answer.error;
+  runUntilIdle();
+  advance(0.35);
+}
+
+std::shared_ptr<ZPNativeUI> NativeUIFixture::pluginOf(const std::string& page) const {
+  return std::dynamic_pointer_cast<ZPNativeUI>(app()->pluginFor(app()->openFrame(page), "NativeUI"));
+}
+
+std::string NativeUIFixture::writePNG(const std::string& name, int width, int height, std::array<uint8_t, 4> rgba) {
+  std::vector<uint8_t> pixels;
+  for (int i = 0; i < width * height; ++i) pixels.insert(pixels.end(), rgba.begin(), rgba.end());
+  auto image = UIImage::imageWithCGImage(CGImage::withPixels(width, height, std::move(pixels)));
+  const auto png = UIImagePNGRepresentation(*image);
+  const std::string path = bundle.file("www/" + name);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  return path;
+}
+
+bool NativeUIFixture::keptLast(const std::string& callbackId) const {
+  bool kept = false;
+  for (const auto& a : answers()) {
+    if (a.callbackId != callbackId) continue;
+    auto result = QLRPluginResult::fromJSONString(a.resultJSON);
+    kept = result && result->keepCallback();
+  }
+  return kept;
 }

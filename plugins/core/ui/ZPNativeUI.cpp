@@ -12,6 +12,7 @@
 #include "platform/core/VNLocalizable.h"
 #include "platform/core/VNUIKitCategories.h"
 #include "platform/device/Device.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIAlertController.h"
@@ -40,6 +41,9 @@ ZPNativeUI::~ZPNativeUI() {
     sheet->setChangeBlock(nullptr);
     sheet->_hide();
   }
+  // The waiting view goes unanswered; the close-waiting notification no longer reaches us.
+  __WaitingView_close();
+  NSNotificationCenter::defaultCenter().removeObserver(this);
   // Every dialog goes down unanswered: its handlers find the plugin gone.
   for (auto& [key, info] : m_pPopTrace) {
     auto sheet = info->actionSheet.lock();
@@ -415,8 +419,8 @@ void ZPNativeUI::remember(const std::shared_ptr<UIViewController>& dialog) {
 }
 
 void registerZPNativeUI(ClassTable& table) {
-  table.add<ZPNativeUI>("ZPNativeUI", "ZPPlugin")
-      .method("alert:", &ZPNativeUI::alert)
+  auto builder = table.add<ZPNativeUI>("ZPNativeUI", "ZPPlugin");
+  builder.method("alert:", &ZPNativeUI::alert)
       .method("confirm:", &ZPNativeUI::confirm)
       .method("prompt:", &ZPNativeUI::prompt)
       .method("actionSheet:", &ZPNativeUI::actionSheet)
@@ -425,4 +429,8 @@ void registerZPNativeUI(ClassTable& table) {
       .method("pickTime:", &ZPNativeUI::pickTime)
       .method("showPicker:", &ZPNativeUI::showPicker)
       .method("updatePicker:", &ZPNativeUI::updatePicker);
+  registerZPNativeUIToastActions(builder);
+  registerZPNativeUIPreviewActions(builder);
+  registerZPNativeUIMenuActions(builder);
+  registerZPNativeUIWaitingActions(builder);
 }

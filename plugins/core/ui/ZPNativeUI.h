@@ -1,8 +1,9 @@
 #pragma once
 // The native UI feature: alerts, confirms, prompts, action sheets, date and time pickers and
-// the column picker shown over the app's screen, answered when the user acts. Main thread
-// only; one object per page, owned by the core. Its dialogs refer to it weakly; releasing
-// it takes its dialogs down unanswered.
+// the column picker shown over the app's screen, answered when the user acts; toasts, the
+// image preview, the app window's menu and title bar, and a waiting view. Main thread only;
+// one object per page, owned by the core. Its dialogs refer to it weakly; releasing it takes
+// its dialogs and its waiting view down unanswered.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,6 +15,8 @@
 
 #include "platform/core/H5CoreAlertViewControllerDelegate.h"
 #include "platform/core/QLRUIDateTimePickerViewControllerDelegate.h"
+#include "platform/core/QLRUIWaitingViewDelegate.h"
+#include "platform/core/ZPNativeImageSliderView.h"
 #include "platform/core/ZPPlugin.h"
 #include "platform/ui/UIActionSheetDelegate.h"
 #include "platform/ui/UIAlertViewDelegate.h"
@@ -21,16 +24,26 @@
 #include "plugins/core/ui/ZPPopTraceInfo.h"
 
 class ClassTable;
+template <class T>
+class ClassBuilder;
+class H5XUIToast;
+class QLRUIWaitingView;
+class VNQANavMenuStore;
 class QLRUIDateTimePickerViewController;
 class UIViewController;
 struct VNJLDate;
 class VNZPPickerView;
 
+// Posted (no object) to close the waiting view of every page.
+inline constexpr const char* ZPUICloseWaitingNotificationKey = "ZPUICloseWaitingNotificationKey";
+
 class ZPNativeUI : public ZPPlugin,
                    public H5CoreAlertViewControllerDelegate,
                    public QLRUIDateTimePickerViewControllerDelegate,
                    public UIActionSheetDelegate,
-                   public UIAlertViewDelegate {
+                   public UIAlertViewDelegate,
+                   public QLRUIWaitingViewDelegate,
+                   public VNSlidrImageItemDelegate {
  public:
   ~ZPNativeUI() override;
 
@@ -71,6 +84,34 @@ class ZPNativeUI : public ZPPlugin,
   size_t traceCount() const { return m_pPopTrace.size(); }
   size_t nativeObjectCount() const { return m_NativeObjArray ? m_NativeObjArray->size() : 0; }
 
+  // ---- toast, image preview, menus, title bar, waiting view ----
+  // (ZPNativeUIToast.cpp, ZPNativeUIPreview.cpp, ZPNativeUIMenus.cpp, ZPNativeUIWaiting.cpp)
+  void initWithWebView(std::shared_ptr<QLRCoreAppFrame> webView, std::shared_ptr<QLRCoreApp> appContext) override;
+  void toast(const ZPMethod& command);
+  void closeToast(const ZPMethod& command);
+  void previewImage(const ZPMethod& command);
+  void closePreviewImage(const ZPMethod& command);
+  void showMenu(const ZPMethod& command);
+  void hideMenu(const ZPMethod& command);
+  ZPSyncResult isTitlebarVisible(const ZPMethod& command);
+  void setTitlebarVisible(const ZPMethod& command);
+  ZPSyncResult getTitlebarHeight(const ZPMethod& command);
+  void setUiStyle(const ZPMethod& command);
+  void WaitingView(const ZPMethod& command);
+  void WaitingView_setTitle(const ZPMethod& command);
+  void WaitingView_close(const ZPMethod& command);
+  void closeWaiting(const ZPMethod& command);
+  void longPressForIndex(int64_t index, const std::string& url, const std::string& path) override;
+  void hudWasHidden(UIView& sender) override;
+  void handlCloseWaiting();
+  // Takes the waiting view down without answering.
+  void __WaitingView_close();
+  std::shared_ptr<VNQANavMenuStore> menuStoreWithStyle(const nlohmann::json& style, const nlohmann::json& withMenuItemStyles);
+  void onNeedLayout() override;
+  std::shared_ptr<H5XUIToast> curToast() const { return curToast_.lock(); }
+  std::shared_ptr<ZPNativeImageSliderView> imageSliderView() const { return imageSliderView_.lock(); }
+  std::shared_ptr<QLRUIWaitingView> waitingView() const { return m_pWaitingView; }
+
  private:
   struct NativeObject {
     std::weak_ptr<NSObject> natObj;
@@ -97,6 +138,19 @@ class ZPNativeUI : public ZPPlugin,
   std::optional<std::map<std::string, NativeObject>> m_NativeObjArray;
   // Alerts and prompts the page cannot close; taken down with the plugin.
   std::vector<std::weak_ptr<UIViewController>> untracked_;
+
+  // ---- toast, image preview, waiting view ----
+  // The view toasts, previews and waiting views go over: the key window, else the app
+  // window's view.
+  std::shared_ptr<UIView> overlayParent() const;
+  std::weak_ptr<H5XUIToast> curToast_;
+  std::weak_ptr<ZPNativeImageSliderView> imageSliderView_;
+  std::map<std::string, std::string> m_previewImgDic;  // page id -> long-press callback id
+  std::shared_ptr<QLRUIWaitingView> m_pWaitingView;
 };
 
 void registerZPNativeUI(ClassTable& table);
+void registerZPNativeUIToastActions(ClassBuilder<ZPNativeUI>& builder);
+void registerZPNativeUIPreviewActions(ClassBuilder<ZPNativeUI>& builder);
+void registerZPNativeUIMenuActions(ClassBuilder<ZPNativeUI>& builder);
+void registerZPNativeUIWaitingActions(ClassBuilder<ZPNativeUI>& builder);

@@ -3,10 +3,14 @@
 #include <nlohmann/json.hpp>
 
 #include "plugins/core/window/ZPUIActions.h"
+#include "platform/core/QLRCoreAnimation.h"
 #include "platform/core/QLRCoreApp.h"
 #include "platform/core/QLRCoreAppFrame.h"
 #include "platform/core/QLRCoreAppWindow.h"
+#include "platform/core/QLRCoreNotifications.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/runtime/ClassTable.h"
+#include "platform/ui/UIView.h"
 
 using json = nlohmann::json;
 using P = ZPPluginParamHelper;
@@ -108,15 +112,44 @@ std::shared_ptr<QLRCoreAppFrame> ZPUI::targetWindow(const json& args) const {
   return window->getFrameByIDWithOutClosing(id.get<std::string>());
 }
 
+std::shared_ptr<UIView> ZPUI::getNativeViewInExtras(const json& extras, const std::string& key) {
+  const auto& capture = P::member(extras, key);
+  if (!capture.is_object()) return nullptr;
+  const auto uuid = stringOrNone(P::member(capture, "__uuid__"));
+  auto app = appContext();
+  if (!uuid || !app) return nullptr;
+  auto nativeObj = app->pluginFor(JSFrameContext(), "NativeObj");
+  if (!nativeObj) return nullptr;
+  using Lookup = std::shared_ptr<UIView>;
+  auto view = sendMessage<Lookup, const std::string&>(*nativeObj, "__getNativeViewById:", *uuid);
+  if (!view || !*view) view = sendMessage<Lookup, const std::string&>(*nativeObj, "__getNativeViewByJSId:", *uuid);
+  return view ? *view : nullptr;
+}
+
+void ZPUI::attachCaptureView(const std::shared_ptr<QLRCoreAppFrame>& frame, const json& extras, bool unhide) {
+  auto capture = getNativeViewInExtras(extras, "capture");
+  if (!capture) return;
+  sendMessage<void>(*capture, "removeFormUIStrack");
+  if (capture->superview()) return;
+  frame->appendFllowNView(capture);
+  if (unhide && capture->isHidden()) capture->setHidden(false);
+}
+
 // ---- delegate and hooks -----------------------------------------------------------------------
 
 void ZPUI::animationDidEnd(const std::shared_ptr<QLRCoreAppFrame>&, bool, const std::string& context) {
   if (!context.empty()) toCallback(context, QLRPluginResult::resultWithStatus(QLRPluginResultStatusOK).toJSONString());
 }
 
+ZPUI::~ZPUI() {
+  QLRCoreAnimation::Instance().unTrackDelegate(this);
+  NSNotificationCenter::defaultCenter().removeObserver(this, QLRCoreAppFrameRefreshTableHeaderEndNotificationKey);
+}
+
 void ZPUI::onAppFrameWillClose(const std::shared_ptr<QLRCoreAppFrame>& frame) {
   auto self = JSFrameContext();
   if (!frame || !self || frame != self) return;
+  if (auto window = self->winContext()) window->removeShowDelegate(this);
   setJSFrameContext(nullptr);
   setAppContext(nullptr);
 }
@@ -130,4 +163,9 @@ void registerZPUI(ClassTable& table) {
   registerZPUIWindowActions(builder);
   registerZPUILoadingActions(builder);
   registerZPUIQueryActions(builder);
+  registerZPUIServiceActions(builder);
+  registerZPUIEventActions(builder);
+  registerZPUITitleBarActions(builder);
+  registerZPUIGroupActions(builder);
+  registerZPUINativeViewActions(builder);
 }

@@ -49,3 +49,8 @@ inline double secondsFrom(float milliseconds) {
 void registerZPUIWindowActions(ClassBuilder<ZPUI>& builder);
 void registerZPUILoadingActions(ClassBuilder<ZPUI>& builder);
 void registerZPUIQueryActions(ClassBuilder<ZPUI>& builder);
+void registerZPUIServiceActions(ClassBuilder<ZPUI>& builder);
+void registerZPUIEventActions(ClassBuilder<ZPUI>& builder);
+void registerZPUITitleBarActions(ClassBuilder<ZPUI>& builder);
+void registerZPUIGroupActions(ClassBuilder<ZPUI>& builder);
+void registerZPUINativeViewActions(ClassBuilder<ZPUI>& builder);

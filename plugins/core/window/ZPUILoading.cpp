@@ -126,6 +126,11 @@ void ZPUI::JSWindow_canForward(const json& args) {
 }
 
 
+void ZPUI::JSWindow_test(const json& args) {
+  auto frame = targetWindow(args);
+  if (frame && args.is_array() && args.size() >= 2) frame->test(param(args, 0));
+}
+
 void registerZPUILoadingActions(ClassBuilder<ZPUI>& builder) {
   using S = ZPUI;
   builder.method("JSWindow_load:", &S::JSWindow_load);
@@ -138,4 +143,5 @@ void registerZPUILoadingActions(ClassBuilder<ZPUI>& builder) {
   builder.method("JSWindow_forward:", &S::JSWindow_forward);
   builder.method("JSWindow_canBack:", &S::JSWindow_canBack);
   builder.method("JSWindow_canForward:", &S::JSWindow_canForward);
+  builder.method("JSWindow_test:", &S::JSWindow_test);
 }

@@ -72,6 +72,7 @@ void ZPUI::JSWindow_show(const json& args) {
     duration = P::isNumber(ms) || ms.is_string() ? secondsFrom(floatValueOf(ms)) : frame->duration();
     name = stringOrNone(param(args, 2));
     if (params.size() >= 4) callbackId = stringOrNone(param(args, 3));
+    attachCaptureView(frame, param(args, 4), true);
   }
   auto assign = window->getFrameByName(name);
   auto self = selfAs<ZPUI>();
@@ -101,14 +102,16 @@ namespace {
 struct HideParams {
   std::string anitype;
   double duration;
+  nlohmann::json extras;
 };
 // Hide and close take exactly two slots; the duration is a number of milliseconds only.
 std::optional<HideParams> hideParams(const json& args, const QLRCoreAppFrame& frame) {
   if (!args.is_array() || args.size() != 2) return std::nullopt;
-  HideParams out{"", frame.duration()};
+  HideParams out{"", frame.duration(), nullptr};
   if (slot(args, 1).is_array()) {
     out.anitype = P::getStringValue(param(args, 0), "");
     if (P::isNumber(param(args, 1))) out.duration = secondsFrom(floatValueOf(param(args, 1)));
+    out.extras = param(args, 2);
   }
   return out;
 }
@@ -119,7 +122,9 @@ void ZPUI::JSWindow_hide(const json& args) {
   auto frame = targetWindow(args);
   if (!window || !frame || frame->belongTo() == 4) return;
   auto hide = hideParams(args, *frame);
-  if (hide) window->hideFrame(frame, hide->anitype, hide->duration);
+  if (!hide) return;
+  attachCaptureView(frame, hide->extras, false);
+  window->hideFrame(frame, hide->anitype, hide->duration);
 }
 
 void ZPUI::JSWindow_close(const json& args) {
@@ -128,7 +133,9 @@ void ZPUI::JSWindow_close(const json& args) {
   if (!window || !frame || frame->belongTo() == 4) return;
   auto hide = hideParams(args, *frame);
   if (!hide) return;
+  attachCaptureView(frame, hide->extras, false);
   frame->setPreventLayout(true);
+  frame->webEngine().setPreventLayout(true);
   window->closeFrame(frame, hide->anitype, hide->duration);
 }
 

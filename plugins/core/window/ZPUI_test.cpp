@@ -23,11 +23,29 @@
 using json = nlohmann::json;
 
 namespace {
+// Stands in for the native views feature: answers views by view id and by script id.
+class CaptureViewSource : public ZPPlugin {
+ public:
+  static inline std::shared_ptr<UIView> byId, byJSId;
+  static inline int unstacked = 0;
+  std::shared_ptr<UIView> viewById(const std::string& id) { return id == "cap" ? byId : nullptr; }
+  std::shared_ptr<UIView> viewByJSId(const std::string& id) { return id == "cap" ? byJSId : nullptr; }
+};
+class CaptureView : public UIView {
+ public:
+  void removeFormUIStrack() { ++CaptureViewSource::unstacked; }
+};
+
 class ZPUITest : public PluginEngineFixture {
  protected:
   void SetUp() override {
     PluginEngineFixture::SetUp();
     registerZPUI(ClassTable::shared());
+    ClassTable::shared()
+        .add<CaptureViewSource>("ZPNativeObj", "ZPPlugin")
+        .method("__getNativeViewById:", &CaptureViewSource::viewById)
+        .method("__getNativeViewByJSId:", &CaptureViewSource::viewByJSId);
+    ClassTable::shared().add<CaptureView>("CaptureView", "UIView").method("removeFormUIStrack", &CaptureView::removeFormUIStrack);
     startEngine(sampleBundlePath());
     ui = std::dynamic_pointer_cast<ZPUI>(app()->pluginFor(app()->openFrame("p1"), "UI"));
     ASSERT_TRUE(ui);
@@ -108,6 +126,38 @@ TEST_F(ZPUITest, ShowOfAVisibleWindowAnswersAtOnce) {
   ASSERT_EQ(answers().size(), 1u);
   EXPECT_EQ(answers()[0].callbackId, "cb");
   EXPECT_EQ(json::parse(answers()[0].resultJSON)["status"], 1);
+}
+
+TEST_F(ZPUITest, ACaptureViewMovesWithTheWindow) {
+  auto w = open("w1");
+  const json capture = {{"capture", {{"__uuid__", "cap"}}}};
+  auto byId = CaptureViewSource::byId = std::make_shared<CaptureView>();
+  byId->setHidden(true);
+  CaptureViewSource::unstacked = 0;
+  ui->JSWindow_show(json::array({"w1", json::array({"none", 0, nullptr, nullptr, capture})}));
+  EXPECT_EQ(byId->superview(), w->view());
+  EXPECT_FALSE(byId->isHidden());
+  EXPECT_EQ(CaptureViewSource::unstacked, 1);
+  advance(1);
+  // Found by script id when the view id names none; hide does not unhide it.
+  CaptureViewSource::byId = nullptr;
+  auto byJSId = CaptureViewSource::byJSId = std::make_shared<CaptureView>();
+  byJSId->setHidden(true);
+  ui->JSWindow_hide(json::array({"w1", json::array({"none", 0, capture})}));
+  EXPECT_EQ(byJSId->superview(), w->view());
+  EXPECT_TRUE(byJSId->isHidden());
+  EXPECT_EQ(CaptureViewSource::unstacked, 2);
+  CaptureViewSource::byJSId = nullptr;
+}
+
+TEST_F(ZPUITest, AClosedPageHearsOfNoShowEnd) {
+  open("w1");
+  auto child = std::dynamic_pointer_cast<ZPUI>(app()->pluginFor(app()->frameWithId("w1"), "UI"));
+  open("w2");
+  child->JSWindow_show(json::array({"w2", json::array({"slide-in-right", 400, nullptr, "cb"})}));
+  app()->closeFrame("w1");
+  advance(1);
+  EXPECT_TRUE(answers().empty());
 }
 
 TEST_F(ZPUITest, GetSelfWindowEscapesPageChosenIdsAndNames) {

@@ -1,0 +1,105 @@
+// Bitmaps through the host: the app binary on the sample bundle, fed page calls as JSON
+// lines, printing what the page receives.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/NSStringEncoding.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/testing/HostRunner.h"
+#include "platform/testing/TempDir.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+json bitmapCall(const std::string& action, const json& args, bool sync = false) {
+  json line = {{"page", "p1"}, {"feature", "NativeObj"}, {"action", action}, {"args", args}};
+  if (sync) line["sync"] = true;
+  return line;
+}
+
+json error(const std::string& id, int64_t code, const std::string& text) {
+  return {{"page", "p1"}, {"callback", id}, {"status", 2}, {"message", {{"code", code}, {"message", text}}},
+          {"keepCallback", false}};
+}
+
+json success(const std::string& id, const json& message) {
+  return {{"page", "p1"}, {"callback", id}, {"status", 1}, {"message", message}, {"keepCallback", false}};
+}
+
+std::string picturePNG64() {
+  std::vector<uint8_t> px;
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 16; ++x) px.insert(px.end(), {uint8_t(x * 16), uint8_t(y * 20), uint8_t(x * y), 255});
+  return NSStringEncoding::base64EncodedString(CGImage::withPixels(16, 12, px)->pngData());
+}
+
+std::string syncText(const json& line) { return line.value("sync", json()).is_string() ? line["sync"].get<std::string>() : ""; }
+std::string exported(const json& line) {
+  auto value = json::parse(syncText(line), nullptr, false);
+  return value.is_string() ? value.get<std::string>() : "";
+}
+}  // namespace
+
+TEST(ZPNativeObjBitmapsHost, SaveExportRecycleAndCaptureThroughTheHost) {
+  TempDir sandbox;
+  const std::string png64 = picturePNG64();
+  const std::string hello = NSStringEncoding::base64EncodedString({'h', 'i', '!'});
+  auto printed = runHostJSON(sandbox.path(), {
+      bitmapCall("Bitmap", {"b1", "first", nullptr}),
+      bitmapCall("loadBase64Data", {"b1", "data:image/png;base64," + png64, "l1"}),
+      bitmapCall("loadBase64Data", {"b1", "data:image/png," + png64, "l2"}),
+      bitmapCall("loadBase64Data", {"b1", hello, "l3"}),
+      bitmapCall("loadBase64Data", {"nope", png64, "l4"}),
+      bitmapCall("load", {"nope", "_doc/x.png", "l5"}),
+      bitmapCall("save", {"b1", "_doc/q.jpg", {{"quality", 5}}, "s1"}),
+      bitmapCall("save", {"b1", "_doc/q.jpg", {{"quality", 80}}, "s2"}),
+      bitmapCall("save", {"b1", "_doc/p.png", json::object(), "s3"}),
+      bitmapCall("toBase64Data", {"b1"}, true),
+      bitmapCall("bitmapRecycle", {"b1"}),
+      bitmapCall("toBase64Data", {"b1"}, true),
+      bitmapCall("load", {"b1", "_doc/p.png", "l6"}),
+      bitmapCall("toBase64Data", {"b1"}, true),
+      bitmapCall("Bitmap", {"c1", nullptr, nullptr}),
+      // A window on screen to capture.
+      {{"page", "p1"}, {"feature", "UI"}, {"action", "NWindow"}, {"args", {"w1", {"", json::object()}}}},
+      {{"page", "p1"}, {"feature", "UI"}, {"action", "show"}, {"args", {"w1", {"none", 0}}}},
+      {{"advance", 1}},
+      bitmapCall("captureWebview", {"c1", "w1", "c1", json::object()}),
+      bitmapCall("toBase64Data", {"c1"}, true),
+      bitmapCall("getItems", json::array(), true),
+  });
+  ASSERT_EQ(printed.size(), 15u);
+  EXPECT_EQ(printed[0], success("l1", 0));
+  EXPECT_EQ(printed[1], error("l2", 9, "Not 'DataUrl' data"));
+  EXPECT_EQ(printed[2], error("l3", 10, "Unsupported image data"));
+  EXPECT_EQ(printed[3], error("l4", 13, "The specified bitmap object was not found"));
+  EXPECT_EQ(printed[4], error("l5", 13, "The specified bitmap object was not found"));
+
+  const std::string docs = sandbox.path() + "/Library/apps/VXSample/doc";
+  const auto jpeg = readFileBytes(docs + "/q.jpg").value_or(std::vector<uint8_t>{});
+  ASSERT_FALSE(jpeg.empty());
+  EXPECT_EQ(jpeg[0], 0xFF);
+  EXPECT_EQ(printed[5], success("s1", {{"path", "file://" + docs + "/q.jpg"}, {"w", 16}, {"h", 12}, {"size", jpeg.size()}}));
+  EXPECT_EQ(printed[6]["message"]["code"], 1);  // no "overwrite": the first file stays
+  EXPECT_EQ(readFileBytes(docs + "/q.jpg"), jpeg);
+  EXPECT_EQ(printed[7]["status"], 1);
+  EXPECT_EQ(readFileBytes(docs + "/p.png").value_or(std::vector<uint8_t>{0})[0], 0x89);
+
+  // Loaded from Base64 the bitmap exports JPEG; after recycling it reloads the same picture
+  // from the file it was saved to; loaded from a PNG file it exports PNG.
+  const std::string before = exported(printed[8]);
+  EXPECT_EQ(before.rfind("data:image/jpeg;base64,", 0), 0u) << before.substr(0, 30);
+  EXPECT_EQ(exported(printed[9]), before);
+  EXPECT_EQ(printed[10], success("l6", 0));
+  EXPECT_EQ(exported(printed[11]).rfind("data:image/png;base64,", 0), 0u);
+
+  EXPECT_EQ(printed[12], success("c1", 0));
+  EXPECT_EQ(exported(printed[13]).rfind("data:image/jpeg;base64,", 0), 0u);
+  EXPECT_EQ(json::parse(syncText(printed[14])),
+            json::parse(R"([{"__id__":"b1","id":"first"},{"__id__":"c1","id":null}])"));
+}

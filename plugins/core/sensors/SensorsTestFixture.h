@@ -1,0 +1,65 @@
+#pragma once
+// Sensor plugin tests: a running engine on a bundle with the two sensor features, a fresh
+// phone, page calls from any page and the answers each callback received. Main thread.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/QLRCore.h"
+#include "platform/core/QLRCoreApp.h"
+#include "platform/core/QLRPluginResult.h"
+#include "platform/device/Accelerometer.h"
+#include "platform/device/ProximitySensor.h"
+#include "platform/runtime/ClassTable.h"
+#include "platform/testing/PluginEngineFixture.h"
+#include "platform/testing/TempDir.h"
+#include "plugins/core/sensors/ZPAccelerometer.h"
+#include "plugins/core/sensors/ZPProximity.h"
+
+class SensorsTestFixture : public PluginEngineFixture {
+ protected:
+  void SetUp() override {
+    PluginEngineFixture::SetUp();
+    Accelerometer::current().reset();
+    ProximitySensor::current().reset();
+    registerZPAccelerometer(ClassTable::shared());
+    registerZPProximity(ClassTable::shared());
+    std::ofstream(bundle_.file("app.json")) << R"({"id": "SensorTest", "name": "Sensor Test"})";
+    std::ofstream(bundle_.file("features.json"))
+        << R"({"Accelerometer": "ZPAccelerometer", "Proximity": "ZPProximity"})";
+    startEngine(bundle_.path());
+  }
+  void TearDown() override {
+    PluginEngineFixture::TearDown();
+    Accelerometer::current().reset();
+    ProximitySensor::current().reset();
+  }
+
+  // An asynchronous call from `page`; a test failure when the core refuses it.
+  void call(const std::string& page, const std::string& feature, const std::string& action, nlohmann::json args) {
+    PageCall c;
+    c.page = page;
+    c.feature = feature;
+    c.action = action;
+    c.args = std::move(args);
+    auto answer = QLRCore::Instance()->execPageCall(c);
+    EXPECT_FALSE(answer.error) << action << ": " << answer.error.value_or("");
+  }
+  // The answers `callbackId` received, in order, after running what is ready.
+  std::vector<QLRPluginResult> answersTo(const std::string& callbackId) {
+    runUntilIdle();
+    std::vector<QLRPluginResult> out;
+    for (const auto& a : answers())
+      if (a.callbackId == callbackId)
+        if (auto r = QLRPluginResult::fromJSONString(a.resultJSON)) out.push_back(*r);
+    return out;
+  }
+  size_t answerCount() {
+    runUntilIdle();
+    return answers().size();
+  }
+
+  TempDir bundle_;
+};
