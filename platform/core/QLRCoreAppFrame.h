@@ -169,7 +169,7 @@ class QLRCoreAppFrame : public NSObject {
   void updateSubNViews(const nlohmann::json& descriptions);
   // Lays out the child windows and the placed native views by their options.
   void layoutApplyOptions();
-  // A window made not to load at once keeps its URL until it is first shown in a group.
+  // A window made not to load at once keeps its URL until it is first shown.
   void setPendingLoadURL(std::optional<std::string> url) { pendingLoadURL_ = std::move(url); }
   const std::optional<std::string>& pendingLoadURL() const { return pendingLoadURL_; }
   // Loads the kept URL, once; whether it did.

@@ -4,6 +4,7 @@
 
 #include "platform/core/QLRCoreAnimation.h"
 #include "platform/core/QLRCoreAnimationDelegate.h"
+#include "platform/core/QLRCore.h"
 #include "platform/core/QLRCoreApp.h"
 #include "platform/core/QLRCoreAppFrame.h"
 #include "platform/ui/UIScreen.h"
@@ -18,6 +19,11 @@ QLRCoreAppWindow::QLRCoreAppWindow(std::weak_ptr<QLRCoreApp> app) : app_(std::mo
 
 std::shared_ptr<UIView> QLRCoreAppWindow::contentView() {
   if (!contentView_) contentView_ = std::make_shared<UIView>(UIScreen::mainScreen().bounds());
+  // On screen in the engine's container once there is one, so windows and native views show
+  // and take touches.
+  if (!contentView_->superview())
+    if (auto core = QLRCore::Instance())
+      if (auto container = core->containerView()) container->addSubview(contentView_);
   return contentView_;
 }
 
@@ -108,6 +114,7 @@ void QLRCoreAppWindow::showFrame(const std::shared_ptr<QLRCoreAppFrame>& frame, 
     content->insertSubviewAbove(view, assign->view());
   else
     content->addSubview(view);
+  frame->loadIfPending();
   const uint64_t show = ++nextShow_;
   if (delegate) {
     QLRCoreAnimation::Instance().trackDelegate(delegate);
@@ -135,6 +142,7 @@ void QLRCoreAppWindow::showFrame(const std::shared_ptr<QLRCoreAppFrame>& frame) 
   view->setFrame(contentView()->bounds());
   view->setAlpha(1);
   contentView()->addSubview(view);
+  frame->loadIfPending();
   frame->didShowFrame();
 }
 

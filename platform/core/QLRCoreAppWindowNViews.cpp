@@ -9,18 +9,6 @@
 #include "platform/core/ZPNativeView.h"
 #include "platform/ui/UIView.h"
 
-namespace {
-// The content view goes on screen (in the root container) once a native view shows in it,
-// so a snapshot sees what the pages drew.
-void putOnScreen(const std::shared_ptr<UIView>& content) {
-  if (content->superview()) return;
-  auto core = QLRCore::Instance();
-  auto container = core ? core->containerView() : nullptr;
-  if (!container) return;
-  content->setFrame(container->bounds());
-  container->addSubview(content);
-}
-}  // namespace
 
 std::shared_ptr<ZPNativeView> QLRCoreAppWindow::createNativeViewById(const std::string& viewUUID,
                                                                      const std::optional<std::string>& withJSId,
@@ -56,7 +44,6 @@ void QLRCoreAppWindow::showNView(const std::shared_ptr<ZPNativeView>& view,
     return;
   }
   auto content = contentView();
-  putOnScreen(content);
   if (belowNView && belowNView != view && belowNView->superview() == content)
     content->insertSubviewBelow(view, belowNView);
   else if (view->superview() != content)

@@ -24,7 +24,7 @@ const std::pair<const char*, const char*> kPlainEvents[] = {
     {"rendered", QLRCoreAppFrameRenderedNotificationKey},
 };
 
-Answer serveSearchInput(const std::string& windowId, const json& input) {
+Answer serveSearchInput(const std::shared_ptr<QLRCoreApp>& app, const std::string& windowId, const json& input) {
   if (!input.is_object() || input.size() != 1)
     return fail(
         "\"searchInput\" takes one of {\"changed\": TEXT}, {\"confirmed\": TEXT}, {\"clicked\": TEXT}, {\"focus\": "
@@ -43,6 +43,9 @@ Answer serveSearchInput(const std::string& windowId, const json& input) {
                                           : nullptr;
   if (!name) return fail("\"searchInput\" is \"changed\", \"confirmed\", \"clicked\" or \"focus\"");
   if (!value.is_string()) return fail("\"" + key + "\" takes the input's text");
+  // Typed text stays in the title bar's input, where the page reads it back.
+  if (key == "changed")
+    if (auto frame = app->frameWithId(windowId)) frame->setTitleNViewSearchInputText(json::array({windowId, json::array({value})}));
   QLRCoreFrameEvents::postSearchInput(name, windowId, "text", value.get<std::string>());
   return {};
 }
@@ -113,7 +116,7 @@ Answer QLRCoreFrameHostControl::serve(const json& line) {
     QLRCoreFrameEvents::postGroupSelectchanged(windowId, line["selectchanged"].get<int64_t>());
     return {};
   }
-  if (line.contains("searchInput")) return serveSearchInput(windowId, line["searchInput"]);
+  if (line.contains("searchInput")) return serveSearchInput(app, windowId, line["searchInput"]);
   auto frame = app->frameWithId(windowId);
   if (!frame) return fail("unknown window: " + windowId);
   if (line.contains("progress")) {
