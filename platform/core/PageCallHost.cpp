@@ -112,19 +112,27 @@ bool PageCallHost::processNextLine() {
   return false;
 }
 
+template <class Control>
+bool PageCallHost::serveControl(const nlohmann::json& line) {
+  if (!Control::handles(line)) return false;
+  printAnswer(Control::serve(line));
+  return true;
+}
+
+void PageCallHost::printAnswer(const HostLineAnswer& answer) {
+  if (answer.error) printError(*answer.error);
+  else if (answer.line) print(*answer.line);
+}
+
+void PageCallHost::printAnswer(const std::optional<std::string>& error) {
+  if (error) printError(*error);
+}
+
 void PageCallHost::processLine(const std::string& text) {
   auto line = nlohmann::json::parse(text, nullptr, false);
   if (line.is_discarded() || !line.is_object()) return printError("not a JSON object: " + text);
-  if (QLRCoreFrameHostControl::handles(line)) {  // what happens to a window's page
-    auto answer = QLRCoreFrameHostControl::serve(line);
-    if (answer.error) return printError(*answer.error);
-    if (answer.line) print(*answer.line);
-    return;
-  }
-  if (QLRNativePageHostControl::handles(line)) {  // native-engine pages, the phone's model
-    if (auto error = QLRNativePageHostControl::serve(line)) return printError(*error);
-    return;
-  }
+  if (serveControl<QLRCoreFrameHostControl>(line)) return;   // what happens to a window's page
+  if (serveControl<QLRNativePageHostControl>(line)) return;  // native-engine pages, the phone's model
   if (line.contains("eval") || line.contains("load")) return serveScript(line);
   if (line.contains("feature") || line.contains("action")) return servePageCall(line);
   if (line.contains("event")) return serveEvent(line);
@@ -155,16 +163,8 @@ void PageCallHost::processLine(const std::string& text) {
     }
     return;
   }
-  if (SensorHostControl::handles(line)) {  // how the phone is moved, what is near its screen
-    if (auto error = SensorHostControl::serve(line)) return printError(*error);
-    return;
-  }
-  if (UIHostControl::handles(line)) {  // the user's touches, typing, turning; snapshots
-    auto answer = UIHostControl::serve(line);
-    if (answer.error) return printError(*answer.error);
-    if (answer.line) print(*answer.line);
-    return;
-  }
+  if (serveControl<SensorHostControl>(line)) return;  // how the phone is moved, what is near its screen
+  if (serveControl<UIHostControl>(line)) return;      // the user's touches, typing, turning; snapshots
   if (line.contains("quit")) {
     finished_ = true;
     UIApplication::sharedApplication()->terminate();

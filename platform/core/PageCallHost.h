@@ -12,6 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/QLRCoreObserver.h"
+#include "platform/foundation/HostLineAnswer.h"
 
 class QLRCore;
 
@@ -38,6 +39,11 @@ class PageCallHost : public QLRCoreObserver, public std::enable_shared_from_this
  private:
   void print(const nlohmann::ordered_json& line);
   void printError(const std::string& message);
+  // Serves the line when the control handles it; whether it did.
+  template <class Control>
+  bool serveControl(const nlohmann::json& line);
+  void printAnswer(const HostLineAnswer& answer);
+  void printAnswer(const std::optional<std::string>& error);
   void servePageCall(const nlohmann::json& line);
   void serveScript(const nlohmann::json& line);
   void serveEvent(const nlohmann::json& line);

@@ -54,3 +54,11 @@ std::vector<nlohmann::json> runHostJSON(const std::string& sandbox, const std::v
     if (!line.empty()) out.push_back(nlohmann::json::parse(line, nullptr, false));
   return out;
 }
+
+nlohmann::json evalLine(const std::string& page, const std::string& script) {
+  return {{"page", page}, {"eval", script}};
+}
+
+nlohmann::json consoleLine(const std::string& page, const std::string& text) {
+  return {{"page", page}, {"console", text}};
+}

@@ -16,5 +16,8 @@ HostRun runHost(const std::string& sandbox, const std::vector<std::string>& call
 // The same with lines as JSON values, answering the printed lines parsed (blank lines skipped).
 std::vector<nlohmann::json> runHostJSON(const std::string& sandbox, const std::vector<nlohmann::json>& calls,
                                         const std::string& bundle = {});
+// The line that runs script in a page, and the line the host prints for a page's console.log.
+nlohmann::json evalLine(const std::string& page, const std::string& script);
+nlohmann::json consoleLine(const std::string& page, const std::string& text);
 std::string sampleBundlePath();
 std::string shellQuoted(const std::string& text);

@@ -3,17 +3,13 @@
 // and snapshots of the screen ({"tap": ...}, {"type": ...}, {"rotate": N}, {"snapshot": ...}).
 // The host hands every line here first; lines that are not device lines are left alone.
 // Main thread only.
-#include <optional>
-#include <string>
-
 #include <nlohmann/json_fwd.hpp>
+
+#include "platform/foundation/HostLineAnswer.h"
 
 class UIHostControl {
  public:
-  struct Answer {
-    std::optional<std::string> error;
-    std::optional<nlohmann::ordered_json> line;  // printed when present
-  };
+  using Answer = HostLineAnswer;
   static bool handles(const nlohmann::json& line);
   static Answer serve(const nlohmann::json& line);
 };

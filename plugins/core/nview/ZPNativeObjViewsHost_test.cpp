@@ -15,7 +15,7 @@
 using json = nlohmann::json;
 
 namespace {
-json eval(const std::string& script) { return {{"page", "p1"}, {"eval", script}}; }
+json eval(const std::string& script) { return evalLine("p1", script); }
 
 const char* kHelpers =
     "function act(a, args) { __vexoBridge.exec('NativeObj', a, args); }"

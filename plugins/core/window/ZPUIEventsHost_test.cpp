@@ -10,9 +10,6 @@
 using json = nlohmann::json;
 
 namespace {
-json eval(const std::string& page, const std::string& script) { return {{"page", page}, {"eval", script}}; }
-json console(const std::string& page, const std::string& text) { return {{"page", page}, {"console", text}}; }
-
 // The page logs every event it hears as "<callback id> <message>".
 const char* kHelpers =
     "function act(a, args) { __vexoBridge.exec('UI', a, args); }"
@@ -56,10 +53,10 @@ TEST(ZPUIEventsHostTest, EveryEventReachesTheListeningPage) {
   auto lines = pageAndHostLines(runHostJSON(
       sandbox.path(),
       {
-          eval("p1", kHelpers),
-          eval("p1", "hear('cbw'); act('NWindow', ['w1', ['', {}, 'cbw']]);" + listenAll),
+          evalLine("p1", kHelpers),
+          evalLine("p1", "hear('cbw'); act('NWindow', ['w1', ['', {}, 'cbw']]);" + listenAll),
           // A group's selection: createGroup keeps its callback id in the page's own window.
-          eval("p1",
+          evalLine("p1",
                "hear('cbg'); act('createGroup', ['g1', [[['m1', ['', {}]], ['m2', ['', {}]]], {}, 'cbg']]);"
                "listen('g1', 'selectchanged'); act('setSelectIndex', ['g1', [1]]);"),
           {{"window", "g1"}, {"selectchanged", 0}},  // the same through a window line
@@ -74,45 +71,45 @@ TEST(ZPUIEventsHostTest, EveryEventReachesTheListeningPage) {
           {{"window", "w1"}, {"slideBounce", {{"position", "bottom"}}}},
           {{"window", "w1"}, {"resize", {100, 50}}},
           {{"window", "w1"}, {"searchInput", {{"changed", "a"}}}},
-          eval("p1", "console.log('typed ' + __vexoBridge.execSync('UI', 'getTitleNViewSearchInputText', ['w1']));"),
+          evalLine("p1", "console.log('typed ' + __vexoBridge.execSync('UI', 'getTitleNViewSearchInputText', ['w1']));"),
           {{"window", "w1"}, {"searchInput", {{"confirmed", "ab"}}}},
           {{"window", "w1"}, {"searchInput", {{"clicked", "ab"}}}},
           {{"window", "w1"}, {"searchInput", {{"focus", false}}}},
-          eval("p1", "act('setPullToRefresh', ['w1', [{support: true}]]); act('show', ['w1', ['none', 0]]);"),
+          evalLine("p1", "act('setPullToRefresh', ['w1', [{support: true}]]); act('show', ['w1', ['none', 0]]);"),
           {{"advance", 0.1}},
           {{"window", "w1"}, {"pullToRefresh", 200}},
-          eval("p1", "act('hide', ['w1', ['none', 0]]);"),
+          evalLine("p1", "act('hide', ['w1', ['none', 0]]);"),
           {{"advance", 0.1}},
-          eval("p1", "act('close', ['w1', ['none', 0]]);"),
+          evalLine("p1", "act('close', ['w1', ['none', 0]]);"),
           {{"advance", 0.1}},
       }));
   const std::string record = R"({"extras":{},"id":null,"uuid":"w1"})";
   EXPECT_EQ(lines, (std::vector<json>{
-                       console("p1", R"(cbg {"args":{"selectIndex":1},"evt":"selectchanged"})"),
-                       console("p1", R"(cbg {"args":{"selectIndex":0},"evt":"selectchanged"})"),
-                       console("p1", R"(cbw {"args":{"progress":42},"evt":"progressChanged"})"),
-                       console("p1", R"(cbw {"args":{"title":""},"evt":"titleUpdate"})"),
-                       console("p1", R"(cbw {"args":{"title":"Hi"},"evt":"titleUpdate"})"),
-                       console("p1", R"(cbw {"evt":"loading"})"),
-                       console("p1", R"(cbw {"evt":"rendering"})"),
-                       console("p1", R"(cbw {"evt":"loaded"})"),
-                       console("p1", R"(cbw {"evt":"rendered"})"),
-                       console("p1", R"(cbw {"evt":"failed"})"),
-                       console("p1", R"(cbw {"args":{"private_args":)" + record +
+                       consoleLine("p1", R"(cbg {"args":{"selectIndex":1},"evt":"selectchanged"})"),
+                       consoleLine("p1", R"(cbg {"args":{"selectIndex":0},"evt":"selectchanged"})"),
+                       consoleLine("p1", R"(cbw {"args":{"progress":42},"evt":"progressChanged"})"),
+                       consoleLine("p1", R"(cbw {"args":{"title":""},"evt":"titleUpdate"})"),
+                       consoleLine("p1", R"(cbw {"args":{"title":"Hi"},"evt":"titleUpdate"})"),
+                       consoleLine("p1", R"(cbw {"evt":"loading"})"),
+                       consoleLine("p1", R"(cbw {"evt":"rendering"})"),
+                       consoleLine("p1", R"(cbw {"evt":"loaded"})"),
+                       consoleLine("p1", R"(cbw {"evt":"rendered"})"),
+                       consoleLine("p1", R"(cbw {"evt":"failed"})"),
+                       consoleLine("p1", R"(cbw {"args":{"private_args":)" + record +
                                          R"(,"result":true,"type":"end"},"evt":"popGesture"})"),
-                       console("p1", R"(cbw {"evt":"maskClick"})"),
-                       console("p1", R"(cbw {"evt":"recovery"})"),
-                       console("p1", R"(cbw {"args":{"position":"bottom"},"evt":"slideBounce"})"),
-                       console("p1", R"(cbw {"args":{"height":50,"width":100},"evt":"resize"})"),
-                       console("p1", R"(cbw {"args":{"text":"a"},"evt":"titleNViewSearchInputChanged"})"),
-                       console("p1", "typed \"a\""),
-                       console("p1", R"(cbw {"args":{"text":"ab"},"evt":"titleNViewSearchInputConfirmed"})"),
-                       console("p1", R"(cbw {"args":{"text":"ab"},"evt":"titleNViewSearchInputClicked"})"),
-                       console("p1", R"(cbw {"args":{"focus":false},"evt":"titleNViewSearchInputFocusChanged"})"),
-                       console("p1", R"(cbw {"evt":"show"})"),
-                       console("p1", R"(cbw {"evt":"pullToRefresh"})"),
-                       console("p1", R"(cbw {"evt":"hide"})"),
-                       console("p1", R"(cbw {"evt":"close"})"),
+                       consoleLine("p1", R"(cbw {"evt":"maskClick"})"),
+                       consoleLine("p1", R"(cbw {"evt":"recovery"})"),
+                       consoleLine("p1", R"(cbw {"args":{"position":"bottom"},"evt":"slideBounce"})"),
+                       consoleLine("p1", R"(cbw {"args":{"height":50,"width":100},"evt":"resize"})"),
+                       consoleLine("p1", R"(cbw {"args":{"text":"a"},"evt":"titleNViewSearchInputChanged"})"),
+                       consoleLine("p1", "typed \"a\""),
+                       consoleLine("p1", R"(cbw {"args":{"text":"ab"},"evt":"titleNViewSearchInputConfirmed"})"),
+                       consoleLine("p1", R"(cbw {"args":{"text":"ab"},"evt":"titleNViewSearchInputClicked"})"),
+                       consoleLine("p1", R"(cbw {"args":{"focus":false},"evt":"titleNViewSearchInputFocusChanged"})"),
+                       consoleLine("p1", R"(cbw {"evt":"show"})"),
+                       consoleLine("p1", R"(cbw {"evt":"pullToRefresh"})"),
+                       consoleLine("p1", R"(cbw {"evt":"hide"})"),
+                       consoleLine("p1", R"(cbw {"evt":"close"})"),
                    }));
 }
 
@@ -120,26 +117,26 @@ TEST(ZPUIEventsHostTest, GroupSelectionAndDuplicateListeners) {
   TempDir sandbox;
   auto lines = pageAndHostLines(runHostJSON(
       sandbox.path(), {
-                          eval("p1", kHelpers),
-                          eval("p1",
+                          evalLine("p1", kHelpers),
+                          evalLine("p1",
                                "hear('cbw'); act('NWindow', ['w1', ['', {}, 'cbw']]); listen('w1', 'maskClick');"
                                "listen('w1', 'maskClick'); listen('other', 'maskClick');"),
                           {{"window", "w1"}, {"maskClick", true}},
-                          eval("p1", "unlisten('w1', 'maskClick'); console.log('removed');"),
+                          evalLine("p1", "unlisten('w1', 'maskClick'); console.log('removed');"),
                           {{"window", "w1"}, {"maskClick", true}},
                           // A window that holds no callback id for the page: nothing arrives, no error.
-                          eval("p1", "act('NWindow', ['w2', ['', {}]]); listen('w2', 'maskClick');"),
+                          evalLine("p1", "act('NWindow', ['w2', ['', {}]]); listen('w2', 'maskClick');"),
                           {{"window", "w2"}, {"maskClick", true}},
-                          eval("p1", "hear('late'); act('setcallbackid', ['w2', ['late']]);"),
+                          evalLine("p1", "hear('late'); act('setcallbackid', ['w2', ['late']]);"),
                           {{"window", "w2"}, {"maskClick", true}},
                           {{"window", "nobody"}, {"maskClick", true}},
                           {{"window", "w1"}, {"progress", 2}},
                       }));
   EXPECT_EQ(lines, (std::vector<json>{
-                       console("p1", R"(cbw {"evt":"maskClick"})"),
-                       console("p1", R"(cbw {"evt":"maskClick"})"),
-                       console("p1", "removed"),
-                       console("p1", R"(late {"evt":"maskClick"})"),
+                       consoleLine("p1", R"(cbw {"evt":"maskClick"})"),
+                       consoleLine("p1", R"(cbw {"evt":"maskClick"})"),
+                       consoleLine("p1", "removed"),
+                       consoleLine("p1", R"(late {"evt":"maskClick"})"),
                        {{"error", "unknown window: nobody"}},
                        {{"error", "\"progress\" takes a number from 0 to 1"}},
                    }));
@@ -151,28 +148,28 @@ TEST(ZPUIEventsHostTest, BackKeyListenersCountAcrossPageLoads) {
   auto answer = [](int type, bool consumed) { return json{{"window", "p1"}, {"key", type}, {"consumed", consumed}}; };
   auto lines = pageAndHostLines(runHostJSON(
       sandbox.path(), {
-                          eval("p1", kHelpers),
-                          eval("p1", "hear('bk'); act('setcallbackid', ['p1', ['bk']]); listen('p1', 'back');"),
+                          evalLine("p1", kHelpers),
+                          evalLine("p1", "hear('bk'); act('setcallbackid', ['p1', ['bk']]); listen('p1', 'back');"),
                           key(0),  // added before any load: it waits for the load
-                          eval("p1", "act('load', ['p1', ['https://a.test/1']]);"),
+                          evalLine("p1", "act('load', ['p1', ['https://a.test/1']]);"),
                           key(0),
                           key(1),  // only the back key
-                          eval("p1", "act('reload', ['p1', []]);"),
+                          evalLine("p1", "act('reload', ['p1', []]);"),
                           key(0),  // the reload forgot the listener
-                          eval("p1", "listen('p1', 'back'); listen('p1', 'back'); unlisten('p1', 'back');"),
+                          evalLine("p1", "listen('p1', 'back'); listen('p1', 'back'); unlisten('p1', 'back');"),
                           key(0),
-                          eval("p1", "unlisten('p1', 'back');"),
+                          evalLine("p1", "unlisten('p1', 'back');"),
                           key(0),
                       }));
   const std::string back = R"(bk {"args":{"keyCode":"","keyType":"backbutton"},"evt":"back"})";
   EXPECT_EQ(lines, (std::vector<json>{
                        answer(0, false),
                        answer(0, true),  // the event reaches the page on a later turn
-                       console("p1", back),
+                       consoleLine("p1", back),
                        answer(1, false),
                        answer(0, false),
                        answer(0, true),
-                       console("p1", back),
+                       consoleLine("p1", back),
                        answer(0, false),
                    }));
 }
@@ -182,8 +179,8 @@ TEST(ZPUIEventsHostTest, UrlInterceptionAndResourceRules) {
   auto lines = pageAndHostLines(runHostJSON(
       sandbox.path(),
       {
-          eval("p1", kHelpers),
-          eval("p1",
+          evalLine("p1", kHelpers),
+          evalLine("p1",
                "hear('cbu'); act('NWindow', ['w1', ['', {}]]);"
                "act('overrideUrlLoading', ['w1', [{match: '.*/pay/.*'}, 'cbu']]);"
                "act('overrideUrlLoading', ['w2', [{match: '.*'}, 'none']]);"  // no such window
@@ -191,22 +188,22 @@ TEST(ZPUIEventsHostTest, UrlInterceptionAndResourceRules) {
                " mime: 'image/png'}]]]);"),
           {{"window", "w1"}, {"navigate", "https://shop.test/pay/42"}},
           {{"window", "w1"}, {"navigate", "https://shop.test/cart"}},
-          eval("p1", "console.log(__vexoBridge.execSync('UI', 'getUrl', ['w1']));"),
+          evalLine("p1", "console.log(__vexoBridge.execSync('UI', 'getUrl', ['w1']));"),
           {{"window", "w1"}, {"resource", "https://cdn.test/x.png"}},
           {{"window", "w1"}, {"resource", "https://cdn.test/x.css"}},
           // Without a callback id the options change and the earlier entry stays.
-          eval("p1", "act('overrideUrlLoading', ['w1', [{mode: 'allow', match: 'https://ok\\\\.test/.*'}]]);"),
+          evalLine("p1", "act('overrideUrlLoading', ['w1', [{mode: 'allow', match: 'https://ok\\\\.test/.*'}]]);"),
           {{"window", "w1"}, {"navigate", "https://shop.test/pay/43"}},
           {{"window", "w1"}, {"navigate", "https://elsewhere.test/"}},
-          eval("p1", "console.log(__vexoBridge.execSync('UI', 'getUrl', ['w1']));"),
+          evalLine("p1", "console.log(__vexoBridge.execSync('UI', 'getUrl', ['w1']));"),
           // A window intercepted without a callback id never answers.
-          eval("p1", "act('NWindow', ['w3', ['', {}]]); act('overrideUrlLoading', ['w3', [{match: '.*'}]]);"),
+          evalLine("p1", "act('NWindow', ['w3', ['', {}]]); act('overrideUrlLoading', ['w3', [{match: '.*'}]]);"),
           {{"window", "w3"}, {"navigate", "https://any.test/"}},
-          eval("p1", "console.log(__vexoBridge.execSync('UI', 'getUrl', ['w3']));"),
+          evalLine("p1", "console.log(__vexoBridge.execSync('UI', 'getUrl', ['w3']));"),
       }));
   EXPECT_EQ(lines, (std::vector<json>{
-                       console("p1", R"(cbu {"url":"https://shop.test/pay/42"})"),
-                       console("p1", R"("https://shop.test/cart")"),
+                       consoleLine("p1", R"(cbu {"url":"https://shop.test/pay/42"})"),
+                       consoleLine("p1", R"("https://shop.test/cart")"),
                        {{"window", "w1"},
                         {"resource", "https://cdn.test/x.png"},
                         {"redirect", "_www/a.png"},
@@ -214,10 +211,10 @@ TEST(ZPUIEventsHostTest, UrlInterceptionAndResourceRules) {
                         {"encoding", nullptr},
                         {"header", json::object()}},
                        {{"window", "w1"}, {"resource", "https://cdn.test/x.css"}, {"redirect", nullptr}},
-                       console("p1", R"(cbu {"url":"https://shop.test/pay/43"})"),
-                       console("p1", R"(cbu {"url":"https://elsewhere.test/"})"),
-                       console("p1", R"("https://shop.test/cart")"),
-                       console("p1", R"("")"),
+                       consoleLine("p1", R"(cbu {"url":"https://shop.test/pay/43"})"),
+                       consoleLine("p1", R"(cbu {"url":"https://elsewhere.test/"})"),
+                       consoleLine("p1", R"("https://shop.test/cart")"),
+                       consoleLine("p1", R"("")"),
                    }));
 }
 }  // namespace

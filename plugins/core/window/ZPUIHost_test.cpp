@@ -9,9 +9,6 @@
 using json = nlohmann::json;
 
 namespace {
-json eval(const std::string& page, const std::string& script) { return {{"page", page}, {"eval", script}}; }
-json console(const std::string& page, const std::string& text) { return {{"page", page}, {"console", text}}; }
-
 // The page's helpers: a window action, a query that the page parses as script text.
 const char* kHelpers =
     "function act(a, args) { __vexoBridge.exec('UI', a, args); }"
@@ -22,40 +19,40 @@ TEST(ZPUIHostTest, PageOpensShowsHidesAndClosesAWindow) {
   auto lines = runHostJSON(
       sandbox.path(),
       {
-          eval("p1", kHelpers),
-          eval("p1", "act('NWindow', ['w1', ['', {}, 'cbw', null, {id: 'dropped', k: 1}]]);"
+          evalLine("p1", kHelpers),
+          evalLine("p1", "act('NWindow', ['w1', ['', {}, 'cbw', null, {id: 'dropped', k: 1}]]);"
                      "__vexoBridge.on('shown', function (r) { console.log('shown', r.status); });"
                      "act('show', ['w1', ['slide-in-right', '250', null, 'shown']]);"
                      "console.log(ask('enumWindow', []));"
                      "console.log(ask('getDisplayWebview', []));"
                      "console.log(ask('isVisible', ['w1']), ask('opener', ['w1']));"),
           {{"advance", 0.2}},
-          eval("p1", "console.log('waiting')"),
+          evalLine("p1", "console.log('waiting')"),
           {{"advance", 0.1}},
-          eval("p1", "act('hide', ['w1', ['fade-out', 100, {}], 'x']);"),  // three slots: nothing
+          evalLine("p1", "act('hide', ['w1', ['fade-out', 100, {}], 'x']);"),  // three slots: nothing
           {{"advance", 1}},
-          eval("p1", "console.log(JSON.parse(ask('getDisplayWebview', [])).length);"
+          evalLine("p1", "console.log(JSON.parse(ask('getDisplayWebview', [])).length);"
                      "act('hide', ['w1', ['fade-out', 100]]);"),
           {{"advance", 0.11}},
-          eval("p1", "console.log(ask('getDisplayWebview', []), ask('isVisible', ['w1']));"
+          evalLine("p1", "console.log(ask('getDisplayWebview', []), ask('isVisible', ['w1']));"
                      "act('close', ['w1', ['none', 'x']]);"
                      "console.log(JSON.parse(ask('enumWindow', [])).length);"),
           {{"advance", 0.3}},
-          eval("p1", "console.log(JSON.parse(ask('enumWindow', [])).length, ask('getSelfWindow', ['w1']));"),
+          evalLine("p1", "console.log(JSON.parse(ask('enumWindow', [])).length, ask('getSelfWindow', ['w1']));"),
       });
   const std::string w1 = R"({"extras":{"k":1},"id":null,"uuid":"w1"})";
   const std::string p1 = R"({"extras":{},"id":null,"uuid":"p1"})";
   EXPECT_EQ(lines, (std::vector<json>{
-                       console("p1", "[" + p1 + "," + w1 + "]"),
-                       console("p1", "[" + w1 + "]"),
-                       console("p1", "true " + p1),
-                       console("p1", "waiting"),
+                       consoleLine("p1", "[" + p1 + "," + w1 + "]"),
+                       consoleLine("p1", "[" + w1 + "]"),
+                       consoleLine("p1", "true " + p1),
+                       consoleLine("p1", "waiting"),
                        {{"page", "p1"}, {"callback", "shown"}, {"status", 1}, {"message", nullptr}, {"keepCallback", false}},
-                       console("p1", "shown 1"),
-                       console("p1", "1"),
-                       console("p1", "[] false"),
-                       console("p1", "2"),
-                       console("p1", "1 null"),
+                       consoleLine("p1", "shown 1"),
+                       consoleLine("p1", "1"),
+                       consoleLine("p1", "[] false"),
+                       consoleLine("p1", "2"),
+                       consoleLine("p1", "1 null"),
                    }));
 }
 
@@ -64,25 +61,25 @@ TEST(ZPUIHostTest, WindowsArePagesOfTheHostAndIdsComeBackIntact) {
   auto lines = runHostJSON(
       sandbox.path(),
       {
-          eval("p1", kHelpers),
-          eval("p1", "var id = \"it's\\n\" + 'x\\\\';"  // a quote, a line break and a backslash
+          evalLine("p1", kHelpers),
+          evalLine("p1", "var id = \"it's\\n\" + 'x\\\\';"  // a quote, a line break and a backslash
                      "act('NWindow', [id, ['', {}]]);"
                      "act('evalJS', [id, ['console.log(\"in the window\")']]);"
                      "var self = eval('(' + ask('getSelfWindow', [id]) + ')');"
                      "console.log(self.uuid === id, self.id, typeof injected);"
                      "console.log(ask('getOption', ['p1']));"),
-          eval("p1", "console.log(ask('evalJSSync', ['p1', ['1']]));"),  // the page's own thread
-          eval("p1", "var before = 1; act('clear', ['p1', []]); console.log(typeof before);"),
-          eval("p1", "console.log(typeof before);"),
+          evalLine("p1", "console.log(ask('evalJSSync', ['p1', ['1']]));"),  // the page's own thread
+          evalLine("p1", "var before = 1; act('clear', ['p1', []]); console.log(typeof before);"),
+          evalLine("p1", "console.log(typeof before);"),
       });
   EXPECT_EQ(lines, (std::vector<json>{
-                       console("p1", "true (null) undefined"),
-                       console("p1", "(function(){return {};})();"),
+                       consoleLine("p1", "true (null) undefined"),
+                       consoleLine("p1", "(function(){return {};})();"),
                        {{"page", "it's\nx\\"}, {"script", "console.log(\"in the window\")"}},
-                       console("it's\nx\\", "in the window"),
-                       console("p1", "null"),
-                       console("p1", "number"),  // a page that clears itself finishes its script
-                       console("p1", "undefined"),
+                       consoleLine("it's\nx\\", "in the window"),
+                       consoleLine("p1", "null"),
+                       consoleLine("p1", "number"),  // a page that clears itself finishes its script
+                       consoleLine("p1", "undefined"),
                    }));
 }
 }  // namespace

@@ -13,9 +13,6 @@
 using json = nlohmann::json;
 
 namespace {
-json eval(const std::string& page, const std::string& script) { return {{"page", page}, {"eval", script}}; }
-json console(const std::string& page, const std::string& text) { return {{"page", page}, {"console", text}}; }
-
 const char* kHelpers =
     "function act(a, args) { __vexoBridge.exec('UI', a, args); }"
     "function ask(a, args) { return __vexoBridge.execSync('UI', a, args); }"
@@ -27,42 +24,42 @@ TEST(ZPUIServicesHostTest, SafeAreaAndRenderedContentOfAShownWindow) {
       sandbox.path(),
       {
           {{"phone", "phoneWithoutNotch"}},
-          eval("p1", kHelpers),
-          eval("p1", "act('NWindow', ['w1', ['', {}]]); act('show', ['w1', ['none', 0]]);"),
+          evalLine("p1", kHelpers),
+          evalLine("p1", "act('NWindow', ['w1', ['', {}]]); act('show', ['w1', ['none', 0]]);"),
           {{"advance", 0.1}},
-          eval("p1", "var s = JSON.parse(ask('getSafeAreaInsets', ['w1']));"
+          evalLine("p1", "var s = JSON.parse(ask('getSafeAreaInsets', ['w1']));"
                      "console.log(s.top, s.left, s.bottom, s.right, s.deviceTop, s.deviceLeft, s.deviceBottom, s.deviceRight);"
                      "s = JSON.parse(ask('getSafeAreaInsets', ['nobody']));"
                      "console.log(s.top, s.bottom, s.deviceTop);"
                      "console.log(ask('isFullScreen', []), ask('needTouchEvent', ['w1']));"),
-          eval("p1", "said('blank'); act('checkRenderedContent', [null, ['w1', 'blank']]);"
+          evalLine("p1", "said('blank'); act('checkRenderedContent', [null, ['w1', 'blank']]);"
                      "said('none'); act('checkRenderedContent', [null, ['nobody', 'none']]);"),
-          eval("p1", "act('setCssText', ['w1', ['body { background: #204080 }']]);"
+          evalLine("p1", "act('setCssText', ['w1', ['body { background: #204080 }']]);"
                      "said('top'); act('checkRenderedContent', [null, ['w1', 'top', {type: 'top'}]]);"),
-          eval("p1", "said('m'); act('getMetrics', ['w1', ['m']]);"),
+          evalLine("p1", "said('m'); act('getMetrics', ['w1', ['m']]);"),
           // Styled before it is shown: the page fills the window once shown.
-          eval("p1", "act('NWindow', ['w2', ['', {}]]); act('setCssText', ['w2', ['html { background: black }']]);"
+          evalLine("p1", "act('NWindow', ['w2', ['', {}]]); act('setCssText', ['w2', ['html { background: black }']]);"
                      "act('show', ['w2', ['none', 0]]);"),
           {{"advance", 0.1}},
-          eval("p1", "said('w2'); act('checkRenderedContent', [null, ['w2', 'w2', {type: 'bottom'}]]);"),
+          evalLine("p1", "said('w2'); act('checkRenderedContent', [null, ['w2', 'w2', {type: 'bottom'}]]);"),
       });
   auto callback = [](const char* id, int status, json message) {
     return json{{"page", "p1"}, {"callback", id}, {"status", status}, {"message", message}, {"keepCallback", false}};
   };
   EXPECT_EQ(lines, (std::vector<json>{
-                       console("p1", "20 0 0 0 20 0 0 0"),
-                       console("p1", "0 0 20"),
-                       console("p1", "false false"),
+                       consoleLine("p1", "20 0 0 0 20 0 0 0"),
+                       consoleLine("p1", "0 0 20"),
+                       consoleLine("p1", "false false"),
                        callback("blank", 1, {{"rendered", false}}),
-                       console("p1", "blank {\"rendered\":false}"),
+                       consoleLine("p1", "blank {\"rendered\":false}"),
                        callback("none", 2, {{"code", -99}, {"message", "Unknown error (-99)"}}),
-                       console("p1", R"X(none {"code":-99,"message":"Unknown error (-99)"})X"),
+                       consoleLine("p1", R"X(none {"code":-99,"message":"Unknown error (-99)"})X"),
                        callback("top", 1, {{"rendered", true}}),
-                       console("p1", "top {\"rendered\":true}"),
+                       consoleLine("p1", "top {\"rendered\":true}"),
                        callback("m", 1, {{"left", 0}, {"top", 0}, {"width", 375}, {"height", 667}}),
-                       console("p1", "m {\"height\":667,\"left\":0,\"top\":0,\"width\":375}"),
+                       consoleLine("p1", "m {\"height\":667,\"left\":0,\"top\":0,\"width\":375}"),
                        callback("w2", 1, {{"rendered", true}}),
-                       console("p1", "w2 {\"rendered\":true}"),
+                       consoleLine("p1", "w2 {\"rendered\":true}"),
                    }));
 }
 
@@ -76,29 +73,29 @@ TEST(ZPUIServicesHostTest, MessagesAndModuleCallsReachNativePages) {
       {
           {{"nativePage", "p1"}},  // the main page, the first one opened
           {{"nativePage", "n1"}, {"name", "nview"}},
-          eval("p1", kHelpers),
-          eval("p1", nativeSide),
-          eval("n1", kHelpers),
-          eval("n1", nativeSide),
-          eval("p1", "[3.5, 7, true, 1700000000000, 'x'].forEach(function (v) {"
+          evalLine("p1", kHelpers),
+          evalLine("p1", nativeSide),
+          evalLine("n1", kHelpers),
+          evalLine("n1", nativeSide),
+          evalLine("p1", "[3.5, 7, true, 1700000000000, 'x'].forEach(function (v) {"
                      "  var text = ask('__callNativeModuleSync', ['p1', [{value: v}, 'nview']]);"
                      "  console.log(text, typeof eval('(' + text + ')'));"
                      "});"
                      "console.log(ask('__callNativeModuleSync', ['p1', [{value: 1}, 'nobody']]));"),
-          eval("p1", "act('postMessageToZeliNView', ['p1', [{a: 1}, 'nview']]);"),
-          eval("n1", "act('postMessageToZeliNView', ['n1', ['to myself']]);"
+          evalLine("p1", "act('postMessageToZeliNView', ['p1', [{a: 1}, 'nview']]);"),
+          evalLine("n1", "act('postMessageToZeliNView', ['n1', ['to myself']]);"
                      "act('postMessageToZeliNView', ['n1', ['to the main page', 'nobody']]);"),
       });
   EXPECT_EQ(lines, (std::vector<json>{
-                       console("p1", "3.5 number"),
-                       console("p1", "7 number"),
-                       console("p1", "true boolean"),
-                       console("p1", "1700000000000 number"),
-                       console("p1", "\"x\" string"),
-                       console("p1", "1"),  // an unknown name: the main page, here a native one
-                       console("n1", "got {\"a\":1} from p1"),
-                       console("n1", "got \"to myself\" from n1"),
-                       console("p1", "got \"to the main page\" from n1"),
+                       consoleLine("p1", "3.5 number"),
+                       consoleLine("p1", "7 number"),
+                       consoleLine("p1", "true boolean"),
+                       consoleLine("p1", "1700000000000 number"),
+                       consoleLine("p1", "\"x\" string"),
+                       consoleLine("p1", "1"),  // an unknown name: the main page, here a native one
+                       consoleLine("n1", "got {\"a\":1} from p1"),
+                       consoleLine("n1", "got \"to myself\" from n1"),
+                       consoleLine("p1", "got \"to the main page\" from n1"),
                    }));
 }
 
@@ -112,9 +109,9 @@ TEST(ZPUIServicesHostTest, SavedOptionsInAQuickrunApp) {
   auto lines = runHostJSON(
       sandbox.path(),
       {
-          eval("p1", kHelpers),
-          eval("p1", nativeGet),
-          eval("p1", "act('setFavoriteOptions', ['p1', [{title: 'Fav'}]]);"
+          evalLine("p1", kHelpers),
+          evalLine("p1", nativeGet),
+          evalLine("p1", "act('setFavoriteOptions', ['p1', [{title: 'Fav'}]]);"
                      "act('setShareOptions', ['p1', [{href: 'https://a.test/'}]]);"
                      "console.log(saved('getFavoriteOptions', 'p1'), saved('getShareOptions', 'p1'));"
                      "act('setFavoriteOptions', ['p1']);"
@@ -122,8 +119,8 @@ TEST(ZPUIServicesHostTest, SavedOptionsInAQuickrunApp) {
       },
       bundle.path());
   EXPECT_EQ(lines, (std::vector<json>{
-                       console("p1", R"({"title":"Fav"} {"href":"https://a.test/"})"),
-                       console("p1", "null null"),
+                       consoleLine("p1", R"({"title":"Fav"} {"href":"https://a.test/"})"),
+                       consoleLine("p1", "null null"),
                    }));
 }
 }  // namespace

@@ -9,8 +9,6 @@
 using json = nlohmann::json;
 
 namespace {
-json eval(const std::string& page, const std::string& script) { return {{"page", page}, {"eval", script}}; }
-json console(const std::string& page, const std::string& text) { return {{"page", page}, {"console", text}}; }
 json callback(const std::string& id, const json& message, bool keep) {
   return {{"page", "p1"}, {"callback", id}, {"status", 1}, {"message", message}, {"keepCallback", keep}};
 }
@@ -29,16 +27,16 @@ TEST(ZPUIViewsHostTest, OnlyTheLatestRefreshCallbackHearsEveryRefresh) {
   auto lines = runHostJSON(
       sandbox.path(),
       {
-          eval("p1", kHelpers),
-          eval("p1", "__vexoBridge.on('r1', function (r) { console.log('r1', r.status); });"
+          evalLine("p1", kHelpers),
+          evalLine("p1", "__vexoBridge.on('r1', function (r) { console.log('r1', r.status); });"
                      "__vexoBridge.on('r2', function (r) { console.log('r2', r.status, r.keepCallback); });"
                      "act('NWindow', ['w1', ['', {}]]);"
                      "act('setPullToRefresh', ['w1', [{support: true}, 'r1']]);"
                      "act('setPullToRefresh', ['w1', [{support: true}, 'r2']]);"
                      "act('beginPullToRefresh', ['w1']);"),
-          eval("p1", "act('beginPullToRefresh', ['w1']);"),  // still refreshing: nothing
-          eval("p1", "act('endPullToRefresh', ['w1']); act('beginPullToRefresh', ['w1']);"),
-          eval("p1", "act('endPullToRefresh', ['w1']);"),
+          evalLine("p1", "act('beginPullToRefresh', ['w1']);"),  // still refreshing: nothing
+          evalLine("p1", "act('endPullToRefresh', ['w1']); act('beginPullToRefresh', ['w1']);"),
+          evalLine("p1", "act('endPullToRefresh', ['w1']);"),
           // The user pulls the page: not far enough, then past the header.
           {{"window", "w1"}, {"pullToRefresh", 20}},
           {{"window", "w1"}, {"pullToRefresh", 120}},
@@ -47,7 +45,7 @@ TEST(ZPUIViewsHostTest, OnlyTheLatestRefreshCallbackHearsEveryRefresh) {
   std::vector<json> expected;
   for (int refresh = 0; refresh < 3; ++refresh) {
     expected.push_back(callback("r2", nullptr, true));
-    expected.push_back(console("p1", "r2 1 true"));
+    expected.push_back(consoleLine("p1", "r2 1 true"));
   }
   EXPECT_EQ(lines, expected);
 }
@@ -57,8 +55,8 @@ TEST(ZPUIViewsHostTest, ViewsOfTheFeatureListAreMadeFoundAndPlaced) {
   auto lines = runHostJSON(
       sandbox.path(),
       {
-          eval("p1", kHelpers),
-          eval("p1", "act('NWindow', ['w1', ['', {top: '10px'}]]);"
+          evalLine("p1", kHelpers),
+          evalLine("p1", "act('NWindow', ['w1', ['', {top: '10px'}]]);"
                      "act('createView', [null, ['box', 'v1', {id: 'banner', height: 40}, 'vcb']]);"
                      "act('createView', [null, ['controller', 'v2', {}]]);"
                      "console.log(find('v1'));"
@@ -69,9 +67,9 @@ TEST(ZPUIViewsHostTest, ViewsOfTheFeatureListAreMadeFoundAndPlaced) {
       },
       kBundle);
   EXPECT_EQ(lines, (std::vector<json>{
-                       console("p1", R"({"identity":"box","option":{"height":40,"id":"banner"},"uuid":"v1"})"),
-                       console("p1", R"(null {"option":{"top":"10px"},"uuid":"w1"})"),
-                       console("p1", R"("hello" [])"),
+                       consoleLine("p1", R"({"identity":"box","option":{"height":40,"id":"banner"},"uuid":"v1"})"),
+                       consoleLine("p1", R"(null {"option":{"top":"10px"},"uuid":"w1"})"),
+                       consoleLine("p1", R"("hello" [])"),
                    }));
 }
 
@@ -80,8 +78,8 @@ TEST(ZPUIViewsHostTest, ANativeViewOfAnotherFeatureIsPlacedAndListed) {
   auto lines = runHostJSON(
       sandbox.path(),
       {
-          eval("p1", kHelpers),
-          eval("p1", "act('NWindow', ['w1', ['', {}]]);"
+          evalLine("p1", kHelpers),
+          evalLine("p1", "act('NWindow', ['w1', ['', {}]]);"
                      "__vexoBridge.exec('NativeObj', 'View', ['bar', 'nv1', {top: '0px', height: '40px'}]);"
                      "act('appendNativeView', ['w1', ['NativeObj', 'nv1']]);"
                      "act('appendNativeView', ['w1', ['NativeObj', 'nobody']]);"
@@ -91,8 +89,8 @@ TEST(ZPUIViewsHostTest, ANativeViewOfAnotherFeatureIsPlacedAndListed) {
       },
       kBundle);
   EXPECT_EQ(lines, (std::vector<json>{
-                       console("p1", R"([{"extras":{},"id":"bar","uuid":"nv1"}])"),
-                       console("p1", "[]"),
+                       consoleLine("p1", R"([{"extras":{},"id":"bar","uuid":"nv1"}])"),
+                       consoleLine("p1", "[]"),
                    }));
 }
 
@@ -101,8 +99,8 @@ TEST(ZPUIViewsHostTest, AnimationAnswersKeptWhenItEnds) {
   auto lines = runHostJSON(
       sandbox.path(),
       {
-          eval("p1", kHelpers),
-          eval("p1", "__vexoBridge.on('acb', function (r) { console.log('animated', JSON.stringify(r.message)); });"
+          evalLine("p1", kHelpers),
+          evalLine("p1", "__vexoBridge.on('acb', function (r) { console.log('animated', JSON.stringify(r.message)); });"
                      "act('NWindow', ['w1', ['', {}]]);"
                      "act('startAnimation', [null, [{view: 'w1', styles: {fromLeft: '100%', toLeft: '0%'}, action: 'show'},"
                      "  null, null, 'acb']]);"
@@ -113,9 +111,9 @@ TEST(ZPUIViewsHostTest, AnimationAnswersKeptWhenItEnds) {
       kBundle);
   const json message = {{"id", "w1"}, {"target", {{"uuid", "w1"}}}};
   EXPECT_EQ(lines, (std::vector<json>{
-                       console("p1", "started"),
+                       consoleLine("p1", "started"),
                        callback("acb", message, true),
-                       console("p1", "animated " + message.dump()),
+                       consoleLine("p1", "animated " + message.dump()),
                    }));
 }
 
@@ -124,8 +122,8 @@ TEST(ZPUIViewsHostTest, GroupMembersAreMadeWithoutLoading) {
   auto lines = runHostJSON(
       sandbox.path(),
       {
-          eval("p1", kHelpers),
-          eval("p1", "act('createGroup', ['g1', [[['m1', ['www/a.js', {}]], ['m2', ['www/b.js', {}]]], {}, 'gcb']]);"
+          evalLine("p1", kHelpers),
+          evalLine("p1", "act('createGroup', ['g1', [[['m1', ['www/a.js', {}]], ['m2', ['www/b.js', {}]]], {}, 'gcb']]);"
                      "console.log(ask('getUrl', ['m1']), JSON.parse(ask('enumWindow', [])).length);"
                      "act('setSelectIndex', ['g1', [-1]]);"
                      "act('append', ['p1', ['WebviewGroup', 'g1']]);"
@@ -135,9 +133,9 @@ TEST(ZPUIViewsHostTest, GroupMembersAreMadeWithoutLoading) {
       },
       kBundle);
   EXPECT_EQ(lines, (std::vector<json>{
-                       console("p1", "\"\" 3"),
-                       console("p1", "true \"\""),
-                       console("p1", "true"),
+                       consoleLine("p1", "\"\" 3"),
+                       consoleLine("p1", "true \"\""),
+                       consoleLine("p1", "true"),
                    }));
 }
 }  // namespace

@@ -57,7 +57,7 @@ std::string writeBundle(const TempDir& dir) {
   return bundle;
 }
 
-json eval(const std::string& script) { return {{"page", "p1"}, {"eval", script}}; }
+json eval(const std::string& script) { return evalLine("p1", script); }
 
 // What the pages logged, and the now-playing lines, in order.
 Lines consoleAndNowPlaying(const std::vector<json>& printed) {

@@ -1,0 +1,12 @@
+#pragma once
+// What a host control gives back for a line it serves: an error text, a line to print, or
+// neither. Every host control of the layers (device, UI, core) answers with it.
+#include <optional>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+struct HostLineAnswer {
+  std::optional<std::string> error;
+  std::optional<nlohmann::ordered_json> line;  // printed when present
+};
