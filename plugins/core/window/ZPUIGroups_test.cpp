@@ -15,24 +15,17 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/testing/HostRunner.h"
-#include "platform/testing/PluginEngineFixture.h"
+#include "plugins/core/window/WindowPluginFixture.h"
 #include "platform/ui/UIView.h"
 
 using json = nlohmann::json;
 
 namespace {
-class ZPUIGroupsTest : public PluginEngineFixture {
+class ZPUIGroupsTest : public WindowPluginFixture {
  protected:
   void SetUp() override {
-    PluginEngineFixture::SetUp();
-    registerZPUI(ClassTable::shared());
-    startEngine(sampleBundlePath());
-    ui = std::dynamic_pointer_cast<ZPUI>(app()->pluginFor(app()->openFrame("p1"), "UI"));
-    ASSERT_TRUE(ui);
-  }
-  std::shared_ptr<QLRCoreAppFrame> open(const std::string& id) {
-    ui->JSWindow_NWindow(json::array({id, json::array({"", json::object()})}));
-    return app()->frameWithId(id);
+    WindowPluginFixture::SetUp();
+    startWindows();
   }
   // The callback ids answered since the last call, each with its result.
   std::vector<std::pair<std::string, json>> takeAnswers() {
@@ -42,8 +35,6 @@ class ZPUIGroupsTest : public PluginEngineFixture {
     clearAnswers();
     return out;
   }
-
-  std::shared_ptr<ZPUI> ui;
 };
 
 const json kKeptOK = {{"status", 1}, {"message", nullptr}, {"keepCallback", true}};

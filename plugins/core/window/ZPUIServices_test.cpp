@@ -17,7 +17,7 @@
 #include "platform/pageengine/NativePageEngine.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/testing/HostRunner.h"
-#include "platform/testing/PluginEngineFixture.h"
+#include "plugins/core/window/WindowPluginFixture.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIView.h"
@@ -25,14 +25,11 @@
 using json = nlohmann::json;
 
 namespace {
-class ZPUIServicesTest : public PluginEngineFixture {
+class ZPUIServicesTest : public WindowPluginFixture {
  protected:
   void SetUp() override {
-    PluginEngineFixture::SetUp();
-    registerZPUI(ClassTable::shared());
-    startEngine(sampleBundlePath());
-    ui = plugin("p1");
-    ASSERT_TRUE(ui);
+    WindowPluginFixture::SetUp();
+    startWindows();
   }
   void TearDown() override {
     PluginEngineFixture::TearDown();
@@ -40,9 +37,6 @@ class ZPUIServicesTest : public PluginEngineFixture {
     UIApplication::sharedApplication()->setStatusBarOrientation(1);
     UIApplication::sharedApplication()->setStatusBarHidden(false);
     Device::current().reset();
-  }
-  std::shared_ptr<ZPUI> plugin(const std::string& page) {
-    return std::dynamic_pointer_cast<ZPUI>(app()->pluginFor(app()->openFrame(page), "UI"));
   }
   // A window on screen, its web view filling it.
   std::shared_ptr<QLRCoreAppFrame> shown(const std::string& id) {
@@ -63,8 +57,6 @@ class ZPUIServicesTest : public PluginEngineFixture {
     EXPECT_TRUE(path && writeFileAtomically(*path, text));
     return "_doc/" + name;
   }
-
-  std::shared_ptr<ZPUI> ui;
 };
 
 json insets(double t, double l, double b, double r, double dt, double dl, double db, double dr) {

@@ -12,7 +12,7 @@
 #include "platform/core/QLRNView.h"
 #include "platform/core/ZPNativeView.h"
 #include "platform/runtime/ClassTable.h"
-#include "platform/testing/PluginEngineFixture.h"
+#include "plugins/core/window/WindowPluginFixture.h"
 #include "platform/ui/UIView.h"
 
 using json = nlohmann::json;
@@ -39,26 +39,19 @@ class DragTarget : public UIView {
   std::vector<std::pair<bool, int64_t>> steps;
 };
 
-class ZPUIViewsTest : public PluginEngineFixture {
+class ZPUIViewsTest : public WindowPluginFixture {
  protected:
   void SetUp() override {
-    PluginEngineFixture::SetUp();
-    registerZPUI(ClassTable::shared());
+    WindowPluginFixture::SetUp();
     ClassTable::shared().add<ZPUITestViewOwner>("ZPUITestViewOwner", "ZPPlugin")
         .method("__getNativeViewById:", &ZPUITestViewOwner::__getNativeViewById);
     ClassTable::shared().add<DragTarget>("ZPUITestDragTarget", "UIView").method("drag_view:doAction:", &DragTarget::drag_view);
     ZPUITestViewOwner::owned() = std::make_shared<UIView>();
-    startEngine(VEXO_WINDOW_TESTDATA "/viewtypes");
-    ui = std::dynamic_pointer_cast<ZPUI>(app()->pluginFor(app()->openFrame("p1"), "UI"));
-    ASSERT_TRUE(ui);
+    startWindows(VEXO_WINDOW_TESTDATA "/viewtypes");
   }
   void TearDown() override {
     ZPUITestViewOwner::owned().reset();
-    PluginEngineFixture::TearDown();
-  }
-  std::shared_ptr<QLRCoreAppFrame> open(const std::string& id, json styles = json::object()) {
-    ui->JSWindow_NWindow(json::array({id, json::array({"", styles})}));
-    return app()->frameWithId(id);
+    WindowPluginFixture::TearDown();
   }
   std::optional<json> find(const std::string& id) {
     auto text = ui->JSWindow_findViewById(json::array({"p1", json::array({id})}));
@@ -69,8 +62,6 @@ class ZPUIViewsTest : public PluginEngineFixture {
     return ui->execMethod(ZPMethod{json::array({"Box", "setStyle", json::array({viewId, json::object()})}), "p1"});
   }
   QLRCoreAppWindow& window() { return app()->appWindow(); }
-
-  std::shared_ptr<ZPUI> ui;
 };
 
 TEST_F(ZPUIViewsTest, CreateViewMakesOnlyNativeViewsOfTheFeatureListsTypes) {

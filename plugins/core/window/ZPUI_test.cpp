@@ -17,7 +17,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/testing/HostRunner.h"
-#include "platform/testing/PluginEngineFixture.h"
+#include "plugins/core/window/WindowPluginFixture.h"
 #include "platform/ui/UIView.h"
 
 using json = nlohmann::json;
@@ -36,23 +36,16 @@ class CaptureView : public UIView {
   void removeFormUIStrack() { ++CaptureViewSource::unstacked; }
 };
 
-class ZPUITest : public PluginEngineFixture {
+class ZPUITest : public WindowPluginFixture {
  protected:
   void SetUp() override {
-    PluginEngineFixture::SetUp();
-    registerZPUI(ClassTable::shared());
+    WindowPluginFixture::SetUp();
     ClassTable::shared()
         .add<CaptureViewSource>("ZPNativeObj", "ZPPlugin")
         .method("__getNativeViewById:", &CaptureViewSource::viewById)
         .method("__getNativeViewByJSId:", &CaptureViewSource::viewByJSId);
     ClassTable::shared().add<CaptureView>("CaptureView", "UIView").method("removeFormUIStrack", &CaptureView::removeFormUIStrack);
-    startEngine(sampleBundlePath());
-    ui = std::dynamic_pointer_cast<ZPUI>(app()->pluginFor(app()->openFrame("p1"), "UI"));
-    ASSERT_TRUE(ui);
-  }
-  std::shared_ptr<QLRCoreAppFrame> open(const std::string& id) {
-    ui->JSWindow_NWindow(json::array({id, json::array({"", json::object()})}));
-    return app()->frameWithId(id);
+    startWindows();
   }
   double lastDuration() { return app()->appWindow().TEST_transitions().back()["duration"].get<double>(); }
 
@@ -67,8 +60,6 @@ class ZPUITest : public PluginEngineFixture {
     while (!done) advanceBy > 0 ? advance(advanceBy) : runUntilIdle();
     return answer;
   }
-
-  std::shared_ptr<ZPUI> ui;
 };
 
 TEST_F(ZPUITest, ShowAndHideDurations) {
