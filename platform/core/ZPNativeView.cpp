@@ -141,13 +141,7 @@ void ZPNativeView::putItem(std::shared_ptr<Item> item) {
 
 void ZPNativeView::drawImage(const std::string& path, const json& clipRect, const json& inRect,
                              const std::optional<std::string>& DrawID) {
-  auto item = std::make_shared<Item>();
-  item->kind = Item::Kind::Image;
-  item->id = DrawID;
-  item->sprite = clipRect;
-  item->position = inRect;
-  std::weak_ptr<Item> weakItem = item;
-  putItem(item);
+  std::weak_ptr<Item> weakItem = putImageItem(nullptr, clipRect, inRect, DrawID);
   if (path.empty()) return;
   // Decoding reads the file: off the main thread; the picture shows when it arrives.
   auto weakSelf = weakAs<ZPNativeView>();
@@ -166,13 +160,20 @@ void ZPNativeView::drawImage(const std::string& path, const json& clipRect, cons
 
 void ZPNativeView::drawImage(const std::shared_ptr<UIImage>& image, const json& clipRect, const json& inRect,
                              const std::optional<std::string>& DrawID) {
+  putImageItem(image, clipRect, inRect, DrawID);
+}
+
+std::shared_ptr<ZPNativeView::Item> ZPNativeView::putImageItem(const std::shared_ptr<UIImage>& image,
+                                                               const json& clipRect, const json& inRect,
+                                                               const std::optional<std::string>& DrawID) {
   auto item = std::make_shared<Item>();
   item->kind = Item::Kind::Image;
   item->id = DrawID;
   item->sprite = clipRect;
   item->position = inRect;
   item->image = image;
-  putItem(std::move(item));
+  putItem(item);
+  return item;
 }
 
 void ZPNativeView::drawRect(const json& rect, const json& fillColor, const std::optional<std::string>& DrawID) {

@@ -128,6 +128,9 @@ class ZPNativeView : public QLRNView {
     std::string webviewId;
   };
   void putItem(std::shared_ptr<Item> item);
+  // A picture item (the picture may come later), put in place of any item with its id.
+  std::shared_ptr<Item> putImageItem(const std::shared_ptr<UIImage>& image, const nlohmann::json& clipRect,
+                                     const nlohmann::json& inRect, const std::optional<std::string>& DrawID);
   void fire(const std::string& event, const UITouchList& touches);
 
   const std::string viewUUID_;
