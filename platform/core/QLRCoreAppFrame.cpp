@@ -10,9 +10,11 @@
 #include "platform/core/QLRCoreApp.h"
 #include "platform/core/QLRCoreAppWindow.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/NSStringCase.h"
 #include "platform/core/JSONText.h"
 #include "platform/core/QLRCoreObserver.h"
 #include "platform/core/QLRWebEngine.h"
+#include "platform/core/QLRWebView.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/UIView.h"
@@ -80,20 +82,61 @@ void QLRCoreAppFrame::loadPage(const std::string& url, const std::optional<std::
   if (addToHistory) webEngine().didStartLoad(url);
   clearLoadedContent();
   pageWillLoad();
-  const bool isScript = url.size() >= 3 && url.compare(url.size() - 3, 3, ".js") == 0;
-  pageDidLoad(!app || !isScript || runScriptFile(url).has_value());
+  pageDidLoad(!app || loadLocalPage(url));
+}
+
+bool QLRCoreAppFrame::loadLocalPage(const std::string& url) {
+  const std::string path = lowercaseString(url.substr(0, url.find_first_of("?#")));
+  auto endsWith = [&](const char* suffix) {
+    const size_t n = std::char_traits<char>::length(suffix);
+    return path.size() >= n && path.compare(path.size() - n, n, suffix) == 0;
+  };
+  if (endsWith(".js")) return runScriptFile(url).has_value();
+  const bool remote = path.find("://") != std::string::npos && path.rfind("file://", 0) != 0;
+  if (!remote && (endsWith(".html") || endsWith(".htm"))) return runHTMLPage(url);
+  return true;  // remote pages and other content are not fetched
+}
+
+std::optional<std::pair<std::string, std::vector<uint8_t>>> QLRCoreAppFrame::readPageFile(const std::string& pagePath,
+                                                                                          const std::string& base) {
+  auto app = this->app();
+  auto path = app ? JLPathUtil::h5Path2SysPath(pagePath, base, *app) : std::nullopt;
+  auto bytes = path ? readFileBytes(*path) : std::nullopt;
+  if (!bytes) return std::nullopt;
+  return std::make_pair(*path, std::move(*bytes));
 }
 
 std::optional<QLRWebEngine::Evaluation> QLRCoreAppFrame::runScriptFile(const std::string& pagePath) {
-  auto app = this->app();
-  auto path = app ? JLPathUtil::h5Path2SysPath(pagePath, baseURL(), *app) : std::nullopt;
-  auto bytes = path ? readFileBytes(*path) : std::nullopt;
-  if (!bytes) return std::nullopt;
-  const std::string sourceURL = "file://" + *path;
+  auto file = readPageFile(pagePath, baseURL());
+  if (!file) return std::nullopt;
+  const std::string sourceURL = "file://" + file->first;
   setCurrenLocationHref(sourceURL);
   setBaseURL(JLPathUtil::getUpOneLevelUrl(sourceURL));
   runPreloadJsFiles();
-  return webEngine().evaluate(std::string(bytes->begin(), bytes->end()), sourceURL);
+  return webEngine().evaluate(std::string(file->second.begin(), file->second.end()), sourceURL);
+}
+
+bool QLRCoreAppFrame::runHTMLPage(const std::string& pagePath) {
+  auto file = readPageFile(pagePath, baseURL());
+  if (!file) return false;
+  const std::string pageURL = "file://" + file->first;
+  setCurrenLocationHref(pageURL);
+  setBaseURL(JLPathUtil::getUpOneLevelUrl(pageURL));
+  const auto content = QLRWebViewContentOfHTML(std::string(file->second.begin(), file->second.end()));
+  showContent(content);
+  if (content.title) updateDocTitle(content.title);
+  runPreloadJsFiles();
+  for (const auto& script : content.scripts) {
+    if (closed_) break;
+    if (!script.src) {
+      webEngine().evaluate(script.source, pageURL);
+      continue;
+    }
+    // A script file that cannot be read is passed over, as a browser does.
+    if (auto source = readPageFile(*script.src, baseURL()))
+      webEngine().evaluate(std::string(source->second.begin(), source->second.end()), "file://" + source->first);
+  }
+  return true;
 }
 
 void QLRCoreAppFrame::reload() {

@@ -22,6 +22,7 @@
 class QLRCoreApp;
 class QLRCoreKeyEventDelegate;
 class QLRCoreAppWindow;
+struct QLRWebViewHTMLContent;
 class UIView;
 
 class QLRCoreAppFrame : public NSObject {
@@ -244,7 +245,15 @@ class QLRCoreAppFrame : public NSObject {
   void applyStyleSheets();
   // What loaded content shows in the web view: text and the sheets of an HTML document.
   void showLoadedData();
+  void showContent(const QLRWebViewHTMLContent& content);
   void clearLoadedContent();
+  // Runs a local script page or shows a local HTML page and runs its scripts in order;
+  // false when its file is missing. Other pages are not fetched and count as loaded.
+  bool loadLocalPage(const std::string& url);
+  bool runHTMLPage(const std::string& pagePath);
+  // The file a page path names and its bytes; empty when it cannot be read.
+  std::optional<std::pair<std::string, std::vector<uint8_t>>> readPageFile(const std::string& pagePath,
+                                                                           const std::string& baseURL);
 
   const std::string frameID_;
   const std::weak_ptr<QLRCoreApp> app_;

@@ -80,6 +80,10 @@ void QLRCoreAppFrame::showLoadedData() {
   QLRWebViewHTMLContent content;
   if (mime == "text/html" || mime == "application/xhtml+xml") content = QLRWebViewContentOfHTML(body);
   else if (mime.rfind("text/", 0) == 0) content.text = body;
+  showContent(content);
+}
+
+void QLRCoreAppFrame::showContent(const QLRWebViewHTMLContent& content) {
   loadedStyleSheet_ = content.styleSheet;
   showsLoadedContent_ = true;
   if (auto web = std::dynamic_pointer_cast<QLRWebView>(webEngine().webview())) web->setPageText(content.text);

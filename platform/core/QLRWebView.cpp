@@ -159,6 +159,33 @@ std::string decodedEntities(const std::string& text) {
   return out;
 }
 
+// The value of attribute `name` (lower case) in a start tag, quoted or not.
+std::optional<std::string> attributeIn(const std::string& tag, const std::string& lowerTag, const std::string& name) {
+  for (size_t at = lowerTag.find(name); at != std::string::npos; at = lowerTag.find(name, at + 1)) {
+    const bool starts = at > 0 && std::isspace(static_cast<unsigned char>(lowerTag[at - 1]));
+    size_t i = at + name.size();
+    while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+    if (!starts || i >= tag.size() || tag[i] != '=') continue;
+    ++i;
+    while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+    if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
+      const auto end = tag.find(tag[i], i + 1);
+      return tag.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+    }
+    size_t end = i;
+    while (end < tag.size() && !std::isspace(static_cast<unsigned char>(tag[end])) && tag[end] != '>') ++end;
+    return tag.substr(i, end - i);
+  }
+  return std::nullopt;
+}
+
+// Only classic script runs; data blocks, templates and modules do not.
+bool runsAsScript(const std::optional<std::string>& type) {
+  if (!type) return true;
+  const std::string t = lowercaseString(trimmed(*type));
+  return t.empty() || t == "text/javascript" || t == "application/javascript";
+}
+
 std::string collapsedSpace(const std::string& text) {
   std::string out;
   bool space = false;
@@ -193,10 +220,17 @@ QLRWebViewHTMLContent QLRWebViewContentOfHTML(const std::string& html) {
     const auto tagEnd = html.find('>', i);
     if (tagEnd == std::string::npos) break;
     const bool style = lower.compare(i, 6, "<style") == 0, script = lower.compare(i, 7, "<script") == 0;
-    if (style || script) {
-      const auto end = skipElement(lower, tagEnd + 1, style ? "style" : "script");
-      const auto contentEnd = end == std::string::npos ? html.size() : lower.rfind("</", end);
+    const bool title = lower.compare(i, 7, "<title>") == 0 || lower.compare(i, 7, "<title ") == 0;
+    if (style || script || title) {
+      const auto end = skipElement(lower, tagEnd + 1, style ? "style" : script ? "script" : "title");
+      const auto contentEnd = end == std::string::npos ? html.size() : lower.rfind("</", end - 1);
       if (style) out.styleSheet += html.substr(tagEnd + 1, contentEnd - tagEnd - 1) + "\n";
+      if (title && !out.title) out.title = collapsedSpace(decodedEntities(html.substr(tagEnd + 1, contentEnd - tagEnd - 1)));
+      const std::string tag = html.substr(i, tagEnd - i), lowerTag = lower.substr(i, tagEnd - i);
+      if (script && runsAsScript(attributeIn(tag, lowerTag, "type"))) {
+        if (auto src = attributeIn(tag, lowerTag, "src")) out.scripts.push_back({"", decodedEntities(*src)});
+        else out.scripts.push_back({html.substr(tagEnd + 1, contentEnd - tagEnd - 1), std::nullopt});
+      }
       i = end == std::string::npos ? html.size() : end;
       continue;
     }

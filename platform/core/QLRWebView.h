@@ -5,6 +5,7 @@
 // only; the page's web engine owns it.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/UIView.h"
 
@@ -37,9 +38,16 @@ class QLRWebView : public UIView {
 std::optional<UIColor> QLRWebViewBodyBackground(const std::string& styleSheet);
 
 // What an HTML document shows in this stand-in: its text (tags, scripts and style elements
-// left out, the common entities decoded, white space collapsed) and its style elements' sheets.
+// left out, the common entities decoded, white space collapsed) and its style elements' sheets;
+// its title; and the classic scripts it runs, in document order.
 struct QLRWebViewHTMLContent {
+  struct Script {
+    std::string source;              // an inline script's text
+    std::optional<std::string> src;  // a script file's page path, as written
+  };
   std::string text;
   std::string styleSheet;
+  std::optional<std::string> title;
+  std::vector<Script> scripts;
 };
 QLRWebViewHTMLContent QLRWebViewContentOfHTML(const std::string& html);

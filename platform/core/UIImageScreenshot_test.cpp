@@ -125,6 +125,7 @@ TEST(QLRWebViewTest, AnHTMLDocumentShowsItsTextAndStyleSheets) {
        "<body>a&amp;b&lt;c&nbsp;d <!-- hidden --></body></html>",
        "a&b<c d", "body{background:red}\n"},
       {"<p>cut off <span", "cut off", ""},
+      {"<head><style>p{}</style></head>x", "x", "p{}\n"},  // an end tag right after the sheet's
       {"   \n ", "", ""},
   };
   for (const auto& c : cases) {
@@ -133,5 +134,23 @@ TEST(QLRWebViewTest, AnHTMLDocumentShowsItsTextAndStyleSheets) {
     EXPECT_EQ(content.text, c.text);
     EXPECT_EQ(content.styleSheet, c.styleSheet);
   }
+}
+
+TEST(QLRWebViewTest, HTMLRunsItsClassicScriptsInDocumentOrder) {
+  auto content = QLRWebViewContentOfHTML(
+      "<script>one()</script><SCRIPT SRC='js/a.js?v=1&amp;w=2'></SCRIPT>"
+      "<script type=\"text/template\"><p>not run</p></script><script type=module>import x</script>"
+      "<script type=\"text/javascript\" data-src=\"no\">two()</script><script src=b.js></script>");
+  ASSERT_EQ(content.scripts.size(), 4u);
+  EXPECT_EQ(content.scripts[0].source, "one()");
+  EXPECT_EQ(content.scripts[1].src, "js/a.js?v=1&w=2");
+  EXPECT_EQ(content.scripts[2].source, "two()");
+  EXPECT_FALSE(content.scripts[2].src);
+  EXPECT_EQ(content.scripts[3].src, "b.js");
+  EXPECT_EQ(content.text, "");
+  EXPECT_FALSE(content.title);
+  auto titled = QLRWebViewContentOfHTML("<head><title> A &amp;\n B </title></head><body>text</body>");
+  EXPECT_EQ(titled.title, "A & B");
+  EXPECT_EQ(titled.text, "text");
 }
 }  // namespace

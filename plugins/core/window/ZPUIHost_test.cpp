@@ -83,3 +83,21 @@ TEST(ZPUIHostTest, WindowsArePagesOfTheHostAndIdsComeBackIntact) {
                    }));
 }
 }  // namespace
+
+namespace {
+TEST(ZPUIHostTest, AWindowPageRunsItsScriptsAndShowsItsPage) {
+  TempDir sandbox;
+  auto lines = runHostJSON(
+      sandbox.path(),
+      {
+          evalLine("p1", kHelpers),
+          evalLine("p1", "act('NWindow', ['w1', ['_www/window.html', {}]]);"
+                         "act('NWindow', ['w2', ['_www/missing.html', {}]]);"
+                         "console.log(ask('getTitle', ['w1']), JSON.parse(ask('getUrl', ['w1'])).split('/').pop());"),
+      });
+  EXPECT_EQ(lines, (std::vector<json>{
+                       consoleLine("w1", "window.html and js/window.js ran"),
+                       consoleLine("p1", "\"Window\" window.html"),
+                   }));
+}
+}  // namespace
