@@ -43,6 +43,7 @@ void ZPUI::JSWindow_load(const json& args) {
   auto baseUrl = stringOrNone(param(args, 1));
   if (baseUrl) baseUrl = JLPathUtil::getUpOneLevelUrl(*baseUrl);
   const auto& headers = param(args, 2);
+  frame->webEngine().stopLoading();
   frame->loadPage(param(args, 0).get<std::string>(), baseUrl,
                   headers.is_object() ? std::optional<json>(headers) : std::nullopt);
 }

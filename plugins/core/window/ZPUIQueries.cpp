@@ -12,6 +12,7 @@
 #include "platform/core/QLRStringConstants.h"
 #include "platform/foundation/DispatchSemaphore.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/runtime/NSNumber.h"
 #include "platform/ui/UIView.h"
 #include "plugins/core/window/ZPUIActions.h"
 
@@ -177,8 +178,10 @@ ZPSyncResult ZPUI::JSWindow_Sync_evalJSSync(const json& args) {
   }
   if (!value) return resultWithUndefined();
   if (value->is_string()) return resultWithString(value->get<std::string>());
-  if (value->is_number_integer()) return resultWithInt(value->get<int64_t>());
-  if (value->is_number()) return resultWithDouble(value->get<double>());
+  // Script booleans reach the platform as numbers that remember they were booleans.
+  if (value->is_boolean()) return resultWithNubmer(*NSNumber::numberWithBool(value->get<bool>()));
+  if (value->is_number_integer()) return resultWithNubmer(*NSNumber::numberWithLongLong(value->get<int64_t>()));
+  if (value->is_number()) return resultWithNubmer(*NSNumber::numberWithDouble(value->get<double>()));
   if (value->is_array()) return resultWithArray(*value);
   if (value->is_object()) return resultWithJSON(*value);
   return resultWithUndefined();

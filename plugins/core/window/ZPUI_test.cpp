@@ -195,7 +195,8 @@ TEST_F(ZPUITest, EvalJSSyncMapsResultTypes) {
     const char* answer;
   } cases[] = {
       {"'a' + 1", "\"a1\""}, {"6 * 7", "42"}, {"[1, 'x']", "[1,\"x\"]"}, {"({k: true})", "{\"k\":true}"},
-      {"undefined", "undefined"}, {"true", "undefined"}, {"throw new Error('no')", "undefined"},
+      {"2.5", "2.5"}, {"true", "true"}, {"null", "undefined"},
+      {"undefined", "undefined"}, {"throw new Error('no')", "undefined"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -263,6 +264,16 @@ TEST_F(ZPUITest, ClearGivesTheWindowAFreshPage) {
   EXPECT_EQ(w->webEngine().evaluate("typeof kept").value, "number");
   ui->JSWindow_clear(json::array({"w1", json::array()}));
   EXPECT_EQ(w->webEngine().evaluate("typeof kept").value, "undefined");
+}
+
+TEST_F(ZPUITest, LoadStopsTheLoadInProgressFirst) {
+  auto w = open("w1");
+  const auto stops = w->webEngine().TEST_stopCount();
+  ui->JSWindow_load(json::array({"w1", json::array({"https://a.test/1"})}));
+  EXPECT_EQ(w->webEngine().TEST_stopCount(), stops + 1);
+  EXPECT_EQ(w->currenLocationHref(), "https://a.test/1");
+  ui->JSWindow_load(json::array({"w1", json::array({42})}));  // no URL: nothing
+  EXPECT_EQ(w->webEngine().TEST_stopCount(), stops + 1);
 }
 
 TEST_F(ZPUITest, HistoryWalksBackAndForth) {
