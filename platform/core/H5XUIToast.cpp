@@ -5,6 +5,7 @@
 
 #include "platform/core/QLRCore.h"
 #include "platform/core/QLRCoreObserver.h"
+#include "platform/core/ZPPluginParamHelper.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
@@ -92,7 +93,9 @@ void H5XUIToast::initToast(const std::shared_ptr<UIView>& superView, bool richTe
 
 void H5XUIToast::setRichTextStyle(nlohmann::json style) {
   richTextStyle_ = std::move(style);
-  const auto align = richTextStyle_.is_object() ? richTextStyle_.value("align", std::string()) : std::string();
+  // The page's style: an "align" that is not text is ignored.
+  const auto& alignValue = ZPPluginParamHelper::member(richTextStyle_, "align");
+  const std::string align = alignValue.is_string() ? alignValue.get<std::string>() : std::string();
   if (align == "left") label_->setTextAlignment(NSTextAlignmentLeft);
   if (align == "right") label_->setTextAlignment(NSTextAlignmentRight);
   if (align == "center") label_->setTextAlignment(NSTextAlignmentCenter);

@@ -19,7 +19,8 @@ void QLRCoreAppFrame::appendNView(const std::shared_ptr<UIView>& nview, const st
 }
 
 void QLRCoreAppFrame::appendNView(const std::shared_ptr<QLRCoreAppFrame>& child, const std::string& forKey) {
-  if (!child || child.get() == this) return;
+  // Not itself, nor a window it sits in: that view cannot go in, and each would name the other parent.
+  if (!child || child.get() == this || view()->isDescendantOfView(child->view().get())) return;
   removedNViewById(forKey);
   std::erase_if(nviews_, [&](const PlacedNView& placed) { return placed.window.lock() == child; });
   setNViewSuperView(child, true);

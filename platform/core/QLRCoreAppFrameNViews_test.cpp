@@ -64,6 +64,9 @@ TEST_F(QLRCoreAppFrameNViewsTest, ChildWindowsKnowTheirParentUntilTheyLeave) {
   EXPECT_DOUBLE_EQ(child->view()->frame().origin.y, 100);
   frame->appendNView(frame, "self");  // a window is not its own child
   EXPECT_EQ(frame->allSubNViews().size(), 1u);
+  child->appendNView(frame, "up");  // nor the child of a window it holds
+  EXPECT_FALSE(frame->parent());
+  EXPECT_TRUE(child->allSubNViews().empty());
   frame->removedNView(child);
   EXPECT_FALSE(child->parent());
   EXPECT_FALSE(child->view()->superview());

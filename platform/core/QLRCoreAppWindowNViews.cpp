@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/core/QLRCore.h"
+#include "platform/core/QLRCoreAppFrame.h"
 #include "platform/core/ZPNativeImageSliderView.h"
 #include "platform/core/ZPNativeNavigationbar.h"
 #include "platform/core/ZPNativeView.h"
@@ -63,6 +64,9 @@ void QLRCoreAppWindow::hiddenNView(const std::shared_ptr<ZPNativeView>& view) {
 void QLRCoreAppWindow::closeNView(const std::shared_ptr<ZPNativeView>& view) {
   if (!view) return;
   auto keep = view;  // the table may hold the last reference
+  // A frame that holds it lets go too, or its list would keep offering a closed view.
+  if (view->parent())
+    if (auto frame = getFrameByID(*view->parent())) frame->removedNView(std::static_pointer_cast<UIView>(view));
   view->removeFromSuperview();
   view->setContext(nullptr);
   nativeViews_.erase(std::remove(nativeViews_.begin(), nativeViews_.end(), view), nativeViews_.end());

@@ -82,7 +82,7 @@ std::optional<nlohmann::json> toJSON(JSContextRef ctx, JSValueRef value) {
     case kJSTypeBoolean: return nlohmann::json(JSValueToBoolean(ctx, value));
     case kJSTypeNumber: {
       double d = JSValueToNumber(ctx, value, nullptr);
-      if (d == static_cast<double>(static_cast<int64_t>(d)) && std::abs(d) < 9e15) return nlohmann::json(static_cast<int64_t>(d));
+      if (std::abs(d) < 9e15 && d == static_cast<double>(static_cast<int64_t>(d))) return nlohmann::json(static_cast<int64_t>(d));
       return nlohmann::json(d);
     }
     case kJSTypeString: return nlohmann::json(valueText(ctx, value));

@@ -17,36 +17,46 @@ std::optional<AccelerometerSample> sample(const nlohmann::json& v) {
   return AccelerometerSample{v[0].get<double>(), v[1].get<double>(), v[2].get<double>()};
 }
 
-std::optional<std::string> serveAccelerometer(const nlohmann::json& a) {
-  const std::string usage = "\"accelerometer\" takes {\"hold\": [x, y, z]} and/or {\"samples\": [[x, y, z], ...]}";
-  if (!a.is_object() || (!a.contains("hold") && !a.contains("samples"))) return usage;
+// A line's wishes, read whole before any is applied, so that a bad line changes nothing.
+struct SensorLine {
   std::optional<AccelerometerSample> held;
   std::vector<AccelerometerSample> fed;
-  if (a.contains("hold") && !(held = sample(a["hold"]))) return usage;
+  std::optional<bool> supported;
+  std::optional<bool> near;
+};
+
+std::optional<std::string> readAccelerometer(const nlohmann::json& a, SensorLine& out) {
+  const std::string usage = "\"accelerometer\" takes {\"hold\": [x, y, z]} and/or {\"samples\": [[x, y, z], ...]}";
+  if (!a.is_object() || (!a.contains("hold") && !a.contains("samples"))) return usage;
+  if (a.contains("hold") && !(out.held = sample(a["hold"]))) return usage;
   if (a.contains("samples")) {
     if (!a["samples"].is_array()) return usage;
     for (const auto& s : a["samples"]) {
       auto one = sample(s);
       if (!one) return usage;
-      fed.push_back(*one);
+      out.fed.push_back(*one);
     }
   }
-  // Checked whole before acting, so a bad line changes nothing.
-  auto& accelerometer = Accelerometer::current();
-  if (held) accelerometer.hold(*held);
-  accelerometer.feed(fed);
   return std::nullopt;
 }
 
-std::optional<std::string> serveProximity(const nlohmann::json& p) {
+std::optional<std::string> readProximity(const nlohmann::json& p, SensorLine& out) {
   const std::string usage = "\"proximity\" takes {\"supported\": true or false} and/or {\"near\": true or false}";
   if (!p.is_object() || (!p.contains("supported") && !p.contains("near"))) return usage;
   if (p.contains("supported") && !p["supported"].is_boolean()) return usage;
   if (p.contains("near") && !p["near"].is_boolean()) return usage;
-  auto& sensor = ProximitySensor::current();
-  if (p.contains("supported")) sensor.setSupported(p["supported"].get<bool>());
-  if (p.contains("near")) sensor.setNear(p["near"].get<bool>());
+  if (p.contains("supported")) out.supported = p["supported"].get<bool>();
+  if (p.contains("near")) out.near = p["near"].get<bool>();
   return std::nullopt;
+}
+
+void apply(const SensorLine& line) {
+  auto& accelerometer = Accelerometer::current();
+  if (line.held) accelerometer.hold(*line.held);
+  accelerometer.feed(line.fed);
+  auto& sensor = ProximitySensor::current();
+  if (line.supported) sensor.setSupported(*line.supported);
+  if (line.near) sensor.setNear(*line.near);
 }
 }  // namespace
 
@@ -55,9 +65,13 @@ bool SensorHostControl::handles(const nlohmann::json& line) {
 }
 
 std::optional<std::string> SensorHostControl::serve(const nlohmann::json& line) {
+  SensorLine wishes;
   if (line.contains("accelerometer")) {
-    if (auto error = serveAccelerometer(line["accelerometer"])) return error;
+    if (auto error = readAccelerometer(line["accelerometer"], wishes)) return error;
   }
-  if (line.contains("proximity")) return serveProximity(line["proximity"]);
+  if (line.contains("proximity")) {
+    if (auto error = readProximity(line["proximity"], wishes)) return error;
+  }
+  apply(wishes);
   return std::nullopt;
 }

@@ -78,11 +78,6 @@ std::string ZPNativeObj::errorMsgWithCode(int64_t code) {
     case ZPBitmapObj::kNoImageData: key = "No image data"; break;
     case ZPBitmapObj::kConversionFailed: key = "Image data conversion failed"; break;
     case ZPBitmapObj::kBitmapNotFound: key = "The specified bitmap object was not found"; break;
-    case ZPBitmapObj::kBadArguments: key = "Invalid argument"; break;
-    case ZPBitmapObj::kFileExists: key = "The file already exists"; break;
-    case ZPBitmapObj::kFileMissing: key = "The file does not exist"; break;
-    case ZPBitmapObj::kWriteFailed: key = "Failed to write the file"; break;
-    case ZPBitmapObj::kNoWebview: key = "The specified webview was not found"; break;
     default: break;
   }
   return key ? VNLocalizable::devLocalizedStringForKey(key) : ZPPlugin::errorMsgWithCode(code);

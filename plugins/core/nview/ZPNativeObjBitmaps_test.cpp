@@ -195,6 +195,31 @@ TEST_F(ZPNativeObjBitmapsTest, EveryActionAnswersForAnUnknownBitmap) {
   }
 }
 
+TEST_F(ZPNativeObjBitmapsTest, OnlyTheBitmapCodesHaveTextsOfTheirOwn) {
+  struct Case {
+    int64_t code;
+    std::string text;  // empty: the plugin base's text
+  } cases[] = {
+      {9, "Not 'DataUrl' data"},
+      {10, "Unsupported image data"},
+      {11, "No image data"},
+      {12, "Image data conversion failed"},
+      {13, "The specified bitmap object was not found"},
+      {-1, ""},
+      {1, ""},
+      {-4, ""},
+      {-5, ""},
+      {-99, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string expected = c.text.empty() ? plugin()->ZPPlugin::errorMsgWithCode(c.code) : c.text;
+    EXPECT_EQ(plugin()->errorMsgWithCode(c.code), expected) << c.code;
+  }
+  callQuietly("Bitmap", {"b1", nullptr, nullptr});
+  auto answer = call("load", {"b1", "_doc/missing.png", "l"});
+  EXPECT_EQ(answer["message"]["message"], plugin()->ZPPlugin::errorMsgWithCode(-4));
+}
+
 TEST_F(ZPNativeObjBitmapsTest, BadSlotsAndPathsAnswerMinusOne) {
   makeFilled();
   struct Case {

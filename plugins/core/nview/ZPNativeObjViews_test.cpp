@@ -228,6 +228,10 @@ TEST_F(ZPNativeObjViewsTest, SubViewsGoIntoTheCallingFrameAndRestyleByScriptId) 
   call("show", {nullptr, "ub"});  // a frame's view is shown where it is
   EXPECT_EQ(view("ub")->superview(), frame->view());
   EXPECT_FALSE(view("ub")->isHidden());
+  call("view_close", {nullptr, "ub"});  // the frame no longer lists a closed view
+  EXPECT_FALSE(view("ub"));
+  ASSERT_EQ(frame->allSubNViews().size(), 1u);
+  EXPECT_EQ(frame->allSubNViews()[0], a);
 }
 
 TEST_F(ZPNativeObjViewsTest, NavigationbarIsMadeOnceAndRestyledAfter) {

@@ -87,7 +87,13 @@ TEST(ZPSensorsHost, BadSensorLinesAreErrors) {
       {{"accelerometer", 1}},
       {{"proximity", {{"near", 1}}}},
       {{"proximity", json::object()}},
+      // One bad half spoils the whole line: the phone is not moved either.
+      {{"accelerometer", {{"hold", {1, 0, 0}}}}, {"proximity", {{"near", 1}}}},
+      call("main", "Accelerometer", "start", {"a"}), {{"advance", 0.041}},
   });
-  ASSERT_EQ(lines.size(), 5u);
-  for (const auto& l : lines) EXPECT_TRUE(l.contains("error")) << l;
+  ASSERT_EQ(lines.size(), 7u);
+  for (size_t i = 0; i < 6; ++i) EXPECT_TRUE(lines[i].contains("error")) << lines[i];
+  EXPECT_EQ(lines[6].value("callback", ""), "a");
+  EXPECT_NEAR(lines[6]["message"]["x"].get<double>(), 0, 1e-9);
+  EXPECT_NEAR(lines[6]["message"]["z"].get<double>(), 9.81, 1e-9);
 }

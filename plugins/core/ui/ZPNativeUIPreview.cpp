@@ -51,6 +51,8 @@ void ZPNativeUI::previewImage(const ZPMethod& command) {
       {"current", Helper::getIntValueInDict(options, "current", 0)},
       {"indicator", indicatorValue(options)},
   });
+  // Sources that are not texts give no image; none left is as an empty list.
+  if (slider->numberOfImages() == 0) return;
   imageSliderView_ = slider;
   auto self = selfAs<ZPNativeUI>();
   slider->setDelegate(std::static_pointer_cast<VNSlidrImageItemDelegate>(self));

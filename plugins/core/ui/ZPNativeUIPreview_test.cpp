@@ -121,6 +121,7 @@ TEST_F(ZPNativeUIPreviewTest, ClosingOrTappingTakesThePreviewDown) {
 TEST_F(ZPNativeUIPreviewTest, NoImagesShowsNothing) {
   EXPECT_FALSE(preview(json::array(), json::object()));
   EXPECT_FALSE(preview(42, json::object()));
+  EXPECT_FALSE(preview(json{42, nullptr}, json::object()));
   call("previewImage", json{nullptr, "not a list"});
   EXPECT_FALSE(plugin()->imageSliderView());
 }

@@ -92,6 +92,12 @@ TEST_F(ZPNativeUIToastTest, ToastCarriesThePagesTextIconAndContext) {
   ASSERT_TRUE(plugin()->curToast());
   EXPECT_FALSE(plugin()->curToast()->iconImage());
   EXPECT_EQ(plugin()->curToast()->displayedText(), "Plain");
+  // A rich-text style of the wrong kinds is ignored.
+  for (const json& style : {json{{"align", 5}}, json{{"align", nullptr}}, json("left"), json::array()}) {
+    call("toast", json{nullptr, {"Rich", {{"type", "richtext"}, {"richTextStyle", style}}}});
+    ASSERT_TRUE(plugin()->curToast()) << style;
+    EXPECT_EQ(plugin()->curToast()->labelText(), "Rich") << style;
+  }
 }
 
 TEST_F(ZPNativeUIToastTest, ToastHidesItselfAfterItsTime) {

@@ -215,8 +215,8 @@ class ZPUI : public ZPPlugin, public QLRCoreAnimationDelegate, public QLRCoreKey
   // Favourite or share options: one action body for both.
   void setSavedOptions(const nlohmann::json& args, bool share);
   ZPSyncResult getSavedOptions(const nlohmann::json& args, bool share);
-  // The target of a message or module call: the window named by P1, else this page's own
-  // window, else the app's main page.
+  // The target of a message or module call: the window named by P1 when P1 is a non-empty
+  // text, else this page's own window; the app's main page when that leaves none.
   std::shared_ptr<QLRCoreAppFrame> nativePageTarget(const nlohmann::json& args) const;
 
   // Native views made by createView: view id -> view.

@@ -190,6 +190,20 @@ TEST_F(ZPUIEventsTest, EventsOfAnotherAppAreDropped) {
   EXPECT_EQ(heard(), json::array({event("cbw", "progressChanged", {{"progress", 100}})}));
 }
 
+TEST_F(ZPUIEventsTest, SearchInputFocusIsTrueOnlyForTheTextTrue) {
+  openWindow("w1", "cbw");
+  run("listen('w1', 'titleNViewSearchInputFocusChanged');");
+  const std::pair<const char*, bool> cases[] = {{"true", true}, {"false", false}, {"TRUE", false},
+                                                {"1", false},   {"yes", false},   {"", false}};
+  for (const auto& [text, focus] : cases) {
+    SCOPED_TRACE(text);
+    QLRCoreFrameEvents::postSearchInput(QLRCoreAppFrameTitleNViewSearchInputFocusChangedNotificationKey, "w1", "focus",
+                                        text);
+    runUntilIdle();
+    EXPECT_EQ(heard(), json::array({event("cbw", "titleNViewSearchInputFocusChanged", {{"focus", focus}})}));
+  }
+}
+
 TEST_F(ZPUIEventsTest, BadListenerCallsChangeNothing) {
   openWindow("w1", "cbw");
   run("act('addEventListener', ['w1']);"            // one slot

@@ -47,7 +47,8 @@ void ZPUI::JSWindow_endPullToRefresh(const json& args) {
 }
 
 void ZPUI::JSWindowRefreshEnd(const std::shared_ptr<QLRCoreAppFrame>& frame) {
-  if (!frame || !m_pRefeshCBTrack) return;
+  // Window ids are per app: another app's window of the same id is not this page's.
+  if (!frame || !m_pRefeshCBTrack || frame->app() != appContext()) return;
   auto callbacks = m_pRefeshCBTrack->find(frame->frameID());
   if (callbacks == m_pRefeshCBTrack->end()) return;
   for (const auto& callbackId : callbacks->second) {

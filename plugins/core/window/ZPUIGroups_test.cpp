@@ -90,6 +90,31 @@ TEST_F(ZPUIGroupsTest, PullToRefreshWithoutACallbackStillSetsTheHeader) {
   EXPECT_FALSE(w->isRefreshing());
 }
 
+TEST_F(ZPUIGroupsTest, AGroupIsNotPlacedInsideItsOwnMember) {
+  auto w1 = open("w1");
+  ui->JSWindow_createGroup(json::array({"g1", json::array({json::array({json::array({"m1", json::array()})})})}));
+  auto m1 = app()->frameWithId("m1");
+  ui->JSWindow_append(json::array({"m1", json::array({"window", "w1"})}));
+  ASSERT_EQ(w1->parent(), "m1");
+  ui->JSWindow_append(json::array({"w1", json::array({"WebviewGroup", "g1"})}));
+  EXPECT_FALSE(m1->parent());
+  EXPECT_TRUE(w1->allSubNViews().empty());
+  EXPECT_EQ(w1->view()->superview(), m1->view());
+}
+
+TEST_F(ZPUIGroupsTest, RefreshEndsOfAnotherAppsWindowOfTheSameIdAreNotAnswered) {
+  auto w = open("w1");
+  ui->JSWindow_setPullToRefresh(json::array({"w1", json::array({{{"support", true}}, "cb"})}));
+  auto other = std::make_shared<QLRCoreApp>(QLRCoreAppInfo{"other", "Other", sandbox.path(), "", "", "", {}},
+                                            std::map<std::string, QLRFeatureInfo>{}, json::object());
+  auto stranger = other->openFrame("w1");
+  stranger->setPullToRefresh({{"support", true}});
+  stranger->beginPullToRefresh(nullptr);
+  EXPECT_TRUE(takeAnswers().empty());
+  w->beginPullToRefresh(nullptr);
+  EXPECT_EQ(takeAnswers(), (std::vector<std::pair<std::string, json>>{{"cb", kKeptOK}}));
+}
+
 TEST_F(ZPUIGroupsTest, AClosedPageHearsNoMoreRefreshEnds) {
   auto w = open("w1");
   ui->JSWindow_setPullToRefresh(json::array({"w1", json::array({{{"support", true}}, "cb"})}));

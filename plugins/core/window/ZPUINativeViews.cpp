@@ -75,7 +75,8 @@ void ZPUI::JSWindow_append(const json& args) {
     return;
   }
   auto child = window->getFrameByIDWithOutClosing(*childId);
-  if (!child) return;
+  // A window cannot hold itself or a window it holds: it would leave the screen and sit nowhere.
+  if (!child || parent->view()->isDescendantOfView(child->view().get())) return;
   if (child->view()->superview()) {
     if (child->parent()) return;
     window->removeFrameFromParent(child);

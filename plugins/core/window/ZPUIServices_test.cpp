@@ -77,6 +77,8 @@ TEST_F(ZPUIServicesTest, SafeAreaFollowsOrientationDeviceAndWebFrame) {
   tablet10.systemVersion = "10.3";
   auto phone10 = DeviceProfile::phone();
   phone10.systemVersion = "10.3";
+  auto mutePad = DeviceProfile::tablet();  // does not answer the idiom query
+  mutePad.answersIdiomQuery = false;
   const Case cases[] = {
       {"portrait, no notch, full screen", DeviceProfile::phoneWithoutNotch(), 1, false, {},
        insets(20, 0, 0, 0, 20, 0, 0, 0)},
@@ -86,9 +88,11 @@ TEST_F(ZPUIServicesTest, SafeAreaFollowsOrientationDeviceAndWebFrame) {
       {"upside down, notch, before system 11", phone10, 2, false, {}, insets(20, 0, 0, 0, 20, 0, 0, 0)},
       {"landscape, notch", DeviceProfile::phone(), 3, false, {}, insets(0, 47, 21, 47, 0, 47, 21, 47)},
       {"landscape, no notch", DeviceProfile::phoneWithoutNotch(), 4, false, {}, insets(0, 0, 0, 0, 0, 0, 0, 0)},
+      {"landscape, notch, before system 11", phone10, 3, false, {}, insets(0, 0, 0, 0, 0, 0, 0, 0)},
       {"landscape pad, title under the bar", DeviceProfile::tablet(), 3, true, {},
        insets(24, 0, 20, 0, 24, 0, 20, 0)},
       {"landscape pad", DeviceProfile::tablet(), 3, false, {}, insets(0, 0, 20, 0, 0, 0, 20, 0)},
+      {"landscape pad without an idiom, title under the bar", mutePad, 3, true, {}, insets(0, 0, 20, 0, 0, 0, 20, 0)},
       {"landscape pad before system 11, title under the bar", tablet10, 4, true, {},
        insets(20, 0, 0, 0, 20, 0, 0, 0)},
       {"no orientation", DeviceProfile::phone(), 0, false, {}, insets(0, 0, 0, 0, 0, 0, 0, 0)},
@@ -320,6 +324,13 @@ TEST_F(ZPUINativePagesTest, ModuleResultsKeepTheirKind) {
     SCOPED_TRACE(c.value);
     auto data = n1->webEngine().evaluate(std::string("({value: ") + c.value + "})").value.value_or(json::object());
     EXPECT_EQ(ui->JSWindow_Sync___callNativeModuleSync(json::array({"p1", json::array({data, "nview"})})), c.answer);
+  }
+  // Numbers no JSON text can carry are doubles too.
+  const Case unwritable[] = {{"0 / 0", "NaN"}, {"-1 / 0", "-Infinity"}, {"1e300", "1e+300"}};
+  for (const auto& c : unwritable) {
+    SCOPED_TRACE(c.value);
+    n1->webEngine().evaluate(std::string("__vexoNativePage.onmodulecall = function () { return ") + c.value + "; };");
+    EXPECT_EQ(ui->JSWindow_Sync___callNativeModuleSync(json::array({"p1", json::array({nullptr, "nview"})})), c.answer);
   }
 }
 

@@ -125,6 +125,13 @@ TEST_F(ZPUIViewsTest, AppendPlacesViewsAndWindowsThatSitNowhereElse) {
   EXPECT_EQ(w2->view()->superview(), w1->view());
   ui->JSWindow_append(json::array({"w3", json::array({"window", "w2"})}));  // w2 has a parent
   EXPECT_EQ(w2->view()->superview(), w1->view());
+  // A window goes neither into itself nor into a window it holds; it stays where it is.
+  ui->JSWindow_show(json::array({"w1", json::array({"none", 0})}));
+  ui->JSWindow_append(json::array({"w1", json::array({"window", "w1"})}));
+  ui->JSWindow_append(json::array({"w2", json::array({"window", "w1"})}));
+  EXPECT_EQ(w1->view()->superview(), window().contentView());
+  EXPECT_FALSE(w1->parent());
+  EXPECT_EQ(w2->allSubNViews().size(), 0u);
 
   ui->JSWindow_removeFromParent(json::array({"w2"}));
   EXPECT_FALSE(w2->parent());
