@@ -57,7 +57,7 @@ void QLRCoreAppFrame::deliverCallback(const std::string& callbackId, const std::
 void QLRCoreAppFrame::evaluateJavaScript(const std::string& script) { evaluateJavaScript(script, nullptr); }
 
 std::shared_ptr<UIView> QLRCoreAppFrame::view() {
-  if (!view_) view_ = std::make_shared<UIView>();
+  if (!view_) view_ = std::make_shared<QLRWebViewWindowView>();
   return view_;
 }
 

@@ -17,6 +17,11 @@ void QLRWebView::followWindow() {
   followedFrame_ = frame();
 }
 
+void QLRWebViewWindowView::layoutSubviews() {
+  for (const auto& view : subviews())
+    if (auto web = std::dynamic_pointer_cast<QLRWebView>(view)) web->followWindow();
+}
+
 void QLRWebView::setPageBackground(std::optional<UIColor> color) {
   if (color == pageBackground_) return;
   pageBackground_ = color;

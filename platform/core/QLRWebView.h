@@ -33,6 +33,14 @@ class QLRWebView : public UIView {
   std::string pageText_;
 };
 
+// A window's view: as it is laid out, the web views in it that follow their window take its
+// bounds again, so a page shown after it was loaded fills its window. Main thread only.
+class QLRWebViewWindowView : public UIView {
+ public:
+  using UIView::UIView;
+  void layoutSubviews() override;
+};
+
 // The background a style sheet gives the page's body (rules for "body" or "html", the last
 // "background" or "background-color" colour wins); empty when it gives none.
 std::optional<UIColor> QLRWebViewBodyBackground(const std::string& styleSheet);

@@ -1,8 +1,12 @@
 // Windows through page script run by the app: creating, showing, hiding, closing, queries.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/FileUtil.h"
+#include "platform/graphics/CGImage.h"
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/TempDir.h"
 
@@ -87,17 +91,24 @@ TEST(ZPUIHostTest, WindowsArePagesOfTheHostAndIdsComeBackIntact) {
 namespace {
 TEST(ZPUIHostTest, AWindowPageRunsItsScriptsAndShowsItsPage) {
   TempDir sandbox;
+  const std::string shot = sandbox.file("screen.png");
   auto lines = runHostJSON(
       sandbox.path(),
       {
           evalLine("p1", kHelpers),
           evalLine("p1", "act('NWindow', ['w1', ['_www/window.html', {}]]);"
                          "act('NWindow', ['w2', ['_www/missing.html', {}]]);"
-                         "console.log(ask('getTitle', ['w1']), JSON.parse(ask('getUrl', ['w1'])).split('/').pop());"),
+                         "console.log(ask('getTitle', ['w1']), JSON.parse(ask('getUrl', ['w1'])).split('/').pop());"
+                         "act('show', ['w1', ['none', 0]]);"),
+          {{"advance", 0.1}},
+          {{"snapshot", shot}},
       });
-  EXPECT_EQ(lines, (std::vector<json>{
-                       consoleLine("w1", "window.html and js/window.js ran"),
-                       consoleLine("p1", "\"Window\" window.html"),
-                   }));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], consoleLine("w1", "window.html and js/window.js ran"));
+  EXPECT_EQ(lines[1], consoleLine("p1", "\"Window\" window.html"));
+  // The screen shows the window with its page's background, loaded before it was shown.
+  auto decoded = CGImage::decode(readFileBytes(shot).value_or(std::vector<uint8_t>{}), false);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->frames.front()->pixelAt(200, 600), (std::array<uint8_t, 4>{0xf0, 0xf4, 0xff, 255}));
 }
 }  // namespace
