@@ -208,6 +208,8 @@ class ZPUI : public ZPPlugin, public QLRCoreAnimationDelegate, public QLRCoreKey
   // The native view that extras name under "capture" ({"__uuid__": id}), asked of the
   // page's "NativeObj" object by view id, then by script id; null when none.
   std::shared_ptr<UIView> getNativeViewInExtras(const nlohmann::json& extras, const std::string& key);
+  // Hide and close: the same checks, parameters and capture view.
+  void hideOrClose(const nlohmann::json& args, bool close);
   // Takes the capture view off the native-view stack and lets it move with the window.
   void attachCaptureView(const std::shared_ptr<QLRCoreAppFrame>& frame, const nlohmann::json& extras, bool unhide);
 

@@ -117,23 +117,18 @@ std::optional<HideParams> hideParams(const json& args, const QLRCoreAppFrame& fr
 }
 }  // namespace
 
-void ZPUI::JSWindow_hide(const json& args) {
-  auto window = appWindow();
-  auto frame = targetWindow(args);
-  if (!window || !frame || frame->belongTo() == 4) return;
-  auto hide = hideParams(args, *frame);
-  if (!hide) return;
-  attachCaptureView(frame, hide->extras, false);
-  window->hideFrame(frame, hide->anitype, hide->duration);
-}
+void ZPUI::JSWindow_hide(const json& args) { hideOrClose(args, false); }
 
-void ZPUI::JSWindow_close(const json& args) {
+void ZPUI::JSWindow_close(const json& args) { hideOrClose(args, true); }
+
+void ZPUI::hideOrClose(const json& args, bool close) {
   auto window = appWindow();
   auto frame = targetWindow(args);
   if (!window || !frame || frame->belongTo() == 4) return;
   auto hide = hideParams(args, *frame);
   if (!hide) return;
   attachCaptureView(frame, hide->extras, false);
+  if (!close) return window->hideFrame(frame, hide->anitype, hide->duration);
   frame->setPreventLayout(true);
   frame->webEngine().setPreventLayout(true);
   window->closeFrame(frame, hide->anitype, hide->duration);
