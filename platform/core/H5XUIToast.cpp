@@ -10,6 +10,7 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
+#include "platform/foundation/NSStringCase.h"
 
 namespace {
 constexpr double kPadding = 12, kGap = 8, kMargin = 20, kFade = 0.2;
@@ -20,10 +21,6 @@ void tellObserver(const std::string& text, int64_t verticalAlignment) {
     if (auto observer = core->observer()) observer->coreDidShowToast(text, verticalAlignment);
 }
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return s;
-}
 
 // Rich text as plain text: line-breaking tags become new lines, other tags go, the common
 // entities are decoded.
@@ -33,7 +30,7 @@ std::string plainText(const std::string& html) {
     if (html[i] == '<') {
       const size_t end = html.find('>', i);
       if (end == std::string::npos) break;
-      std::string tag = lower(html.substr(i + 1, end - i - 1));
+      std::string tag = lowercaseString(html.substr(i + 1, end - i - 1));
       tag.erase(std::remove_if(tag.begin(), tag.end(), [](unsigned char c) { return std::isspace(c); }), tag.end());
       if (tag == "br" || tag == "br/" || tag == "/p" || tag == "/div") out += '\n';
       i = end + 1;

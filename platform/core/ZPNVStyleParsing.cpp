@@ -8,23 +8,14 @@
 #include <vector>
 
 #include "platform/ui/UIColor.h"
+#include "platform/foundation/NSStringCase.h"
 
 namespace zpnv {
 namespace {
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return text;
-}
-
-std::string trim(const std::string& text) {
-  size_t b = text.find_first_not_of(" \t\r\n"), e = text.find_last_not_of(" \t\r\n");
-  return b == std::string::npos ? std::string() : text.substr(b, e - b + 1);
-}
-
 std::string stringIn(const nlohmann::json& dict, const char* key) {
   if (!dict.is_object()) return {};
   auto it = dict.find(key);
-  return it != dict.end() && it->is_string() ? lower(trim(it->get<std::string>())) : std::string();
+  return it != dict.end() && it->is_string() ? lowercaseString(stringByTrimmingCharactersInSet(it->get<std::string>())) : std::string();
 }
 
 void appendUTF8(std::string& out, uint32_t cp) {
@@ -77,7 +68,7 @@ std::map<std::string, std::string> attributes(const std::string& inside) {
     while (i < inside.size() && (std::isspace(static_cast<unsigned char>(inside[i])) || inside[i] == '/')) ++i;
     size_t start = i;
     while (i < inside.size() && inside[i] != '=' && !std::isspace(static_cast<unsigned char>(inside[i]))) ++i;
-    std::string name = lower(inside.substr(start, i - start));
+    std::string name = lowercaseString(inside.substr(start, i - start));
     while (i < inside.size() && std::isspace(static_cast<unsigned char>(inside[i]))) ++i;
     std::string value;
     if (i < inside.size() && inside[i] == '=') {
@@ -110,8 +101,8 @@ void cssToSpan(const std::string& css, std::vector<std::string>& out) {
     i = semi + 1;
     size_t colon = decl.find(':');
     if (colon == std::string::npos) continue;
-    std::string property = lower(trim(decl.substr(0, colon)));
-    std::string value = trim(decl.substr(colon + 1));
+    std::string property = lowercaseString(stringByTrimmingCharactersInSet(decl.substr(0, colon)));
+    std::string value = stringByTrimmingCharactersInSet(decl.substr(colon + 1));
     if (property == "color") {
       if (auto c = color(nlohmann::json(value))) {
         UIColor ui{c->red, c->green, c->blue, 1};
@@ -124,13 +115,13 @@ void cssToSpan(const std::string& css, std::vector<std::string>& out) {
       if (auto size = length(nlohmann::json(value), 16); size && *size > 0)
         out.push_back("size=\"" + std::to_string(long(std::lround(*size * 1024))) + "\"");
     } else if (property == "font-weight") {
-      std::string v = lower(value);
+      std::string v = lowercaseString(value);
       bool bold = v == "bold" || v == "bolder" || std::atoi(v.c_str()) >= 600;
       out.push_back(bold ? "weight=\"bold\"" : "weight=\"normal\"");
     } else if (property == "font-style") {
-      out.push_back(lower(value) == "italic" || lower(value) == "oblique" ? "style=\"italic\"" : "style=\"normal\"");
+      out.push_back(lowercaseString(value) == "italic" || lowercaseString(value) == "oblique" ? "style=\"italic\"" : "style=\"normal\"");
     } else if (property == "text-decoration") {
-      std::string v = lower(value);
+      std::string v = lowercaseString(value);
       if (v.find("underline") != std::string::npos) out.push_back("underline=\"single\"");
       if (v.find("line-through") != std::string::npos) out.push_back("strikethrough=\"true\"");
     } else if (property == "font-family") {
@@ -150,7 +141,7 @@ std::optional<double> length(const nlohmann::json& value, double reference) {
     return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
   }
   if (!value.is_string()) return std::nullopt;
-  std::string text = lower(trim(value.get<std::string>()));
+  std::string text = lowercaseString(stringByTrimmingCharactersInSet(value.get<std::string>()));
   bool percent = false;
   if (!text.empty() && text.back() == '%') {
     percent = true;
@@ -158,7 +149,7 @@ std::optional<double> length(const nlohmann::json& value, double reference) {
   } else if (text.size() > 2 && (text.ends_with("px") || text.ends_with("pt"))) {
     text.resize(text.size() - 2);
   }
-  text = trim(text);
+  text = stringByTrimmingCharactersInSet(text);
   if (text.empty()) return std::nullopt;
   char* end = nullptr;
   double number = std::strtod(text.c_str(), &end);
@@ -168,7 +159,7 @@ std::optional<double> length(const nlohmann::json& value, double reference) {
 
 std::optional<CGColor> color(const nlohmann::json& value) {
   if (!value.is_string()) return std::nullopt;
-  auto css = UIColor::colorWithCSS(trim(value.get<std::string>()));
+  auto css = UIColor::colorWithCSS(stringByTrimmingCharactersInSet(value.get<std::string>()));
   if (!css) return std::nullopt;
   return CGColor{css->red, css->green, css->blue, css->alpha};
 }
@@ -256,7 +247,7 @@ std::string richTextMarkup(const std::string& html, std::string* plain) {
     while (nameEnd < inside.size() && !std::isspace(static_cast<unsigned char>(inside[nameEnd])) &&
            inside[nameEnd] != '/')
       ++nameEnd;
-    const std::string name = lower(inside.substr(0, nameEnd));
+    const std::string name = lowercaseString(inside.substr(0, nameEnd));
     if (name.empty() || name[0] == '!') continue;
     if (name == "br") {
       out += "\n", bare += "\n";
@@ -284,7 +275,7 @@ std::string richTextMarkup(const std::string& html, std::string* plain) {
     if (name == "font") {
       if (auto c = attrs.find("color"); c != attrs.end()) cssToSpan("color:" + c->second, span);
       if (auto s = attrs.find("size"); s != attrs.end()) {
-        auto h = htmlSizes.find(trim(s->second));
+        auto h = htmlSizes.find(stringByTrimmingCharactersInSet(s->second));
         cssToSpan("font-size:" + (h != htmlSizes.end() ? std::to_string(h->second) : s->second), span);
       }
       if (auto f = attrs.find("face"); f != attrs.end()) cssToSpan("font-family:" + f->second, span);

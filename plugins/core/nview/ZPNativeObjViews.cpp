@@ -20,6 +20,7 @@
 #include "platform/core/ZPNativeView.h"
 #include "platform/core/ZPObject.h"
 #include "platform/ui/UITextField.h"
+#include "platform/foundation/NSStringCase.h"
 
 using nlohmann::json;
 using P = ZPPluginParamHelper;
@@ -29,10 +30,6 @@ std::optional<std::string> stringOrNone(const json& value) {
   return value.is_string() ? std::optional<std::string>(value.get<std::string>()) : std::nullopt;
 }
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return text;
-}
 
 // A draw id slot: read only when the page passed at least `needed` slots.
 std::optional<std::string> drawIdAt(const ZPMethod& method, size_t index, size_t needed) {
@@ -135,7 +132,7 @@ void ZPNativeObj::drawItems(const std::shared_ptr<ZPNativeView>& view, const jso
   if (!view || !items.is_array()) return;
   for (const auto& item : items) {
     if (!item.is_object()) continue;
-    const std::string tag = lower(P::getStringValueInDict(item, g_qlr_string_tag, ""));
+    const std::string tag = lowercaseString(P::getStringValueInDict(item, g_qlr_string_tag, ""));
     const auto drawID = stringOrNone(P::member(item, g_qlr_string_id));
     const json& position = P::member(item, g_qlr_string_position);
     if (tag == "img") {

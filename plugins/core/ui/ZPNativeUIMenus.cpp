@@ -16,6 +16,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
 #include "plugins/core/ui/ZPNativeUIParams.h"
+#include "platform/foundation/NSStringCase.h"
 
 using namespace native_ui;
 
@@ -97,8 +98,7 @@ void ZPNativeUI::setUiStyle(const ZPMethod& command) {
   if (Device::current().systemMajorVersion() < 13) return;
   const json& slot = command.getArgumentAtIndex(0);
   if (!slot.is_string()) return;
-  std::string text = slot.get<std::string>();
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  const std::string text = lowercaseString(slot.get<std::string>());
   const int64_t style = text == g_qlr_string_dark ? 2 : text == g_qlr_string_light ? 1 : 0;
   DispatchQueue::main()->async([style] {
     auto window = UIApplication::sharedApplication()->keyWindow();
