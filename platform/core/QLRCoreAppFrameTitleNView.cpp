@@ -6,11 +6,8 @@
 namespace {
 using P = ZPPluginParamHelper;
 
-const nlohmann::json& param(const nlohmann::json& args, size_t index) {
-  static const nlohmann::json absent;
-  const auto& params = P::at(args, 1);
-  return params.is_array() ? P::at(params, index) : absent;
-}
+// Parameter i of the page's slot 1, or null.
+const nlohmann::json& param(const nlohmann::json& args, size_t index) { return P::at(P::at(args, 1), index); }
 
 // The button's index and its value: P0 {"index", key...} or P0 index, P1 value.
 struct ButtonParam {

@@ -23,9 +23,10 @@ struct SEL {
 template <class T, class = void>
 struct ObjCType;
 
-template <class T, char C>
-struct ObjCScalarType {
-  static std::string encoding() { return std::string(1, C); }
+// A value copied byte for byte in and out of an invocation's slots.
+template <class T>
+struct ObjCTrivialType {
+  static_assert(std::is_trivially_copyable_v<T>);
   static T read(const NSInvocation& inv, size_t index) {
     T value{};
     inv.getArgument(&value, sizeof value, index);
@@ -33,6 +34,11 @@ struct ObjCScalarType {
   }
   static void write(NSInvocation& inv, size_t index, T value) { inv.setArgument(&value, sizeof value, index); }
   static void writeReturn(NSInvocation& inv, T value) { inv.setReturnValue(&value, sizeof value); }
+};
+
+template <class T, char C>
+struct ObjCScalarType : ObjCTrivialType<T> {
+  static std::string encoding() { return std::string(1, C); }
 };
 
 template <> struct ObjCType<bool> : ObjCScalarType<bool, 'B'> {};
@@ -50,16 +56,7 @@ template <> struct ObjCType<double> : ObjCScalarType<double, 'd'> {};
 // A trivially copyable structure laid out as its encoding says.
 // (The specialisation adds `static std::string encoding()`.)
 template <class T>
-struct ObjCStructType {
-  static_assert(std::is_trivially_copyable_v<T>);
-  static T read(const NSInvocation& inv, size_t index) {
-    T value{};
-    inv.getArgument(&value, sizeof value, index);
-    return value;
-  }
-  static void write(NSInvocation& inv, size_t index, T value) { inv.setArgument(&value, sizeof value, index); }
-  static void writeReturn(NSInvocation& inv, T value) { inv.setReturnValue(&value, sizeof value); }
-};
+struct ObjCStructType : ObjCTrivialType<T> {};
 
 template <class X>
 struct ObjCType<std::shared_ptr<X>, std::enable_if_t<std::is_base_of_v<NSObject, X>>> {

@@ -24,9 +24,7 @@ inline const nlohmann::json& slot(const nlohmann::json& args, size_t index) {
 }
 // Parameter i of slot 1, or null.
 inline const nlohmann::json& param(const nlohmann::json& args, size_t index) {
-  static const nlohmann::json absent;
-  const auto& params = slot(args, 1);
-  return params.is_array() ? ZPPluginParamHelper::at(params, index) : absent;
+  return ZPPluginParamHelper::at(slot(args, 1), index);
 }
 inline std::optional<std::string> stringOrNone(const nlohmann::json& value) {
   if (!value.is_string()) return std::nullopt;
