@@ -16,6 +16,18 @@ std::string ZPPluginParamHelper::getStringValue(const nlohmann::json& value, con
   return value.is_string() ? value.get<std::string>() : defalut;
 }
 
+std::optional<std::string> ZPPluginParamHelper::stringValueOrNone(const nlohmann::json& value) {
+  if (!value.is_string()) return std::nullopt;
+  return value.get<std::string>();
+}
+
+std::string ZPPluginParamHelper::callbackIdValue(const nlohmann::json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_number_integer()) return std::to_string(value.get<int64_t>());
+  if (value.is_number()) return value.dump();
+  return {};
+}
+
 bool ZPPluginParamHelper::getBoolValue(const nlohmann::json& value, bool defalut) {
   if (value.is_boolean()) return value.get<bool>();
   if (value.is_number()) return value.get<double>() != 0;

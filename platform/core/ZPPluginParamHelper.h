@@ -5,6 +5,7 @@
 // Pure functions; any thread.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +18,10 @@ class ZPPluginParamHelper {
   static bool isNumber(const nlohmann::json& value);
 
   static std::string getStringValue(const nlohmann::json& value, const std::string& defalut);
+  // The text, or none when the value is no text.
+  static std::optional<std::string> stringValueOrNone(const nlohmann::json& value);
+  // A callback id as a page may put it: text, or a number written out; empty otherwise.
+  static std::string callbackIdValue(const nlohmann::json& value);
   static bool getBoolValue(const nlohmann::json& value, bool defalut);
   static int64_t getIntValue(const nlohmann::json& value, int64_t defalut);
   static double getFloatValue(const nlohmann::json& value, double defalut);

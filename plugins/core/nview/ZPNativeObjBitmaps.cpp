@@ -20,14 +20,6 @@ using nlohmann::json;
 using Helper = ZPPluginParamHelper;
 
 namespace {
-// A slot as text the way a callback id is read: text, or a number written out.
-std::string callbackIdIn(const json& slot) {
-  if (slot.is_string()) return slot.get<std::string>();
-  if (slot.is_number_integer()) return std::to_string(slot.get<int64_t>());
-  if (slot.is_number()) return slot.dump();
-  return {};
-}
-
 bool isNonEmptyText(const json& value) { return value.is_string() && !value.get<std::string>().empty(); }
 
 bool sameIgnoringCase(const std::string& a, const std::string& b) {
@@ -110,7 +102,7 @@ void ZPNativeObj::Bitmap(const ZPMethod& method) {
 void ZPNativeObj::load(const ZPMethod& method) {
   const auto& id = method.getArgumentAtIndex(0);
   const auto& path = method.getArgumentAtIndex(1);
-  const std::string callbackId = callbackIdIn(method.getArgumentAtIndex(2));
+  const std::string callbackId = Helper::callbackIdValue(method.getArgumentAtIndex(2));
   if (!id.is_string() || !isNonEmptyText(path)) return toErrorCallback(callbackId, ZPBitmapObj::kBadArguments);
   auto bitmap = bitmapById(id.get<std::string>());
   if (!bitmap) return toErrorCallback(callbackId, ZPBitmapObj::kBitmapNotFound);
@@ -126,7 +118,7 @@ void ZPNativeObj::load(const ZPMethod& method) {
 void ZPNativeObj::loadBase64Data(const ZPMethod& method) {
   const auto& id = method.getArgumentAtIndex(0);
   const auto& data = method.getArgumentAtIndex(1);
-  const std::string callbackId = callbackIdIn(method.getArgumentAtIndex(2));
+  const std::string callbackId = Helper::callbackIdValue(method.getArgumentAtIndex(2));
   if (!id.is_string() || !isNonEmptyText(data)) return toErrorCallback(callbackId, ZPBitmapObj::kBadArguments);
   auto bitmap = bitmapById(id.get<std::string>());
   if (!bitmap) return toErrorCallback(callbackId, ZPBitmapObj::kBitmapNotFound);
@@ -139,7 +131,7 @@ void ZPNativeObj::save(const ZPMethod& method) {
   const auto& id = method.getArgumentAtIndex(0);
   const auto& path = method.getArgumentAtIndex(1);
   const json options = method.getArgumentAtIndex(2);
-  const std::string callbackId = callbackIdIn(method.getArgumentAtIndex(3));
+  const std::string callbackId = Helper::callbackIdValue(method.getArgumentAtIndex(3));
   if (!id.is_string() || !isNonEmptyText(path)) return toErrorCallback(callbackId, ZPBitmapObj::kBadArguments);
   auto app = appContext();
   auto file = filePathOf(*this, path.get<std::string>());
@@ -173,7 +165,7 @@ void ZPNativeObj::save(const ZPMethod& method) {
 void ZPNativeObj::captureWebview(const ZPMethod& method) {
   const auto& id = method.getArgumentAtIndex(0);
   const auto& webviewId = method.getArgumentAtIndex(1);
-  const std::string callbackId = callbackIdIn(method.getArgumentAtIndex(2));
+  const std::string callbackId = Helper::callbackIdValue(method.getArgumentAtIndex(2));
   const json options = method.getArgumentAtIndex(3);
   auto bitmap = id.is_string() ? bitmapById(id.get<std::string>()) : nullptr;
   if (!bitmap) return toErrorCallback(callbackId, ZPBitmapObj::kBitmapNotFound);

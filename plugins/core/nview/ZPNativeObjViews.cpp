@@ -26,22 +26,18 @@ using nlohmann::json;
 using P = ZPPluginParamHelper;
 
 namespace {
-std::optional<std::string> stringOrNone(const json& value) {
-  return value.is_string() ? std::optional<std::string>(value.get<std::string>()) : std::nullopt;
-}
-
 
 // A draw id slot: read only when the page passed at least `needed` slots.
 std::optional<std::string> drawIdAt(const ZPMethod& method, size_t index, size_t needed) {
   if (!method.arguments.is_array() || method.arguments.size() < needed) return std::nullopt;
-  return stringOrNone(method.getArgumentAtIndex(index));
+  return P::stringValueOrNone(method.getArgumentAtIndex(index));
 }
 
 // The input styles with the calling web view's id under "wid"; none for a non-dictionary.
 json processInputStyle(const json& styles, const json& options) {
   if (!styles.is_object()) return nullptr;
   json processed = styles;
-  if (auto wid = stringOrNone(P::member(options, "_A"))) processed["wid"] = *wid;
+  if (auto wid = P::stringValueOrNone(P::member(options, "_A"))) processed["wid"] = *wid;
   return processed;
 }
 }  // namespace
@@ -120,7 +116,7 @@ std::shared_ptr<ZPNativeView> ZPNativeObj::createNativeViewById(const json& jsId
     auto frame = JSFrameContext();
     viewStyles[g_qlr_string_baseURL] = frame ? frame->baseURL() : std::string();
   }
-  auto view = app->appWindow().createNativeViewById(viewUUID, stringOrNone(jsId), viewStyles, type);
+  auto view = app->appWindow().createNativeViewById(viewUUID, P::stringValueOrNone(jsId), viewStyles, type);
   view->setContext(std::static_pointer_cast<ZPNativeViewContext>(selfAs<ZPNativeObj>()));
   view->setJSContext(selfAs<ZPPlugin>());
   if (auto slider = view->imageSlider()) slider->setContext(selfAs<ZPPlugin>());
@@ -133,7 +129,7 @@ void ZPNativeObj::drawItems(const std::shared_ptr<ZPNativeView>& view, const jso
   for (const auto& item : items) {
     if (!item.is_object()) continue;
     const std::string tag = lowercaseString(P::getStringValueInDict(item, g_qlr_string_tag, ""));
-    const auto drawID = stringOrNone(P::member(item, g_qlr_string_id));
+    const auto drawID = P::stringValueOrNone(P::member(item, g_qlr_string_id));
     const json& position = P::member(item, g_qlr_string_position);
     if (tag == "img") {
       __drawBitmap(P::member(item, g_qlr_string_src), P::member(item, "sprite"), position, drawID, view);
@@ -170,7 +166,7 @@ void ZPNativeObj::__drawText(const json& text, bool isRichText, const json& inRe
   if (!inNativeObj) return;
   json styles = textStyles.is_object() ? textStyles : json();
   if (styles.is_object() && !webviewId.empty()) styles["wid"] = webviewId;
-  if (auto fontSrc = stringOrNone(P::member(styles, g_qlr_string_fontSrc))) {
+  if (auto fontSrc = P::stringValueOrNone(P::member(styles, g_qlr_string_fontSrc))) {
     auto core = QLRCore::Instance();
     if (auto path = sysPath(*fontSrc); path && core) {
       const json known = core->getItemForKey(*path);
@@ -197,7 +193,7 @@ void ZPNativeObj::__drawBitmap(const json& source, const json& withSprite, const
     return;
   }
   std::shared_ptr<UIImage> image;
-  if (auto id = stringOrNone(P::member(source, "__id__")))
+  if (auto id = P::stringValueOrNone(P::member(source, "__id__")))
     if (auto bitmap = bitmapById(*id)) image = bitmap->imgObj();
   inNativeObj->drawImage(image, withSprite, withPosition, withDrawId);
 }
@@ -205,7 +201,7 @@ void ZPNativeObj::__drawBitmap(const json& source, const json& withSprite, const
 // ---- actions: views ----
 
 void ZPNativeObj::View(const ZPMethod& method) {
-  auto uuid = stringOrNone(method.getArgumentAtIndex(1));
+  auto uuid = P::stringValueOrNone(method.getArgumentAtIndex(1));
   if (!uuid) return;
   createNativeViewById(method.getArgumentAtIndex(0), *uuid, method.getArgumentAtIndex(2), method.getArgumentAtIndex(3),
                        method.getArgumentAtIndex(4), optionsWithJSexecWebviewId(method.htmlID));
@@ -217,7 +213,7 @@ void ZPNativeObj::crateSubNViews(const ZPMethod& method) {
   const json options = openerDrawOptions(method.htmlID);
   for (const auto& description : method.arguments) {
     if (!description.is_object()) continue;
-    auto uuid = stringOrNone(P::member(description, g_qlr_string_uuid));
+    auto uuid = P::stringValueOrNone(P::member(description, g_qlr_string_uuid));
     const std::string viewUUID = uuid ? *uuid : ZPObject::genUUID("N__nativeView");
     auto view = createNativeViewById(P::member(description, g_qlr_string_id), viewUUID,
                                      P::member(description, g_qlr_string_styles), P::member(description, "tags"),
@@ -236,7 +232,7 @@ void ZPNativeObj::updateSubNViews(const ZPMethod& method) {
   if (!app || !method.arguments.is_array()) return;
   const json options = optionsWithJSexecWebviewId(method.htmlID);
   for (const auto& description : method.arguments) {
-    auto jsId = stringOrNone(P::member(description, g_qlr_string_id));
+    auto jsId = P::stringValueOrNone(P::member(description, g_qlr_string_id));
     auto view = jsId ? app->appWindow().getNativeViewByJSId(*jsId) : nullptr;
     if (!view) continue;
     __setNativeView(view, P::member(description, g_qlr_string_styles));
@@ -246,8 +242,8 @@ void ZPNativeObj::updateSubNViews(const ZPMethod& method) {
 
 void ZPNativeObj::Navigationbar(const ZPMethod& method) {
   auto app = appContext();
-  auto frameId = stringOrNone(method.getArgumentAtIndex(3));
-  auto uuid = stringOrNone(method.getArgumentAtIndex(1));
+  auto frameId = P::stringValueOrNone(method.getArgumentAtIndex(3));
+  auto uuid = P::stringValueOrNone(method.getArgumentAtIndex(1));
   if (!app || !frameId || !uuid) return;
   auto& window = app->appWindow();
   const json& styles = method.getArgumentAtIndex(2);
@@ -260,7 +256,7 @@ void ZPNativeObj::Navigationbar(const ZPMethod& method) {
   auto bar = window.createNavigationbarById(*uuid, styles.is_object() ? styles : json(), *frameId, self);
   bar->setContext(self);
   bar->setJSContext(selfAs<ZPPlugin>());
-  if (auto name = stringOrNone(method.getArgumentAtIndex(0))) bar->setViewName(name);
+  if (auto name = P::stringValueOrNone(method.getArgumentAtIndex(0))) bar->setViewName(name);
   auto frame = window.getFrameByID(*frameId);
   const json options = frame && frame->opener() ? optionsWithJSexecWebviewId(*frame->opener())
                                                 : optionsWithJSexecWebviewId(method.htmlID);
@@ -295,7 +291,7 @@ ZPSyncResult ZPNativeObj::isVisible(const ZPMethod& method) {
 
 ZPSyncResult ZPNativeObj::getViewById(const ZPMethod& method) {
   auto app = appContext();
-  auto jsId = stringOrNone(method.getArgumentAtIndex(0));
+  auto jsId = P::stringValueOrNone(method.getArgumentAtIndex(0));
   auto view = app && jsId ? app->appWindow().getNativeViewByJSId(*jsId) : nullptr;
   if (!view) return resultWithNull();
   return resultWithJSON({{"id", view->viewName() ? *view->viewName() : ""},
@@ -341,14 +337,14 @@ void ZPNativeObj::drawInput(const ZPMethod& method) {
 
 ZPSyncResult ZPNativeObj::getInputFocusById(const ZPMethod& method) {
   auto view = nativeViewById(method.getArgumentAtIndex(1));
-  auto id = stringOrNone(method.getArgumentAtIndex(2));
+  auto id = P::stringValueOrNone(method.getArgumentAtIndex(2));
   auto control = view && id ? view->inputControlById(*id) : nullptr;
   return resultWithBool(control && control->isFocused());
 }
 
 void ZPNativeObj::setInputFocusById(const ZPMethod& method) {
   auto view = nativeViewById(method.getArgumentAtIndex(1));
-  auto id = stringOrNone(method.getArgumentAtIndex(2));
+  auto id = P::stringValueOrNone(method.getArgumentAtIndex(2));
   const json& focus = method.getArgumentAtIndex(3);
   if (!view || !id || !P::isNumber(focus)) return;
   if (auto control = view->inputControlById(*id)) control->setFocus(P::getBoolValue(focus, false));
@@ -356,7 +352,7 @@ void ZPNativeObj::setInputFocusById(const ZPMethod& method) {
 
 ZPSyncResult ZPNativeObj::getInputValueById(const ZPMethod& method) {
   auto view = nativeViewById(method.getArgumentAtIndex(1));
-  auto id = stringOrNone(method.getArgumentAtIndex(2));
+  auto id = P::stringValueOrNone(method.getArgumentAtIndex(2));
   if (!view || !id) return resultWithNull();
   for (const auto& subview : view->contentView()->subviews()) {
     auto control = std::dynamic_pointer_cast<ZPNVInputControl>(subview);
@@ -368,7 +364,7 @@ ZPSyncResult ZPNativeObj::getInputValueById(const ZPMethod& method) {
 void ZPNativeObj::drawBitmap(const ZPMethod& method) {
   if (!method.arguments.is_array() || method.arguments.size() < 6) return;
   __drawBitmap(method.getArgumentAtIndex(2), method.getArgumentAtIndex(3), method.getArgumentAtIndex(4),
-               stringOrNone(method.getArgumentAtIndex(5)), nativeViewById(method.getArgumentAtIndex(1)));
+               P::stringValueOrNone(method.getArgumentAtIndex(5)), nativeViewById(method.getArgumentAtIndex(1)));
 }
 
 namespace {
@@ -396,13 +392,13 @@ ZPSyncResult ZPNativeObj::currentImageIndex(const ZPMethod& method) {
 
 void ZPNativeObj::view_clearRect(const ZPMethod& method) {
   if (auto view = nativeViewById(method.getArgumentAtIndex(1)))
-    view->clearRect(method.getArgumentAtIndex(2), stringOrNone(method.getArgumentAtIndex(3)));
+    view->clearRect(method.getArgumentAtIndex(2), P::stringValueOrNone(method.getArgumentAtIndex(3)));
 }
 
 void ZPNativeObj::view_animate(const ZPMethod& method) {
   auto view = nativeViewById(method.getArgumentAtIndex(1));
   if (!view) return;
-  auto callbackId = stringOrNone(method.getArgumentAtIndex(3));
+  auto callbackId = P::stringValueOrNone(method.getArgumentAtIndex(3));
   view->animationWithOptins(method.getArgumentAtIndex(2), [weak = weakAs<ZPNativeObj>(), callbackId] {
     auto self = weak.lock();
     if (self && callbackId) self->toSucessCallback(*callbackId, int64_t(0));

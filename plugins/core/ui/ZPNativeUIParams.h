@@ -25,15 +25,11 @@ constexpr const char* kBottom = "bottom";
 constexpr const char* kActionSheetType = "actionsheet";
 
 inline std::optional<std::string> textAt(const json& array, size_t index) {
-  const auto& v = Helper::at(array, index);
-  if (v.is_string()) return v.get<std::string>();
-  return std::nullopt;
+  return Helper::stringValueOrNone(Helper::at(array, index));
 }
 
 inline std::optional<std::string> textIn(const json& dict, const std::string& key) {
-  const auto& v = Helper::member(dict, key);
-  if (v.is_string()) return v.get<std::string>();
-  return std::nullopt;
+  return Helper::stringValueOrNone(Helper::member(dict, key));
 }
 
 inline std::vector<std::string> texts(const json& array) {

@@ -115,7 +115,7 @@ std::shared_ptr<QLRCoreAppFrame> ZPUI::targetWindow(const json& args) const {
 std::shared_ptr<UIView> ZPUI::getNativeViewInExtras(const json& extras, const std::string& key) {
   const auto& capture = P::member(extras, key);
   if (!capture.is_object()) return nullptr;
-  const auto uuid = stringOrNone(P::member(capture, "__uuid__"));
+  const auto uuid = P::stringValueOrNone(P::member(capture, "__uuid__"));
   auto app = appContext();
   if (!uuid || !app) return nullptr;
   auto nativeObj = app->pluginFor(JSFrameContext(), "NativeObj");

@@ -26,10 +26,6 @@ inline const nlohmann::json& slot(const nlohmann::json& args, size_t index) {
 inline const nlohmann::json& param(const nlohmann::json& args, size_t index) {
   return ZPPluginParamHelper::at(slot(args, 1), index);
 }
-inline std::optional<std::string> stringOrNone(const nlohmann::json& value) {
-  if (!value.is_string()) return std::nullopt;
-  return value.get<std::string>();
-}
 // A text's single-precision value as the platform reads one: its leading number, else 0.
 inline float floatValueOf(const nlohmann::json& value) {
   if (value.is_string()) return std::strtof(value.get<std::string>().c_str(), nullptr);

@@ -109,11 +109,11 @@ void ZPUI::sendEvent(const std::string& callbackId, const std::string& eventName
 
 void ZPUI::JSWindow_addEventListener(const json& args) {
   if (!args.is_array() || args.size() < 2) return;
-  const auto name = stringOrNone(param(args, 0));
+  const auto name = ZPPluginParamHelper::stringValueOrNone(param(args, 0));
   if (!name) return;
   const auto& table = eventTable();
   if (auto row = table.find(*name); row != table.end()) {
-    const auto windowId = stringOrNone(slot(args, 0));
+    const auto windowId = ZPPluginParamHelper::stringValueOrNone(slot(args, 0));
     if (!windowId) return;
     if (!eventListeners) eventListeners.emplace();
     if (auto list = eventListeners->find(*name); list != eventListeners->end()) {
@@ -138,13 +138,13 @@ void ZPUI::JSWindow_addEventListener(const json& args) {
 
 void ZPUI::JSWindow_removeEventLisenter(const json& args) {
   if (!args.is_array() || args.size() < 2) return;
-  const auto name = stringOrNone(param(args, 0)).value_or("");
+  const auto name = ZPPluginParamHelper::stringValueOrNone(param(args, 0)).value_or("");
   const auto& keys = keyEventList();
   if (std::find(keys.begin(), keys.end(), name) != keys.end() && keyEventCallback && keyEventCallback->count(name)) {
     removeKeyJsListenerCount(name);
     return;
   }
-  const auto windowId = stringOrNone(slot(args, 0));
+  const auto windowId = ZPPluginParamHelper::stringValueOrNone(slot(args, 0));
   if (!windowId || !eventListeners) return;
   auto list = eventListeners->find(name);
   if (list != eventListeners->end()) std::erase(list->second, *windowId);
@@ -154,7 +154,7 @@ void ZPUI::JSWindow_setcallbackid(const json& args) {
   auto window = targetWindow(args);
   auto page = JSFrameContext();
   if (!window || !page) return;
-  const auto callbackId = stringOrNone(param(args, 0));
+  const auto callbackId = ZPPluginParamHelper::stringValueOrNone(param(args, 0));
   if (callbackId)
     window->callBackHash()[page->frameID()] = *callbackId;
   else
@@ -270,7 +270,7 @@ void ZPUI::handleWebviewEvent_progressChanged(const NSNotification& n) {
 void ZPUI::handleWebviewEvent_selectchanged(const NSNotification& n) {
   const json* info = userInfoJSON(n);
   if (!info || !info->is_object() || !eventListeners) return;
-  const auto groupId = stringOrNone(ZPPluginParamHelper::member(*info, g_qlr_string_id));
+  const auto groupId = ZPPluginParamHelper::stringValueOrNone(ZPPluginParamHelper::member(*info, g_qlr_string_id));
   auto list = eventListeners->find(g_qlr_string_selectchanged);
   auto page = JSFrameContext();
   if (!groupId || list == eventListeners->end()) return;
@@ -355,7 +355,7 @@ void ZPUI::JSWindow_overrideUrlLoading(const json& args) {
     observe(QLRCoreAppFrameOverrideUrlLoadingNotificationKey, "handleOverrideUrlLoading:");
     overrideUrlListeners.emplace();
   }
-  if (auto callbackId = stringOrNone(param(args, 1))) (*overrideUrlListeners)[window->frameID()] = *callbackId;
+  if (auto callbackId = ZPPluginParamHelper::stringValueOrNone(param(args, 1))) (*overrideUrlListeners)[window->frameID()] = *callbackId;
 }
 
 void ZPUI::handleOverrideUrlLoading(const NSNotification& n) {
@@ -365,7 +365,7 @@ void ZPUI::handleOverrideUrlLoading(const NSNotification& n) {
   auto entry = overrideUrlListeners->find(window->frameID());
   if (entry == overrideUrlListeners->end()) return;
   const json* info = userInfoJSON(n);
-  const auto url = info ? stringOrNone(ZPPluginParamHelper::member(*info, g_qlr_string_url)) : std::nullopt;
+  const auto url = info ? ZPPluginParamHelper::stringValueOrNone(ZPPluginParamHelper::member(*info, g_qlr_string_url)) : std::nullopt;
   toSucessCallback(entry->second, json{{g_qlr_string_url, url.value_or("")}}, true);
 }
 

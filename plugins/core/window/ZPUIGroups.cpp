@@ -22,7 +22,7 @@ void ZPUI::JSWindow_setPullToRefresh(const json& args) {
   const json options = param(args, 0).is_object() ? param(args, 0) : json();
   auto frame = targetWindow(args);
   if (!frame) return;
-  if (const auto callbackId = stringOrNone(param(args, 1))) {
+  if (const auto callbackId = P::stringValueOrNone(param(args, 1))) {
     if (!m_pRefeshCBTrack) {
       m_pRefeshCBTrack.emplace();
       NSNotificationCenter::defaultCenter().addObserver(
@@ -73,14 +73,14 @@ void ZPUI::JSWindow_resetBounce(const json& args) {
 
 void ZPUI::JSWindow_createGroup(const json& args) {
   auto window = appWindow();
-  const auto groupId = stringOrNone(slot(args, 0));
+  const auto groupId = P::stringValueOrNone(slot(args, 0));
   if (!window || !groupId) return;
   std::vector<std::shared_ptr<QLRCoreAppFrame>> members;
   if (param(args, 0).is_array())
     for (const auto& element : param(args, 0))
       if (auto member = JSWindow_NWindow(element, false)) members.push_back(member);  // members load when shown
   if (auto self = JSFrameContext()) {
-    if (const auto callbackId = stringOrNone(param(args, 2))) self->callBackHash()[*groupId] = *callbackId;
+    if (const auto callbackId = P::stringValueOrNone(param(args, 2))) self->callBackHash()[*groupId] = *callbackId;
     else self->callBackHash().erase(*groupId);
   }
   window->createWebviewGroup(param(args, 1), *groupId, members);
@@ -88,7 +88,7 @@ void ZPUI::JSWindow_createGroup(const json& args) {
 
 void ZPUI::JSWindow_setSelectIndex(const json& args) {
   auto window = appWindow();
-  const auto groupId = stringOrNone(slot(args, 0));
+  const auto groupId = P::stringValueOrNone(slot(args, 0));
   const int64_t index = P::getIntValue(param(args, 0), -1);
   if (!window || !groupId || index == -1) return;
   if (auto group = window->getWebviewGroupByID(*groupId)) group->setSelectIndex(index);

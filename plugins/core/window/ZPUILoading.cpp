@@ -40,7 +40,7 @@ std::optional<std::vector<uint8_t>> encodeText(const std::string& text, const st
 void ZPUI::JSWindow_load(const json& args) {
   auto frame = targetWindow(args);
   if (!frame || !args.is_array() || args.size() < 2 || !param(args, 0).is_string()) return;
-  auto baseUrl = stringOrNone(param(args, 1));
+  auto baseUrl = P::stringValueOrNone(param(args, 1));
   if (baseUrl) baseUrl = JLPathUtil::getUpOneLevelUrl(*baseUrl);
   const auto& headers = param(args, 2);
   frame->webEngine().stopLoading();
@@ -61,7 +61,7 @@ void ZPUI::JSWindow_loadData(const json& args) {
   std::optional<std::string> baseURL;
   std::string mimeType = "text/html", encoding = "utf-8";
   if (options.is_object()) {
-    baseURL = stringOrNone(P::member(options, "baseURL"));
+    baseURL = P::stringValueOrNone(P::member(options, "baseURL"));
     mimeType = P::getStringValueInDict(options, "mimeType", mimeType);
     encoding = P::getStringValueInDict(options, "encoding", encoding);
   }
@@ -110,7 +110,7 @@ void ZPUI::JSWindow_forward(const json& args) {
 
 void ZPUI::JSWindow_canBack(const json& args) {
   auto frame = targetWindow(args);
-  const auto callbackId = stringOrNone(param(args, 0));
+  const auto callbackId = P::stringValueOrNone(param(args, 0));
   if (!frame || !callbackId) return;
   toCallback(*callbackId,
              QLRPluginResult::resultWithStatus(QLRPluginResultStatusOK, int64_t(frame->webEngine().canGoBack() ? 1 : 0))
@@ -119,7 +119,7 @@ void ZPUI::JSWindow_canBack(const json& args) {
 
 void ZPUI::JSWindow_canForward(const json& args) {
   auto frame = targetWindow(args);
-  const auto callbackId = stringOrNone(param(args, 0));
+  const auto callbackId = P::stringValueOrNone(param(args, 0));
   if (!frame || !callbackId) return;
   toCallback(*callbackId, QLRPluginResult::resultWithStatus(QLRPluginResultStatusOK,
                                                             int64_t(frame->webEngine().canGoForward() ? 1 : 0))

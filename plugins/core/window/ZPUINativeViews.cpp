@@ -31,16 +31,16 @@ std::optional<std::string> ZPUI::getViewInstance(const json& type) const {
   if (!app || !type.is_string() || type.get<std::string>().empty()) return std::nullopt;
   auto info = app->getPuginInfo(kViewTypesFeature);
   if (!info) return std::nullopt;
-  return stringOrNone(P::member(info->extends, type.get<std::string>()));
+  return P::stringValueOrNone(P::member(info->extends, type.get<std::string>()));
 }
 
 // ---- making and placing views ------------------------------------------------------------
 
 void ZPUI::JSWindow_createView(const json& args) {
   if (!hasTwoSlots(args)) return;
-  const auto type = stringOrNone(param(args, 0));
+  const auto type = P::stringValueOrNone(param(args, 0));
   const auto className = getViewInstance(param(args, 0));
-  const auto viewId = stringOrNone(param(args, 1));
+  const auto viewId = P::stringValueOrNone(param(args, 1));
   if (!className) return;
   // An object of any other class is dropped at once, told nothing; so is a view without a text id.
   auto view = std::dynamic_pointer_cast<QLRNView>(ClassTable::shared().create(*className));
@@ -49,18 +49,18 @@ void ZPUI::JSWindow_createView(const json& args) {
   view->initWithOptions(hasOptions ? param(args, 2) : json());
   view->setJSContext(selfAs<ZPPlugin>());
   m_pWindowAppendView[*viewId] = view;
-  if (hasOptions) view->setViewName(stringOrNone(P::member(param(args, 2), g_qlr_string_id)));
+  if (hasOptions) view->setViewName(P::stringValueOrNone(P::member(param(args, 2), g_qlr_string_id)));
   view->setViewUUID(viewId);
-  view->setJsCallbackId(stringOrNone(param(args, 3)));
+  view->setJsCallbackId(P::stringValueOrNone(param(args, 3)));
   view->setIdentity(type);
 }
 
 void ZPUI::JSWindow_append(const json& args) {
   auto window = appWindow();
   if (!window || !hasTwoSlots(args)) return;
-  const auto childId = stringOrNone(param(args, 1));
+  const auto childId = P::stringValueOrNone(param(args, 1));
   if (param(args, 0) == kGroupKind) {
-    const auto parentId = stringOrNone(slot(args, 0));
+    const auto parentId = P::stringValueOrNone(slot(args, 0));
     if (childId && parentId) window->appendWebviewGroup(*childId, *parentId);
     return;
   }
@@ -89,12 +89,12 @@ void ZPUI::JSWindow_appendNativeView(const json& args) {
   auto window = appWindow();
   auto app = appContext();
   if (!window || !app || !hasTwoSlots(args)) return;
-  const auto viewId = stringOrNone(param(args, 1));
+  const auto viewId = P::stringValueOrNone(param(args, 1));
   auto frame = targetWindow(args);
   if (!viewId || !frame) return;
   std::shared_ptr<UIView> view = window->getNativeViewById(*viewId);
   if (!view) {
-    const auto feature = stringOrNone(param(args, 0));
+    const auto feature = P::stringValueOrNone(param(args, 0));
     auto owner = feature ? app->pluginFor(JSFrameContext(), *feature) : nullptr;
     if (!owner) return;
     auto found = sendMessage<std::shared_ptr<UIView>, const std::string&>(*owner, "__getNativeViewById:", *viewId);
@@ -108,13 +108,13 @@ void ZPUI::JSWindow_appendNativeView(const json& args) {
 
 void ZPUI::JSWindow_remove(const json& args) {
   auto frame = targetWindow(args);
-  const auto viewId = stringOrNone(param(args, 0));
+  const auto viewId = P::stringValueOrNone(param(args, 0));
   if (frame && viewId && frame->removedNViewById(*viewId)) frame->layoutApplyOptions();
 }
 
 void ZPUI::JSWindow_removeNativeView(const json& args) {
   auto frame = targetWindow(args);
-  const auto viewId = stringOrNone(param(args, 1));
+  const auto viewId = P::stringValueOrNone(param(args, 1));
   if (frame && viewId && frame->removedNViewById(*viewId)) frame->layoutApplyOptions();
 }
 
@@ -132,7 +132,7 @@ void ZPUI::JSWindow_updateSubNViews(const json& args) {
 // ---- lookups --------------------------------------------------------------------------------
 
 ZPSyncResult ZPUI::JSWindow_findViewById(const json& args) {
-  const auto viewId = stringOrNone(param(args, 0));
+  const auto viewId = P::stringValueOrNone(param(args, 0));
   if (!hasTwoSlots(args) || !viewId) return std::nullopt;
   json found = json::object();
   auto entry = m_pWindowAppendView.find(*viewId);
@@ -170,7 +170,7 @@ void ZPUI::JSWindow_drag(const json& args) {
 void ZPUI::JSWindow_startAnimation(const json& args) {
   auto window = appWindow();
   if (!window) return;
-  window->animationWithWebview(param(args, 0), param(args, 1), selfAs<ZPUI>(), stringOrNone(param(args, 3)).value_or(""));
+  window->animationWithWebview(param(args, 0), param(args, 1), selfAs<ZPUI>(), P::stringValueOrNone(param(args, 3)).value_or(""));
 }
 
 void ZPUI::drag_view(const std::shared_ptr<NSObject>& view, int64_t doAction) {

@@ -70,7 +70,7 @@ ZPSyncResult ZPUI::JSWindow_Sync_getSelfWindow(const json& args) {
 ZPSyncResult ZPUI::JSWindow_Sync_findWindowByName(const json& args) {
   auto window = appWindow();
   if (!window || !args.is_array() || args.size() < 2) return resultWithJSON(nullptr);
-  return resultWithJSON(recordOrNull(window->getFrameByName(stringOrNone(param(args, 0)))));
+  return resultWithJSON(recordOrNull(window->getFrameByName(P::stringValueOrNone(param(args, 0)))));
 }
 
 ZPSyncResult ZPUI::JSWindow_Sync_opener(const json& args) {

@@ -102,7 +102,7 @@ ZPSyncResult ZPUI::JSWindow_Sync_getSafeAreaInsets(const json& args) {
 
 void ZPUI::JSWindow_getMetrics(const json& args) {
   auto frame = targetWindow(args);
-  const auto callbackId = stringOrNone(param(args, 0));
+  const auto callbackId = P::stringValueOrNone(param(args, 0));
   if (!frame || !callbackId) return;
   const CGRect f = frame->view()->frame();
   const json metrics = {{"left", f.origin.x}, {"top", f.origin.y}, {"width", f.size.width}, {"height", f.size.height}};
@@ -125,10 +125,10 @@ ZPSyncResult ZPUI::JSWindow_Sync_needTouchEvent(const json& args) {
 // ---- rendered content ----------------------------------------------------------------------
 
 void ZPUI::JSWindow_checkRenderedContent(const json& args) {
-  const auto callbackId = stringOrNone(param(args, 1));
+  const auto callbackId = P::stringValueOrNone(param(args, 1));
   if (!callbackId) return;  // no function of the page could hear the answer
   auto window = appWindow();
-  const auto id = stringOrNone(param(args, 0));
+  const auto id = P::stringValueOrNone(param(args, 0));
   auto frame = window && id ? window->getFrameByID(*id) : nullptr;
   if (!frame) {
     toErrorCallback(*callbackId, kNoWindowCode);
@@ -178,22 +178,22 @@ ZPSyncResult ZPUI::JSWindow_getShareOptions(const json& args) { return getSavedO
 
 void ZPUI::JSWindow_setCssText(const json& args) {
   auto frame = targetWindow(args);
-  if (auto text = stringOrNone(param(args, 0)); frame && text) frame->setCssText(*text);
+  if (auto text = P::stringValueOrNone(param(args, 0)); frame && text) frame->setCssText(*text);
 }
 
 void ZPUI::JSWindow_setCssFile(const json& args) {
   auto frame = targetWindow(args);
-  if (auto file = stringOrNone(param(args, 0)); frame && file) frame->setCssFile(*file);
+  if (auto file = P::stringValueOrNone(param(args, 0)); frame && file) frame->setCssFile(*file);
 }
 
 void ZPUI::JSWindow_appendPreloadJsFile(const json& args) {
   auto frame = targetWindow(args);
-  if (auto file = stringOrNone(param(args, 0)); frame && file) frame->appendPreloadJsFile(*file);
+  if (auto file = P::stringValueOrNone(param(args, 0)); frame && file) frame->appendPreloadJsFile(*file);
 }
 
 void ZPUI::JSWindow_setPreloadJsFile(const json& args) {
   auto frame = targetWindow(args);
-  if (auto file = stringOrNone(param(args, 0)); frame && file) frame->setPreloadJsFile(*file);
+  if (auto file = P::stringValueOrNone(param(args, 0)); frame && file) frame->setPreloadJsFile(*file);
 }
 
 void ZPUI::JSWindow_setSoftinputTemporary(const json& args) {
@@ -205,7 +205,7 @@ void ZPUI::JSWindow_setSoftinputTemporary(const json& args) {
 
 std::shared_ptr<QLRCoreAppFrame> ZPUI::nativePageTarget(const json& args) const {
   auto target = JSFrameContext();
-  const auto name = stringOrNone(param(args, 1));
+  const auto name = P::stringValueOrNone(param(args, 1));
   auto window = appWindow();
   if (name && !name->empty()) target = window ? window->getFrameByName(name) : nullptr;
   if (!target)

@@ -28,10 +28,10 @@ void ZPUI::JSWindow_NWindow(const json& args) {
 std::shared_ptr<QLRCoreAppFrame> ZPUI::JSWindow_NWindow(const json& args, bool withImmediatelyLoad) {
   auto app = appContext();
   if (!app || !args.is_array() || args.size() < 2 || !slot(args, 0).is_string()) return nullptr;
-  const auto url = stringOrNone(param(args, 0));
+  const auto url = P::stringValueOrNone(param(args, 0));
   const json& styles = param(args, 1);
-  const auto callbackId = stringOrNone(param(args, 2));
-  auto baseUrl = stringOrNone(param(args, 3));
+  const auto callbackId = P::stringValueOrNone(param(args, 2));
+  auto baseUrl = P::stringValueOrNone(param(args, 3));
   if (baseUrl) baseUrl = JLPathUtil::getUpOneLevelUrl(*baseUrl);
   json extras;
   if (slot(args, 1).is_array() && slot(args, 1).size() >= 5 && param(args, 4).is_object()) {
@@ -70,8 +70,8 @@ void ZPUI::JSWindow_show(const json& args) {
     anitype = P::getStringValue(param(args, 0), "");
     const auto& ms = param(args, 1);
     duration = P::isNumber(ms) || ms.is_string() ? secondsFrom(floatValueOf(ms)) : frame->duration();
-    name = stringOrNone(param(args, 2));
-    if (params.size() >= 4) callbackId = stringOrNone(param(args, 3));
+    name = P::stringValueOrNone(param(args, 2));
+    if (params.size() >= 4) callbackId = P::stringValueOrNone(param(args, 3));
     attachCaptureView(frame, param(args, 4), true);
   }
   auto assign = window->getFrameByName(name);
@@ -92,7 +92,7 @@ void ZPUI::JSWindow_show(const json& args) {
 void ZPUI::JSWindow_showBehind(const json& args) {
   auto window = appWindow();
   auto frame = targetWindow(args);
-  const auto behindId = stringOrNone(param(args, 1));
+  const auto behindId = P::stringValueOrNone(param(args, 1));
   if (!window || !frame || !behindId) return;
   if (frame->view()->superview()) window->removeFrameFromParent(frame);
   window->showFrame(frame, kNone, 0, nullptr, window->getFrameByIDWithOutClosing(*behindId), nullptr, "");

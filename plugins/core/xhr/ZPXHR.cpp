@@ -19,19 +19,6 @@ std::optional<std::string> requestIdOf(const ZPMethod& command) {
   return id.get<std::string>();
 }
 
-// A callback id as the page put it (text or number), as text.
-std::string callbackIdOf(const nlohmann::json& slot) {
-  if (slot.is_string()) return slot.get<std::string>();
-  if (slot.is_number_integer()) return std::to_string(slot.get<int64_t>());
-  if (slot.is_number()) return slot.dump();
-  return {};
-}
-
-std::optional<std::string> textOrNone(const nlohmann::json& value) {
-  if (!value.is_string()) return std::nullopt;
-  return value.get<std::string>();
-}
-
 // Header fields as a page gives them: texts, and numbers written out; other values dropped.
 std::map<std::string, std::string> headerFieldsOf(const nlohmann::json& fields) {
   std::map<std::string, std::string> out;
@@ -86,10 +73,10 @@ void ZPXHR::open(const ZPMethod& command) {
     connection = getXHRLocked(*requestId);
     connection->open();
   }
-  connection->setUser(textOrNone(command.getArgumentAtIndex(3)));
-  connection->setPassword(textOrNone(command.getArgumentAtIndex(4)));
+  connection->setUser(ZPPluginParamHelper::stringValueOrNone(command.getArgumentAtIndex(3)));
+  connection->setPassword(ZPPluginParamHelper::stringValueOrNone(command.getArgumentAtIndex(4)));
   connection->setHTTPMethod(ZPPluginParamHelper::getStringValue(command.getArgumentAtIndex(1), "GET"));
-  auto url = textOrNone(command.getArgumentAtIndex(2));
+  auto url = ZPPluginParamHelper::stringValueOrNone(command.getArgumentAtIndex(2));
   connection->setURL(url ? std::optional<std::string>(vn_URLEncode(*url)) : std::nullopt);
   connection->setTimeout(
       ZPPluginParamHelper::getFloatValue(command.getArgumentAtIndex(5), kDefaultTimeoutMilliseconds) / 1000.0);
@@ -102,8 +89,8 @@ void ZPXHR::send(const ZPMethod& command) {
   if (!connection) return;
   // End an earlier send of this id first, so none of its messages reach the new callback.
   connection->JLNetConnection::abort();
-  connection->setMCallbackid(callbackIdOf(command.getArgumentAtIndex(1)));
-  auto body = textOrNone(command.getArgumentAtIndex(2));
+  connection->setMCallbackid(ZPPluginParamHelper::callbackIdValue(command.getArgumentAtIndex(1)));
+  auto body = ZPPluginParamHelper::stringValueOrNone(command.getArgumentAtIndex(2));
   connection->setHTTPBody(body ? std::optional<std::vector<uint8_t>>(std::vector<uint8_t>(body->begin(), body->end()))
                                : std::nullopt);
   connection->setAllHTTPHeaderFields(headerFieldsOf(command.getArgumentAtIndex(3)));
@@ -125,7 +112,7 @@ void ZPXHR::overrideMimeType(const ZPMethod& command) {
   auto requestId = requestIdOf(command);
   if (!requestId) return;
   auto connection = getXHR(*requestId);
-  if (auto type = textOrNone(command.getArgumentAtIndex(1))) connection->setOverrideMimeType(*type);
+  if (auto type = ZPPluginParamHelper::stringValueOrNone(command.getArgumentAtIndex(1))) connection->setOverrideMimeType(*type);
 }
 
 void ZPXHR::connectionEnd(const std::shared_ptr<ZPXHRConnection>& connection) {
