@@ -124,10 +124,6 @@ void PageCallHost::printAnswer(const HostLineAnswer& answer) {
   else if (answer.line) print(*answer.line);
 }
 
-void PageCallHost::printAnswer(const std::optional<std::string>& error) {
-  if (error) printError(*error);
-}
-
 void PageCallHost::processLine(const std::string& text) {
   auto line = nlohmann::json::parse(text, nullptr, false);
   if (line.is_discarded() || !line.is_object()) return printError("not a JSON object: " + text);

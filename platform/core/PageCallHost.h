@@ -43,7 +43,6 @@ class PageCallHost : public QLRCoreObserver, public std::enable_shared_from_this
   template <class Control>
   bool serveControl(const nlohmann::json& line);
   void printAnswer(const HostLineAnswer& answer);
-  void printAnswer(const std::optional<std::string>& error);
   void servePageCall(const nlohmann::json& line);
   void serveScript(const nlohmann::json& line);
   void serveEvent(const nlohmann::json& line);

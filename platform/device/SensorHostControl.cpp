@@ -64,14 +64,14 @@ bool SensorHostControl::handles(const nlohmann::json& line) {
   return line.is_object() && (line.contains("accelerometer") || line.contains("proximity"));
 }
 
-std::optional<std::string> SensorHostControl::serve(const nlohmann::json& line) {
+HostLineAnswer SensorHostControl::serve(const nlohmann::json& line) {
   SensorLine wishes;
   if (line.contains("accelerometer")) {
-    if (auto error = readAccelerometer(line["accelerometer"], wishes)) return error;
+    if (auto error = readAccelerometer(line["accelerometer"], wishes)) return {error, std::nullopt};
   }
   if (line.contains("proximity")) {
-    if (auto error = readProximity(line["proximity"], wishes)) return error;
+    if (auto error = readProximity(line["proximity"], wishes)) return {error, std::nullopt};
   }
   apply(wishes);
-  return std::nullopt;
+  return {};
 }
