@@ -47,3 +47,6 @@ foreach(_vexo_pc_target PkgConfig::VIPS PkgConfig::CAIRO PkgConfig::PANGOCAIRO P
 endforeach()
 # Reflection bridge: call-interface preparation and type descriptors
 pkg_check_modules(FFI REQUIRED IMPORTED_TARGET libffi)
+# Barcodes: the reader library and the character-set detector
+pkg_check_modules(ZXING REQUIRED IMPORTED_TARGET zxing)
+pkg_check_modules(UCHARDET REQUIRED IMPORTED_TARGET uchardet)
