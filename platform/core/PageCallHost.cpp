@@ -13,6 +13,7 @@
 #include "platform/core/QLRWebEngine.h"
 #include "platform/device/Microphone.h"
 #include "platform/device/AudioHardware.h"
+#include "platform/device/CameraHostControl.h"
 #include "platform/device/RemoteControl.h"
 #include "platform/device/DocumentPicks.h"
 #include "platform/device/SensorHostControl.h"
@@ -160,6 +161,7 @@ void PageCallHost::processLine(const std::string& text) {
     return;
   }
   if (serveControl<SensorHostControl>(line)) return;  // how the phone is moved, what is near its screen
+  if (serveControl<CameraHostControl>(line)) return;  // what the cameras see
   if (serveControl<UIHostControl>(line)) return;      // the user's touches, typing, turning; snapshots
   if (line.contains("quit")) {
     finished_ = true;
