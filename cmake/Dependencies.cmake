@@ -18,6 +18,8 @@ endif()
 pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
+# GIF frames: the GIF writer of image destinations
+pkg_check_modules(GIF REQUIRED IMPORTED_TARGET libgif)
 # Files: media information (FFmpeg), remote images (curl), loopback servers in tests (httplib)
 pkg_check_modules(AVFORMAT REQUIRED IMPORTED_TARGET libavformat)
 pkg_check_modules(AVCODEC REQUIRED IMPORTED_TARGET libavcodec)

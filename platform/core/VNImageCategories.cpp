@@ -6,12 +6,9 @@
 
 #include "platform/core/VNImage.h"
 #include "platform/core/VNImageImpl.h"
+#include "platform/graphics/ImageSignature.h"
 
 namespace {
-bool startsWith(const std::vector<uint8_t>& data, size_t offset, const char* magic, size_t length) {
-  return data.size() >= offset + length && std::memcmp(data.data() + offset, magic, length) == 0;
-}
-
 // Owns one libvips reference until it is handed on.
 struct Ref {
   VipsImage* image = nullptr;
@@ -48,14 +45,14 @@ std::optional<std::vector<uint8_t>> takeBuffer(void* buffer, size_t length) {
 }  // namespace
 
 int64_t vn_imageFormat(const std::vector<uint8_t>& data) {
-  if (startsWith(data, 0, "\xFF\xD8\xFF", 3)) return VNImageFormatJPEG;
-  if (startsWith(data, 0, "\x89PNG", 4)) return VNImageFormatPNG;
-  if (startsWith(data, 0, "GIF8", 4)) return VNImageFormatGIF;
-  if (startsWith(data, 0, "II*\0", 4) || startsWith(data, 0, "MM\0*", 4)) return VNImageFormatTIFF;
-  if (startsWith(data, 0, "RIFF", 4) && startsWith(data, 8, "WEBP", 4)) return VNImageFormatWebP;
-  if (startsWith(data, 4, "ftyp", 4) &&
-      (startsWith(data, 8, "heic", 4) || startsWith(data, 8, "heix", 4) || startsWith(data, 8, "mif1", 4)))
-    return VNImageFormatHEIC;
+  using namespace std::string_literals;
+  if (imageSignatureHasBytes(data, 0, "\xFF\xD8\xFF")) return VNImageFormatJPEG;
+  if (imageSignatureHasBytes(data, 0, "\x89PNG")) return VNImageFormatPNG;
+  if (imageSignatureHasBytes(data, 0, "GIF8")) return VNImageFormatGIF;
+  if (imageSignatureHasBytes(data, 0, "II*\0"s) || imageSignatureHasBytes(data, 0, "MM\0*"s)) return VNImageFormatTIFF;
+  if (imageSignatureIsWebP(data)) return VNImageFormatWebP;
+  const auto brand = imageSignatureISOBrand(data);
+  if (brand && (*brand == "heic" || *brand == "heix" || *brand == "mif1")) return VNImageFormatHEIC;
   return VNImageFormatUndefined;
 }
 
