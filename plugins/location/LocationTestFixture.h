@@ -47,23 +47,9 @@ class LocationTestFixture : public PluginEngineFixture {
     MapServiceSharedServices::sharedServices().reset();
   }
 
+  using PluginEngineFixture::call;
   void call(const std::string& action, nlohmann::json args, const std::string& page = "p1") {
-    PageCall c;
-    c.page = page;
-    c.feature = "Geolocation";
-    c.action = action;
-    c.args = std::move(args);
-    auto answer = QLRCore::Instance()->execPageCall(c);
-    EXPECT_FALSE(answer.error) << action << ": " << answer.error.value_or("");
-  }
-  // The answers `callbackId` received, in order, after running what is ready.
-  std::vector<QLRPluginResult> answersTo(const std::string& callbackId) {
-    runUntilIdle();
-    std::vector<QLRPluginResult> out;
-    for (const auto& a : answers())
-      if (a.callbackId == callbackId)
-        if (auto r = QLRPluginResult::fromJSONString(a.resultJSON)) out.push_back(*r);
-    return out;
+    call(page, "Geolocation", action, std::move(args));
   }
   std::shared_ptr<ZPGeolocation> plugin(const std::string& page = "p1") {
     return std::dynamic_pointer_cast<ZPGeolocation>(app()->pluginFor(app()->openFrame(page), "Geolocation"));

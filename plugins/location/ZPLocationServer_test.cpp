@@ -6,6 +6,7 @@
 #include "platform/kits/mapservice/MapServiceLocationManager.h"
 #include "plugins/location/LocationTestFixture.h"
 #include "plugins/location/ZPLocationAMap.h"
+#include "plugins/location/ZPLocationAddress.h"
 #include "plugins/location/ZPLocationServerDelegete.h"
 #include "plugins/location/ZPLocationServerManager.h"
 #include "plugins/location/ZPSystemLocationServer.h"

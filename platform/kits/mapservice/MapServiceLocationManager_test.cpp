@@ -134,6 +134,7 @@ TEST_F(MapServiceLocationManagerTest, ContinuousUpdatesUntilStoppedOrFailed) {
   manager->setLocatingWithReGeocode(true);
   manager->startUpdatingLocation();
   feed(31.2397, 121.4950);
+  runUntilIdle();
   manager->setLocatingWithReGeocode(false);
   feed(31.25, 121.5);
   runUntilIdle();
