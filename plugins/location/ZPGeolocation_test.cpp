@@ -105,10 +105,10 @@ TEST_F(ZPGeolocationTest, AnAddressThatArrivesAfterItsWatchWasClearedIsDropped) 
   device.feed({fix(39.9, 116.4)});
   runUntilIdle();  // the address of 39.9 is under way
   call("clearWatch", {"first"});
-  watch("w2", "second");
-  device.feed({fix(39.95, 116.45)});
-  advance(1);  // the late answer for 39.9, then 39.95's own
-  advance(1);
+  device.feed({fix(39.95, 116.45)});  // the phone moves while nobody watches
+  watch("w2", "second");              // starts at 39.95, queued behind the answer under way
+  advance(1);                         // the late answer for 39.9
+  advance(1);                         // 39.95's own
   EXPECT_TRUE(answersTo("w1").empty());
   auto got = answersTo("w2");
   ASSERT_EQ(got.size(), 1u);
