@@ -19,6 +19,7 @@
 #include "plugins/core/window/ZPUI.h"
 #include "plugins/core/sensors/ZPSensors.h"
 #include "plugins/barcode/BarcodeReading.h"
+#include "plugins/location/ZPLocation.h"
 
 void registerAppClasses(ClassTable& table) {
   registerCoreClasses(table);
@@ -40,4 +41,5 @@ void registerAppClasses(ClassTable& table) {
   registerZPNativeObj(table);
   registerZPSensors(table);
   registerBarcodeReading(table);
+  registerZPLocation(table);
 }

@@ -17,6 +17,7 @@
 #include "platform/device/RemoteControl.h"
 #include "platform/device/DocumentPicks.h"
 #include "platform/device/SensorHostControl.h"
+#include "platform/device/LocationHostControl.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIApplication.h"
@@ -162,6 +163,7 @@ void PageCallHost::processLine(const std::string& text) {
   }
   if (serveControl<SensorHostControl>(line)) return;  // how the phone is moved, what is near its screen
   if (serveControl<CameraHostControl>(line)) return;  // what the cameras see
+  if (serveControl<LocationHostControl>(line)) return;  // where the phone is, its location settings
   if (serveControl<UIHostControl>(line)) return;      // the user's touches, typing, turning; snapshots
   if (line.contains("quit")) {
     finished_ = true;
@@ -279,7 +281,7 @@ void PageCallHost::frameDidReceiveCallback(const QLRCoreAppFrame& frame, const s
   out["callback"] = callbackId;
   if (auto result = QLRPluginResult::fromJSONString(resultJSON)) {
     out["status"] = result->status();
-    out["message"] = result->message();
+    out["message"] = result->orderedMessage();  // keys as the plugin put them
     out["keepCallback"] = result->keepCallback();
   } else {
     out["result"] = resultJSON;

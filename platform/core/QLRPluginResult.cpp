@@ -14,6 +14,12 @@ QLRPluginResult QLRPluginResult::resultWithStatus(int64_t status, const nlohmann
   return r;
 }
 
+QLRPluginResult QLRPluginResult::resultWithStatus(int64_t status, const nlohmann::ordered_json& message) {
+  auto r = resultWithStatus(status, nlohmann::json(message));
+  r.orderedMessage_ = message;
+  return r;
+}
+
 QLRPluginResult QLRPluginResult::resultWithStatus(int64_t status, const std::string& messageAsString) {
   return resultWithStatus(status, nlohmann::json(messageAsString));
 }
@@ -33,17 +39,18 @@ QLRPluginResult QLRPluginResult::resultWithStatus(int64_t status, int64_t errorC
 std::string QLRPluginResult::toJSONString() const {
   nlohmann::ordered_json out;
   out["status"] = status_;
-  out["message"] = message_;
+  out["message"] = orderedMessage();
   out["keepCallback"] = keepCallback_;
   return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 std::optional<QLRPluginResult> QLRPluginResult::fromJSONString(const std::string& text) {
-  auto json = nlohmann::json::parse(text, nullptr, false);
+  auto json = nlohmann::ordered_json::parse(text, nullptr, false);
   if (!json.is_object() || !json.contains("status")) return std::nullopt;
   QLRPluginResult r;
   r.status_ = json.value("status", int64_t{0});
-  r.message_ = json.contains("message") ? json["message"] : nlohmann::json();
+  r.orderedMessage_ = json.contains("message") ? json["message"] : nlohmann::ordered_json();
+  r.message_ = nlohmann::json(*r.orderedMessage_);
   r.keepCallback_ = json.value("keepCallback", false);
   return r;
 }

@@ -74,3 +74,13 @@ inline constexpr const char* g_qlr_string_center = "center";
 inline constexpr const char* g_qlr_string_bottom = "bottom";
 inline constexpr const char* g_qlr_string_background = "background";
 inline constexpr const char* g_qlr_string_index = "index";
+
+// A position's keys (the geolocation feature's answers).
+inline constexpr const char* g_qlr_string_timestamp = "timestamp";
+inline constexpr const char* g_qlr_string_velocity = "velocity";
+inline constexpr const char* g_qlr_string_altitudeAccuracy = "altitudeAccuracy";
+inline constexpr const char* g_qlr_string_accuracy = "accuracy";
+inline constexpr const char* g_qlr_string_heading = "heading";
+inline constexpr const char* g_qlr_string_altitude = "altitude";
+inline constexpr const char* g_qlr_string_latitude = "latitude";
+inline constexpr const char* g_qlr_string_longitude = "longitude";

@@ -64,7 +64,7 @@ std::vector<std::string> RunningCoreFixture::answerLines() const {
   for (const auto& a : observer_->answers) {
     auto result = QLRPluginResult::fromJSONString(a.result);
     lines.push_back(a.page + " " + a.callbackId + " " +
-                    (result ? std::to_string(result->status()) + " " + result->message().dump() + " " +
+                    (result ? std::to_string(result->status()) + " " + result->orderedMessage().dump() + " " +
                                   (result->keepCallback() ? "keep" : "done")
                             : "not-a-result " + a.result));
   }

@@ -60,6 +60,23 @@ void ZPPlugin::toErrorCallback(const std::string& callbackId, int64_t withCode, 
              QLRPluginResult::resultWithStatus(QLRPluginResultStatusError, withCode, withMessage).toJSONString());
 }
 
+// A text that is no plugin result is carried as its JSON value, or as the text itself.
+void ZPPlugin::toErrorCallback(const std::string& callbackId, int64_t withCode, const std::string& withMessage,
+                               const std::string& withResult, bool keepCallback) {
+  nlohmann::ordered_json error;
+  error["code"] = withCode;
+  error["message"] = withMessage;
+  if (auto carried = QLRPluginResult::fromJSONString(withResult)) {
+    error["result"] = carried->orderedMessage();
+  } else {
+    auto value = nlohmann::ordered_json::parse(withResult, nullptr, false);
+    error["result"] = value.is_discarded() ? nlohmann::ordered_json(withResult) : value;
+  }
+  auto result = QLRPluginResult::resultWithStatus(QLRPluginResultStatusError, error);
+  result.setKeepCallback(keepCallback);
+  toCallback(callbackId, result.toJSONString());
+}
+
 void ZPPlugin::toErrorCallback(const std::string& callbackId, const NSError& withNSError) {
   toErrorCallback(callbackId, withNSError.code, withNSError.localizedDescription());
 }

@@ -41,6 +41,10 @@ class ZPPlugin : public NSObject {
   void toErrorCallback(const std::string& callbackId, int64_t withCode);
   void toErrorCallback(const std::string& callbackId, int64_t withCode, const std::string& withMessage);
   void toErrorCallback(const std::string& callbackId, const NSError& withNSError);
+  // An error that carries a result (the JSON text of a plugin result): the page's error object
+  // is {"code", "message", "result"}, "result" being that result's message, keys in order.
+  void toErrorCallback(const std::string& callbackId, int64_t withCode, const std::string& withMessage,
+                       const std::string& withResult, bool keepCallback);
   // The text of a code for this plugin's errors.
   virtual std::string errorMsgWithCode(int64_t code);
 

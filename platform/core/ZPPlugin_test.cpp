@@ -118,6 +118,12 @@ TEST_F(ZPPluginTest, AnswerShortcutsBuildResults) {
   plugin->toErrorCallback("d", 5);
   plugin->toErrorCallback("e", NSError::make("D", 9, "described"));
   plugin->toErrorCallback("f", NSError::make("D", 10));
+  // An error carrying a result: the result's message, keys in order; other texts as they are.
+  plugin->toErrorCallback("g", -7, "half done",
+                          QLRPluginResult::resultWithStatus(1, nlohmann::ordered_json{{"z", 1}, {"a", 2}}).toJSONString(),
+                          true);
+  plugin->toErrorCallback("h", -8, "m", "[1]", false);
+  plugin->toErrorCallback("i", -9, "m", "not json", false);
   runUntilIdle();
   EXPECT_EQ(answerLines(), (Lines{
                                R"(p a 1 {"k":1} done)",
@@ -126,6 +132,9 @@ TEST_F(ZPPluginTest, AnswerShortcutsBuildResults) {
                                R"~(p d 2 {"code":5,"message":"Unknown error (5)"} done)~",
                                R"(p e 2 {"code":9,"message":"described"} done)",
                                R"(p f 2 {"code":10,"message":"D error 10"} done)",
+                               R"(p g 2 {"code":-7,"message":"half done","result":{"z":1,"a":2}} keep)",
+                               R"(p h 2 {"code":-8,"message":"m","result":[1]} done)",
+                               R"(p i 2 {"code":-9,"message":"m","result":"not json"} done)",
                            }));
 }
 
