@@ -15,6 +15,7 @@
 #include "platform/device/AudioHardware.h"
 #include "platform/device/RemoteControl.h"
 #include "platform/device/DocumentPicks.h"
+#include "platform/device/MessagingAppHostControl.h"
 #include "platform/device/SensorHostControl.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
@@ -160,6 +161,7 @@ void PageCallHost::processLine(const std::string& text) {
     return;
   }
   if (serveControl<SensorHostControl>(line)) return;  // how the phone is moved, what is near its screen
+  if (serveControl<MessagingAppHostControl>(line)) return;  // the simulated messaging app
   if (serveControl<UIHostControl>(line)) return;      // the user's touches, typing, turning; snapshots
   if (line.contains("quit")) {
     finished_ = true;

@@ -74,3 +74,7 @@ inline constexpr const char* g_qlr_string_center = "center";
 inline constexpr const char* g_qlr_string_bottom = "bottom";
 inline constexpr const char* g_qlr_string_background = "background";
 inline constexpr const char* g_qlr_string_index = "index";
+
+// Login, payment and share providers as pages list them.
+inline constexpr const char* g_qlr_string_description = "description";
+inline constexpr const char* g_qlr_string_nativeClient = "nativeClient";
