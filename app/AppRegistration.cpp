@@ -18,6 +18,7 @@
 #include "plugins/core/ui/ZPNativeUI.h"
 #include "plugins/core/window/ZPUI.h"
 #include "plugins/core/sensors/ZPSensors.h"
+#include "plugins/providers/ProviderRegistration.h"
 
 void registerAppClasses(ClassTable& table) {
   registerCoreClasses(table);
@@ -38,4 +39,5 @@ void registerAppClasses(ClassTable& table) {
   registerZPUI(table);
   registerZPNativeObj(table);
   registerZPSensors(table);
+  registerProviderClasses(table);
 }
