@@ -76,7 +76,7 @@ TEST_F(ZPOauthHostTest, LoginThroughTheMessagingAppAndTheAccountAPI) {
   });
   auto lines = console(out);
   ASSERT_EQ(lines.size(), 5u) << json(out).dump();
-  EXPECT_EQ(lines[0], R"(early 2 {"code":-3,"message":"Unknown error (-3)"})");
+  EXPECT_EQ(lines[0], R"~(early 2 {"code":-3,"message":"Unknown error (-3)"})~");
   EXPECT_EQ(lines[1], R"(services 1 [{"description":"WeChat","id":"weixin","nativeClient":true}])");
   EXPECT_EQ(lines[2], R"(first 1 {"authResult":{"access_token":"AT1","expires_in":7200,"openid":"O1",)"
                       R"("refresh_token":"RT1","scope":"snsapi_userinfo"},"extra":"S1"})");

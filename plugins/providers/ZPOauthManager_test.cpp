@@ -81,7 +81,7 @@ class ZPOauthManagerTest : public PluginEngineFixture {
     return out;
   }
   static std::string notFound(const std::string& cb) {
-    return cb + R"( {"keepCallback":false,"message":{"code":-3,"message":"Unknown error (-3)"},"status":2})";
+    return cb + R"~( {"keepCallback":false,"message":{"code":-3,"message":"Unknown error (-3)"},"status":2})~";
   }
 };
 

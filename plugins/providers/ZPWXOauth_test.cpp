@@ -99,7 +99,7 @@ class ZPWXOauthTest : public PluginEngineFixture {
 
 TEST_F(ZPWXOauthTest, LoginGetsACodeFromTheAppAndExchangesIt) {
   start();
-  EXPECT_EQ(error(login("c0")), R"(2 {"code":-3,"message":"Unknown error (-3)"})");
+  EXPECT_EQ(error(login("c0")), R"~(2 {"code":-3,"message":"Unknown error (-3)"})~");
   auto services = call("getServices", {"s"});
   EXPECT_EQ(message(services).dump(), R"([{"description":"WeChat","id":"weixin","nativeClient":true}])");
   auto answers = login("c1", {{"state", "S1"}, {"scope", "snsapi_base"}});
@@ -265,8 +265,8 @@ TEST_F(ZPWXOauthTest, WithoutItsOwnAppIdLoginAnswersMinusOne) {
   start(json{{"weixin", nullptr}, {"CFBundleURLTypes", nullptr}});
   call("getServices", {"s"});
   EXPECT_EQ(error(login("c1", {{"appid", "X"}, {"appsecret", "Y"}, {"universalLink", "https://x.example/"}})),
-            R"(2 {"code":-1,"message":"Unknown error (-1)"})");
-  EXPECT_EQ(error(call("authorize", {"weixin", "a1", json::object()})), R"(2 {"code":-1,"message":"Unknown error (-1)"})");
+            R"~(2 {"code":-1,"message":"Unknown error (-1)"})~");
+  EXPECT_EQ(error(call("authorize", {"weixin", "a1", json::object()})), R"~(2 {"code":-1,"message":"Unknown error (-1)"})~");
   EXPECT_EQ(appRequests(), 0u);
 }
 
@@ -281,9 +281,11 @@ TEST_F(ZPWXOauthTest, PageValuesAreEscapedInTheAccountURLs) {
   start();
   call("getServices", {"s"});
   login("c1", {{"state", "S1"}, {"appid", "A&secret=evil#"}, {"appsecret", "S S"}, {"universalLink", "https://vexo.dev/t/"}});
-  // The answer went to the app id the page gave, and its values were escaped.
-  EXPECT_EQ(appRequests(), 1u);
+  // The page's values stay values: no parameter is added or cut off.
+  ASSERT_EQ(appRequests(), 1u);
   EXPECT_EQ(MessagingApp::current().requests()[0].appId, "A&secret=evil#");
+  EXPECT_EQ(api.log(), std::vector<std::string>{
+                           "/sns/oauth2/access_token?appid=A%26secret%3Devil%23&secret=S%20S&code=C1&grant_type=authorization_code"});
 }
 
 TEST_F(ZPWXOauthTest, ForgedCallbacksChangeNothing) {
