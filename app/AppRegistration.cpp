@@ -20,6 +20,7 @@
 #include "plugins/core/sensors/ZPSensors.h"
 #include "plugins/barcode/BarcodeReading.h"
 #include "plugins/location/ZPLocation.h"
+#include "plugins/providers/ProviderRegistration.h"
 
 void registerAppClasses(ClassTable& table) {
   registerCoreClasses(table);
@@ -42,4 +43,5 @@ void registerAppClasses(ClassTable& table) {
   registerZPSensors(table);
   registerBarcodeReading(table);
   registerZPLocation(table);
+  registerProviderClasses(table);
 }

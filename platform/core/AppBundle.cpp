@@ -8,13 +8,14 @@ namespace {
 constexpr const char* kDomain = "AppBundleErrorDomain";
 
 // A missing optional file is an empty object; a malformed one is an error.
-Result<nlohmann::json> readJSON(const std::string& file, bool required) {
+template <class JSON = nlohmann::json>
+Result<JSON> readJSON(const std::string& file, bool required) {
   auto bytes = readFileBytes(file);
   if (!bytes) {
     if (required) return NSError::make(kDomain, 1, "missing " + file);
-    return nlohmann::json::object();
+    return JSON::object();
   }
-  auto json = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  auto json = JSON::parse(bytes->begin(), bytes->end(), nullptr, false);
   if (!json.is_object()) return NSError::make(kDomain, 2, "not a JSON object: " + file);
   return json;
 }
@@ -41,7 +42,7 @@ Result<AppBundle> AppBundle::load(const std::string& path) {
     *target = std::move(json).value();
   }
 
-  auto features = readJSON(bundle.path + "/features.json", false);
+  auto features = readJSON<nlohmann::ordered_json>(bundle.path + "/features.json", false);  // keeps "extends" in order
   if (!features) return features.error();
   for (const auto& [name, entry] : features.value().items()) {
     QLRFeatureInfo info;

@@ -78,6 +78,7 @@ struct JLNetConnection::Request {
   std::optional<std::vector<uint8_t>> body;
   std::map<std::string, std::string> headerFields;
   double timeout = 0;
+  std::optional<std::string> caFile;
 };
 
 // One run's curl state. `multi` lives as long as the transfer, so abort() may wake it.
@@ -212,6 +213,7 @@ JL_FIELD(std::optional<std::vector<uint8_t>>, HTTPBody, setHTTPBody, body_)
 JL_FIELD(HeaderFields, allHTTPHeaderFields, setAllHTTPHeaderFields, headerFields_)
 JL_FIELD(double, timeoutInterval, setTimeoutInterval, timeout_)
 JL_FIELD(bool, ESslActive, setESslActive, sslActive_)
+JL_FIELD(std::optional<std::string>, CAFile, setCAFile, caFile_)
 JL_FIELD(std::weak_ptr<JLNetConnectionDelegate>, delegate, setDelegate, delegate_)
 #undef JL_FIELD
 
@@ -234,7 +236,7 @@ void JLNetConnection::start() {
   auto transfer = std::make_shared<Transfer>();
   {
     std::lock_guard lock(fieldsMutex_);
-    transfer->request = Request{user_, password_, method_, url_, body_, headerFields_, timeout_};
+    transfer->request = Request{user_, password_, method_, url_, body_, headerFields_, timeout_, caFile_};
   }
   {
     std::lock_guard lock(deliveryMutex_);
@@ -273,6 +275,7 @@ void JLNetConnection::run(const std::shared_ptr<Transfer>& shared) {
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (r.caFile) curl_easy_setopt(easy, CURLOPT_CAINFO, r.caFile->c_str());
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorText);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &TransferCallbacks::onHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);

@@ -37,6 +37,10 @@ class JLNetConnection : public NSObject {
   // Seconds without progress (connecting included) after which the request fails; 0: none.
   double timeoutInterval() const;
   void setTimeoutInterval(double seconds);
+  // A PEM file of the authorities to trust instead of the system's (a private API's own
+  // authority, say); certificates and host names are still verified. None: the system's.
+  std::optional<std::string> CAFile() const;
+  void setCAFile(std::optional<std::string> path);
   // Kept for the app's information; it never turns verification off.
   bool ESslActive() const;
   void setESslActive(bool active);
@@ -67,6 +71,7 @@ class JLNetConnection : public NSObject {
   std::map<std::string, std::string> headerFields_;  // guarded by fieldsMutex_
   double timeout_ = 60;                      // guarded by fieldsMutex_
   bool sslActive_ = false;                   // guarded by fieldsMutex_
+  std::optional<std::string> caFile_;        // guarded by fieldsMutex_
   std::weak_ptr<JLNetConnectionDelegate> delegate_;  // guarded by fieldsMutex_
 
   // Held across each delegate call, so abort() waits out a call in progress; recursive

@@ -10,8 +10,10 @@
 #include "platform/core/JLNetConnectionDelegate.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSHTTPURLResponse.h"
+#include "platform/testing/LoopbackCertificate.h"
 #include "platform/testing/LoopbackHTTPServer.h"
 #include "platform/testing/MainQueueFixture.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 // Records the delegate calls as short texts: "head 200 len=5", "data 5", "end", "fail -1004".
@@ -211,6 +213,34 @@ TEST_F(JLNetConnectionTest, CertificatesAreVerifiedWhateverTheSSLFlag) {
     EXPECT_EQ(recorder->events(), std::vector<std::string>{"fail -1202"}) << flag;
   }
   secure.stop();
+}
+
+TEST_F(JLNetConnectionTest, ACAFileTrustsItsAuthorityAndStillChecksTheHostName) {
+  // A certificate made for 127.0.0.1 passes once trusted; one made for another name does not.
+  struct Case {
+    std::string altNames;
+    std::vector<std::string> events;
+  };
+  for (const auto& c : std::vector<Case>{{"IP:127.0.0.1", {"head 200 len=5", "end"}},
+                                         {"DNS:other.invalid", {"fail -1202"}}}) {
+    TempDir dir;
+    LoopbackCertificate certificate(dir.path(), c.altNames);
+    ASSERT_TRUE(certificate.isValid());
+    auto ssl = std::make_unique<httplib::SSLServer>(certificate.certificatePath().c_str(), certificate.keyPath().c_str());
+    ASSERT_TRUE(ssl->is_valid());
+    ssl->Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+    LoopbackHTTPServer secure(std::move(ssl));
+    secure.start();
+    recorder = std::make_shared<Recorder>();
+    auto connection = std::make_shared<JLNetConnection>();
+    connection->setDelegate(recorder);
+    connection->setURL("https://127.0.0.1:" + std::to_string(secure.port()) + "/hello");
+    connection->setCAFile(certificate.certificatePath());
+    connection->start();
+    runUntilIdle();
+    EXPECT_EQ(recorder->events(), c.events) << c.altNames;
+    secure.stop();
+  }
 }
 
 TEST_F(JLNetConnectionTest, StatusTexts) {

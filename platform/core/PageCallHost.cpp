@@ -16,6 +16,7 @@
 #include "platform/device/CameraHostControl.h"
 #include "platform/device/RemoteControl.h"
 #include "platform/device/DocumentPicks.h"
+#include "platform/device/MessagingAppHostControl.h"
 #include "platform/device/SensorHostControl.h"
 #include "platform/device/LocationHostControl.h"
 #include "platform/foundation/Clock.h"
@@ -164,6 +165,7 @@ void PageCallHost::processLine(const std::string& text) {
   if (serveControl<SensorHostControl>(line)) return;  // how the phone is moved, what is near its screen
   if (serveControl<CameraHostControl>(line)) return;  // what the cameras see
   if (serveControl<LocationHostControl>(line)) return;  // where the phone is, its location settings
+  if (serveControl<MessagingAppHostControl>(line)) return;  // the simulated messaging app
   if (serveControl<UIHostControl>(line)) return;      // the user's touches, typing, turning; snapshots
   if (line.contains("quit")) {
     finished_ = true;

@@ -16,6 +16,7 @@
 #include "platform/core/PageCallHost.h"
 #include "platform/core/QLRCoreWindow.h"
 #include "platform/core/ShortcutServer.h"
+#include "platform/core/VNZelityHandleMediator.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/ui/UIApplication.h"
@@ -184,9 +185,13 @@ void QLRCore::handleSysEvent(int64_t event, const std::any& withObject) {
       break;
     case 5:
       center.postNotificationName(QLRCoreOpenUrlNotification, nullptr, withObject);
+      if (auto* request = std::any_cast<OpenURLRequest>(&withObject))
+        VNZelityHandleMediator::sharedMediator().handleOpenURL(request->url);
       break;
     case 21:
       center.postNotificationName(QLRCoreOpenUniversalLinksNotification, nullptr, withObject);
+      if (auto* activity = std::any_cast<NSUserActivity>(&withObject))
+        VNZelityHandleMediator::sharedMediator().handleOpenUniversalLink(*activity);
       break;
     default:
       break;

@@ -113,6 +113,11 @@ class QLRCore : public NSObject {
   // The insets the root view leaves around the pages: the status bar's, unless hidden.
   static UIEdgeInsets rootViewEdgeInsets();
 
+  // An exchange with an outside app (login, payment, share) starts: the pages' features set
+  // it before they send the user away; recorded for the app's return.
+  void setIsOauth_Pay_Share(bool value) { isOauthPayShare_ = value; }
+  bool isOauth_Pay_Share() const { return isOauthPayShare_; }
+
   // ---- home-screen shortcuts ----
   bool isCanCreateShortCut() const { return true; }
   bool isCreateShortCut() const { return isCreateShortCut_; }
@@ -176,6 +181,7 @@ class QLRCore : public NSObject {
   std::shared_ptr<PageCallHost> host_;
   int64_t statusBarStyle_ = 0;
   bool isCreateShortCut_ = false;
+  bool isOauthPayShare_ = false;
   std::unique_ptr<ShortcutServer> shortcutServer_;
   // ---- the item store ----
   mutable std::mutex itemsMutex_;

@@ -23,6 +23,12 @@ std::optional<QLRFeatureInfo> QLRCoreApp::getPuginInfo(const std::string& featur
   return it->second;
 }
 
+nlohmann::ordered_json QLRCoreApp::getPuginExtend(const std::string& featureName) const {
+  auto it = features_.find(featureName);
+  if (it == features_.end() || !it->second.extends.is_object()) return nlohmann::ordered_json::object();
+  return it->second.extends;
+}
+
 std::shared_ptr<QLRCoreAppFrame> QLRCoreApp::frameWithId(const std::string& frameID) const {
   for (const auto& f : frames_)
     if (f->frameID() == frameID) return f;

@@ -27,6 +27,8 @@ class QLRCoreApp : public NSObject {
   const QLRCoreAppInfo& appInfo() const { return info_; }
   const std::map<std::string, QLRFeatureInfo>& features() const { return features_; }
   std::optional<QLRFeatureInfo> getPuginInfo(const std::string& featureName) const;
+  // A feature's "extends" in the file's order; an empty object when it has none.
+  nlohmann::ordered_json getPuginExtend(const std::string& featureName) const;
   // The app's information-property-list keys.
   const nlohmann::json& infoPlist() const { return infoPlist_; }
   bool isStarted() const { return started_; }

@@ -9,5 +9,7 @@ struct QLRFeatureInfo {
   std::string className;
   bool autostart = false;         // created with the app and told onAppStarted: before any page calls
   std::string argument;           // the entry's free-form argument
-  nlohmann::json extends = nlohmann::json::object();  // further per-feature tables
+  // Further per-feature tables, in the order features.json lists them (providers are built
+  // in that order).
+  nlohmann::ordered_json extends = nlohmann::ordered_json::object();
 };

@@ -84,3 +84,6 @@ inline constexpr const char* g_qlr_string_heading = "heading";
 inline constexpr const char* g_qlr_string_altitude = "altitude";
 inline constexpr const char* g_qlr_string_latitude = "latitude";
 inline constexpr const char* g_qlr_string_longitude = "longitude";
+// Login, payment and share providers as pages list them.
+inline constexpr const char* g_qlr_string_description = "description";
+inline constexpr const char* g_qlr_string_nativeClient = "nativeClient";

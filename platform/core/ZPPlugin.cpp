@@ -3,9 +3,13 @@
 #include <cmath>
 
 #include "platform/core/JSONText.h"
+#include "platform/core/QLRCore.h"
 #include "platform/core/QLRCoreAppFrame.h"
 #include "platform/core/VNLocalizable.h"
 #include "platform/runtime/NSNumber.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIViewController.h"
+#include "platform/ui/UIWindow.h"
 
 void ZPPlugin::initWithWebView(std::shared_ptr<QLRCoreAppFrame> webView, std::shared_ptr<QLRCoreApp> appContext) {
   std::lock_guard lock(contextMutex_);
@@ -79,6 +83,25 @@ void ZPPlugin::toErrorCallback(const std::string& callbackId, int64_t withCode, 
 
 void ZPPlugin::toErrorCallback(const std::string& callbackId, const NSError& withNSError) {
   toErrorCallback(callbackId, withNSError.code, withNSError.localizedDescription());
+}
+
+void ZPPlugin::toErrorCallback(const std::string& callbackId, ZPInnerCode withInnerCode, const std::string& withMessage) {
+  toErrorCallback(callbackId, withInnerCode.code, withMessage);
+}
+
+std::string ZPPlugin::getUniversalLink() const {
+  auto core = QLRCore::Instance();
+  auto settings = core ? core->settings() : nullptr;
+  if (!settings) return {};
+  auto link = settings->raw.find("universalLink");
+  return link != settings->raw.end() && link->is_string() ? link->get<std::string>() : std::string();
+}
+
+std::shared_ptr<UIViewController> ZPPlugin::rootViewController() const {
+  auto core = QLRCore::Instance();
+  if (auto presenting = core ? core->persentViewController() : nullptr) return presenting;
+  auto window = UIApplication::sharedApplication()->keyWindow();
+  return window ? window->rootViewController() : nullptr;
 }
 
 std::string ZPPlugin::errorMsgWithCode(int64_t code) {

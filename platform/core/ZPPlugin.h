@@ -19,6 +19,13 @@
 class QLRCoreApp;
 class QLRCoreAppFrame;
 class NSNumber;
+class UIViewController;
+
+// An outside service's own error code, answered as it is with the service's text
+// (toErrorCallback:withInnerCode:withMessage:).
+struct ZPInnerCode {
+  int64_t code = 0;
+};
 
 // What a synchronous action returns: UTF-8 text for the page, or nothing.
 using ZPSyncResult = std::optional<std::string>;
@@ -45,8 +52,16 @@ class ZPPlugin : public NSObject {
   // is {"code", "message", "result"}, "result" being that result's message, keys in order.
   void toErrorCallback(const std::string& callbackId, int64_t withCode, const std::string& withMessage,
                        const std::string& withResult, bool keepCallback);
+  // {"code": the inner code, "message": the text}: no text of this plugin's own.
+  void toErrorCallback(const std::string& callbackId, ZPInnerCode withInnerCode, const std::string& withMessage);
   // The text of a code for this plugin's errors.
   virtual std::string errorMsgWithCode(int64_t code);
+
+  // The app's universal link: the bundle setting "universalLink"; empty when not set.
+  std::string getUniversalLink() const;
+  // The controller to present the plugin's screens over: the core's presenting controller,
+  // else the key window's root. Main thread.
+  std::shared_ptr<UIViewController> rootViewController() const;
 
   // ---- synchronous results: script text ----
   static std::string resultWithString(const std::string& value);

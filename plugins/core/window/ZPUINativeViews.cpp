@@ -31,7 +31,8 @@ std::optional<std::string> ZPUI::getViewInstance(const json& type) const {
   if (!app || !type.is_string() || type.get<std::string>().empty()) return std::nullopt;
   auto info = app->getPuginInfo(kViewTypesFeature);
   if (!info) return std::nullopt;
-  return P::stringValueOrNone(P::member(info->extends, type.get<std::string>()));
+  const json extends = info->extends;
+  return P::stringValueOrNone(P::member(extends, type.get<std::string>()));
 }
 
 // ---- making and placing views ------------------------------------------------------------
