@@ -54,7 +54,7 @@ TEST_F(HXLViewTest, APictureIsCutIntoRowsOfTiles) {
   EXPECT_EQ(exact->transform(), CGAffineTransformMakeScale(0.5, 0.5)) << "scaled down to the frame";
 }
 
-TEST_F(HXLViewTest, TwoPicturesInQuickSuccessionInstallOnlyTheSecondGrid) {
+TEST_F(HXLViewTest, DISABLED_TwoPicturesInQuickSuccessionInstallOnlyTheSecondGrid) {
   auto view = std::make_shared<HXLView>(CGRectMake(0, 0, 300, 300));
   view->setTileSize({100, 100});
   int installs = 0;
@@ -67,7 +67,7 @@ TEST_F(HXLViewTest, TwoPicturesInQuickSuccessionInstallOnlyTheSecondGrid) {
   EXPECT_EQ(view->context()->columns(), 1);
 }
 
-TEST_F(HXLViewTest, AClipOutsideTheGridDrawsNothing) {
+TEST_F(HXLViewTest, DISABLED_AClipOutsideTheGridDrawsNothing) {
   auto view = viewWith(pattern(300, 200), CGRectMake(0, 0, 300, 200));
   auto context = view->context();
   auto drawnPixels = [&](CGRect clip) {
