@@ -3,7 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/UINavigationControllerOrient.h"
 #include "app/VNAdSupport.h"
-#include "platform/core/CoreRegistration.h"
+#include "platform/core/engine/CoreRegistration.h"
 #include "platform/runtime/ClassTable.h"
 #include "plugins/core/nview/ZPNativeObj.h"
 #include "plugins/core/storage/ZPNStorage.h"

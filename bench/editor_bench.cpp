@@ -12,7 +12,7 @@
 #include "bench/SideBySide.h"
 #include "editor/photo/common/HXAnimatedGIFRepresentation.h"
 #include "editor/photo/common/NSDataCompressDecodedImage.h"
-#include "platform/core/VNTestMedia.h"
+#include "platform/testing/VNTestMedia.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/ui/UIImage.h"
 

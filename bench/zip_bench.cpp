@@ -13,11 +13,11 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/SideBySide.h"
-#include "platform/core/VNImage.h"
-#include "platform/core/VNImageCategories.h"
-#include "platform/core/VNTestMedia.h"
-#include "platform/core/VNVideoInfoModel.h"
-#include "platform/core/VNZipArchive.h"
+#include "platform/core/media/VNImage.h"
+#include "platform/core/media/VNImageCategories.h"
+#include "platform/testing/VNTestMedia.h"
+#include "platform/core/media/VNVideoInfoModel.h"
+#include "platform/core/media/VNZipArchive.h"
 #include "platform/foundation/FileUtil.h"
 
 namespace fs = std::filesystem;

@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/CoreRegistration.h"
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreObserver.h"
-#include "platform/core/QLRPluginResult.h"
+#include "platform/core/engine/CoreRegistration.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreObserver.h"
+#include "platform/core/base/QLRPluginResult.h"
 #include "platform/runtime/ClassTable.h"
 
 class PluginEngineFixture::Recorder : public QLRCoreObserver {

@@ -17,7 +17,7 @@
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/CATransaction.h"
 #include "platform/ui/UIImage.h"
-#include "platform/core/ZPPluginParamHelper.h"
+#include "platform/core/base/ZPPluginParamHelper.h"
 #include "plugins/barcode/BarcodeCaptureDelegate.h"
 #include "plugins/barcode/BarcodePageFormat.h"
 

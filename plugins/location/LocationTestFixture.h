@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRPluginResult.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/base/QLRPluginResult.h"
 #include "platform/device/Device.h"
 #include "platform/device/DeviceLocation.h"
 #include "platform/kits/mapservice/MapServicePrivacy.h"

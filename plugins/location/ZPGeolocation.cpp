@@ -1,7 +1,7 @@
 #include "plugins/location/ZPGeolocation.h"
 
-#include "platform/core/QLRStringConstants.h"
-#include "platform/core/VNLocalizable.h"
+#include "platform/core/base/QLRStringConstants.h"
+#include "platform/core/base/VNLocalizable.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/NSStringCase.h"
 #include "platform/location/CLLocationManager.h"

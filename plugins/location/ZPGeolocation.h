@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/ZPPlugin.h"
+#include "platform/core/engine/ZPPlugin.h"
 #include "platform/location/CLLocationManagerDelegate.h"
 #include "plugins/location/ZPLocationReqestSet.h"
 #include "plugins/location/ZPLocationServerDelegete.h"

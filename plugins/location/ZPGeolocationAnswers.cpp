@@ -2,8 +2,8 @@
 // location at a time per provider, failures, and the last position kept for the runtime.
 #include <algorithm>
 
-#include "platform/core/QLRStringConstants.h"
-#include "platform/core/VNLocalizable.h"
+#include "platform/core/base/QLRStringConstants.h"
+#include "platform/core/base/VNLocalizable.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/location/CLLocation.h"

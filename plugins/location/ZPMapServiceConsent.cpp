@@ -1,8 +1,8 @@
 #include "plugins/location/ZPMapServiceConsent.h"
 
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreSettings.h"
-#include "platform/core/ZPPluginParamHelper.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/bundle/QLRCoreSettings.h"
+#include "platform/core/base/ZPPluginParamHelper.h"
 #include "platform/kits/mapservice/MapServicePrivacy.h"
 
 bool ZPMapServiceConsent::agreed() {

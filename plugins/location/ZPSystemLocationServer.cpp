@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/VNLocalizable.h"
+#include "platform/core/base/VNLocalizable.h"
 #include "platform/foundation/NSStringCase.h"
 #include "platform/location/CLGeocoder.h"
 #include "platform/location/CLLocationManager.h"

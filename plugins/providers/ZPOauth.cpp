@@ -1,9 +1,9 @@
 #include "plugins/providers/ZPOauth.h"
 
-#include "platform/core/QLRCoreNotifications.h"
-#include "platform/core/QLRStringConstants.h"
-#include "platform/core/VNAESCrypt.h"
-#include "platform/core/VNLocalizable.h"
+#include "platform/core/engine/QLRCoreNotifications.h"
+#include "platform/core/base/QLRStringConstants.h"
+#include "platform/core/base/VNAESCrypt.h"
+#include "platform/core/base/VNLocalizable.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NSKeyedArchiver.h"
 #include "platform/foundation/NSKeyedUnarchiver.h"

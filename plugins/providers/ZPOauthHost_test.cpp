@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/core/VNAESCrypt.h"
+#include "platform/core/base/VNAESCrypt.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NSKeyedUnarchiver.h"
 #include "platform/testing/HostRunner.h"

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreApp.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
 #include "platform/foundation/NSStringCase.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UIDevice.h"

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreApp.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/testing/PluginEngineFixture.h"
 #include "plugins/providers/ProviderRegistration.h"

@@ -1,6 +1,6 @@
 #include "plugins/providers/ZPProviderSettings.h"
 
-#include "platform/core/QLRCore.h"
+#include "platform/core/engine/QLRCore.h"
 
 std::optional<std::string> providerSetting(const std::string& key) {
   auto core = QLRCore::Instance();

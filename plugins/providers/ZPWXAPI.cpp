@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/JLNetConnection.h"
-#include "platform/core/JLNetConnectionDelegate.h"
-#include "platform/core/QLRCore.h"
+#include "platform/core/net/JLNetConnection.h"
+#include "platform/core/net/JLNetConnectionDelegate.h"
+#include "platform/core/engine/QLRCore.h"
 #include "platform/foundation/NSStringEncoding.h"
 #include "plugins/providers/ZPProviderSettings.h"
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/ZPPlugin.h"
+#include "platform/core/engine/ZPPlugin.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSStringCase.h"
 

@@ -1,8 +1,8 @@
 #include "plugins/providers/ZPWXOauth.h"
 
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/VNLocalizable.h"
-#include "platform/core/VNZelityHandleMediator.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/base/VNLocalizable.h"
+#include "platform/core/engine/VNZelityHandleMediator.h"
 #include "platform/foundation/Clock.h"
 #include "platform/kits/messaging/MessagingKit.h"
 #include "platform/kits/messaging/MessagingKitTypes.h"

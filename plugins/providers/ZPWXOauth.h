@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/VNZelityHandleProtocol.h"
+#include "platform/core/engine/VNZelityHandleProtocol.h"
 #include "platform/kits/messaging/MessagingKitDelegate.h"
 #include "plugins/providers/ZPOauth.h"
 

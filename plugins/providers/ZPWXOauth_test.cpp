@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/VNAESCrypt.h"
-#include "platform/core/VNZelityHandleMediator.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/base/VNAESCrypt.h"
+#include "platform/core/engine/VNZelityHandleMediator.h"
 #include "platform/device/MessagingApp.h"
 #include "platform/device/URLOpener.h"
 #include "platform/foundation/Clock.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/VNLocalizable.h"
+#include "platform/core/base/VNLocalizable.h"
 #include "platform/graphics/CGImageDestination.h"
 #include "platform/ui/UIImage.h"
 

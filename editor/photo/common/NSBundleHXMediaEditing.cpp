@@ -1,6 +1,6 @@
 #include "editor/photo/common/NSBundleHXMediaEditing.h"
 
-#include "platform/core/VNLocalizable.h"
+#include "platform/core/base/VNLocalizable.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/ui/UIImage.h"
 

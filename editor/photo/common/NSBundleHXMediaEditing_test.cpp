@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/core/VNLocalizable.h"
+#include "platform/core/base/VNLocalizable.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/testing/TempDir.h"
 #include "platform/ui/UIImage.h"
