@@ -4,7 +4,10 @@
 #include "app/UINavigationControllerOrient.h"
 #include "app/VNAdSupport.h"
 #include "platform/core/engine/CoreRegistration.h"
+#include "platform/device/DeviceRegistration.h"
+#include "platform/media/MediaRegistration.h"
 #include "platform/runtime/ClassTable.h"
+#include "platform/ui/UIRegistration.h"
 #include "plugins/core/nview/ZPNativeObj.h"
 #include "plugins/core/storage/ZPNStorage.h"
 #include "plugins/media/audio/ZPAudio.h"
@@ -44,4 +47,11 @@ void registerAppClasses(ClassTable& table) {
   registerBarcodeReading(table);
   registerZPLocation(table);
   registerProviderClasses(table);
+}
+
+void registerAppHostLines(HostLineRegistry& lines) {
+  registerCoreHostLines(lines);
+  registerDeviceHostLines(lines);
+  registerMediaHostLines(lines);
+  registerUIHostLines(lines);
 }

@@ -5,3 +5,8 @@
 class ClassTable;
 
 void registerAppClasses(ClassTable& table);
+
+class HostLineRegistry;
+// Fills the host's line registry from every layer's registration function; main calls it
+// once before the application starts.
+void registerAppHostLines(HostLineRegistry& lines);

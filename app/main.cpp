@@ -1,5 +1,6 @@
 #include "app/AppRegistration.h"
 #include "platform/core/base/ZeliGlobals.h"
+#include "platform/foundation/HostLineRegistry.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UIApplication.h"
 
@@ -7,5 +8,6 @@ int main(int argc, char** argv) {
   zeliArgc = argc;
   zeliArgv = argv;
   registerAppClasses(ClassTable::shared());
+  registerAppHostLines(HostLineRegistry::shared());
   return UIApplicationMain(argc, argv, nullptr, "AppDelegate");
 }

@@ -156,8 +156,6 @@ void apply(const LocationLine& line) {
 }
 }  // namespace
 
-bool LocationHostControl::handles(const nlohmann::json& line) { return line.is_object() && line.contains("location"); }
-
 HostLineAnswer LocationHostControl::serve(const nlohmann::json& line) {
   LocationLine wishes;
   if (auto error = readLine(line["location"], wishes)) return {error, std::nullopt};

@@ -29,10 +29,6 @@ bool isAnswerTable(const nlohmann::json& answers) {
 }
 }  // namespace
 
-bool MessagingAppHostControl::handles(const nlohmann::json& line) {
-  return line.is_object() && line.contains("messagingApp");
-}
-
 HostLineAnswer MessagingAppHostControl::serve(const nlohmann::json& line) {
   const auto& m = line["messagingApp"];
   if (!m.is_object() || !isFlag(m, "installed") || !isFlag(m, "supportsApi") || !isFlag(m, "takesRequests") ||

@@ -60,10 +60,6 @@ void apply(const SensorLine& line) {
 }
 }  // namespace
 
-bool SensorHostControl::handles(const nlohmann::json& line) {
-  return line.is_object() && (line.contains("accelerometer") || line.contains("proximity"));
-}
-
 HostLineAnswer SensorHostControl::serve(const nlohmann::json& line) {
   SensorLine wishes;
   if (line.contains("accelerometer")) {

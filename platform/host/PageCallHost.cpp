@@ -7,22 +7,12 @@
 #include "platform/core/engine/QLRCore.h"
 #include "platform/core/engine/QLRCoreApp.h"
 #include "platform/core/engine/QLRCoreAppFrame.h"
-#include "platform/core/engine/QLRCoreFrameHostControl.h"
-#include "platform/core/engine/QLRNativePageHostControl.h"
 #include "platform/core/base/QLRPluginResult.h"
 #include "platform/core/engine/QLRWebEngine.h"
-#include "platform/device/Microphone.h"
-#include "platform/device/AudioHardware.h"
-#include "platform/device/CameraHostControl.h"
-#include "platform/device/RemoteControl.h"
-#include "platform/device/DocumentPicks.h"
-#include "platform/device/MessagingAppHostControl.h"
-#include "platform/device/SensorHostControl.h"
-#include "platform/device/LocationHostControl.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/HostLineRegistry.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/UIHostControl.h"
 #include "platform/ui/UIKitTypes.h"
 
 using ordered_json = nlohmann::ordered_json;
@@ -39,31 +29,6 @@ nlohmann::json describeObject(const std::any& object) {
   if (auto* number = std::any_cast<int64_t>(&object)) return *number;
   if (auto* flag = std::any_cast<bool>(&object)) return *flag;
   return "(object)";
-}
-
-// {"audioDevice": {...}}: the lock screen's commands and display, interruptions, routes.
-// Answers the error text, or empty; `shown` gets the lock screen when asked for.
-std::string serveAudioDevice(const nlohmann::json& a, std::optional<nlohmann::json>& shown) {
-  if (!a.is_object()) return "\"audioDevice\" takes an object";
-  if (a.contains("show")) shown = RemoteControl::current().nowPlaying();
-  if (a.contains("interruption")) {
-    const auto& v = a["interruption"];
-    if (v != "began" && v != "ended") return "\"interruption\" is \"began\" or \"ended\"";
-    AudioHardware::current().interrupt(v == "began" ? 1 : 0);
-  }
-  if (a.contains("route")) {
-    const auto& v = a["route"];
-    if (v != "oldDeviceUnavailable" && v != "newDeviceAvailable")
-      return "\"route\" is \"oldDeviceUnavailable\" or \"newDeviceAvailable\"";
-    AudioHardware::current().changeRoute(v == "oldDeviceUnavailable" ? 2 : 1);
-  }
-  if (a.contains("press")) {
-    const auto& v = a["press"];
-    if (!v.is_string() || !RemoteControl::isCommand(v.get<std::string>()))
-      return "\"press\" is \"play\", \"pause\", \"nextTrack\", \"previousTrack\" or \"togglePlayPause\"";
-    RemoteControl::current().press(v.get<std::string>());
-  }
-  return {};
 }
 
 std::string textField(const nlohmann::json& line, const char* key) {
@@ -115,13 +80,6 @@ bool PageCallHost::processNextLine() {
   return false;
 }
 
-template <class Control>
-bool PageCallHost::serveControl(const nlohmann::json& line) {
-  if (!Control::handles(line)) return false;
-  printAnswer(Control::serve(line));
-  return true;
-}
-
 void PageCallHost::printAnswer(const HostLineAnswer& answer) {
   if (answer.error) printError(*answer.error);
   else if (answer.line) print(*answer.line);
@@ -130,8 +88,8 @@ void PageCallHost::printAnswer(const HostLineAnswer& answer) {
 void PageCallHost::processLine(const std::string& text) {
   auto line = nlohmann::json::parse(text, nullptr, false);
   if (line.is_discarded() || !line.is_object()) return printError("not a JSON object: " + text);
-  if (serveControl<QLRCoreFrameHostControl>(line)) return;   // what happens to a window's page
-  if (serveControl<QLRNativePageHostControl>(line)) return;  // native-engine pages, the phone's model
+  // The layers' lines: windows, native pages, the phone, its sensors, touches, audio device...
+  if (auto* handler = HostLineRegistry::shared().handlerFor(line)) return printAnswer((*handler)(line));
   if (line.contains("eval") || line.contains("load")) return serveScript(line);
   if (line.contains("feature") || line.contains("action")) return servePageCall(line);
   if (line.contains("event")) return serveEvent(line);
@@ -149,24 +107,6 @@ void PageCallHost::processLine(const std::string& text) {
     app->closeFrame(line["close"]);
     return;
   }
-  if (line.contains("microphone")) return serveMicrophone(line["microphone"]);
-  if (line.contains("documentPicker")) return serveDocumentPicker(line["documentPicker"]);
-  if (line.contains("audioDevice")) {
-    std::optional<nlohmann::json> shown;
-    auto error = serveAudioDevice(line["audioDevice"], shown);
-    if (!error.empty()) return printError(error);
-    if (shown) {
-      ordered_json out;
-      out["nowPlaying"] = *shown;
-      print(out);
-    }
-    return;
-  }
-  if (serveControl<SensorHostControl>(line)) return;  // how the phone is moved, what is near its screen
-  if (serveControl<CameraHostControl>(line)) return;  // what the cameras see
-  if (serveControl<LocationHostControl>(line)) return;  // where the phone is, its location settings
-  if (serveControl<MessagingAppHostControl>(line)) return;  // the simulated messaging app
-  if (serveControl<UIHostControl>(line)) return;      // the user's touches, typing, turning; snapshots
   if (line.contains("quit")) {
     finished_ = true;
     UIApplication::sharedApplication()->terminate();
@@ -329,49 +269,4 @@ void PageCallHost::printError(const std::string& message) {
   ordered_json out;
   out["error"] = message;
   print(out);
-}
-
-void PageCallHost::serveMicrophone(const nlohmann::json& m) {
-  if (!m.is_object()) return printError("\"microphone\" takes an object");
-  auto& microphone = Microphone::current();
-  if (m.contains("permission")) {
-    const auto& p = m["permission"];
-    if (p == "authorized") microphone.setPermission(Microphone::Permission::Authorized);
-    else if (p == "denied") microphone.setPermission(Microphone::Permission::Denied);
-    else if (p == "notDetermined") microphone.setPermission(Microphone::Permission::NotDetermined);
-    else return printError("\"permission\" is \"authorized\", \"denied\" or \"notDetermined\"");
-  }
-  if (m.contains("answer")) {
-    if (!m["answer"].is_boolean()) return printError("\"answer\" must be true or false");
-    microphone.setPromptAnswer(m["answer"].get<bool>());
-  }
-  if (m.contains("tone")) {
-    const auto number = [&](const char* key, double fallback) {
-      return m.contains(key) && m[key].is_number() ? m[key].get<double>() : fallback;
-    };
-    const double seconds = number("seconds", 1), rate = number("rate", 48000), channels = number("channels", 1);
-    if (!m["tone"].is_number() || seconds <= 0 || seconds > 3600 || rate < 1000 || rate > 192000 ||
-        (channels != 1 && channels != 2))
-      return printError("\"tone\" takes a frequency, with \"seconds\" (0..3600], \"rate\", \"channels\" 1 or 2");
-    microphone.feedTone(m["tone"].get<double>(), seconds, int(rate), int(channels), number("amplitude", 0.5));
-  }
-  if (m.contains("wav")) {
-    if (!m["wav"].is_string() || !microphone.feedWAVFile(m["wav"].get<std::string>()))
-      return printError("\"wav\" takes the path of a 16-bit PCM WAV file");
-  }
-}
-
-void PageCallHost::serveDocumentPicker(const nlohmann::json& picker) {
-  // {"files": [paths or file URLs]} picks them in that order; {"cancel": true} cancels.
-  if (!picker.is_object()) return printError("\"documentPicker\" takes {\"files\": [...]} or {\"cancel\": true}");
-  if (auto cancel = picker.find("cancel"); cancel != picker.end() && cancel->is_boolean() && cancel->get<bool>())
-    return DocumentPicks::current().setCancels();
-  auto files = picker.find("files");
-  if (files == picker.end() || !files->is_array()) return printError("\"documentPicker\" needs \"files\" or \"cancel\"");
-  std::vector<std::string> picked;
-  for (const auto& file : *files) {
-    if (!file.is_string()) return printError("\"documentPicker\" files are texts");
-    picked.push_back(file.get<std::string>());
-  }
-  DocumentPicks::current().setPickedDocuments(std::move(picked));
 }

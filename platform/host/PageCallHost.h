@@ -1,6 +1,7 @@
 #pragma once
 // The host: serves page calls given as JSON lines (docs/host-protocol.md) and prints, one
-// JSON line each, what the pages receive. Reads the next line whenever the app is idle, so
+// JSON line each, what the pages receive. Lines of the layers (windows, the phone, touches,
+// ...) go to the handlers they registered in HostLineRegistry. Reads the next line whenever the app is idle, so
 // output order is fixed. Main thread only.
 #include <any>
 #include <cstdint>
@@ -39,15 +40,10 @@ class PageCallHost : public QLRCoreObserver, public std::enable_shared_from_this
  private:
   void print(const nlohmann::ordered_json& line);
   void printError(const std::string& message);
-  // Serves the line when the control handles it; whether it did.
-  template <class Control>
-  bool serveControl(const nlohmann::json& line);
   void printAnswer(const HostLineAnswer& answer);
   void servePageCall(const nlohmann::json& line);
   void serveScript(const nlohmann::json& line);
   void serveEvent(const nlohmann::json& line);
-  void serveMicrophone(const nlohmann::json& microphone);
-  void serveDocumentPicker(const nlohmann::json& picker);
 
   std::ifstream file_;
   std::istream* in_;

@@ -9,8 +9,6 @@
 
 namespace {
 using Point = Touchscreen::Point;
-constexpr const char* kKeys[] = {"tap", "longPress", "drag", "pinch", "type", "rotate", "snapshot"};
-
 std::optional<Point> readPoint(const nlohmann::json& v) {
   if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return std::nullopt;
   return Point{v[0].get<double>(), v[1].get<double>()};
@@ -42,12 +40,6 @@ double number(const nlohmann::json& line, const char* key, double fallback) {
   return it != line.end() && it->is_number() ? it->get<double>() : fallback;
 }
 }  // namespace
-
-bool UIHostControl::handles(const nlohmann::json& line) {
-  for (auto key : kKeys)
-    if (line.contains(key)) return true;
-  return false;
-}
 
 UIHostControl::Answer UIHostControl::serve(const nlohmann::json& line) {
   Answer out;

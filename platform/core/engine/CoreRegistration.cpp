@@ -1,7 +1,10 @@
 #include "platform/core/engine/CoreRegistration.h"
 
-#include "platform/core/nview/QLRNView.h"
+#include "platform/core/engine/QLRCoreFrameHostControl.h"
+#include "platform/core/engine/QLRNativePageHostControl.h"
 #include "platform/core/engine/ZPPlugin.h"
+#include "platform/core/nview/QLRNView.h"
+#include "platform/foundation/HostLineRegistry.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIResponder.h"
@@ -14,4 +17,10 @@ void registerCoreClasses(ClassTable& table) {
   table.add<UINavigationController>("UINavigationController", "UIViewController");
   table.add<ZPPlugin>("ZPPlugin", "NSObject");
   table.add<QLRNView>("QLRNView", "UIView");
+}
+
+void registerCoreHostLines(HostLineRegistry& lines) {
+  lines.add("window", QLRCoreFrameHostControl::serve);
+  lines.add("nativePage", QLRNativePageHostControl::serve);
+  lines.add("phone", QLRNativePageHostControl::serve);
 }

@@ -91,20 +91,20 @@ Answer serveResource(QLRCoreApp& app, const std::string& windowId, const json& u
   }
   return Answer{std::nullopt, std::move(out)};
 }
-}  // namespace
 
-bool QLRCoreFrameHostControl::handles(const json& line) {
+bool saysWhatHappens(const json& line) {
   static const char* const kWhatHappens[] = {"progress",  "title",       "key",           "navigate",
                                              "failed",    "popGesture",  "slideBounce",   "resize",
                                              "resource",  "searchInput", "selectchanged", "pullToRefresh",
                                              "maskClick", "recovery",    "rendering",     "rendered"};
-  if (!line.is_object() || !line.contains("window")) return false;
   for (const char* key : kWhatHappens)
     if (line.contains(key)) return true;
   return false;
 }
+}  // namespace
 
 Answer QLRCoreFrameHostControl::serve(const json& line) {
+  if (!saysWhatHappens(line)) return fail("a window line says what happens: \"progress\", \"title\", \"key\", ...");
   if (!line["window"].is_string()) return fail("\"window\" takes a window id");
   const std::string windowId = line["window"];
   auto core = QLRCore::Instance();

@@ -7,10 +7,6 @@
 #include "platform/core/engine/QLRCoreAppFrame.h"
 #include "platform/device/Device.h"
 
-bool QLRNativePageHostControl::handles(const nlohmann::json& line) {
-  return line.contains("nativePage") || line.contains("phone");
-}
-
 HostLineAnswer QLRNativePageHostControl::serve(const nlohmann::json& line) {
   if (line.contains("phone")) {
     const auto& model = line["phone"];

@@ -9,7 +9,6 @@
 
 class QLRNativePageHostControl {
  public:
-  static bool handles(const nlohmann::json& line);
   // An error for a line it cannot serve; nothing is printed otherwise.
   static HostLineAnswer serve(const nlohmann::json& line);
 };

@@ -1,0 +1,19 @@
+#include "platform/device/DeviceRegistration.h"
+
+#include "platform/device/CameraHostControl.h"
+#include "platform/device/DocumentPickerHostControl.h"
+#include "platform/device/LocationHostControl.h"
+#include "platform/device/MessagingAppHostControl.h"
+#include "platform/device/MicrophoneHostControl.h"
+#include "platform/device/SensorHostControl.h"
+#include "platform/foundation/HostLineRegistry.h"
+
+void registerDeviceHostLines(HostLineRegistry& lines) {
+  lines.add("microphone", MicrophoneHostControl::serve);
+  lines.add("documentPicker", DocumentPickerHostControl::serve);
+  lines.add("accelerometer", SensorHostControl::serve);
+  lines.add("proximity", SensorHostControl::serve);
+  lines.add("camera", CameraHostControl::serve);
+  lines.add("location", LocationHostControl::serve);
+  lines.add("messagingApp", MessagingAppHostControl::serve);
+}
