@@ -249,7 +249,9 @@ PageCallAnswer QLRCore::execPageCall(const PageCall& call) {
   auto plugin = app->pluginFor(frame, call.feature);
   if (!plugin) return {"cannot make plugin " + feature->className, std::nullopt};
 
-  ZPMethod command{call.args.is_array() ? call.args : nlohmann::json(), call.page};
+  // The page's own arguments hold the callback id, also when the entry point gets them wrapped.
+  const ZPMethod pageCommand{call.args.is_array() ? call.args : nlohmann::json(), call.page};
+  ZPMethod command = pageCommand;
   if (viaEntryPoint)
     command.arguments =
         nlohmann::json::array({call.feature, call.action, call.args.is_array() ? call.args : nlohmann::json::array()});
@@ -265,10 +267,10 @@ PageCallAnswer QLRCore::execPageCall(const PageCall& call) {
     }
   } catch (const std::exception& e) {
     SystemLog::write("action " + call.feature + "." + call.action + " failed: " + e.what());
-    if (!call.sync && !viaEntryPoint) plugin->toErrorCallback(command.callbackId(), -100, "unexpected error");
+    if (!call.sync) plugin->toErrorCallback(pageCommand.callbackId(), -100, "unexpected error");
   } catch (...) {
     SystemLog::write("action " + call.feature + "." + call.action + " failed");
-    if (!call.sync && !viaEntryPoint) plugin->toErrorCallback(command.callbackId(), -100, "unexpected error");
+    if (!call.sync) plugin->toErrorCallback(pageCommand.callbackId(), -100, "unexpected error");
   }
   return answer;
 }

@@ -36,6 +36,18 @@ class PTCorePlugin : public ZPPlugin {
   int calls = 0;
 };
 
+// Dispatches by itself: every action reaches its entry points, and "explode" throws there.
+class PTEntryPointPlugin : public ZPPlugin {
+ public:
+  bool execMethod(const ZPMethod& command) {
+    if (command.getArgumentAtIndex(1) == "explode") throw std::runtime_error("broken");
+    toSucessCallback(ZPPluginParamHelper::callbackIdValue(ZPPluginParamHelper::at(command.getArgumentAtIndex(2), 0)),
+                     command.getArgumentAtIndex(1));
+    return true;
+  }
+  ZPSyncResult syncExecMethod(const ZPMethod&) { throw std::runtime_error("broken"); }
+};
+
 class QLRCoreTest : public RunningCoreFixture {
  protected:
   void SetUp() override {
@@ -47,7 +59,11 @@ class QLRCoreTest : public RunningCoreFixture {
         .method("fail:", &PTCorePlugin::fail)
         .method("failSync:", &PTCorePlugin::failSync)
         .method("notAnAction:", &PTCorePlugin::notAnAction);
-    ASSERT_TRUE(startCore({{"core", "PTCorePlugin"}, {"ghost", "PTNoSuchClass"}}));
+    ClassTable::shared()
+        .add<PTEntryPointPlugin>("PTEntryPointPlugin", "ZPPlugin")
+        .method("execMethod:", &PTEntryPointPlugin::execMethod)
+        .method("syncExecMethod:", &PTEntryPointPlugin::syncExecMethod);
+    ASSERT_TRUE(startCore({{"core", "PTCorePlugin"}, {"ghost", "PTNoSuchClass"}, {"entry", "PTEntryPointPlugin"}}));
   }
   std::shared_ptr<PTCorePlugin> pluginOn(const std::string& page) {
     return std::dynamic_pointer_cast<PTCorePlugin>(app()->pluginFor(app()->openFrame(page), "core"));
@@ -138,6 +154,21 @@ TEST_F(QLRCoreTest, AnActionThatThrowsIsAnsweredNotPropagated) {
   EXPECT_EQ(answer.syncText, std::nullopt);
   runUntilIdle();
   EXPECT_EQ(answerLines().size(), 1u) << "a synchronous call gets nothing";
+}
+
+TEST_F(QLRCoreTest, AnEntryPointThatThrowsIsAnsweredOnceWithThePagesCallbackId) {
+  PageCallAnswer answer;
+  EXPECT_NO_THROW(answer = call("p", "entry", "explode", json::array({"cb"})));
+  EXPECT_EQ(answer.error, std::nullopt);
+  call("p", "entry", "greet", json::array({"cb2"}));
+  runUntilIdle();
+  EXPECT_EQ(answerLines(), (Lines{R"(p cb 2 {"code":-100,"message":"unexpected error"} done)",
+                                  R"(p cb2 1 "greet" done)"}));
+
+  EXPECT_NO_THROW(answer = call("p", "entry", "anything", json::array(), true));
+  EXPECT_EQ(answer.syncText, std::nullopt);
+  runUntilIdle();
+  EXPECT_EQ(answerLines().size(), 2u) << "a synchronous call gets nothing";
 }
 
 TEST_F(QLRCoreTest, ClosingAPageDropsItsObjectsAndTheirLateAnswers) {
