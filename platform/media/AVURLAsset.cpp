@@ -109,6 +109,7 @@ Result<AVURLAsset::Loaded> AVURLAsset::read(const std::string& path) {
       track.mediaType = type ? type : "unknown";
     }
     track.estimatedDataRate = static_cast<double>(par.bit_rate);
+    track.codecName = avcodec_get_name(par.codec_id);
     loaded.tracks.push_back(track);
   }
   const AVDictionaryEntry* entry = nullptr;

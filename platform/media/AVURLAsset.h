@@ -49,6 +49,7 @@ struct AVAssetTrack {
   AVAffineTransform preferredTransform;         // video: from the display matrix
   double estimatedDataRate = 0;                 // bits per second; 0 when unknown
   float nominalFrameRate = 0;                   // video frames per second; 0 when unknown
+  std::string codecName;                        // the library's name: "h264", "aac", ...
 };
 
 class AVURLAsset : public std::enable_shared_from_this<AVURLAsset> {

@@ -1,17 +1,12 @@
 #include "platform/core/media/VNVideoInfoModel.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
 #include <filesystem>
-#include <mutex>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/media/VNVideoTranscoder.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/media/AVURLAsset.h"
+#include "platform/media/VideoTranscoder.h"
 
 namespace {
 std::string filePath(const std::string& pathOrUrl) {
@@ -20,34 +15,27 @@ std::string filePath(const std::string& pathOrUrl) {
 }  // namespace
 
 std::optional<VNVideoInfoModel> VNVideoInfoModel::videoInfoWithPath(const std::string& path) {
-  static std::once_flag quiet;
-  std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
-  const std::string file = filePath(path);
-  AVFormatContext* format = nullptr;
-  if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0) return std::nullopt;
-  std::optional<VNVideoInfoModel> info;
-  if (avformat_find_stream_info(format, nullptr) >= 0) {
-    const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (video >= 0) {
-      const AVStream* stream = format->streams[video];
-      VNVideoInfoModel model;
-      model.path = file;
-      model.naturalWidth = stream->codecpar->width;
-      model.naturalHeight = stream->codecpar->height;
-      if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0) model.frameRate = av_q2d(stream->avg_frame_rate);
-      model.videoBitRate = stream->codecpar->bit_rate;
-      model.videoCodec = avcodec_get_name(stream->codecpar->codec_id);
-      const int audio = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
-      if (audio >= 0) {
-        model.hasAudio = true;
-        model.audioCodec = avcodec_get_name(format->streams[audio]->codecpar->codec_id);
-      }
-      if (format->duration != AV_NOPTS_VALUE) model.duration = static_cast<double>(format->duration) / AV_TIME_BASE;
-      info = std::move(model);
-    }
+  // The one reader of media facts, so every feature reports the same ones for a file.
+  AVURLAsset asset(filePath(path));
+  if (asset.loadSynchronously()) return std::nullopt;
+  auto video = asset.tracksWithMediaType(AVMediaTypeVideo);
+  if (video.empty()) return std::nullopt;
+  const AVAssetTrack& track = video.front();
+  VNVideoInfoModel model;
+  model.path = asset.path();
+  model.naturalWidth = track.naturalWidth;
+  model.naturalHeight = track.naturalHeight;
+  model.preferredTransform = track.preferredTransform;
+  model.frameRate = track.nominalFrameRate;
+  model.videoBitRate = static_cast<int64_t>(track.estimatedDataRate);
+  model.videoCodec = track.codecName;
+  auto audio = asset.tracksWithMediaType(AVMediaTypeAudio);
+  if (!audio.empty()) {
+    model.hasAudio = true;
+    model.audioCodec = audio.front().codecName;
   }
-  avformat_close_input(&format);
-  return info;
+  model.duration = asset.duration();
+  return model;
 }
 
 void VNVideoInfoModel::compressVideoWithVideoUrl(const std::string& videoUrl, const std::string& outputPath,
@@ -55,12 +43,12 @@ void VNVideoInfoModel::compressVideoWithVideoUrl(const std::string& videoUrl, co
                                                  double withVideoHeight,
                                                  std::function<void(const nlohmann::json&)> compressComplete) {
   DispatchQueue::global()->async([=, done = std::move(compressComplete)] {
-    VNVideoTranscodeSettings settings;
+    VideoTranscodeSettings settings;
     settings.bitRate = withBiteRate;
     settings.frameRate = withFrameRate;
     settings.width = static_cast<int>(withVideoWidth);
     settings.height = static_cast<int>(withVideoHeight);
-    auto error = VNVideoTranscoder::transcode(filePath(videoUrl), outputPath, settings);
+    auto error = VideoTranscoder::transcode(filePath(videoUrl), outputPath, settings);
     nlohmann::json answer;
     if (error) {
       answer["error"] = error->localizedDescription();

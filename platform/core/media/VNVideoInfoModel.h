@@ -2,7 +2,7 @@
 // The core's video information and video compressor. Reading information blocks: call it
 // from a global queue. The compressor (decode, scale, re-encode H.264 and AAC into MP4 at a
 // given frame rate, size and bit rate) works on a global queue and calls its completion
-// there. Plain values; FFmpeg stays inside the sources.
+// there. Plain values; the facts come from AVURLAsset, as every feature's.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -10,12 +10,15 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/media/AVURLAsset.h"
+
 struct VNVideoInfoModel {
   std::string path;
   // The first video track: its size as stored (before any display rotation), frames per
   // second and bits per second.
   double naturalWidth = 0;
   double naturalHeight = 0;
+  AVAffineTransform preferredTransform;  // the display rotation
   double frameRate = 0;
   int64_t videoBitRate = 0;
   std::string videoCodec;  // "h264", ...
@@ -24,7 +27,8 @@ struct VNVideoInfoModel {
   double duration = 0;     // seconds
 
   // The information of a video file (a path or a "file://" URL); empty when it holds no
-  // video track or cannot be read.
+  // video track (cover art is none) or cannot be read. Without a container duration the
+  // longest stream's counts.
   static std::optional<VNVideoInfoModel> videoInfoWithPath(const std::string& path);
 
   // Re-encodes `videoUrl` (a path or a "file://" URL) into an MP4 file at `outputPath`:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/testing/MediaFixtures.h"
 #include "platform/testing/VNTestMedia.h"
 #include "platform/foundation/DispatchSemaphore.h"
 #include "platform/testing/MainQueueFixture.h"
@@ -42,6 +43,25 @@ TEST_F(VNVideoInfoModelTest, ReadsTheFirstVideoTrack) {
   EXPECT_NEAR(info->duration, 1.0, 0.1);
   EXPECT_TRUE(info->hasAudio);
   EXPECT_FALSE(VNVideoInfoModel::videoInfoWithPath(dir.file("missing.mp4")));
+}
+
+TEST_F(VNVideoInfoModelTest, ReadsTheTurnAndTheFactsTheAssetReads) {
+  TempDir dir;
+  VideoFixture portrait;
+  portrait.frames = 30, portrait.fps = 25;
+  portrait.transform = {0, 1, -1, 0, 48, 0};
+  ASSERT_TRUE(MediaFixtures::writeVideo(dir.file("portrait.mp4"), portrait));
+  auto info = VNVideoInfoModel::videoInfoWithPath("file://" + dir.file("portrait.mp4"));
+  ASSERT_TRUE(info);
+  auto asset = AVURLAsset::URLAssetWithURL(dir.file("portrait.mp4"));
+  ASSERT_EQ(asset->loadSynchronously(), std::nullopt);
+  const auto track = asset->tracksWithMediaType(AVMediaTypeVideo).at(0);
+  EXPECT_EQ(info->preferredTransform, portrait.transform);
+  EXPECT_EQ(info->naturalWidth, track.naturalWidth);
+  EXPECT_EQ(info->naturalHeight, track.naturalHeight);
+  EXPECT_EQ(info->frameRate, track.nominalFrameRate);
+  EXPECT_EQ(info->duration, asset->duration());
+  EXPECT_NEAR(info->duration, 1.2, 0.05);
 }
 
 TEST_F(VNVideoInfoModelTest, CompressesToTheAskedRateSizeAndBitRate) {

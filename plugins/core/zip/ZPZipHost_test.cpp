@@ -10,6 +10,7 @@
 #include "platform/testing/VNTestMedia.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/testing/HostRunner.h"
+#include "platform/testing/MediaFixtures.h"
 #include "platform/testing/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -96,4 +97,40 @@ TEST(ZPZipHost, ZipUnzipPicturesAndVideosThroughTheHost) {
   EXPECT_EQ(played.height, 108);
   EXPECT_NEAR(played.frameRate, 25, 0.01);
   EXPECT_NEAR(played.duration, 2.0, 0.05);
+}
+
+// The file feature's information and the zip feature's compressor read a video's facts the
+// same way: a portrait clip keeps its turn, size and length through a compression that
+// keeps the size and frame rate.
+TEST(ZPZipHost, ACompressedPortraitVideoReportsTheSourcesFacts) {
+  TempDir sandbox;
+  const std::string docs = sandbox.file("Documents");
+  fs::create_directories(docs);
+  VideoFixture portrait;
+  portrait.width = 64, portrait.height = 48, portrait.frames = 30, portrait.fps = 25;  // 1.2 s
+  portrait.transform = {0, 1, -1, 0, 48, 0};                                          // turned by 90 degrees
+  ASSERT_TRUE(MediaFixtures::writeVideo(docs + "/portrait.mp4", portrait));
+
+  auto compressed = runApp(sandbox.path(), {zipCall("compressVideo", {{{"src", "_documents/portrait.mp4"},
+                                                                       {"fps", 25},
+                                                                       {"resolution", 1},
+                                                                       {"filename", "_documents/out.mp4"}},
+                                                                      "v1"})});
+  ASSERT_EQ(compressed.size(), 1u);
+  ASSERT_EQ(compressed[0]["status"], 1) << compressed[0].dump();
+
+  auto infoCall = [](const std::string& id, const std::string& path) {
+    return json{{"page", "p1"}, {"feature", "File"}, {"action", "getVideoInfo"}, {"args", {id, {{"filePath", path}}}}};
+  };
+  auto infos = runApp(sandbox.path(), {infoCall("source", "_documents/portrait.mp4"),
+                                       infoCall("output", compressed[0]["message"]["tempFilePath"])});
+  ASSERT_EQ(infos.size(), 2u);
+  const json& source = infos[0]["message"];
+  const json& output = infos[1]["message"];
+  EXPECT_EQ(source["orientation"], "right") << source.dump();
+  EXPECT_EQ(source["width"], 48.0);
+  EXPECT_EQ(source["height"], 64.0);
+  EXPECT_EQ(source["duration"], 2.0);  // 1.2 s rounded up
+  for (const char* fact : {"orientation", "width", "height", "resolution", "duration", "fps"})
+    EXPECT_EQ(output[fact], source[fact]) << fact << ": " << output.dump();
 }

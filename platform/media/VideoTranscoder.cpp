@@ -1,4 +1,4 @@
-#include "platform/core/media/VNVideoTranscoder.h"
+#include "platform/media/VideoTranscoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -55,7 +55,7 @@ NSError failure(const std::string& what, int code = 0) {
     av_strerror(code, buffer, sizeof buffer);
     text += ": " + std::string(buffer);
   }
-  return NSError::make(VNVideoTranscoderErrorDomain, 1, text);
+  return NSError::make(VideoTranscoderErrorDomain, 1, text);
 }
 
 Codec openDecoder(const AVStream* stream) {
@@ -78,7 +78,7 @@ int evenSize(int value, int fallback) {
 // One run: the input, its decoders, the output, its encoders and the frame-rate state.
 class Run {
  public:
-  Run(const VNVideoTranscodeSettings& settings) : settings_(settings) {}
+  Run(const VideoTranscodeSettings& settings) : settings_(settings) {}
 
   std::optional<NSError> execute(const std::string& source, const std::string& output) {
     if (auto e = openInput(source)) return e;
@@ -326,7 +326,7 @@ class Run {
     return std::nullopt;
   }
 
-  const VNVideoTranscodeSettings settings_;
+  const VideoTranscodeSettings settings_;
   Input input_;
   int videoIndex_ = -1, audioIndex_ = -1;
   Codec videoDecoder_, audioDecoder_;
@@ -346,8 +346,8 @@ class Run {
 };
 }  // namespace
 
-std::optional<NSError> VNVideoTranscoder::transcode(const std::string& sourcePath, const std::string& outputPath,
-                                                    const VNVideoTranscodeSettings& settings) {
+std::optional<NSError> VideoTranscoder::transcode(const std::string& sourcePath, const std::string& outputPath,
+                                                    const VideoTranscodeSettings& settings) {
   if (!(settings.frameRate > 0) || settings.bitRate <= 0 || settings.width < 0 || settings.height < 0)
     return failure("the frame rate and the bit rate must be above 0, the size not below");
   static std::once_flag quiet;
