@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/base/ZPPluginParamHelper.h"
 #include "platform/device/Microphone.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/media/AVAudioSession.h"
@@ -15,11 +16,7 @@ namespace {
 constexpr const char* kErrorDomain = "ZPRecordErrorDomain";
 
 double number(const nlohmann::json& settings, const char* key, double fallback) {
-  auto it = settings.find(key);
-  if (it == settings.end()) return fallback;
-  if (it->is_number()) return it->get<double>();
-  if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
-  return fallback;
+  return ZPPluginParamHelper::getFloatValueInDict(settings, key, fallback);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/core/base/ZPPluginParamHelper.h"
 #include "platform/ui/UIColor.h"
 #include "platform/foundation/NSStringCase.h"
 
@@ -135,9 +136,8 @@ void cssToSpan(const std::string& css, std::vector<std::string>& out) {
 }  // namespace
 
 std::optional<double> length(const nlohmann::json& value, double reference) {
-  if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
-  if (value.is_number()) {
-    double number = value.get<double>();
+  if (ZPPluginParamHelper::isNumber(value)) {
+    const double number = ZPPluginParamHelper::getFloatValue(value, 0);
     return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
   }
   if (!value.is_string()) return std::nullopt;

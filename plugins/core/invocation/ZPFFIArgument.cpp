@@ -6,6 +6,7 @@
 
 #include <ffi.h>
 
+#include "platform/core/base/ZPPluginParamHelper.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace {
@@ -123,9 +124,8 @@ bool ZPFFIArgument::from(const ZPFFIValue& value, char encoding, const std::stri
   if (!storage) return false;
   const auto& j = value.json;
   auto number = [&]() -> std::optional<double> {
-    if (j.is_boolean()) return j.get<bool>() ? 1.0 : 0.0;
-    if (j.is_number()) return j.get<double>();
-    return std::nullopt;
+    if (!ZPPluginParamHelper::isNumber(j)) return std::nullopt;
+    return ZPPluginParamHelper::getFloatValue(j, 0);
   };
   switch (encoding) {
     case 'c': case 'C': case 's': case 'S': case 'i': case 'I': case 'l': case 'L': case 'q': case 'Q': case 'f': case 'd':

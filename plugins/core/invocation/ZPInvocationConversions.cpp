@@ -6,6 +6,7 @@
 
 #include "platform/foundation/NSStringCase.h"
 #include "platform/core/base/QLRPluginResult.h"
+#include "platform/core/base/ZPPluginParamHelper.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/runtime/NSArray.h"
 #include "platform/runtime/NSBlock.h"
@@ -42,12 +43,6 @@ int64_t saturate(double v) {
   return static_cast<int64_t>(std::clamp(v, -9.2233720368547758e18, 9.2233720368547748e18));
 }
 
-std::string idText(const json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number_integer()) return std::to_string(v.get<int64_t>());
-  if (v.is_number()) return v.dump();
-  return {};
-}
 }  // namespace
 
 std::string ZPInvocation::lossyText(const std::string& text) {
@@ -95,10 +90,8 @@ std::shared_ptr<NSObject> ZPInvocation::objectFromJSON(const json& value) {
 }
 
 std::optional<std::vector<uint8_t>> ZPInvocation::JSNumberValue2PtrAlloc(const json& number, const std::string& type) {
-  double v;
-  if (number.is_boolean()) v = number.get<bool>() ? 1 : 0;
-  else if (number.is_number()) v = number.get<double>();
-  else return std::nullopt;
+  if (!ZPPluginParamHelper::isNumber(number)) return std::nullopt;
+  const double v = ZPPluginParamHelper::getFloatValue(number, 0);
   if (type == "c") return bytesOf(static_cast<int8_t>(saturate(v)));
   if (type == "C") return bytesOf(static_cast<uint8_t>(saturate(v)));
   if (type == "s") return bytesOf(static_cast<int16_t>(saturate(v)));
@@ -132,7 +125,7 @@ void ZPInvocation::__setArgument(const json& list, NSInvocation& inv) {
       if (!value.is_object()) continue;
       auto field = [&](const char* name) {
         const json& f = value.contains(name) ? value[name] : json();
-        float v = f.is_boolean() ? (f.get<bool>() ? 1.0f : 0.0f) : f.is_number() ? f.get<float>() : 0.0f;
+        const float v = static_cast<float>(ZPPluginParamHelper::getFloatValue(f, 0));
         return static_cast<double>(v);
       };
       double rect[4] = {field("x"), field("y"), field("w"), field("h")};
@@ -153,7 +146,7 @@ void ZPInvocation::__setArgument(const json& list, NSInvocation& inv) {
       std::string raw = entry["type"].get<std::string>();
       std::string encoding;
       if (type.starts_with("@block(") && raw.size() > 7) encoding = raw.substr(7, raw.size() - 8);
-      std::string callbackId = idText(value);
+      std::string callbackId = ZPPluginParamHelper::callbackIdValue(value);
       if (!callbackId.empty()) inv.setObjectArgument(makeBlock(std::move(encoding), std::move(callbackId)), i);
     }
   }

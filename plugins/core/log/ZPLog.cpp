@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/base/ZPPluginParamHelper.h"
 #include "platform/core/log/KDLog.h"
 #include "platform/core/engine/QLRCoreApp.h"
 #include "platform/core/log/QLRLOG.h"
@@ -13,7 +14,7 @@ namespace {
 std::string describe(const nlohmann::json& value) {
   if (value.is_string()) return value.get<std::string>();
   if (value.is_null()) return "(null)";
-  if (value.is_boolean()) return value.get<bool>() ? "1" : "0";
+  if (value.is_boolean()) return std::to_string(ZPPluginParamHelper::getIntValue(value, 0));  // as a number
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 }  // namespace

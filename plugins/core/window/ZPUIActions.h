@@ -29,9 +29,7 @@ inline const nlohmann::json& param(const nlohmann::json& args, size_t index) {
 // A text's single-precision value as the platform reads one: its leading number, else 0.
 inline float floatValueOf(const nlohmann::json& value) {
   if (value.is_string()) return std::strtof(value.get<std::string>().c_str(), nullptr);
-  if (value.is_boolean()) return value.get<bool>() ? 1.f : 0.f;
-  if (!value.is_number()) return 0.f;
-  return static_cast<float>(value.get<double>());
+  return static_cast<float>(ZPPluginParamHelper::getFloatValue(value, 0));
 }
 inline double secondsFrom(float milliseconds) {
   const double seconds = static_cast<double>(milliseconds / 1000.f);

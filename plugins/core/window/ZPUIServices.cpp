@@ -102,11 +102,11 @@ ZPSyncResult ZPUI::JSWindow_Sync_getSafeAreaInsets(const json& args) {
 
 void ZPUI::JSWindow_getMetrics(const json& args) {
   auto frame = targetWindow(args);
-  const auto callbackId = P::stringValueOrNone(param(args, 0));
-  if (!frame || !callbackId) return;
+  const std::string callbackId = P::callbackIdValue(param(args, 0));
+  if (!frame || callbackId.empty()) return;
   const CGRect f = frame->view()->frame();
   const json metrics = {{"left", f.origin.x}, {"top", f.origin.y}, {"width", f.size.width}, {"height", f.size.height}};
-  toCallback(*callbackId, QLRPluginResult::resultWithStatus(QLRPluginResultStatusOK, metrics).toJSONString());
+  toCallback(callbackId, QLRPluginResult::resultWithStatus(QLRPluginResultStatusOK, metrics).toJSONString());
 }
 
 ZPSyncResult ZPUI::JSWindow_Sync_isFullScreen(const json&) {
@@ -125,13 +125,13 @@ ZPSyncResult ZPUI::JSWindow_Sync_needTouchEvent(const json& args) {
 // ---- rendered content ----------------------------------------------------------------------
 
 void ZPUI::JSWindow_checkRenderedContent(const json& args) {
-  const auto callbackId = P::stringValueOrNone(param(args, 1));
-  if (!callbackId) return;  // no function of the page could hear the answer
+  const std::string callbackId = P::callbackIdValue(param(args, 1));
+  if (callbackId.empty()) return;  // no function of the page could hear the answer
   auto window = appWindow();
   const auto id = P::stringValueOrNone(param(args, 0));
   auto frame = window && id ? window->getFrameByID(*id) : nullptr;
   if (!frame) {
-    toErrorCallback(*callbackId, kNoWindowCode);
+    toErrorCallback(callbackId, kNoWindowCode);
     return;
   }
   const auto& options = param(args, 2);
@@ -142,7 +142,7 @@ void ZPUI::JSWindow_checkRenderedContent(const json& args) {
   auto picture = screenshot(*webview, webview->frame());
   // A web view with no area shows nothing.
   const bool rendered = picture && !checkImageIsPureWhite(*picture, type);
-  toSucessCallback(*callbackId, json{{"rendered", rendered}});
+  toSucessCallback(callbackId, json{{"rendered", rendered}});
 }
 
 // ---- favourite and share options ---------------------------------------------------------

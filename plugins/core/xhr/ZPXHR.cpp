@@ -25,7 +25,7 @@ std::map<std::string, std::string> headerFieldsOf(const nlohmann::json& fields) 
   if (!fields.is_object()) return out;
   for (const auto& [name, value] : fields.items()) {
     if (value.is_string()) out[name] = value.get<std::string>();
-    else if (value.is_boolean()) out[name] = std::to_string(value.get<bool>() ? 1 : 0);
+    else if (value.is_boolean()) out[name] = std::to_string(ZPPluginParamHelper::getIntValue(value, 0));
     else if (value.is_number()) out[name] = value.dump();
   }
   return out;

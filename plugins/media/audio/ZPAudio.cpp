@@ -35,13 +35,8 @@ std::string& recordModuleClassName() {
 }
 constexpr const char* kDefaultHelpLink = "the packaging guide";
 
-// Slot values the page may give as text or number.
-std::string text(const json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_number_integer()) return std::to_string(value.get<int64_t>());
-  if (value.is_number()) return value.dump();
-  return {};
-}
+// Slot values the page may give as text or number, as callback ids are.
+std::string text(const json& value) { return ZPPluginParamHelper::callbackIdValue(value); }
 
 std::string fill(std::string format, std::initializer_list<std::string> values) {
   size_t from = 0;

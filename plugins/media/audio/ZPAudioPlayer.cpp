@@ -29,12 +29,7 @@ using H = ZPPluginParamHelper;
 namespace {
 
 // Player ids and callback ids, given as text or number.
-std::string idText(const json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_number_integer()) return std::to_string(value.get<int64_t>());
-  if (value.is_number()) return value.dump();
-  return {};
-}
+std::string idText(const json& value) { return H::callbackIdValue(value); }
 
 // A number, or a text that reads as one.
 std::optional<double> numeric(const json& value) {
