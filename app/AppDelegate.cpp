@@ -10,6 +10,7 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/core/engine/QLRSysEvent.h"
 
 std::optional<bool> AppDelegate::application(UIApplication&, const nlohmann::json& launchOptions) {
   const bool started = QLRCore::initEngineWihtOptions(launchOptions, 0, weakAs<AppDelegate>());
@@ -43,20 +44,20 @@ void AppDelegate::startHost(QLRCore& core) {
 void AppDelegate::showWXdebugHud() { NSNotificationCenter::defaultCenter().postNotificationName("wxDebugModeopenHub"); }
 
 std::optional<bool> AppDelegate::application(UIApplication&, const std::string& url, const nlohmann::json& options) {
-  QLRCore::handleSysEvent(5, std::any(OpenURLRequest{url, options}));
+  QLRCore::handleSysEvent(QLRSysEventOpenURL, std::any(OpenURLRequest{url, options}));
   return true;
 }
 
 std::optional<Done> AppDelegate::application(UIApplication&, const UIApplicationShortcutItem& item,
                                              std::function<void(bool)> completionHandler) {
-  QLRCore::handleSysEvent(14, std::any(item));
+  QLRCore::handleSysEvent(QLRSysEventShortcut, std::any(item));
   if (completionHandler) completionHandler(true);
   return done;
 }
 
 std::optional<bool> AppDelegate::application(UIApplication&, const NSUserActivity& activity,
                                              std::function<void(std::optional<nlohmann::json>)> restorationHandler) {
-  QLRCore::handleSysEvent(21, std::any(activity));
+  QLRCore::handleSysEvent(QLRSysEventUniversalLink, std::any(activity));
   if (restorationHandler) restorationHandler(std::nullopt);
   return true;
 }
@@ -70,22 +71,22 @@ std::optional<int64_t> AppDelegate::application(UIApplication* app, UIWindow* wi
 }
 
 std::optional<Done> AppDelegate::applicationDidEnterBackground(UIApplication&) {
-  QLRCore::handleSysEvent(2, std::any());
+  QLRCore::handleSysEvent(QLRSysEventDidEnterBackground, std::any());
   return done;
 }
 
 std::optional<Done> AppDelegate::applicationWillEnterForeground(UIApplication&) {
-  QLRCore::handleSysEvent(3, std::any());
+  QLRCore::handleSysEvent(QLRSysEventWillEnterForeground, std::any());
   return done;
 }
 
 std::optional<Done> AppDelegate::applicationWillResignActive(UIApplication&) {
-  QLRCore::handleSysEvent(15, std::any());
+  QLRCore::handleSysEvent(QLRSysEventWillResignActive, std::any());
   return done;
 }
 
 std::optional<Done> AppDelegate::applicationDidBecomeActive(UIApplication&) {
-  QLRCore::handleSysEvent(16, std::any());
+  QLRCore::handleSysEvent(QLRSysEventDidBecomeActive, std::any());
   return done;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/UIKitTypes.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/core/engine/QLRSysEvent.h"
 
 namespace {
 std::shared_ptr<QLRCoreSettings> engineSettings() {
@@ -88,11 +89,11 @@ void ViewController::willAnimateRotationToInterfaceOrientation(int64_t orientati
     statusBarHiddenNotBecauseOfFullScreen_ = false;
     vn_setStatusBarHidden(isFullScreen_);
   }
-  sendToEngine(11, std::any(orientation));
+  sendToEngine(QLRSysEventRotation, std::any(orientation));
 }
 
 void ViewController::didReceiveMemoryWarning() {
-  sendToEngine(10, std::any());
+  sendToEngine(QLRSysEventMemoryWarning, std::any());
   UIViewController::didReceiveMemoryWarning();
 }
 
@@ -128,7 +129,7 @@ std::optional<Done> ViewController::wantsFullScreen(bool fullScreen) {
   if (fullScreen == isFullScreen_) return done;
   isFullScreen_ = fullScreen;
   vn_setStatusBarHidden(fullScreen);
-  if (JLDeviceOSInfo::systemVersion() <= 1) sendToEngine(11, std::any(int64_t{0}));
+  if (JLDeviceOSInfo::systemVersion() <= 1) sendToEngine(QLRSysEventRotation, std::any(int64_t{0}));
   return done;
 }
 

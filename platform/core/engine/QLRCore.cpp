@@ -28,6 +28,7 @@
 #include "platform/foundation/SystemLog.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UIKitTypes.h"
+#include "platform/core/engine/QLRSysEvent.h"
 
 #ifndef VEXO_SAMPLE_BUNDLE
 #define VEXO_SAMPLE_BUNDLE "samples/VXSample"
@@ -178,24 +179,24 @@ void QLRCore::handleSysEvent(int64_t event, const std::any& withObject) {
   auto app = core->appManager_.getFirstApp();
   auto& center = NSNotificationCenter::defaultCenter();
   switch (event) {
-    case 2:
+    case QLRSysEventDidEnterBackground:
       if (app) {
-        app->setAppStatus(2);
+        app->setAppStatus(QLRAppStatusBackground);
         app->forEachPlugin([](ZPPlugin& p) { p.onAppEnterBackground(); });
       }
       break;
-    case 3:
+    case QLRSysEventWillEnterForeground:
       if (app) {
-        app->setAppStatus(1);
+        app->setAppStatus(QLRAppStatusForeground);
         app->forEachPlugin([](ZPPlugin& p) { p.onAppEnterForeground(); });
       }
       break;
-    case 5:
+    case QLRSysEventOpenURL:
       center.postNotificationName(QLRCoreOpenUrlNotification, nullptr, withObject);
       if (auto* request = std::any_cast<OpenURLRequest>(&withObject))
         VNZelityHandleMediator::sharedMediator().handleOpenURL(request->url);
       break;
-    case 21:
+    case QLRSysEventUniversalLink:
       center.postNotificationName(QLRCoreOpenUniversalLinksNotification, nullptr, withObject);
       if (auto* activity = std::any_cast<NSUserActivity>(&withObject))
         VNZelityHandleMediator::sharedMediator().handleOpenUniversalLink(*activity);
@@ -209,7 +210,8 @@ void QLRCore::instanceHandleSysEvent(int64_t event, const std::any& withObject) 
   notifyObserver(event, withObject, true);
   auto app = appManager_.getFirstApp();
   if (!app) return;
-  if (event == 11 || event == 13) app->forEachPlugin([](ZPPlugin& p) { p.onNeedLayout(); });
+  if (event == QLRSysEventRotation || event == QLRSysEventFullScreenChanged)
+    app->forEachPlugin([](ZPPlugin& p) { p.onNeedLayout(); });
 }
 
 void QLRCore::runInMainThread(std::function<void()> block) { DispatchQueue::main()->async(std::move(block)); }

@@ -29,6 +29,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIKitTypes.h"
+#include "platform/core/engine/QLRSysEvent.h"
 
 namespace {
 using P = ZPPluginParamHelper;
@@ -203,12 +204,12 @@ void ZPNavigator::setFullscreen(const ZPMethod& command) {
   if (!flag.is_number()) return;  // a text "true" is no number
   const bool on = P::getBoolValue(flag, false);
   QLRCore::setFullScreen(on);
-  if (auto core = QLRCore::Instance()) core->instanceHandleSysEvent(13, std::any(int64_t{on ? 1 : 0}));
+  if (auto core = QLRCore::Instance()) core->instanceHandleSysEvent(QLRSysEventFullScreenChanged, std::any(int64_t{on ? 1 : 0}));
 }
 
 ZPSyncResult ZPNavigator::isBackground(const ZPMethod&) {
   auto app = appContext();
-  return std::string(app && app->appStatus() == 2 ? "true" : "false");
+  return std::string(app && app->appStatus() == QLRAppStatusBackground ? "true" : "false");
 }
 
 ZPSyncResult ZPNavigator::hasSplashscreen(const ZPMethod&) {
