@@ -4,6 +4,7 @@
 
 #include "editor/photo/filters/HXLTiledLayer.h"
 #include "editor/photo/filters/HXLViewContext.h"
+#include "platform/foundation/NSOperationQueue.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIKitFixture.h"
