@@ -69,7 +69,7 @@ TEST(QRBitStreamParserTest, NumericSegments) {
   EXPECT_EQ(parse(Bits().mode(1).put(6, 10).put(123, 10)), "FORMAT ERROR");  // runs out
 }
 
-TEST(QRBitStreamParserTest, DISABLED_AlphanumericSegmentsAndFNC1) {
+TEST(QRBitStreamParserTest, AlphanumericSegmentsAndFNC1) {
   auto pair = [](char a, char b) {
     const std::string table = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
     return static_cast<uint32_t>(45 * table.find(a) + table.find(b));
