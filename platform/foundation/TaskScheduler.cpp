@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/foundation/SystemLog.h"
+#include "platform/foundation/MainThreadCheck.h"
 
 namespace {
 constexpr size_t kInitialWorkers = 8;  // I/O tasks (HTTP, codecs) hold a worker for their whole run
@@ -30,6 +31,7 @@ void TaskScheduler::bindMainThread() {
   std::lock_guard lock(mutex_);
   mainThread_ = std::this_thread::get_id();
   mainBound_ = true;
+  vexoNoteMainThreadBound();
 }
 
 bool TaskScheduler::isMainThread() const {

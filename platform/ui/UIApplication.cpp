@@ -13,6 +13,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/foundation/MainThreadCheck.h"
 
 std::shared_ptr<UIApplication> UIApplication::sharedApplication() {
   static auto app = [] {
@@ -125,6 +126,7 @@ std::optional<std::pair<double, double>> UIApplication::locateTitle(const std::s
 }
 
 void UIApplication::setStatusBarHidden(bool hidden, int64_t withAnimation) {
+  VEXO_DCHECK_MAIN_THREAD();
   statusBarHidden_ = hidden;
   lastStatusBarAnimation_ = withAnimation;
 }
@@ -159,26 +161,31 @@ bool UIApplication::launch(const nlohmann::json& launchOptions) {
 }
 
 void UIApplication::enterBackground() {
+  VEXO_DCHECK_MAIN_THREAD();
   if (delegate_) delegate_->applicationDidEnterBackground(*this);
   post(UIApplicationDidEnterBackgroundNotification);
 }
 
 void UIApplication::enterForeground() {
+  VEXO_DCHECK_MAIN_THREAD();
   if (delegate_) delegate_->applicationWillEnterForeground(*this);
   post(UIApplicationWillEnterForegroundNotification);
 }
 
 void UIApplication::resignActive() {
+  VEXO_DCHECK_MAIN_THREAD();
   if (delegate_) delegate_->applicationWillResignActive(*this);
   post(UIApplicationWillResignActiveNotification);
 }
 
 void UIApplication::becomeActive() {
+  VEXO_DCHECK_MAIN_THREAD();
   if (delegate_) delegate_->applicationDidBecomeActive(*this);
   post(UIApplicationDidBecomeActiveNotification);
 }
 
 std::optional<bool> UIApplication::openURL(const std::string& url, const nlohmann::json& options) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!delegate_) return std::nullopt;
   return delegate_->application(*this, url, options);
 }
@@ -201,6 +208,7 @@ UIApplication::ActivityAnswer UIApplication::continueUserActivity(const NSUserAc
 }
 
 void UIApplication::rotateTo(int64_t orientation, double duration) {
+  VEXO_DCHECK_MAIN_THREAD();
   auto window = keyWindow();
   auto root = window ? window->rootViewController() : nullptr;
   if (root) {

@@ -6,6 +6,7 @@
 #include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIViewAnimation.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/foundation/MainThreadCheck.h"
 
 namespace {
 int committedBlocks = 0;  // main thread only
@@ -37,6 +38,7 @@ void UIView::setFrame(const CGRect& frame) {
 }
 
 void UIView::setBounds(const CGRect& bounds) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (bounds == bounds_) return;
   const Presentation before = presentation();
   const bool resized = bounds.size != bounds_.size;
@@ -51,6 +53,7 @@ void UIView::setBounds(const CGRect& bounds) {
 }
 
 void UIView::setCenter(const CGPoint& center) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (center == center_) return;
   const CGPoint before = presentation().center;
   center_ = center;
@@ -113,6 +116,7 @@ UIEdgeInsets UIView::safeAreaInsets() const {
 // ---- tree ----
 
 void UIView::attach(std::shared_ptr<UIView> view, size_t index) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!view || view.get() == this || isDescendantOfView(view.get())) return;
   auto keep = view;  // removing it from its old parent must not free it
   const bool sameParent = view->superview().get() == this;
@@ -174,6 +178,7 @@ void UIView::exchangeSubviewAtIndex(size_t index1, size_t index2) {
 }
 
 void UIView::removeFromSuperview() {
+  VEXO_DCHECK_MAIN_THREAD();
   auto parent = superview_.lock();
   if (!parent) return;
   auto self = selfAs<UIView>();
@@ -222,6 +227,7 @@ void UIView::setNeedsLayout() {
 }
 
 void UIView::layoutIfNeeded() {
+  VEXO_DCHECK_MAIN_THREAD();
   if (needsLayout_) {
     needsLayout_ = false;
     auto self = selfAs<UIView>();  // layoutSubviews may remove us

@@ -9,8 +9,10 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UISheetContainerView.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/foundation/MainThreadCheck.h"
 
 std::shared_ptr<UIView> UIViewController::view() {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!view_) {
     loadView();
     if (!view_) view_ = std::make_shared<UIView>(UIScreen::mainScreen().bounds());
@@ -176,6 +178,7 @@ void UIViewController::dropPresentedChain(UIViewController& vc) {
 }
 
 void UIViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
+  VEXO_DCHECK_MAIN_THREAD();
   auto top = selfAs<UIViewController>();
   while (auto p = top->parentViewController()) top = p;
   std::shared_ptr<UIViewController> presenter, presented;

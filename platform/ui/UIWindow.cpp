@@ -8,6 +8,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIGestureEnvironment.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/foundation/MainThreadCheck.h"
 
 namespace {
 constexpr double kMultiTapTime = 0.35, kMultiTapDistance = 45;
@@ -35,6 +36,7 @@ void UIWindow::setRootViewController(std::shared_ptr<UIViewController> vc) {
 }
 
 void UIWindow::makeKeyAndVisible() {
+  VEXO_DCHECK_MAIN_THREAD();
   const bool wasShowing = !isHidden() && isKeyWindow();
   setHidden(false);
   UIApplication::sharedApplication()->makeKeyWindow(selfAs<UIWindow>());
@@ -68,6 +70,7 @@ bool UIWindow::wantsTouchAt(CGPoint screenPoint) {
 }
 
 void UIWindow::sendEvent(const std::vector<TouchSample>& samples) {
+  VEXO_DCHECK_MAIN_THREAD();
   auto self = selfAs<UIWindow>();
   auto& env = UIGestureEnvironment::shared();
   const double now = TaskScheduler::shared().now();

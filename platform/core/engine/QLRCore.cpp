@@ -28,6 +28,7 @@
 #include "platform/foundation/SystemLog.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UIKitTypes.h"
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/core/engine/QLRSysEvent.h"
 
 #ifndef VEXO_SAMPLE_BUNDLE
@@ -151,6 +152,7 @@ void QLRCore::TEST_setObserverForNewEngines(std::shared_ptr<QLRCoreObserver> obs
 }
 
 void QLRCore::start() {
+  VEXO_DCHECK_MAIN_THREAD();
   if (started_) return;
   started_ = true;
   if (auto app = appManager_.getFirstApp()) app->start(launchOptions_);
@@ -223,6 +225,7 @@ void QLRCore::runInBackgroud(std::function<void()> block) { backgroundQueue()->a
 void QLRCore::runInBackgroudConcurrent(std::function<void()> block) { DispatchQueue::global()->async(std::move(block)); }
 
 PageCallAnswer QLRCore::execPageCall(const PageCall& call) {
+  VEXO_DCHECK_MAIN_THREAD();
   using AsyncAction = void(NSObject&, const ZPMethod&);
   using SyncAction = ZPSyncResult(NSObject&, const ZPMethod&);
   PageCallAnswer answer;

@@ -13,6 +13,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/runtime/ClassTable.h"
+#include "platform/foundation/MainThreadCheck.h"
 
 QLRCoreApp::QLRCoreApp(QLRCoreAppInfo info, std::map<std::string, QLRFeatureInfo> features, nlohmann::json infoPlist)
     : JLPathContext(std::move(info)), features_(std::move(features)), infoPlist_(std::move(infoPlist)) {}
@@ -36,6 +37,7 @@ std::shared_ptr<QLRCoreAppFrame> QLRCoreApp::frameWithId(const std::string& fram
 }
 
 std::shared_ptr<QLRCoreAppFrame> QLRCoreApp::openFrame(const std::string& frameID) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (auto existing = frameWithId(frameID)) return existing;
   auto frame = std::make_shared<QLRCoreAppFrame>(frameID, weakAs<QLRCoreApp>());
   frame->setBaseURL("file://" + appInfo().wwwPath + "/");
@@ -45,6 +47,7 @@ std::shared_ptr<QLRCoreAppFrame> QLRCoreApp::openFrame(const std::string& frameI
 }
 
 void QLRCoreApp::closeFrame(const std::string& frameID) {
+  VEXO_DCHECK_MAIN_THREAD();
   auto frame = frameWithId(frameID);
   if (!frame) return;
   auto& center = NSNotificationCenter::defaultCenter();
@@ -114,6 +117,7 @@ void QLRCoreApp::forEachPlugin(const std::function<void(ZPPlugin&)>& visit) cons
 }
 
 void QLRCoreApp::start(const nlohmann::json& options) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (started_) return;
   startOptions_ = options;
   for (const auto& [name, feature] : features_) {

@@ -9,6 +9,7 @@
 #include "platform/core/engine/QLRCoreObserver.h"
 #include "platform/core/engine/QLRWebView.h"
 #include "platform/ui/UIView.h"
+#include "platform/foundation/MainThreadCheck.h"
 
 namespace {
 // The page side of the bridge, put into every page before its own script.
@@ -187,6 +188,7 @@ QLRWebEngine::~QLRWebEngine() {
 }
 
 QLRWebEngine::Evaluation QLRWebEngine::evaluate(const std::string& script, const std::string& sourceURL) {
+  VEXO_DCHECK_MAIN_THREAD();
   Evaluation out;
   JSStringRef source = JSStringCreateWithUTF8CString(script.c_str());
   JSStringRef url = sourceURL.empty() ? nullptr : JSStringCreateWithUTF8CString(sourceURL.c_str());

@@ -11,6 +11,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UIView.h"
+#include "platform/foundation/MainThreadCheck.h"
 
 using json = nlohmann::json;
 using P = ZPPluginParamHelper;
@@ -53,6 +54,7 @@ std::string ZPUISingleQuotedEscape(const std::string& text) {
 // ---- entry points ---------------------------------------------------------------------
 
 bool ZPUI::execMethod(const ZPMethod& command) {
+  VEXO_DCHECK_MAIN_THREAD();
   const auto& feature = command.getArgumentAtIndex(0);
   const auto& action = command.getArgumentAtIndex(1);
   const auto& args = command.getArgumentAtIndex(2);
