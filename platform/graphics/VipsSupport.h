@@ -1,0 +1,28 @@
+#pragma once
+// Private to platform/graphics: the image library's start and the small helpers its users
+// here share. Include only from this folder's sources.
+#include <string>
+#include <vector>
+
+#include <vips/vips.h>
+
+void initVips();
+
+// Owns one VipsImage reference.
+struct VipsRef {
+  VipsImage* image = nullptr;
+  VipsRef() = default;
+  VipsRef(const VipsRef&) = delete;
+  VipsRef& operator=(const VipsRef&) = delete;
+  ~VipsRef() {
+    if (image) g_object_unref(image);
+  }
+  VipsImage** out() { return &image; }
+};
+
+// The library's last error text (cleared), or `fallback` when it has none.
+std::string vipsErrorText(const char* fallback);
+// Any decoded image as 8-bit sRGB with alpha.
+bool vipsToRGBA(VipsImage* in, VipsRef& out);
+// The image's pixels; false when the library cannot write them out.
+bool vipsPixels(VipsImage* image, std::vector<uint8_t>& out);

@@ -1,0 +1,55 @@
+#pragma once
+// A camera of the phone (the simulated cameras of platform/device): its position, torch and
+// focus modes. Modes change only under a configuration lock. Any thread; one lock holder.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/device/SimulatedCameras.h"
+#include "platform/foundation/NSError.h"
+#include "platform/runtime/NSObject.h"
+
+inline constexpr const char* AVMediaTypeVideo = "vide";
+
+enum class AVCaptureDevicePosition : int64_t { Unspecified = 0, Back = 1, Front = 2 };
+enum class AVCaptureTorchMode : int64_t { Off = 0, On = 1, Auto = 2 };
+enum class AVCaptureFocusMode : int64_t { Locked = 0, AutoFocus = 1, ContinuousAutoFocus = 2 };
+
+class AVCaptureDevice : public NSObject {
+ public:
+  // The cameras the phone has, back first; none for another media type.
+  static std::vector<std::shared_ptr<AVCaptureDevice>> devicesWithMediaType(const std::string& mediaType);
+  static std::shared_ptr<AVCaptureDevice> defaultDeviceWithMediaType(const std::string& mediaType);
+
+  AVCaptureDevicePosition position() const { return position_; }
+  CameraPosition cameraPosition() const;
+  std::string uniqueID() const;
+
+  bool lockForConfiguration(NSError* error);
+  void unlockForConfiguration();
+
+  bool hasTorch() const;
+  bool isTorchModeSupported(AVCaptureTorchMode mode) const;
+  AVCaptureTorchMode torchMode() const;
+  // Needs the configuration lock; an unsupported mode is ignored.
+  void setTorchMode(AVCaptureTorchMode mode);
+
+  bool isFocusModeSupported(AVCaptureFocusMode mode) const;
+  AVCaptureFocusMode focusMode() const;
+  void setFocusMode(AVCaptureFocusMode mode);
+
+  // The front camera focuses at a fixed distance.
+  explicit AVCaptureDevice(AVCaptureDevicePosition position)
+      : position_(position),
+        focusMode_(position == AVCaptureDevicePosition::Front ? AVCaptureFocusMode::Locked
+                                                              : AVCaptureFocusMode::ContinuousAutoFocus) {}
+
+ private:
+  const AVCaptureDevicePosition position_;
+  mutable std::mutex mutex_;
+  bool locked_ = false;                                                // guarded by mutex_
+  AVCaptureTorchMode torchMode_ = AVCaptureTorchMode::Off;             // guarded by mutex_
+  AVCaptureFocusMode focusMode_;                                       // guarded by mutex_
+};
