@@ -2,6 +2,9 @@
 
 #include <iostream>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/engine/QLRCore.h"
@@ -72,14 +75,13 @@ std::string textField(const nlohmann::json& line, const char* key) {
 }
 }  // namespace
 
-PageCallHost::PageCallHost(QLRCore&, const std::string& callsPath) : in_(&std::cin), out_(&std::cout) {
-  if (callsPath != "-") {
-    file_.open(callsPath);
-    in_ = &file_;
-    if (!file_) {
-      printError("cannot read calls file " + callsPath);
-      finished_ = true;
-    }
+PageCallHost::PageCallHost(QLRCore&, const std::string& callsPath) : in_(&ownInput_), out_(&std::cout) {
+  const int fd = callsPath == "-" ? STDIN_FILENO : ::open(callsPath.c_str(), O_RDONLY | O_CLOEXEC);
+  inputBuffer_ = std::make_unique<HostInputBuffer>(fd);
+  ownInput_.rdbuf(inputBuffer_.get());
+  if (fd < 0) {
+    printError("cannot read calls file " + callsPath);
+    finished_ = true;
   }
 }
 
@@ -96,12 +98,20 @@ void PageCallHost::begin() {
 void PageCallHost::end() {
   finished_ = true;
   RunLoop::main().setIdleHandler(nullptr);
+  out_->flush();
+}
+
+bool PageCallHost::inputWaiting() const {
+  return inputBuffer_ ? inputBuffer_->inputWaiting() : in_->rdbuf()->in_avail() > 0;
 }
 
 bool PageCallHost::processNextLine() {
   auto self = shared_from_this();  // a "quit" line destroys the engine that owns us
   std::string line;
   while (!finished_) {
+    // Output is written out only here, when the app is idle and would wait for input: a
+    // reader sees every answer before the host waits, and a fast writer costs no flushes.
+    if (!inputWaiting()) out_->flush();
     if (!std::getline(*in_, line)) {
       finished_ = true;
       UIApplication::sharedApplication()->terminate();
@@ -322,7 +332,6 @@ void PageCallHost::coreDidReceiveSysEvent(int64_t event, const std::any& object,
 
 void PageCallHost::print(const ordered_json& line) {
   *out_ << line.dump(-1, ' ', false, ordered_json::error_handler_t::replace) << '\n';
-  out_->flush();
 }
 
 void PageCallHost::printError(const std::string& message) {
