@@ -1,11 +1,14 @@
 #include "platform/host/PageCallHost.h"
 
 #include <iostream>
+#include <string_view>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/core/base/JSONText.h"
 
 #include "platform/core/engine/QLRCore.h"
 #include "platform/core/engine/QLRCoreApp.h"
@@ -67,6 +70,20 @@ std::string serveAudioDevice(const nlohmann::json& a, std::optional<nlohmann::js
     RemoteControl::current().press(v.get<std::string>());
   }
   return {};
+}
+
+// Whether `text` has the form QLRPluginResult::toJSONString writes, {"status":S,"message":M,
+// "keepCallback":K}: then the host's line is that text after the page and the callback, and
+// a large answer is not parsed and written again.
+bool isResultText(std::string_view text) {
+  constexpr std::string_view head = R"({"status":)", middle = R"(,"message":)";
+  if (!text.starts_with(head)) return false;
+  size_t at = head.size();
+  if (at < text.size() && text[at] == '-') ++at;
+  const size_t digits = at;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  if (at == digits || text.substr(at, middle.size()) != middle) return false;
+  return text.ends_with(R"(,"keepCallback":true})") || text.ends_with(R"(,"keepCallback":false})");
 }
 
 std::string textField(const nlohmann::json& line, const char* key) {
@@ -288,6 +305,11 @@ void PageCallHost::serveEvent(const nlohmann::json& line) {
 
 void PageCallHost::frameDidReceiveCallback(const QLRCoreAppFrame& frame, const std::string& callbackId,
                                            const std::string& resultJSON) {
+  if (isResultText(resultJSON)) {
+    *out_ << R"({"page":)" << vn_JSONText(frame.frameID()) << R"(,"callback":)" << vn_JSONText(callbackId) << ',';
+    out_->write(resultJSON.data() + 1, static_cast<std::streamsize>(resultJSON.size() - 1)) << '\n';
+    return;
+  }
   ordered_json out;
   out["page"] = frame.frameID();
   out["callback"] = callbackId;
