@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/FileUtil.h"
@@ -120,6 +124,48 @@ TEST_F(HostProtocolTest, BadLinesAreAnsweredWithAnErrorAndTheRunGoesOn) {
       {R"({"something": true})", {R"({"error":"unknown line: {\"something\": true}"})"}},
       {syncCall("getLength"), {syncAnswer("0")}},
   });
+}
+
+// An interactive writer waits for each answer before it writes the next line: the host must
+// write out its answers when it is about to wait for input (a lost flush hangs this test).
+TEST_F(HostProtocolTest, AnInteractiveWriterGetsEachAnswerBeforeItsNextLine) {
+  int toApp[2], fromApp[2];
+  ASSERT_EQ(::pipe2(toApp, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(fromApp, O_CLOEXEC), 0);
+  const std::string bundle = kSample, sandboxPath = sandbox.path();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(toApp[0], STDIN_FILENO);
+    ::dup2(fromApp[1], STDOUT_FILENO);
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    ::dup2(quiet, STDERR_FILENO);
+    ::execl(VEXO_APP_BINARY, VEXO_APP_BINARY, "--bundle", bundle.c_str(), "--sandbox", sandboxPath.c_str(), "--calls",
+            "-", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(toApp[0]);
+  ::close(fromApp[1]);
+  FILE* answers = ::fdopen(fromApp[0], "r");
+  ASSERT_NE(answers, nullptr);
+  const auto exchange = [&](const std::string& line) {
+    const std::string text = line + "\n";
+    EXPECT_EQ(::write(toApp[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    char buffer[512];
+    std::string answer = std::fgets(buffer, sizeof buffer, answers) ? buffer : "";
+    if (!answer.empty() && answer.back() == '\n') answer.pop_back();
+    return answer;
+  };
+  EXPECT_EQ(exchange(syncCall("setItem", {"a", "abc"})), syncAnswer("true"));
+  EXPECT_EQ(exchange(asyncCall("getItemAsync", {"c1", "a"})), ok("c1", R"({"data":"abc"})"));
+  EXPECT_EQ(exchange(syncCall("getItem", {"a"})), syncAnswer("string:abc"));
+  ::close(toApp[1]);  // the end of the input ends the app
+  char rest[64];
+  EXPECT_EQ(std::fgets(rest, sizeof rest, answers), nullptr);
+  std::fclose(answers);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(HostProtocolTest, EventsAdvanceCloseAndQuit) {

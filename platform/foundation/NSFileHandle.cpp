@@ -47,19 +47,32 @@ uint64_t NSFileHandle::seekToEndOfFile() {
 std::optional<std::vector<uint8_t>> NSFileHandle::readDataOfLength(uint64_t length) {
   if (fd_ < 0) return std::nullopt;
   std::vector<uint8_t> out;
-  uint8_t chunk[64 * 1024];
   // Grows with what is actually read, so a huge length asked for allocates nothing.
   while (out.size() < length) {
-    size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof chunk, length - out.size()));
-    ssize_t got = ::read(fd_, chunk, want);
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(64 * 1024, length - out.size()));
+    const size_t before = out.size();
+    out.resize(before + want);
+    auto got = readIntoBuffer(out.data() + before, want);
+    if (!got) return std::nullopt;
+    out.resize(before + *got);
+    if (*got < want) break;  // the end of the file
+  }
+  return out;
+}
+
+std::optional<size_t> NSFileHandle::readIntoBuffer(uint8_t* buffer, size_t capacity) {
+  if (fd_ < 0) return std::nullopt;
+  size_t done = 0;
+  while (done < capacity) {
+    ssize_t got = ::read(fd_, buffer + done, capacity - done);
     if (got < 0) {
       if (errno == EINTR) continue;
       return std::nullopt;
     }
     if (got == 0) break;
-    out.insert(out.end(), chunk, chunk + got);
+    done += static_cast<size_t>(got);
   }
-  return out;
+  return done;
 }
 
 std::optional<std::vector<uint8_t>> NSFileHandle::readDataToEndOfFile() { return readDataOfLength(UINT64_MAX); }

@@ -23,6 +23,9 @@ class NSFileHandle {
   // Up to `length` bytes from the offset; nullopt on a read error.
   std::optional<std::vector<uint8_t>> readDataOfLength(uint64_t length);
   std::optional<std::vector<uint8_t>> readDataToEndOfFile();
+  // Reads up to `capacity` bytes from the offset into `buffer`, fewer only at the end of the
+  // file; the count read (0 at the end), or nullopt on a read error.
+  std::optional<size_t> readIntoBuffer(uint8_t* buffer, size_t capacity);
   bool writeData(const std::vector<uint8_t>& data);
   // Cuts or extends (with zeros) the file to `offset` and moves there.
   bool truncateFileAtOffset(uint64_t offset);

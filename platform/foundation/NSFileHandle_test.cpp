@@ -28,6 +28,13 @@ TEST(NSFileHandleTest, ReadsFromAnOffset) {
   EXPECT_EQ(text(handle->readDataOfLength(4)), "3456");
   EXPECT_EQ(text(handle->readDataToEndOfFile()), "789");
   EXPECT_EQ(text(handle->readDataOfLength(UINT64_MAX)), "");  // a huge length allocates nothing
+
+  uint8_t buffer[8];
+  ASSERT_TRUE(handle->seekToFileOffset(4));
+  EXPECT_EQ(handle->readIntoBuffer(buffer, 4), 4u);
+  EXPECT_EQ(std::string(buffer, buffer + 4), "4567");
+  EXPECT_EQ(handle->readIntoBuffer(buffer, sizeof buffer), 2u) << "fewer only at the end";
+  EXPECT_EQ(handle->readIntoBuffer(buffer, sizeof buffer), 0u);
 }
 
 TEST(NSFileHandleTest, CutsWritesAndExtendsWithZeros) {

@@ -1,8 +1,14 @@
 #include "platform/host/PageCallHost.h"
 
 #include <iostream>
+#include <string_view>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/core/base/JSONText.h"
 
 #include "platform/core/engine/QLRCore.h"
 #include "platform/core/engine/QLRCoreApp.h"
@@ -31,20 +37,33 @@ nlohmann::json describeObject(const std::any& object) {
   return "(object)";
 }
 
+// Whether `text` has the form QLRPluginResult::toJSONString writes, {"status":S,"message":M,
+// "keepCallback":K}: then the host's line is that text after the page and the callback, and
+// a large answer is not parsed and written again.
+bool isResultText(std::string_view text) {
+  constexpr std::string_view head = R"({"status":)", middle = R"(,"message":)";
+  if (!text.starts_with(head)) return false;
+  size_t at = head.size();
+  if (at < text.size() && text[at] == '-') ++at;
+  const size_t digits = at;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  if (at == digits || text.substr(at, middle.size()) != middle) return false;
+  return text.ends_with(R"(,"keepCallback":true})") || text.ends_with(R"(,"keepCallback":false})");
+}
+
 std::string textField(const nlohmann::json& line, const char* key) {
   auto it = line.find(key);
   return it != line.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 }  // namespace
 
-PageCallHost::PageCallHost(QLRCore&, const std::string& callsPath) : in_(&std::cin), out_(&std::cout) {
-  if (callsPath != "-") {
-    file_.open(callsPath);
-    in_ = &file_;
-    if (!file_) {
-      printError("cannot read calls file " + callsPath);
-      finished_ = true;
-    }
+PageCallHost::PageCallHost(QLRCore&, const std::string& callsPath) : in_(&ownInput_), out_(&std::cout) {
+  const int fd = callsPath == "-" ? STDIN_FILENO : ::open(callsPath.c_str(), O_RDONLY | O_CLOEXEC);
+  inputBuffer_ = std::make_unique<HostInputBuffer>(fd);
+  ownInput_.rdbuf(inputBuffer_.get());
+  if (fd < 0) {
+    printError("cannot read calls file " + callsPath);
+    finished_ = true;
   }
 }
 
@@ -61,12 +80,20 @@ void PageCallHost::begin() {
 void PageCallHost::end() {
   finished_ = true;
   RunLoop::main().setIdleHandler(nullptr);
+  out_->flush();
+}
+
+bool PageCallHost::inputWaiting() const {
+  return inputBuffer_ ? inputBuffer_->inputWaiting() : in_->rdbuf()->in_avail() > 0;
 }
 
 bool PageCallHost::processNextLine() {
   auto self = shared_from_this();  // a "quit" line destroys the engine that owns us
   std::string line;
   while (!finished_) {
+    // Output is written out only here, when the app is idle and would wait for input: a
+    // reader sees every answer before the host waits, and a fast writer costs no flushes.
+    if (!inputWaiting()) out_->flush();
     if (!std::getline(*in_, line)) {
       finished_ = true;
       UIApplication::sharedApplication()->terminate();
@@ -218,6 +245,11 @@ void PageCallHost::serveEvent(const nlohmann::json& line) {
 
 void PageCallHost::frameDidReceiveCallback(const QLRCoreAppFrame& frame, const std::string& callbackId,
                                            const std::string& resultJSON) {
+  if (isResultText(resultJSON)) {
+    *out_ << R"({"page":)" << vn_JSONText(frame.frameID()) << R"(,"callback":)" << vn_JSONText(callbackId) << ',';
+    out_->write(resultJSON.data() + 1, static_cast<std::streamsize>(resultJSON.size() - 1)) << '\n';
+    return;
+  }
   ordered_json out;
   out["page"] = frame.frameID();
   out["callback"] = callbackId;
@@ -262,7 +294,6 @@ void PageCallHost::coreDidReceiveSysEvent(int64_t event, const std::any& object,
 
 void PageCallHost::print(const ordered_json& line) {
   *out_ << line.dump(-1, ' ', false, ordered_json::error_handler_t::replace) << '\n';
-  out_->flush();
 }
 
 void PageCallHost::printError(const std::string& message) {

@@ -2,11 +2,11 @@
 // The host: serves page calls given as JSON lines (docs/host-protocol.md) and prints, one
 // JSON line each, what the pages receive. Lines of the layers (windows, the phone, touches,
 // ...) go to the handlers they registered in HostLineRegistry. Reads the next line whenever the app is idle, so
-// output order is fixed. Main thread only.
+// output order is fixed; what was printed is flushed before the host waits for input.
+// Main thread only.
 #include <any>
 #include <cstdint>
-#include <fstream>
-#include <iosfwd>
+#include <istream>
 #include <memory>
 #include <string>
 
@@ -14,6 +14,7 @@
 
 #include "platform/core/engine/QLRCoreObserver.h"
 #include "platform/foundation/HostLineAnswer.h"
+#include "platform/host/HostInputBuffer.h"
 
 class QLRCore;
 
@@ -38,6 +39,8 @@ class PageCallHost : public QLRCoreObserver, public std::enable_shared_from_this
   void coreDidReceiveSysEvent(int64_t event, const std::any& object, bool instanceCall) override;
 
  private:
+  // Whether the next line can be read without waiting.
+  bool inputWaiting() const;
   void print(const nlohmann::ordered_json& line);
   void printError(const std::string& message);
   void printAnswer(const HostLineAnswer& answer);
@@ -45,7 +48,8 @@ class PageCallHost : public QLRCoreObserver, public std::enable_shared_from_this
   void serveScript(const nlohmann::json& line);
   void serveEvent(const nlohmann::json& line);
 
-  std::ifstream file_;
+  std::unique_ptr<HostInputBuffer> inputBuffer_;  // standard input or the calls file
+  std::istream ownInput_{nullptr};
   std::istream* in_;
   std::ostream* out_;
   bool finished_ = false;

@@ -44,8 +44,8 @@ QLRWebEngine& QLRCoreAppFrame::webEngine() {
   return *webEngine_;
 }
 
-void QLRCoreAppFrame::deliverCallback(const std::string& callbackId, const std::string& resultJSON) {
-  onMain([callbackId, resultJSON](QLRCoreAppFrame& frame) {
+void QLRCoreAppFrame::deliverCallback(const std::string& callbackId, std::string resultJSON) {
+  onMain([callbackId, resultJSON = std::move(resultJSON)](QLRCoreAppFrame& frame) {
     if (auto core = QLRCore::Instance())
       if (auto observer = core->observer()) observer->frameDidReceiveCallback(frame, callbackId, resultJSON);
     // A page that runs script gets the answer through its bridge.

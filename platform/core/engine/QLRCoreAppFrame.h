@@ -44,7 +44,7 @@ class QLRCoreAppFrame : public NSObject {
 
   // Hands an answer (QLRPluginResult JSON text) to the page's callback, always on a later
   // main-queue turn, as a page receives it.
-  void deliverCallback(const std::string& callbackId, const std::string& resultJSON);
+  void deliverCallback(const std::string& callbackId, std::string resultJSON);
   // Runs script in the page.
   void evaluateJavaScript(const std::string& script);
   // Runs script in the page on a later main-queue turn and hands the completion the value,

@@ -37,8 +37,8 @@ void ZPPlugin::setAppContext(std::shared_ptr<QLRCoreApp> app) {
   app_ = std::move(app);
 }
 
-void ZPPlugin::toCallback(const std::string& callbackId, const std::string& withReslut) {
-  if (auto frame = JSFrameContext()) frame->deliverCallback(callbackId, withReslut);
+void ZPPlugin::toCallback(const std::string& callbackId, std::string withReslut) {
+  if (auto frame = JSFrameContext()) frame->deliverCallback(callbackId, std::move(withReslut));
 }
 
 void ZPPlugin::toSucessCallback(const std::string& callbackId, const nlohmann::json& withJSON) {

@@ -41,7 +41,7 @@ class ZPPlugin : public NSObject {
   void setAppContext(std::shared_ptr<QLRCoreApp> app);
 
   // ---- asynchronous answers (any thread) ----
-  void toCallback(const std::string& callbackId, const std::string& withReslut);
+  void toCallback(const std::string& callbackId, std::string withReslut);
   void toSucessCallback(const std::string& callbackId, const nlohmann::json& withJSON);
   void toSucessCallback(const std::string& callbackId, const nlohmann::json& withJSON, bool keepCallback);
   void toSucessCallback(const std::string& callbackId, int64_t withInt);

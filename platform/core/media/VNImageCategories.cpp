@@ -61,16 +61,14 @@ bool shouldCompress(const VNImage& image) { return image.width() > VNImageMaxWor
 std::optional<VNImage> imageFromeData(const std::vector<uint8_t>& data, double scaleToWidth) {
   vn_vipsStart();
   if (data.empty()) return std::nullopt;
+  auto bytes = std::make_shared<const std::vector<uint8_t>>(data);
   Ref out;
-  // VIPS_SIZE_DOWN never enlarges; the height is no limit.
-  if (vips_thumbnail_buffer(const_cast<uint8_t*>(data.data()), data.size(), &out.image, pixels(scaleToWidth),
+  // VIPS_SIZE_DOWN never enlarges; the height is no limit. The picture stays lazy (it holds
+  // the bytes it reads), so a later scale decodes the file straight at its final size.
+  if (vips_thumbnail_buffer(const_cast<uint8_t*>(bytes->data()), bytes->size(), &out.image, pixels(scaleToWidth),
                             "height", VIPS_MAX_COORD, "size", VIPS_SIZE_DOWN, "no_rotate", TRUE, nullptr) != 0)
     return failed();
-  // The thumbnail reads the buffer lazily; make it ours before the caller's bytes go.
-  Ref copy;
-  copy.image = vips_image_copy_memory(out.image);
-  if (!copy.image) return failed();
-  return vn_imageOf(copy.release());
+  return vn_imageOf(out.release(), std::move(bytes));
 }
 
 VNImage adjustOrientationUp(const VNImage& image) {

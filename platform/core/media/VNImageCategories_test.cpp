@@ -50,9 +50,12 @@ TEST(VNImageCategories, LargePicturesAreDecodedAtTheWorkingWidth) {
   auto full = VNImage::imageWithData(data);
   ASSERT_TRUE(full);
   EXPECT_TRUE(shouldCompress(*full));
-  auto small = imageFromeData(data, VNImageMaxWorkingWidth);
+  auto small = imageFromeData(std::vector<uint8_t>(data), VNImageMaxWorkingWidth);  // its bytes are gone at once
   EXPECT_EQ(sizeOf(small), "4096x82");
   EXPECT_FALSE(shouldCompress(*small));
+  EXPECT_EQ(small->rgbaPixels().size(), 4096u * 82 * 4);
+  // Scaled again, it is decoded from the file at the final size.
+  EXPECT_EQ(sizeOf(rotationWithAngle(*small, 90, CGSizeMake(1000, 20))), "20x1000");
   EXPECT_EQ(sizeOf(imageFromeData(picture(dir, 300, 100, "png"), 4096)), "300x100");  // never enlarged
 }
 

@@ -17,8 +17,8 @@ struct VNImage::Impl {
   Impl& operator=(const Impl&) = delete;
 
   VipsImage* const image;
-  // The file's bytes while `image` is still their plain decode (turned upright when
-  // `upright`), so scaling can decode straight at the smaller size.
+  // The file's bytes while `image` is still their decode, at full size or scaled (turned
+  // upright when `upright`), so scaling can decode straight at the final size.
   const std::shared_ptr<const std::vector<uint8_t>> source;
   const bool upright;
 };

@@ -13,6 +13,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+// zlib's default level, as zip tools use: libzip's own default is the slower 9.
+constexpr zip_uint32_t kDeflateLevel = 6;
+
 NSError zipError(int64_t code, const std::string& text) { return NSError::make(VNZipArchiveErrorDomain, code, text); }
 
 struct ArchiveCloser {
@@ -58,10 +61,13 @@ std::optional<NSError> writeArchive(const std::string& zipPath, const std::vecto
     }
     zip_source_t* source = zip_source_file(archive.get(), entry.path.c_str(), 0, -1);
     if (!source) return zipError(VNZipArchive::CannotRead, "cannot read " + entry.path);
-    if (zip_file_add(archive.get(), entry.name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+    const zip_int64_t index = zip_file_add(archive.get(), entry.name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (index < 0) {
       zip_source_free(source);
       return zipError(VNZipArchive::CannotWrite, zip_strerror(archive.get()));
     }
+    if (zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kDeflateLevel) < 0)
+      return zipError(VNZipArchive::CannotWrite, zip_strerror(archive.get()));
   }
   // libzip writes aside and renames on close, so a failed close leaves no partial archive.
   if (zip_close(archive.get()) < 0) return zipError(VNZipArchive::CannotWrite, zip_strerror(archive.get()));

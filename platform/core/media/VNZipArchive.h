@@ -1,8 +1,9 @@
 #pragma once
 // The core's zip archives: writes a folder's content or a single file into a new archive,
 // and unpacks an archive into a folder. Blocking; any thread, each call on its own files.
-// Unpacking checks every entry first and refuses an archive that would write outside the
-// target (a "..", an absolute name, a symbolic link) before anything is written.
+// Files are deflated at level 6. Unpacking checks every entry first and refuses an archive
+// that would write outside the target (a "..", an absolute name, a symbolic link) before
+// anything is written.
 #include <optional>
 #include <string>
 #include <vector>

@@ -65,6 +65,21 @@ TEST(VNZipArchive, SingleFileIsTheOnlyEntry) {
   EXPECT_EQ(treeOf(dir.file("back")), (std::map<std::string, std::string>{{"note.txt", "note"}}));
 }
 
+TEST(VNZipArchive, FilesAreDeflatedAtTheNormalLevel) {
+  TempDir dir;
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + "\n";
+  writeText(dir.file("in/lines.txt"), text);
+  ASSERT_EQ(VNZipArchive::createZipFileAtPath(dir.file("one.zip"), std::vector<std::string>{dir.file("in/lines.txt")}),
+            std::nullopt);
+  // The local header: method 8 (deflate); flag bits 1-2 tell the level, 0 for normal (3 to 8).
+  const std::string zip = readText(dir.file("one.zip"));
+  ASSERT_GT(zip.size(), 30u);
+  const auto u16 = [&](size_t at) { return static_cast<unsigned char>(zip[at]) | static_cast<unsigned char>(zip[at + 1]) << 8; };
+  EXPECT_EQ(u16(8), 8);
+  EXPECT_EQ(u16(6) & 6, 0) << "level 9 sets bit 1";
+}
+
 TEST(VNZipArchive, EmptyFolderMakesAnArchiveThatUnpacksToNothing) {
   TempDir dir;
   fs::create_directories(dir.file("empty"));

@@ -1,7 +1,8 @@
 #pragma once
-// One key-value store of texts, kept in an SQLite file in its root folder. Any thread may
-// call; a write has committed when the call returns, so items survive a restart. Keys keep
-// the order in which they were first set. The callbacks, when given, get the call's answer.
+// One key-value store of texts, kept in an SQLite file in its root folder and read from
+// memory once open (QLRStorageFile). Any thread may call; a write has committed when the
+// call returns, so items survive a restart. Keys keep the order in which they were first
+// set. The callbacks, when given, get the call's answer.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,8 +11,7 @@
 #include <string>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
+class QLRStorageFile;
 
 class QLRStorage {
  public:
@@ -40,13 +40,11 @@ class QLRStorage {
 
  private:
   std::string filePathLocked() const;
-  bool openLocked();
-  void closeLocked();
-  sqlite3_stmt* statementLocked(int which);
+  // The open file, opened on first use (and after a failed open, again on each call).
+  std::shared_ptr<QLRStorageFile> file();
 
   const std::string domain_;
   mutable std::mutex mutex_;
-  std::string rootPath_;          // guarded by mutex_
-  sqlite3* db_ = nullptr;         // guarded by mutex_
-  sqlite3_stmt* statements_[7] = {};  // guarded by mutex_
+  std::string rootPath_;                 // guarded by mutex_
+  std::shared_ptr<QLRStorageFile> file_;  // guarded by mutex_
 };

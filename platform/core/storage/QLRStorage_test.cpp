@@ -1,6 +1,7 @@
 #include "platform/core/storage/QLRStorage.h"
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,18 @@ TEST(QLRStorageTest, ASecondStoreOnTheSameFileSeesCommittedWrites) {
   EXPECT_EQ(reader.getItem("k"), "v");
   writer.clear();
   EXPECT_EQ(reader.getItem("k"), std::nullopt);
+}
+
+TEST(QLRStorageTest, ReadsOfAnOpenStoreComeFromMemory) {
+  TempDir dir;
+  QLRStorage store("d", dir.path());
+  store.setItem("b", "2");
+  store.setItem("a", "1");
+  // With its files gone, an open store still answers every read as before.
+  for (const char* suffix : {"", "-wal", "-shm"}) std::remove((store.filePath() + suffix).c_str());
+  EXPECT_EQ(contents(store), "b=2 a=1");
+  EXPECT_EQ(store.length(), 2);
+  EXPECT_EQ(store.getItem("c"), std::nullopt);
 }
 
 TEST(QLRStorageTest, ValuesAreKeptByteForByte) {

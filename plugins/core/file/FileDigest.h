@@ -1,5 +1,5 @@
 #pragma once
-// Digests of files, streamed in 256-byte chunks so a file is never held in memory. Pure
+// Digests of files, streamed in large blocks so a file is never held in memory. Pure
 // functions; any thread (they block on the file: call them from a global queue).
 #include <optional>
 #include <string>

@@ -13,6 +13,18 @@
 #include "plugins/core/xhr/ZPXHR.h"
 
 namespace {
+// A body message's answer, the text as toSucessCallback writes it (keys in order, kept),
+// with the body's text put in as the decoder keeps it: a large body is not copied into a
+// JSON value and escaped again for each message.
+std::string bodyAnswer(const std::string* textAsJSONStringContent, uint64_t received) {
+  std::string out;
+  out.reserve(120 + (textAsJSONStringContent ? textAsJSONStringContent->size() : 0));
+  const auto append = [&out](const auto&... parts) { (out.append(parts), ...); };
+  append(R"({"status":1,"message":{")", g_qlr_string_readyState, "\":3,");
+  if (textAsJSONStringContent) append("\"", g_qlr_string_responseText, "\":\"", *textAsJSONStringContent, "\",");
+  append("\"", g_qlr_string_revSize, "\":", std::to_string(received), R"(},"keepCallback":true})");
+  return out;
+}
 }  // namespace
 
 void ZPXHRConnection::init() { setDelegate(std::static_pointer_cast<JLNetConnectionDelegate>(selfAs<ZPXHRConnection>())); }
@@ -137,18 +149,17 @@ void ZPXHRConnection::netConnection(JLNetConnection&, const NSHTTPURLResponse& r
 }
 
 void ZPXHRConnection::netConnection(JLNetConnection&, const std::vector<uint8_t>& piece) {
-  nlohmann::json message;
-  std::string callbackId;
+  std::string answer, callbackId;
+  std::shared_ptr<ZPPlugin> bridge;
   {
     std::lock_guard lock(mutex_);
     received_ += piece.size();
     decoder_.append(piece.data(), piece.size());
-    message = {{g_qlr_string_readyState, 3}};
-    if (decoder_.decodes()) message[g_qlr_string_responseText] = decoder_.text();
-    message[g_qlr_string_revSize] = received_;
+    answer = bodyAnswer(decoder_.decodes() ? &decoder_.textAsJSONStringContent() : nullptr, received_);
     callbackId = mCallbackid_;
+    bridge = bridge_.lock();
   }
-  post(callbackId, message, true);
+  if (bridge) bridge->toCallback(callbackId, std::move(answer));
 }
 
 void ZPXHRConnection::netConnectionFinished(JLNetConnection&) {

@@ -1,13 +1,18 @@
 #include "plugins/core/xhr/ZPXHRTextDecoder.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <iconv.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/base/JSONText.h"
 
 namespace {
 // Length of the valid UTF-8 sequence starting at s[i]: 0 when invalid, -1 when s ends
 // inside a sequence that could still become valid.
-int sequenceLength(const std::string& s, size_t i) {
+int sequenceLength(std::string_view s, size_t i) {
   const auto b0 = static_cast<unsigned char>(s[i]);
   if (b0 < 0x80) return 1;
   int length;
@@ -41,28 +46,42 @@ void ZPXHRTextDecoder::closeConverter() {
 void ZPXHRTextDecoder::reset(Encoding encoding) {
   closeConverter();
   encoding_ = encoding;
-  text_.clear();
+  json_.clear();
   pending_.clear();
   invalid_ = false;
 }
 
+std::string ZPXHRTextDecoder::text() const {
+  return nlohmann::json::parse("\"" + json_ + "\"").get<std::string>();
+}
+
 void ZPXHRTextDecoder::append(const uint8_t* bytes, size_t size) {
   if (invalid_ || size == 0) return;
-  std::string input = std::move(pending_);
-  pending_.clear();
-  input.append(reinterpret_cast<const char*>(bytes), size);
+  std::string_view input(reinterpret_cast<const char*>(bytes), size);
+  std::string joined;  // only when a character was cut at the end of the last piece
+  if (!pending_.empty()) {
+    joined = std::move(pending_);
+    pending_.clear();
+    joined.append(input);
+    input = joined;
+  }
   if (encoding_ == UTF8) appendUTF8(input);
   else appendGB18030(input);
   if (invalid_) {
-    text_.clear();
-    text_.shrink_to_fit();  // it will never be shown again
+    json_.clear();
+    json_.shrink_to_fit();  // it will never be shown again
     pending_.clear();
   }
 }
 
-void ZPXHRTextDecoder::appendUTF8(const std::string& s) {
+void ZPXHRTextDecoder::appendUTF8(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
+    uint64_t word;
+    if (i + 8 <= s.size() && (std::memcpy(&word, s.data() + i, 8), (word & 0x8080808080808080ull) == 0)) {
+      i += 8;  // eight ASCII bytes
+      continue;
+    }
     int length = sequenceLength(s, i);
     if (length == 0) {
       invalid_ = true;
@@ -74,10 +93,10 @@ void ZPXHRTextDecoder::appendUTF8(const std::string& s) {
     }
     i += static_cast<size_t>(length);
   }
-  text_.append(s, 0, i);
+  vn_appendJSONStringContent(json_, s.substr(0, i));
 }
 
-void ZPXHRTextDecoder::appendGB18030(const std::string& s) {
+void ZPXHRTextDecoder::appendGB18030(std::string_view s) {
   if (!converter_) {
     iconv_t cd = iconv_open("UTF-8", "GB18030");
     if (cd == reinterpret_cast<iconv_t>(-1)) {
@@ -108,5 +127,5 @@ void ZPXHRTextDecoder::appendGB18030(const std::string& s) {
       return;
     }
   }
-  text_.append(out, 0, produced);
+  vn_appendJSONStringContent(json_, std::string_view(out.data(), produced));  // iconv writes valid UTF-8
 }

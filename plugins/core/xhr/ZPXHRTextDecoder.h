@@ -2,10 +2,12 @@
 // Decodes a response body piece by piece into UTF-8 text, in UTF-8 or GB18030, with the
 // answer a whole-buffer decode would give after each piece: the text, or none while the
 // bytes so far end inside a character or contain an invalid sequence (which stays so).
-// Linear in the body's size. One owner; not shared between threads.
+// The text is kept as the content of a JSON string, the form messages carry it in, so each
+// byte is escaped once. Linear in the body's size. One owner; not shared between threads.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class ZPXHRTextDecoder {
  public:
@@ -21,16 +23,18 @@ class ZPXHRTextDecoder {
   void append(const uint8_t* bytes, size_t size);
   // Whether all bytes so far decode; text() is their text then.
   bool decodes() const { return !invalid_ && pending_.empty(); }
-  const std::string& text() const { return text_; }
+  std::string text() const;
+  // The text as vn_JSONText writes it between a string's quotes.
+  const std::string& textAsJSONStringContent() const { return json_; }
   Encoding encoding() const { return encoding_; }
 
  private:
-  void appendUTF8(const std::string& bytes);
-  void appendGB18030(const std::string& bytes);
+  void appendUTF8(std::string_view bytes);
+  void appendGB18030(std::string_view bytes);
   void closeConverter();
 
   Encoding encoding_;
-  std::string text_;     // the text of the complete characters so far
+  std::string json_;     // the text of the complete characters so far, escaped for JSON
   std::string pending_;  // the bytes of a character not complete yet
   bool invalid_ = false;
   void* converter_ = nullptr;  // iconv state for GB18030

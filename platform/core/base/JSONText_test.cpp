@@ -1,0 +1,38 @@
+#include "platform/core/base/JSONText.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+// What vn_JSONText writes between the quotes.
+std::string contentOf(const std::string& text) {
+  const std::string quoted = vn_JSONText(nlohmann::json(text));
+  return quoted.substr(1, quoted.size() - 2);
+}
+}  // namespace
+
+TEST(JSONTextTest, StringContentIsEscapedAsTheJSONTextOfTheString) {
+  std::string everyASCII;
+  for (int c = 0; c < 128; ++c) everyASCII.push_back(static_cast<char>(c));
+  std::vector<std::string> cases = {"", "plain", "\"quoted\"", "back\\slash", "tab\tnew\nline\r", "\b\f\x01\x1f\x7f",
+                                    "é ✓ 漢字 😀", everyASCII};
+  // Escapes at every place of an eight-byte word, and after long clean runs.
+  for (size_t at = 0; at < 17; ++at) {
+    for (const char special : {'"', '\\', '\n', '\x00', '\x19'}) {
+      std::string text(20, 'a');
+      text[at] = special;
+      cases.push_back(text);
+    }
+  }
+  std::string longRun(1000, 'x');
+  longRun.push_back('"');
+  longRun.append(999, 'y');
+  cases.push_back(longRun);
+  for (const auto& text : cases) {
+    std::string out = "prefix:";
+    vn_appendJSONStringContent(out, text);
+    EXPECT_EQ(out, "prefix:" + contentOf(text)) << nlohmann::json(text).dump();
+  }
+}
