@@ -4,21 +4,9 @@
 
 #include <vips/vips.h>
 
+#include "platform/graphics/VipsSupport.h"
+
 namespace {
-void initVips() {
-  static std::once_flag once;
-  std::call_once(once, [] { VIPS_INIT("vexo"); });
-}
-
-// Owns one VipsImage reference.
-struct VipsRef {
-  VipsImage* image = nullptr;
-  ~VipsRef() {
-    if (image) g_object_unref(image);
-  }
-  VipsImage** out() { return &image; }
-};
-
 std::string vipsErrorText() {
   std::string text = vips_error_buffer();
   vips_error_clear();
@@ -135,44 +123,6 @@ std::shared_ptr<const CGImage> CGImage::upright(int exifOrientation) const {
       std::copy_n(&pixels_[(size_t(sy) * w + sx) * 4], 4, &out[(size_t(y) * ow + x) * 4]);
     }
   return std::make_shared<const CGImage>(ow, oh, std::move(out));
-}
-
-std::shared_ptr<CGImage> CGImage::scaled(int width, int height) const {
-  if (width <= 0 || height <= 0 || width_ <= 0 || height_ <= 0) return nullptr;
-  if (width == width_ && height == height_) return std::make_shared<CGImage>(*this);
-  initVips();
-  VipsRef in, premultiplied, resized, straight, exact, bytes;
-  in.image = vips_image_new_from_memory(pixels_.data(), pixels_.size(), width_, height_, 4, VIPS_FORMAT_UCHAR);
-  if (!in.image) return nullptr;
-  const double hscale = double(width) / width_, vscale = double(height) / height_;
-  bool opaque = true;
-  for (size_t i = 3; opaque && i < pixels_.size(); i += 4) opaque = pixels_[i] == 255;
-  // Colours with transparency are resampled premultiplied, so clear pixels do not bleed into
-  // their neighbours; opaque ones (photos) need not be.
-  const bool failed =
-      opaque ? vips_resize(in.image, straight.out(), hscale, "vscale", vscale, nullptr)
-             : vips_premultiply(in.image, premultiplied.out(), nullptr) ||
-                   vips_resize(premultiplied.image, resized.out(), hscale, "vscale", vscale, nullptr) ||
-                   vips_unpremultiply(resized.image, straight.out(), nullptr);
-  if (failed) {
-    vips_error_clear();
-    return nullptr;
-  }
-  // Rounding can leave the result a pixel short or over: copy the edge out, or cut it.
-  if (vips_embed(straight.image, exact.out(), 0, 0, width, height, "extend", VIPS_EXTEND_COPY, nullptr) ||
-      vips_cast(exact.image, bytes.out(), VIPS_FORMAT_UCHAR, nullptr)) {
-    vips_error_clear();
-    return nullptr;
-  }
-  size_t size = 0;
-  void* memory = vips_image_write_to_memory(bytes.image, &size);
-  if (!memory) {
-    vips_error_clear();
-    return nullptr;
-  }
-  std::vector<uint8_t> out(static_cast<uint8_t*>(memory), static_cast<uint8_t*>(memory) + size);
-  g_free(memory);
-  return withPixels(width, height, std::move(out));
 }
 
 namespace {

@@ -30,10 +30,6 @@ class CGImage {
   // RGBA of one pixel; {0,0,0,0} outside.
   std::array<uint8_t, 4> pixelAt(int x, int y) const;
 
-  // The whole image redrawn at exactly `width` x `height` pixels, smaller or larger, as
-  // drawing it into a bitmap context of that size does (resampled, alpha kept); null for a
-  // size below one pixel or when the image library fails.
-  std::shared_ptr<CGImage> scaled(int width, int height) const;
   // The pixels turned upright for an EXIF orientation (1 gives this image back).
   std::shared_ptr<const CGImage> upright(int exifOrientation) const;
   std::vector<uint8_t> pngData() const;

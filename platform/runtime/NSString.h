@@ -21,14 +21,6 @@ class NSString : public NSObject {
   bool hasSuffix(const std::string& suffix) const { return value_.ends_with(suffix); }
   int32_t intValue() const;
   double doubleValue() const;
-  // As the platform reads numbers from text: leading blanks, a sign, then decimal digits (and
-  // for floats a fraction and exponent); anything else ends it, and no number reads as 0.
-  // Integers saturate.
-  int64_t integerValue() const;
-  float floatValue() const;
-  // YES when, after leading blanks, a sign and zeros, the text goes on with Y, y, T, t or a
-  // digit 1 to 9 ("true", "yes", "1", "007"); NO otherwise ("false", "0", "", "no").
-  bool boolValue() const;
   const char* UTF8String() const { return value_.c_str(); }
 
  private:
