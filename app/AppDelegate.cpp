@@ -1,9 +1,10 @@
 #include "app/AppDelegate.h"
 
 #include "app/ViewController.h"
-#include "platform/core/QLRCore.h"
-#include "platform/core/VNUIKitCategories.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/widgets/VNUIKitCategories.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/host/PageCallHost.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UINavigationController.h"
@@ -23,9 +24,20 @@ std::optional<bool> AppDelegate::application(UIApplication&, const nlohmann::jso
 }
 
 void AppDelegate::startMainApp() {
-  DispatchQueue::main()->async([] {
-    if (auto core = QLRCore::Instance()) core->start();
+  DispatchQueue::main()->async([weak = weakAs<AppDelegate>()] {
+    auto core = QLRCore::Instance();
+    if (!core) return;
+    core->start();
+    if (auto self = weak.lock()) self->startHost(*core);
   });
+}
+
+// With process arguments the app serves the page calls they name.
+void AppDelegate::startHost(QLRCore& core) {
+  const auto& callsPath = core.launchArguments().callsPath;
+  if (!callsPath || host_) return;
+  host_ = std::make_shared<PageCallHost>(core, *callsPath);
+  host_->begin();
 }
 
 void AppDelegate::showWXdebugHud() { NSNotificationCenter::defaultCenter().postNotificationName("wxDebugModeopenHub"); }
@@ -79,6 +91,7 @@ std::optional<Done> AppDelegate::applicationDidBecomeActive(UIApplication&) {
 
 std::optional<Done> AppDelegate::applicationWillTerminate(UIApplication&) {
   QLRCore::destoryEngine();
+  if (host_) host_->end();
   return done;
 }
 

@@ -1,16 +1,18 @@
 #pragma once
-// The app delegate: launches the engine, builds the window and the root container, forwards
-// the system's events to the engine as numbered events, and forwards the engine's
-// status-bar questions to the root container. Main thread only.
+// The app delegate: launches the engine (and the host, given page calls), builds the window
+// and the root container, forwards the system's events to the engine as numbered events, and
+// forwards the engine's status-bar questions to the root container. Main thread only.
 #include <memory>
 
-#include "platform/core/QLRCoreDelegate.h"
+#include "platform/core/engine/QLRCoreDelegate.h"
 #include "platform/ui/UIApplicationDelegate.h"
 #include "platform/ui/UIResponder.h"
 
 class UIWindow;
 class UINavigationController;
 class ViewController;
+class PageCallHost;
+class QLRCore;
 
 class AppDelegate : public UIResponder, public UIApplicationDelegate, public QLRCoreDelegate {
  public:
@@ -42,9 +44,11 @@ class AppDelegate : public UIResponder, public UIApplicationDelegate, public QLR
 
  private:
   void startMainApp();
+  void startHost(QLRCore& core);
   void showWXdebugHud();
 
   std::shared_ptr<UIWindow> window_;
   std::shared_ptr<UINavigationController> rootViewController_;
   std::shared_ptr<ViewController> h5ViewContoller_;
+  std::shared_ptr<PageCallHost> host_;  // the JSON-lines host, when the process has arguments
 };

@@ -4,7 +4,7 @@
 
 #include "app/AppShellFixture.h"
 #include "app/ViewController.h"
-#include "platform/core/QLRCore.h"
+#include "platform/core/engine/QLRCore.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NSNotificationCenter.h"

@@ -3,7 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/UINavigationControllerOrient.h"
 #include "app/VNAdSupport.h"
-#include "platform/core/CoreRegistration.h"
+#include "platform/core/engine/CoreRegistration.h"
 #include "platform/runtime/ClassTable.h"
 #include "plugins/core/nview/ZPNativeObj.h"
 #include "plugins/core/storage/ZPNStorage.h"
@@ -18,6 +18,9 @@
 #include "plugins/core/ui/ZPNativeUI.h"
 #include "plugins/core/window/ZPUI.h"
 #include "plugins/core/sensors/ZPSensors.h"
+#include "plugins/barcode/BarcodeReading.h"
+#include "plugins/location/ZPLocation.h"
+#include "plugins/providers/ProviderRegistration.h"
 
 void registerAppClasses(ClassTable& table) {
   registerCoreClasses(table);
@@ -38,4 +41,7 @@ void registerAppClasses(ClassTable& table) {
   registerZPUI(table);
   registerZPNativeObj(table);
   registerZPSensors(table);
+  registerBarcodeReading(table);
+  registerZPLocation(table);
+  registerProviderClasses(table);
 }

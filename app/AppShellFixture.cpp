@@ -5,9 +5,9 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppRegistration.h"
-#include "platform/core/QLRCore.h"
-#include "platform/core/StorageManager.h"
-#include "platform/core/ZeliGlobals.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/storage/StorageManager.h"
+#include "platform/core/base/ZeliGlobals.h"
 #include "platform/device/Device.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UIApplication.h"

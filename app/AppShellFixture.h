@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/QLRCoreObserver.h"
+#include "platform/core/engine/QLRCoreObserver.h"
 #include "platform/testing/MainQueueFixture.h"
 #include "platform/testing/TempDir.h"
 

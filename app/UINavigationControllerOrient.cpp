@@ -1,7 +1,7 @@
 #include "app/UINavigationControllerOrient.h"
 
 #include "app/ViewController.h"
-#include "platform/core/QLRCore.h"
+#include "platform/core/engine/QLRCore.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UIKitTypes.h"
 #include "platform/ui/UINavigationController.h"

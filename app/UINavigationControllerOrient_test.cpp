@@ -5,7 +5,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppShellFixture.h"
 #include "app/ViewController.h"
-#include "platform/core/QLRCore.h"
+#include "platform/core/engine/QLRCore.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIKitTypes.h"
 #include "platform/ui/UINavigationController.h"

@@ -4,7 +4,7 @@
 // engine. Lives for the whole process. Main thread only.
 #include <cstdint>
 
-#include "platform/core/QLRCoreDelegate.h"
+#include "platform/core/engine/QLRCoreDelegate.h"
 #include "platform/ui/UIViewController.h"
 
 class ViewController : public UIViewController, public QLRCoreDelegate {

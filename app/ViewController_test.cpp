@@ -4,8 +4,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppShellFixture.h"
-#include "platform/core/JLDeviceOSInfo.h"
-#include "platform/core/QLRCore.h"
+#include "platform/core/base/JLDeviceOSInfo.h"
+#include "platform/core/engine/QLRCore.h"
 #include "platform/device/Device.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UINavigationController.h"

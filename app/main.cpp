@@ -1,5 +1,5 @@
 #include "app/AppRegistration.h"
-#include "platform/core/ZeliGlobals.h"
+#include "platform/core/base/ZeliGlobals.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UIApplication.h"
 

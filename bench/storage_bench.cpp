@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppRegistration.h"
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreObserver.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreObserver.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/runtime/ClassTable.h"
 

@@ -13,9 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppRegistration.h"
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreObserver.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreObserver.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/runtime/ClassTable.h"
 #include "plugins/core/xhr/ZPXHR.h"

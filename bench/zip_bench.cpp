@@ -4,65 +4,25 @@
 // settings), and a folder of 1,000 files zipped (against zip -r). Prints the best of three
 // rounds of each side and their ratio (ours over theirs: below 1 is faster). The tools'
 // times include starting their process.
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <future>
 #include <string>
 
-#include <stdlib.h>
-
 #include <nlohmann/json.hpp>
 
-#include "platform/core/VNImage.h"
-#include "platform/core/VNImageCategories.h"
-#include "platform/core/VNTestMedia.h"
-#include "platform/core/VNVideoInfoModel.h"
-#include "platform/core/VNZipArchive.h"
+#include "bench/SideBySide.h"
+#include "platform/core/media/VNImage.h"
+#include "platform/core/media/VNImageCategories.h"
+#include "platform/testing/VNTestMedia.h"
+#include "platform/core/media/VNVideoInfoModel.h"
+#include "platform/core/media/VNZipArchive.h"
 #include "platform/foundation/FileUtil.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int kRounds = 3;
-
-// A fresh folder for the run's files, removed at the end.
-struct ScratchDir {
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "vexo-zip-bench-XXXXXX").string();
-    path = ::mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    if (!path.empty()) fs::remove_all(path, ec);
-  }
-  std::string file(const std::string& name) const { return path + "/" + name; }
-  std::string path;
-};
-
-double bestOf(const std::function<bool()>& work) {
-  double best = 1e9;
-  for (int i = 0; i < kRounds; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    if (!work()) return -1;
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
-}
-
-bool has(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
-bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
-
-void report(const char* what, double ours, double theirs, const char* tool) {
-  if (ours < 0) return (void)std::printf("%-34s ours failed\n", what);
-  if (theirs < 0) return (void)std::printf("%-34s ours %8.3f s   %s not available\n", what, ours, tool);
-  std::printf("%-34s ours %8.3f s   %-14s %8.3f s   ratio %.2f\n", what, ours, tool, theirs, ours / theirs);
-}
-
 bool ourPicture(const std::string& in, const std::string& out) {
   auto data = readFileBytes(in);
   auto image = data ? VNImage::imageWithData(*data) : std::nullopt;
@@ -85,7 +45,7 @@ bool ourVideo(const std::string& in, const std::string& out) {
 }  // namespace
 
 int main() {
-  ScratchDir dir;
+  ScratchDir dir("vexo-zip-bench");
   if (dir.path.empty()) return 1;
   std::printf("making fixtures...\n");
   const std::string jpeg = dir.file("12mp.jpg"), clip = dir.file("clip.mp4"), folder = dir.file("files");

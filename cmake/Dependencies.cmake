@@ -18,6 +18,8 @@ endif()
 pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
+# GIF frames: the GIF writer of image destinations
+pkg_check_modules(GIF REQUIRED IMPORTED_TARGET libgif)
 # Files: media information (FFmpeg), remote images (curl), loopback servers in tests (httplib)
 pkg_check_modules(AVFORMAT REQUIRED IMPORTED_TARGET libavformat)
 pkg_check_modules(AVCODEC REQUIRED IMPORTED_TARGET libavcodec)
@@ -47,3 +49,6 @@ foreach(_vexo_pc_target PkgConfig::VIPS PkgConfig::CAIRO PkgConfig::PANGOCAIRO P
 endforeach()
 # Reflection bridge: call-interface preparation and type descriptors
 pkg_check_modules(FFI REQUIRED IMPORTED_TARGET libffi)
+# Barcodes: the reader library and the character-set detector
+pkg_check_modules(ZXING REQUIRED IMPORTED_TARGET zxing)
+pkg_check_modules(UCHARDET REQUIRED IMPORTED_TARGET uchardet)

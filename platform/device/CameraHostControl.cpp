@@ -2,58 +2,84 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/device/Camera.h"
+#include "platform/device/SimulatedCameras.h"
 
 namespace {
-const char* const kUsage =
-    "\"camera\" takes {\"permission\", \"answer\", \"cameras\", \"photo\", \"record\", \"stop\", \"movie\", \"cancel\"}";
+const char* kUsage =
+    "\"camera\" takes {\"back\" or \"front\": [picture file, ...]}, {\"step\": \"back\" or \"front\"}, "
+    "{\"present\": {\"front\": false}}, {\"takes\": {\"back\": [\"photo\", \"video\"]}}, {\"permission\": state}, "
+    "{\"answer\": bool}, {\"photo\": file}, {\"record\": file}, {\"stop\": true}, {\"movie\": file}, {\"cancel\": true}";
+
+std::optional<CameraPosition> position(const std::string& name) {
+  if (name == "back") return CameraPosition::Back;
+  if (name == "front") return CameraPosition::Front;
+  return std::nullopt;
+}
 
 // A line's wishes, read whole before any is applied, so that a bad line changes nothing.
 struct CameraLine {
-  std::optional<Camera::Permission> permission;
+  std::vector<std::pair<CameraPosition, CameraPicture>> pictures;
+  std::vector<std::pair<CameraPosition, bool>> present;
+  std::vector<std::pair<CameraPosition, CameraLens>> lenses;
+  std::optional<CameraPosition> step;
+  std::optional<CameraPermission> permission;
   std::optional<bool> answer;
-  std::optional<std::map<int64_t, CameraLens>> lenses;
-  std::vector<CameraAction> actions;
+  std::vector<CameraAction> actions;  // what the user does on the camera screen, in this order
 };
 
+std::optional<std::string> readPictures(const nlohmann::json& c, const std::string& name, CameraLine& out) {
+  if (!c.contains(name)) return std::nullopt;
+  if (!c[name].is_array()) return kUsage;
+  for (const auto& file : c[name]) {
+    if (!file.is_string()) return kUsage;
+    std::ifstream in(file.get<std::string>(), std::ios::binary);
+    if (!in) return "camera: cannot read " + file.get<std::string>();
+    CameraPicture picture;
+    picture.encoded.assign(std::istreambuf_iterator<char>(in), {});
+    out.pictures.emplace_back(*position(name), std::move(picture));
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> readPermission(const nlohmann::json& v, CameraLine& out) {
-  static const std::map<std::string, Camera::Permission> kStates = {
-      {"notDetermined", Camera::Permission::NotDetermined}, {"restricted", Camera::Permission::Restricted},
-      {"denied", Camera::Permission::Denied}, {"authorized", Camera::Permission::Authorized}};
+  static const std::map<std::string, CameraPermission> kStates = {
+      {"notDetermined", CameraPermission::NotDetermined}, {"restricted", CameraPermission::Restricted},
+      {"denied", CameraPermission::Denied}, {"authorized", CameraPermission::Authorized}};
   auto found = v.is_string() ? kStates.find(v.get<std::string>()) : kStates.end();
   if (found == kStates.end()) return "\"permission\" is \"authorized\", \"denied\", \"restricted\" or \"notDetermined\"";
   out.permission = found->second;
   return std::nullopt;
 }
 
-// {"rear": ["photo", "video"], "front": ["photo"]}: the cameras the phone has, and what each takes.
-std::optional<std::string> readCameras(const nlohmann::json& v, CameraLine& out) {
-  const std::string usage = "\"cameras\" takes {\"rear\": [\"photo\", \"video\"], \"front\": [...]}";
+// {"back": ["photo", "video"], "front": ["photo"]}: what each camera takes.
+std::optional<std::string> readTakes(const nlohmann::json& v, CameraLine& out) {
+  const char* usage = "\"takes\" is {\"back\" or \"front\": [\"photo\", \"video\"]}";
   if (!v.is_object()) return usage;
-  std::map<int64_t, CameraLens> lenses;
   for (const auto& [name, kinds] : v.items()) {
-    if ((name != "rear" && name != "front") || !kinds.is_array()) return usage;
+    if (!position(name) || !kinds.is_array()) return usage;
     CameraLens lens{false, false};
     for (const auto& kind : kinds) {
       if (kind == "photo") lens.photo = true;
       else if (kind == "video") lens.video = true;
       else return usage;
     }
-    lenses[name == "rear" ? Camera::kRear : Camera::kFront] = lens;
+    out.lenses.emplace_back(*position(name), lens);
   }
-  out.lenses = std::move(lenses);
   return std::nullopt;
 }
 
-std::optional<std::string> readFileAction(const nlohmann::json& line, const char* key, CameraAction::Kind kind,
+std::optional<std::string> readFileAction(const nlohmann::json& c, const char* key, CameraAction::Kind kind,
                                           CameraLine& out) {
-  if (!line.contains(key)) return std::nullopt;
-  const auto& v = line[key];
+  if (!c.contains(key)) return std::nullopt;
+  const auto& v = c[key];
   std::error_code ec;
   if (!v.is_string() || !std::filesystem::is_regular_file(v.get<std::string>(), ec))
     return "\"" + std::string(key) + "\" takes the path of a file";
@@ -61,19 +87,32 @@ std::optional<std::string> readFileAction(const nlohmann::json& line, const char
   return std::nullopt;
 }
 
-std::optional<std::string> readFlag(const nlohmann::json& line, const char* key, CameraAction::Kind kind,
-                                    CameraLine& out) {
-  if (!line.contains(key)) return std::nullopt;
-  if (line[key] != true) return "\"" + std::string(key) + "\" takes true";
+std::optional<std::string> readFlag(const nlohmann::json& c, const char* key, CameraAction::Kind kind, CameraLine& out) {
+  if (!c.contains(key)) return std::nullopt;
+  if (c[key] != true) return "\"" + std::string(key) + "\" takes true";
   out.actions.push_back({kind, {}});
   return std::nullopt;
 }
 
 std::optional<std::string> read(const nlohmann::json& c, CameraLine& out) {
+  static const char* const kKeys[] = {"back",   "front", "step",   "present", "takes", "permission",
+                                      "answer", "photo", "record", "stop",    "movie", "cancel"};
   if (!c.is_object() || c.empty()) return kUsage;
-  for (const auto& [key, value] : c.items()) {
-    static const char* const kKeys[] = {"permission", "answer", "cameras", "photo", "record", "stop", "movie", "cancel"};
+  for (const auto& [key, value] : c.items())
     if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) return kUsage;
+  for (const char* name : {"back", "front"})
+    if (auto error = readPictures(c, name, out)) return error;
+  if (c.contains("present")) {
+    if (!c["present"].is_object()) return kUsage;
+    for (const auto& [key, value] : c["present"].items()) {
+      if (!position(key) || !value.is_boolean()) return kUsage;
+      out.present.emplace_back(*position(key), value.get<bool>());
+    }
+  }
+  if (c.contains("takes"))
+    if (auto error = readTakes(c["takes"], out)) return error;
+  if (c.contains("step")) {
+    if (!c["step"].is_string() || !(out.step = position(c["step"].get<std::string>()))) return kUsage;
   }
   if (c.contains("permission"))
     if (auto error = readPermission(c["permission"], out)) return error;
@@ -81,8 +120,6 @@ std::optional<std::string> read(const nlohmann::json& c, CameraLine& out) {
     if (!c["answer"].is_boolean()) return "\"answer\" takes true or false";
     out.answer = c["answer"].get<bool>();
   }
-  if (c.contains("cameras"))
-    if (auto error = readCameras(c["cameras"], out)) return error;
   if (auto error = readFileAction(c, "photo", CameraAction::Kind::Photo, out)) return error;
   if (auto error = readFileAction(c, "record", CameraAction::Kind::Record, out)) return error;
   if (auto error = readFlag(c, "stop", CameraAction::Kind::Stop, out)) return error;
@@ -90,8 +127,7 @@ std::optional<std::string> read(const nlohmann::json& c, CameraLine& out) {
     if (auto error = readFileAction(c, "movie", CameraAction::Kind::Record, out)) return error;
     out.actions.push_back({CameraAction::Kind::Stop, {}});
   }
-  if (auto error = readFlag(c, "cancel", CameraAction::Kind::Cancel, out)) return error;
-  return std::nullopt;
+  return readFlag(c, "cancel", CameraAction::Kind::Cancel, out);
 }
 }  // namespace
 
@@ -100,11 +136,14 @@ bool CameraHostControl::handles(const nlohmann::json& line) { return line.is_obj
 HostLineAnswer CameraHostControl::serve(const nlohmann::json& line) {
   CameraLine wishes;
   if (auto error = read(line["camera"], wishes)) return {error, std::nullopt};
-  auto& camera = Camera::current();
-  if (wishes.permission) camera.setPermission(*wishes.permission);
-  if (wishes.answer) camera.setPromptAnswer(*wishes.answer);
-  if (wishes.lenses) camera.setLenses(*wishes.lenses);
+  auto& cameras = SimulatedCameras::current();
+  for (const auto& [where, present] : wishes.present) cameras.setPresent(where, present);
+  for (const auto& [where, lens] : wishes.lenses) cameras.setLens(where, lens);
+  if (wishes.permission) cameras.setPermission(*wishes.permission);
+  if (wishes.answer) cameras.setPromptAnswer(*wishes.answer);
+  for (auto& [where, picture] : wishes.pictures) cameras.queue(where, std::move(picture));
+  if (wishes.step && !cameras.step(*wishes.step)) return {"camera: no picture queued for that camera", std::nullopt};
   for (const auto& action : wishes.actions)
-    if (!camera.act(action)) return {"the camera screen cannot take that now", std::nullopt};
+    if (!cameras.act(action)) return {"camera: the camera screen cannot take that now", std::nullopt};
   return {};
 }

@@ -1,8 +1,7 @@
 #pragma once
-// The host protocol's camera line ({"camera": ...}): the phone's cameras, the camera
-// permission and the user's answer to its prompt, and what the user does on the camera
-// screen; docs/host-protocol.md lists its keys. The host hands lines here; lines that are
-// not camera lines are left alone. Main thread only.
+// The host protocol's camera line: what the phone's cameras see ({"camera": ...});
+// docs/host-protocol.md lists its keys. The host hands lines here; lines that are not camera
+// lines are left alone. Main thread only.
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/foundation/HostLineAnswer.h"
@@ -10,7 +9,6 @@
 class CameraHostControl {
  public:
   static bool handles(const nlohmann::json& line);
-  // Acts on the line; answers the error of a bad one (which changes nothing) or of an action
-  // the open camera screen cannot take, and prints nothing otherwise.
+  // Acts on the line; answers the error of a bad one and prints nothing otherwise.
   static HostLineAnswer serve(const nlohmann::json& line);
 };

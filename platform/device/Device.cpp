@@ -85,6 +85,7 @@ void Device::setAdvertisingIdentifier(std::string identifier) {
 }
 
 void Device::reset() {
+  orientationRequests_.clear();
   std::lock_guard lock(mutex_);
   profile_ = DeviceProfile{};
   tracking_ = TrackingStatus::NotDetermined;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/device/Keyboard.h"
 #include "platform/device/Touchscreen.h"
@@ -62,6 +63,13 @@ class Device {
   }
   // How the phone is held (the platform's device orientation, numbered as the interface's).
   int64_t physicalOrientation() const { return physicalOrientation_; }
+  // An app forcing the phone to an orientation through the system's private setter: the
+  // request is recorded, then the phone turns as if the user had turned it.
+  void requestOrientation(int64_t orientation) {
+    orientationRequests_.push_back(orientation);
+    rotate(orientation);
+  }
+  const std::vector<int64_t>& orientationRequests() const { return orientationRequests_; }
 
   // Back to a new phone: the default profile, nothing asked, nothing shown.
   void reset();
@@ -71,6 +79,7 @@ class Device {
   Keyboard keyboard_;                // main thread only
   RotationHandler rotationHandler_;  // main thread only
   int64_t physicalOrientation_ = 1;  // main thread only
+  std::vector<int64_t> orientationRequests_;  // main thread only
   mutable std::mutex mutex_;
   DeviceProfile profile_;                                            // guarded by mutex_
   TrackingStatus tracking_ = TrackingStatus::NotDetermined;          // guarded by mutex_

@@ -44,3 +44,17 @@ void URLOpener::reset() {
   schemes_.clear();
   opened_.clear();
 }
+
+void URLOpener::setAppOpener(AppOpener opener) {
+  std::lock_guard lock(mutex_);
+  appOpener_ = std::move(opener);
+}
+
+void URLOpener::openOnApp(const std::string& url, bool universalLink) {
+  AppOpener opener;
+  {
+    std::lock_guard lock(mutex_);
+    opener = appOpener_;
+  }
+  if (opener) opener(url, universalLink);
+}

@@ -18,10 +18,27 @@ std::string NSBundle::bundlePath() const {
   return path_;
 }
 
-std::optional<std::string> NSBundle::pathForResource(const std::string& name, const std::string& type) const {
-  std::string file = bundlePath() + "/" + name + (type.empty() ? "" : "." + type);
+std::shared_ptr<NSBundle> NSBundle::bundleWithPath(const std::string& path) {
   std::error_code ec;
-  if (name.empty() || !std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+  if (path.empty() || !std::filesystem::is_directory(path, ec)) return nullptr;
+  auto bundle = std::make_shared<NSBundle>();
+  bundle->setBundle(path, nlohmann::json::object());
+  return bundle;
+}
+
+std::shared_ptr<NSBundle> NSBundle::bundleForClass(const std::string&) {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? nullptr : bundleWithPath(exe.parent_path().string());
+}
+
+std::optional<std::string> NSBundle::pathForResource(const std::string& name, const std::string& type,
+                                                     const std::string& directory) const {
+  if (name.empty()) return std::nullopt;
+  std::string file = bundlePath() + "/" + (directory.empty() ? "" : directory + "/") + name +
+                     (type.empty() ? "" : "." + type);
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return std::nullopt;
   return file;
 }
 

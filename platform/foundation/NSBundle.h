@@ -1,6 +1,8 @@
 #pragma once
-// The app's main bundle: its folder, its resources and its information-property-list keys.
-// The core sets it when it loads the app bundle. Any thread.
+// A bundle: a folder of resources. The main bundle is the app's (the core sets it when it
+// loads the app bundle), with its information-property-list keys; bundles by path are
+// resource folders inside or beside it. Any thread.
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -10,11 +12,18 @@
 class NSBundle {
  public:
   static NSBundle& mainBundle();
+  // The bundle of the folder at `path`; null when there is no such folder.
+  static std::shared_ptr<NSBundle> bundleWithPath(const std::string& path);
+  // The bundle that holds the program's code: the folder of the running executable, beside
+  // which the code's resource bundles are installed. Every class is linked into it.
+  static std::shared_ptr<NSBundle> bundleForClass(const std::string& className);
   void setBundle(std::string path, nlohmann::json infoDictionary);
 
   std::string bundlePath() const;
-  // The resource "name.type" in the bundle folder, when it exists.
-  std::optional<std::string> pathForResource(const std::string& name, const std::string& type) const;
+  // The resource "name.type" (a file or a folder) in the bundle folder, or in its
+  // subfolder `directory`, when it exists.
+  std::optional<std::string> pathForResource(const std::string& name, const std::string& type,
+                                             const std::string& directory = {}) const;
   nlohmann::json objectForInfoDictionaryKey(const std::string& key) const;
   std::string bundleIdentifier() const;
 

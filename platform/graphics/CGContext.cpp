@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include "platform/graphics/CGBitmapContext.h"
 #include "platform/graphics/PangoLayoutBuilder.h"
 
 struct CGContext::Impl {
@@ -42,6 +43,22 @@ CGContext::CGContext(CGSize size, double scale) : impl_(std::make_unique<Impl>()
   cairo_scale(impl_->cr, scale, scale);
 }
 
+CGContext::CGContext(int width, int height, uint32_t bitmapInfo)
+    : impl_(std::make_unique<Impl>()), size_(CGSizeMake(width, height)), bitmapInfo_(bitmapInfo) {
+  const auto alpha = CGImageAlphaInfo(bitmapInfo & kCGBitmapAlphaInfoMask);
+  const bool skip = alpha == CGImageAlphaInfo::NoneSkipFirst || alpha == CGImageAlphaInfo::NoneSkipLast;
+  // A skipped alpha byte is an opaque destination: what is drawn lands over black.
+  impl_->surface = cairo_image_surface_create(skip ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
+  impl_->cr = cairo_create(impl_->surface);
+  // The platform's bitmap contexts have the origin at the bottom left, y up.
+  cairo_translate(impl_->cr, 0, height);
+  cairo_scale(impl_->cr, 1, -1);
+}
+
+std::unique_ptr<CGContext> CGContext::bitmap(int width, int height, uint32_t bitmapInfo) {
+  return std::unique_ptr<CGContext>(new CGContext(width, height, bitmapInfo));
+}
+
 CGContext::~CGContext() {
   cairo_destroy(impl_->cr);
   cairo_surface_destroy(impl_->surface);
@@ -61,6 +78,12 @@ void CGContext::translateCTM(double tx, double ty) { cairo_translate(impl_->cr, 
 void CGContext::clipToRect(const CGRect& rect, double cornerRadius) {
   roundedRectPath(impl_->cr, rect, cornerRadius);
   cairo_clip(impl_->cr);
+}
+
+CGRect CGContext::clipBoundingBox() const {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_clip_extents(impl_->cr, &x1, &y1, &x2, &y2);
+  return CGRectMake(x1, y1, x2 - x1, y2 - y1);
 }
 
 void CGContext::fillRect(const CGRect& rect, const CGColor& color, double cornerRadius) {
@@ -135,21 +158,50 @@ void CGContext::endTransparencyLayer() {
   cairo_paint_with_alpha(impl_->cr, alpha);
 }
 
-std::shared_ptr<CGImage> CGContext::makeImage() const {
-  cairo_surface_flush(impl_->surface);
-  const int w = cairo_image_surface_get_width(impl_->surface), h = cairo_image_surface_get_height(impl_->surface);
-  const int stride = cairo_image_surface_get_stride(impl_->surface);
-  const uint8_t* data = cairo_image_surface_get_data(impl_->surface);
-  std::vector<uint8_t> out(size_t(w) * h * 4);
+namespace {
+// The context's pixels as native-endian ARGB words, premultiplied (or opaque), top row first.
+template <class Visit>
+void forEachPixel(cairo_surface_t* surface, Visit visit) {
+  cairo_surface_flush(surface);
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const uint8_t* data = cairo_image_surface_get_data(surface);
+  const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       uint32_t argb = *reinterpret_cast<const uint32_t*>(data + size_t(y) * stride + size_t(x) * 4);
-      uint32_t a = argb >> 24;
-      uint8_t* o = &out[(size_t(y) * w + x) * 4];
-      auto un = [a](uint32_t c) { return uint8_t(a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0); };
-      o[0] = un((argb >> 16) & 0xff), o[1] = un((argb >> 8) & 0xff), o[2] = un(argb & 0xff), o[3] = uint8_t(a);
+      visit(size_t(y) * w + x, opaque ? (argb | 0xff000000u) : argb);
     }
-  return CGImage::withPixels(w, h, std::move(out));
+}
+}  // namespace
+
+std::shared_ptr<CGImage> CGContext::makeImage() const {
+  const int w = cairo_image_surface_get_width(impl_->surface), h = cairo_image_surface_get_height(impl_->surface);
+  std::vector<uint8_t> out(size_t(w) * h * 4);
+  forEachPixel(impl_->surface, [&out](size_t i, uint32_t argb) {
+    uint32_t a = argb >> 24;
+    uint8_t* o = &out[i * 4];
+    auto un = [a](uint32_t c) { return uint8_t(a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0); };
+    o[0] = un((argb >> 16) & 0xff), o[1] = un((argb >> 8) & 0xff), o[2] = un(argb & 0xff), o[3] = uint8_t(a);
+  });
+  const auto alpha = bitmapInfo_ ? CGImageAlphaInfo(*bitmapInfo_ & kCGBitmapAlphaInfoMask) : CGImageAlphaInfo::Last;
+  return CGImage::withPixels(w, h, std::move(out), alpha);
+}
+
+std::vector<uint8_t> CGContext::bitmapBytes() const {
+  const int w = cairo_image_surface_get_width(impl_->surface), h = cairo_image_surface_get_height(impl_->surface);
+  const uint32_t info = bitmapInfo_.value_or(uint32_t(CGImageAlphaInfo::PremultipliedFirst) | kCGBitmapByteOrder32Little);
+  const auto alpha = CGImageAlphaInfo(info & kCGBitmapAlphaInfoMask);
+  const bool alphaFirst = alpha == CGImageAlphaInfo::PremultipliedFirst || alpha == CGImageAlphaInfo::NoneSkipFirst ||
+                          alpha == CGImageAlphaInfo::First;
+  const bool little = (info & kCGBitmapByteOrderMask) == kCGBitmapByteOrder32Little;
+  std::vector<uint8_t> out(size_t(w) * h * 4);
+  forEachPixel(impl_->surface, [&](size_t i, uint32_t argb) {
+    const uint32_t word = alphaFirst ? argb : (argb << 8) | (argb >> 24);  // ARGB or RGBA
+    uint8_t* o = &out[i * 4];
+    for (int b = 0; b < 4; ++b) o[little ? b : 3 - b] = uint8_t(word >> (8 * b));
+  });
+  return out;
 }
 
 bool CGContext::writePNG(const std::string& path) const {
@@ -159,4 +211,12 @@ bool CGContext::writePNG(const std::string& path) const {
   std::ofstream file(path, std::ios::binary);
   file.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   return bool(file);
+}
+
+void CGContextDrawImage(CGContext& context, const CGRect& rect, const CGImage& image) {
+  context.saveGState();
+  context.translateCTM(rect.origin.x, rect.origin.y + rect.size.height);
+  context.concatCTM(CGAffineTransformMakeScale(1, -1));
+  context.drawImage(image, CGRectMake(0, 0, rect.size.width, rect.size.height));
+  context.restoreGState();
 }

@@ -1,9 +1,14 @@
 #pragma once
 // A bitmap drawing context in points (the 2D drawing library underneath): fills, strokes and
-// clips of rounded rects, transforms, transparency layers, images and text. The origin is
-// top-left; one point is `scale` pixels. One thread at a time; the caller owns it.
+// clips of rounded rects, transforms, transparency layers, images and text. An image
+// context (the UI layer's) has its origin top-left, one point `scale` pixels; a bitmap
+// context of the platform's layouts (CGBitmapContext.h) keeps the platform's y-up origin at
+// the bottom left, one unit one pixel. One thread at a time; the caller owns it.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/CGColor.h"
 #include "platform/graphics/CGGeometry.h"
@@ -20,6 +25,8 @@ class CGContext {
 
   CGSize size() const { return size_; }
   double scale() const { return scale_; }
+  // The bitmap info of a bitmap context (CGBitmapContext.h); none for an image context.
+  std::optional<uint32_t> bitmapInfo() const { return bitmapInfo_; }
 
   void saveGState();
   void restoreGState();
@@ -27,11 +34,14 @@ class CGContext {
   void translateCTM(double tx, double ty);
   // Later drawing is clipped to the rect with rounded corners.
   void clipToRect(const CGRect& rect, double cornerRadius = 0);
+  // The clip's bounding box in the current user space.
+  CGRect clipBoundingBox() const;
 
   void fillRect(const CGRect& rect, const CGColor& color, double cornerRadius = 0);
   // The line lies inside the rect, as a layer's border does.
   void strokeRect(const CGRect& rect, const CGColor& color, double lineWidth, double cornerRadius = 0);
-  // The image stretched into the rect (the caller places it for its content mode).
+  // The image stretched into the rect, its top row at the rect's minimum y (the caller places
+  // it for its content mode). The platform's own CGContextDrawImage is below.
   void drawImage(const CGImage& image, const CGRect& rect);
   // Text laid out in the rect's width, drawn from the rect's top.
   void drawText(const std::string& text, const CGRect& rect, const TextStyle& style);
@@ -40,13 +50,25 @@ class CGContext {
   void beginTransparencyLayer(double alpha);
   void endTransparencyLayer();
 
-  // The pixels drawn so far.
+  // The pixels drawn so far. A bitmap context's image has its alpha info; one that skips
+  // alpha answers opaque pixels (what was drawn over black).
   std::shared_ptr<CGImage> makeImage() const;
   bool writePNG(const std::string& path) const;
+  // The pixels in the bitmap context's own layout (rows top to bottom, 4 bytes a pixel).
+  std::vector<uint8_t> bitmapBytes() const;
+
+  // A bitmap context of width x height pixels with the y-up origin (CGBitmapContextCreate).
+  static std::unique_ptr<CGContext> bitmap(int width, int height, uint32_t bitmapInfo);
 
  private:
+  CGContext(int width, int height, uint32_t bitmapInfo);
   struct Impl;
   std::unique_ptr<Impl> impl_;
   CGSize size_;
   double scale_ = 1;
+  std::optional<uint32_t> bitmapInfo_;
 };
+
+// The platform's image drawing: the image's top row goes to the rect's maximum y, so it
+// shows upright in a y-up bitmap context and upside down in a top-left image context.
+void CGContextDrawImage(CGContext& context, const CGRect& rect, const CGImage& image);

@@ -1,96 +1,36 @@
 #include "platform/graphics/CGImage.h"
 
-#include <mutex>
+#include <algorithm>
 
-#include <vips/vips.h>
-
+#include "platform/graphics/CGImageSource.h"
 #include "platform/graphics/VipsSupport.h"
 
-namespace {
-std::string vipsErrorText() {
-  std::string text = vips_error_buffer();
-  vips_error_clear();
-  return text.empty() ? "cannot decode image" : text;
-}
-
-// Any decoded image as 8-bit sRGB with alpha.
-bool toRGBA(VipsImage* in, VipsRef& out) {
-  VipsRef srgb, withAlpha;
-  if (vips_colourspace(in, srgb.out(), VIPS_INTERPRETATION_sRGB, nullptr)) return false;
-  VipsImage* current = srgb.image;
-  if (current->Bands == 3) {
-    if (vips_bandjoin_const1(current, withAlpha.out(), 255.0, nullptr)) return false;
-    current = withAlpha.image;
-  } else if (current->Bands != 4) {
-    return false;
-  }
-  return vips_cast(current, out.out(), VIPS_FORMAT_UCHAR, nullptr) == 0;
-}
-
-std::shared_ptr<CGImage> region(const std::vector<uint8_t>& all, int width, int top, int height) {
-  auto begin = all.begin() + size_t(top) * width * 4;
-  return std::make_shared<CGImage>(width, height, std::vector<uint8_t>(begin, begin + size_t(height) * width * 4));
-}
-
-void setError(NSError* error, const std::string& text) {
-  if (error) *error = NSError::make("CGImage", -1, text);
-}
-}  // namespace
-
-std::shared_ptr<CGImage> CGImage::withPixels(int width, int height, std::vector<uint8_t> rgba) {
+std::shared_ptr<CGImage> CGImage::withPixels(int width, int height, std::vector<uint8_t> rgba, CGImageAlphaInfo alphaInfo) {
   if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * height * 4) return nullptr;
-  return std::make_shared<CGImage>(width, height, std::move(rgba));
+  return std::make_shared<CGImage>(width, height, std::move(rgba), alphaInfo);
+}
+
+bool CGImage::hasAlpha() const {
+  return alphaInfo_ != CGImageAlphaInfo::None && alphaInfo_ != CGImageAlphaInfo::NoneSkipFirst &&
+         alphaInfo_ != CGImageAlphaInfo::NoneSkipLast;
 }
 
 std::optional<CGImage::Decoded> CGImage::decode(const std::vector<uint8_t>& data, bool allFrames, NSError* error) {
-  initVips();
-  if (data.empty()) {
-    setError(error, "no image data");
-    return std::nullopt;
-  }
-  // Only the loaders of multi-page formats take the page count.
-  const char* loader = vips_foreign_find_load_buffer(data.data(), data.size());
-  const std::string name = loader ? loader : "";
-  const bool paged = name.find("gif") != std::string::npos || name.find("webp") != std::string::npos ||
-                     name.find("tiff") != std::string::npos || name.find("heif") != std::string::npos;
-  VipsRef loaded;
-  loaded.image = allFrames && paged ? vips_image_new_from_buffer(data.data(), data.size(), "", "n", -1, nullptr)
-                                    : vips_image_new_from_buffer(data.data(), data.size(), "", nullptr);
-  if (!loaded.image) {
-    setError(error, vipsErrorText());
-    return std::nullopt;
-  }
+  auto source = CGImageSourceCreateWithData(data, error);
+  if (!source) return std::nullopt;
   Decoded out;
-  int orientation = 1;
-  if (vips_image_get_typeof(loaded.image, VIPS_META_ORIENTATION) &&
-      vips_image_get_int(loaded.image, VIPS_META_ORIENTATION, &orientation) == 0 && orientation >= 1 && orientation <= 8)
-    out.exifOrientation = orientation;
-  VipsRef rgba;
-  if (!toRGBA(loaded.image, rgba)) {
-    setError(error, vipsErrorText());
-    return std::nullopt;
+  const bool animation = source->type() == "com.compuserve.gif" || source->type() == "public.webp";
+  if (allFrames && animation) {
+    out.frames = source->createAllImages(error);
+  } else if (auto first = source->createImageAtIndex(0, error)) {
+    out.frames.push_back(first);
   }
-  size_t size = 0;
-  void* memory = vips_image_write_to_memory(rgba.image, &size);
-  if (!memory) {
-    setError(error, vipsErrorText());
-    return std::nullopt;
-  }
-  std::vector<uint8_t> all(static_cast<uint8_t*>(memory), static_cast<uint8_t*>(memory) + size);
-  g_free(memory);
-  const int width = rgba.image->Xsize, height = rgba.image->Ysize;
-  int pageHeight = vips_image_get_page_height(loaded.image);
-  if (!allFrames || pageHeight <= 0 || height % pageHeight != 0) pageHeight = height;
-  const int pages = height / pageHeight;
-  int* delays = nullptr;
-  int delayCount = 0;
-  if (pages > 1 && vips_image_get_typeof(loaded.image, "delay"))
-    vips_image_get_array_int(loaded.image, "delay", &delays, &delayCount);
-  for (int i = 0; i < pages; ++i) {
-    out.frames.push_back(region(all, width, i * pageHeight, pageHeight));
-    // Frames without a usable delay show for a tenth of a second, as browsers do.
-    double ms = i < delayCount && delays[i] > 10 ? delays[i] : 100;
-    out.durations.push_back(pages > 1 ? ms / 1000 : 0);
+  if (out.frames.empty()) return std::nullopt;
+  const auto first = source->propertiesAtIndex(0);
+  out.exifOrientation = first && first->orientation ? *first->orientation : 1;
+  for (size_t i = 0; i < out.frames.size(); ++i) {
+    const auto p = source->propertiesAtIndex(i);
+    out.durations.push_back(out.frames.size() > 1 ? (p && p->delayTime ? *p->delayTime : 0.1) : 0);
   }
   return out;
 }
@@ -122,7 +62,7 @@ std::shared_ptr<const CGImage> CGImage::upright(int exifOrientation) const {
       }
       std::copy_n(&pixels_[(size_t(sy) * w + sx) * 4], 4, &out[(size_t(y) * ow + x) * 4]);
     }
-  return std::make_shared<const CGImage>(ow, oh, std::move(out));
+  return std::make_shared<const CGImage>(ow, oh, std::move(out), alphaInfo_);
 }
 
 namespace {

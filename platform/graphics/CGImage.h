@@ -1,7 +1,8 @@
 #pragma once
 // An immutable bitmap: 8-bit RGBA pixels, straight (not premultiplied) alpha, rows top to
-// bottom. Decoding and encoding go through the image library. Any thread; shared by
-// std::shared_ptr and never changed after it is made.
+// bottom, with the alpha info of the layout it was made in (a file without alpha, or a
+// bitmap context that skips or premultiplies it). Decoding and encoding go through the
+// image library. Any thread; shared by std::shared_ptr and never changed after it is made.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -11,10 +12,21 @@
 
 #include "platform/foundation/NSError.h"
 
+// CGImageAlphaInfo, as the platform numbers it.
+enum class CGImageAlphaInfo : uint32_t {
+  None = 0, PremultipliedLast = 1, PremultipliedFirst = 2, Last = 3, First = 4, NoneSkipLast = 5, NoneSkipFirst = 6,
+  Only = 7
+};
+
 class CGImage {
  public:
+  // The most pixels a bitmap may hold (512 MiB of RGBA): pictures and contexts declaring
+  // more are refused before any pixel is read or made.
+  static constexpr int64_t kMaxPixels = int64_t(1) << 27;
+
   // Null when the size does not match the pixel count.
-  static std::shared_ptr<CGImage> withPixels(int width, int height, std::vector<uint8_t> rgba);
+  static std::shared_ptr<CGImage> withPixels(int width, int height, std::vector<uint8_t> rgba,
+                                             CGImageAlphaInfo alphaInfo = CGImageAlphaInfo::Last);
 
   struct Decoded {
     std::vector<std::shared_ptr<CGImage>> frames;  // one for a still image
@@ -26,6 +38,9 @@ class CGImage {
 
   int width() const { return width_; }
   int height() const { return height_; }
+  CGImageAlphaInfo alphaInfo() const { return alphaInfo_; }
+  // Whether the layout keeps an alpha channel (not None, NoneSkipFirst or NoneSkipLast).
+  bool hasAlpha() const;
   const std::vector<uint8_t>& pixels() const { return pixels_; }
   // RGBA of one pixel; {0,0,0,0} outside.
   std::array<uint8_t, 4> pixelAt(int x, int y) const;
@@ -36,9 +51,11 @@ class CGImage {
   // Quality 0..1; transparent areas become black, as the platform's JPEG writer does.
   std::vector<uint8_t> jpegData(double quality) const;
 
-  CGImage(int width, int height, std::vector<uint8_t> rgba) : width_(width), height_(height), pixels_(std::move(rgba)) {}
+  CGImage(int width, int height, std::vector<uint8_t> rgba, CGImageAlphaInfo alphaInfo = CGImageAlphaInfo::Last)
+      : width_(width), height_(height), pixels_(std::move(rgba)), alphaInfo_(alphaInfo) {}
 
  private:
   int width_ = 0, height_ = 0;
   std::vector<uint8_t> pixels_;
+  CGImageAlphaInfo alphaInfo_ = CGImageAlphaInfo::Last;
 };

@@ -31,14 +31,11 @@ std::shared_ptr<CGImage> CGImageCreateScaled(const CGImage& image, int width, in
     vips_error_clear();
     return nullptr;
   }
-  size_t size = 0;
-  void* memory = vips_image_write_to_memory(bytes.image, &size);
-  if (!memory) {
+  std::vector<uint8_t> out;
+  if (!vipsPixels(bytes.image, out)) {
     vips_error_clear();
     return nullptr;
   }
-  std::vector<uint8_t> out(static_cast<uint8_t*>(memory), static_cast<uint8_t*>(memory) + size);
-  g_free(memory);
-  return CGImage::withPixels(width, height, std::move(out));
+  return CGImage::withPixels(width, height, std::move(out), image.alphaInfo());
 }
 

@@ -1,14 +1,12 @@
 #pragma once
-// Private to platform/graphics: the image library's start-up and an owner of one of its
-// images. Any thread.
-#include <mutex>
+// Private to platform/graphics: the image library's start and the small helpers its users
+// here share. Include only from this folder's sources.
+#include <string>
+#include <vector>
 
 #include <vips/vips.h>
 
-inline void initVips() {
-  static std::once_flag once;
-  std::call_once(once, [] { VIPS_INIT("vexo"); });
-}
+void initVips();
 
 // Owns one VipsImage reference.
 struct VipsRef {
@@ -21,3 +19,10 @@ struct VipsRef {
   }
   VipsImage** out() { return &image; }
 };
+
+// The library's last error text (cleared), or `fallback` when it has none.
+std::string vipsErrorText(const char* fallback);
+// Any decoded image as 8-bit sRGB with alpha.
+bool vipsToRGBA(VipsImage* in, VipsRef& out);
+// The image's pixels; false when the library cannot write them out.
+bool vipsPixels(VipsImage* image, std::vector<uint8_t>& out);

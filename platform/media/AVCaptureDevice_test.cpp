@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/device/Camera.h"
+#include "platform/device/SimulatedCameras.h"
 #include "platform/device/Device.h"
 #include "platform/device/Microphone.h"
 #include "platform/media/AVAudioSession.h"
@@ -13,12 +13,12 @@ class AVCaptureDeviceTest : public MainQueueFixture {
  protected:
   void SetUp() override {
     MainQueueFixture::SetUp();
-    Camera::current().reset();
+    SimulatedCameras::current().reset();
     Microphone::current().reset();
     Device::current().reset();
   }
   void TearDown() override {
-    Camera::current().reset();
+    SimulatedCameras::current().reset();
     Microphone::current().reset();
     Device::current().reset();
     MainQueueFixture::TearDown();
@@ -27,20 +27,20 @@ class AVCaptureDeviceTest : public MainQueueFixture {
 }  // namespace
 
 TEST_F(AVCaptureDeviceTest, CameraStatusFollowsThePhone) {
-  const std::pair<Camera::Permission, AVAuthorizationStatus> cases[] = {
-      {Camera::Permission::NotDetermined, AVAuthorizationStatus::NotDetermined},
-      {Camera::Permission::Restricted, AVAuthorizationStatus::Restricted},
-      {Camera::Permission::Denied, AVAuthorizationStatus::Denied},
-      {Camera::Permission::Authorized, AVAuthorizationStatus::Authorized},
+  const std::pair<CameraPermission, AVAuthorizationStatus> cases[] = {
+      {CameraPermission::NotDetermined, AVAuthorizationStatus::NotDetermined},
+      {CameraPermission::Restricted, AVAuthorizationStatus::Restricted},
+      {CameraPermission::Denied, AVAuthorizationStatus::Denied},
+      {CameraPermission::Authorized, AVAuthorizationStatus::Authorized},
   };
   for (auto [state, status] : cases) {
-    Camera::current().setPermission(state);
+    SimulatedCameras::current().setPermission(state);
     EXPECT_EQ(AVCaptureDevice::authorizationStatusForMediaType(AVMediaTypeVideo), status);
   }
 }
 
 TEST_F(AVCaptureDeviceTest, TheUsersAnswerComesOnALaterTurnAndIsKept) {
-  Camera::current().setPromptAnswer(false);
+  SimulatedCameras::current().setPromptAnswer(false);
   std::optional<bool> answer;
   AVCaptureDevice::requestAccessForMediaType(AVMediaTypeVideo, [&](bool granted) { answer = granted; });
   EXPECT_FALSE(answer);
@@ -50,7 +50,7 @@ TEST_F(AVCaptureDeviceTest, TheUsersAnswerComesOnALaterTurnAndIsKept) {
   // Decided: no second prompt.
   AVCaptureDevice::requestAccessForMediaType(AVMediaTypeVideo, [&](bool granted) { answer = granted; });
   runUntilIdle();
-  EXPECT_EQ(Camera::current().promptsShown(), 1);
+  EXPECT_EQ(SimulatedCameras::current().promptsShown(), 1);
 }
 
 TEST_F(AVCaptureDeviceTest, RecordPermissionIsTheMicrophones) {

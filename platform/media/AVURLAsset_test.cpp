@@ -4,7 +4,7 @@
 
 #include "platform/foundation/DispatchSemaphore.h"
 #include "platform/foundation/FileUtil.h"
-#include "platform/media/MediaFixtures.h"
+#include "platform/testing/MediaFixtures.h"
 #include "platform/testing/TempDir.h"
 
 TEST(AVURLAssetTest, VideoTrackSizeTransformRatesAndMetadata) {

@@ -2,10 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/CoreRegistration.h"
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreObserver.h"
+#include "platform/core/engine/CoreRegistration.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreObserver.h"
+#include "platform/core/base/QLRPluginResult.h"
 #include "platform/runtime/ClassTable.h"
 
 class PluginEngineFixture::Recorder : public QLRCoreObserver {
@@ -50,6 +51,26 @@ PageCallAnswer PluginEngineFixture::pageCall(const std::string& feature, const s
   call.args = args;
   call.sync = sync;
   return QLRCore::Instance()->execPageCall(call);
+}
+
+void PluginEngineFixture::call(const std::string& page, const std::string& feature, const std::string& action,
+                               nlohmann::json args) {
+  PageCall c;
+  c.page = page;
+  c.feature = feature;
+  c.action = action;
+  c.args = std::move(args);
+  auto answer = QLRCore::Instance()->execPageCall(c);
+  EXPECT_FALSE(answer.error) << action << ": " << answer.error.value_or("");
+}
+
+std::vector<QLRPluginResult> PluginEngineFixture::answersTo(const std::string& callbackId) {
+  runUntilIdle();
+  std::vector<QLRPluginResult> out;
+  for (const auto& a : answers())
+    if (a.callbackId == callbackId)
+      if (auto r = QLRPluginResult::fromJSONString(a.resultJSON)) out.push_back(*r);
+  return out;
 }
 
 std::shared_ptr<QLRCoreApp> PluginEngineFixture::app() const { return QLRCore::Instance()->appManager().getFirstApp(); }

@@ -12,6 +12,7 @@
 #include "platform/testing/TempDir.h"
 
 class QLRCoreApp;
+class QLRPluginResult;
 struct PageCallAnswer;
 
 class PluginEngineFixture : public MainQueueFixture {
@@ -32,6 +33,10 @@ class PluginEngineFixture : public MainQueueFixture {
   // A page call from page "p1", as a page makes it; runs nothing queued.
   PageCallAnswer pageCall(const std::string& feature, const std::string& action, const nlohmann::json& args,
                           bool sync = false);
+  // An asynchronous call from `page`; a test failure when the core refuses it.
+  void call(const std::string& page, const std::string& feature, const std::string& action, nlohmann::json args);
+  // The answers `callbackId` received, in order, after running what is ready.
+  std::vector<QLRPluginResult> answersTo(const std::string& callbackId);
   std::shared_ptr<QLRCoreApp> app() const;
   // What the pages received since the start or clearAnswers(), in order.
   const std::vector<Answer>& answers() const;

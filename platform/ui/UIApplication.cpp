@@ -31,6 +31,12 @@ std::shared_ptr<UIApplication> UIApplication::sharedApplication() {
       auto a = weak.lock();
       return a && a->sendText(text);
     });
+    URLOpener::shared().setAppOpener([weak](const std::string& url, bool universalLink) {
+      auto a = weak.lock();
+      if (!a) return;
+      if (universalLink) a->continueUserActivity(NSUserActivity{"NSUserActivityTypeBrowsingWeb", url});
+      else a->openURL(url, nlohmann::json::object());
+    });
     device.setRotationHandler([weak](int64_t orientation) {
       auto a = weak.lock();
       if (!a) return false;

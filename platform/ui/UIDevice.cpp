@@ -16,3 +16,5 @@ std::optional<int64_t> UIDevice::userInterfaceIdiom() const {
 std::string UIDevice::systemVersion() const { return Device::current().profile().systemVersion; }
 
 int64_t UIDevice::orientation() const { return Device::current().physicalOrientation(); }
+
+void UIDevice::setOrientation(int64_t orientation) { Device::current().requestOrientation(orientation); }

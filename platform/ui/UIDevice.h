@@ -12,6 +12,9 @@ class UIDevice {
   std::string systemVersion() const;
   // UIDeviceOrientation: how the user holds the phone, whether or not the interface followed.
   int64_t orientation() const;
+  // The system's private orientation setter, which apps reach only by assembling its name:
+  // the phone turns to `orientation` (see Device::requestOrientation).
+  void setOrientation(int64_t orientation);
 };
 
 // Posted (without an object) each time the user turns the phone.

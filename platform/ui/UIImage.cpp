@@ -5,9 +5,11 @@
 #include <numeric>
 #include <regex>
 
-namespace {
-// EXIF orientation 1..8 as the platform's orientation.
-UIImageOrientation fromExif(int exif) {
+#include "platform/foundation/NSBundle.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/ui/UIGraphics.h"
+
+UIImageOrientation UIImageOrientationFromEXIF(int exif) {
   switch (exif) {
     case 2: return UIImageOrientation::UpMirrored;
     case 3: return UIImageOrientation::Down;
@@ -20,7 +22,7 @@ UIImageOrientation fromExif(int exif) {
   }
 }
 
-int toExif(UIImageOrientation o) {
+int UIImageOrientationToEXIF(UIImageOrientation o) {
   switch (o) {
     case UIImageOrientation::UpMirrored: return 2;
     case UIImageOrientation::Down: return 3;
@@ -32,12 +34,11 @@ int toExif(UIImageOrientation o) {
     default: return 1;
   }
 }
-}  // namespace
 
 std::shared_ptr<UIImage> UIImage::imageWithData(const std::vector<uint8_t>& data, double scale) {
   auto decoded = ::CGImage::decode(data, true);
   if (!decoded || decoded->frames.empty()) return nullptr;
-  const auto orientation = fromExif(decoded->exifOrientation);
+  const auto orientation = UIImageOrientationFromEXIF(decoded->exifOrientation);
   if (decoded->frames.size() == 1) return imageWithCGImage(decoded->frames[0], scale, orientation);
   std::vector<std::shared_ptr<UIImage>> frames;
   for (auto& f : decoded->frames) frames.push_back(imageWithCGImage(f, scale, orientation));
@@ -54,6 +55,23 @@ std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& pat
   std::smatch m;
   double scale = std::regex_search(path, m, scaled) ? std::stod(m[1]) : 1;
   return imageWithData(data, scale);
+}
+
+std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
+  if (name.empty()) return nullptr;
+  const auto dot = name.rfind('.');
+  const bool typed = dot != std::string::npos && dot > 0;
+  const std::string base = typed ? name.substr(0, dot) : name, type = typed ? name.substr(dot + 1) : "png";
+  for (const char* suffix : {"@3x", "@2x", ""})
+    if (auto path = NSBundle::mainBundle().pathForResource(base + suffix, type))
+      if (auto image = imageWithContentsOfFile(*path)) return image;
+  return nullptr;
+}
+
+void UIImage::drawInRect(const CGRect& rect) const {
+  auto* context = UIGraphicsGetCurrentContext();
+  auto pixels = uprightCGImage();
+  if (context && pixels) context->drawImage(*pixels, rect);
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithCGImage(std::shared_ptr<const ::CGImage> image, double scale,
@@ -89,7 +107,7 @@ CGSize UIImage::size() const {
 std::shared_ptr<const ::CGImage> UIImage::uprightCGImage() const {
   if (!cgImage_) return nullptr;
   if (orientation_ == UIImageOrientation::Up) return cgImage_;
-  return cgImage_->upright(toExif(orientation_));
+  return cgImage_->upright(UIImageOrientationToEXIF(orientation_));
 }
 
 std::vector<uint8_t> UIImagePNGRepresentation(const UIImage& image) {

@@ -16,8 +16,18 @@ enum class UIImageOrientation : int64_t {
   Up = 0, Down = 1, Left = 2, Right = 3, UpMirrored = 4, DownMirrored = 5, LeftMirrored = 6, RightMirrored = 7
 };
 
+// The one mapping between the image orientations and the EXIF numbering (1 to 8) that
+// files and CGImage::upright use; EXIF values outside 1..8 read as up.
+UIImageOrientation UIImageOrientationFromEXIF(int exifOrientation);
+int UIImageOrientationToEXIF(UIImageOrientation orientation);
+
+class CGContext;
+
 class UIImage : public NSObject {
  public:
+  // The app's own image of that name in the main bundle ("png" when the name has no
+  // extension; the "@3x", then "@2x", then the plain file); null when there is none.
+  static std::shared_ptr<UIImage> imageNamed(const std::string& name);
   // Null for data that is not an image. Animated GIF/WebP data gives an animated image.
   static std::shared_ptr<UIImage> imageWithData(const std::vector<uint8_t>& data, double scale = 1);
   // A "@2x"/"@3x" suffix before the extension sets the scale, as the platform does.
@@ -38,6 +48,9 @@ class UIImage : public NSObject {
   // Frames of an animated image (empty for a still one) and the whole round's duration.
   const std::vector<std::shared_ptr<UIImage>>& images() const { return images_; }
   double duration() const { return duration_; }
+  // Draws the upright picture stretched into the rect of the current drawing context
+  // (UIGraphicsGetCurrentContext); nothing without one.
+  void drawInRect(const CGRect& rect) const;
   // Per-frame durations as the file gave them (empty for images not decoded from a file).
   const std::vector<double>& frameDurations() const { return frameDurations_; }
 

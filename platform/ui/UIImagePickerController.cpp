@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/device/Camera.h"
+#include "platform/device/SimulatedCameras.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NSSandbox.h"
@@ -76,30 +76,35 @@ bool contains(const std::vector<std::string>& types, const char* type) {
   return std::find(types.begin(), types.end(), type) != types.end();
 }
 
+CameraPosition position(UIImagePickerControllerCameraDevice device) {
+  return device == UIImagePickerControllerCameraDevice::Front ? CameraPosition::Front : CameraPosition::Back;
+}
+
 std::string fileURL(const std::string& path) { return "file://" + NSStringEncoding::stringByAddingPercentEncoding(path, "/"); }
 }  // namespace
 
 UIImagePickerController::UIImagePickerController() : mediaTypes_{kUTTypeImage} {}
 
 UIImagePickerController::~UIImagePickerController() {
-  if (listenToken_) Camera::current().stopListening(listenToken_);
+  if (listenToken_) SimulatedCameras::current().stopListening(listenToken_);
 }
 
 // ---- what the device offers ----
 
 bool UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceType sourceType) {
   if (sourceType != UIImagePickerControllerSourceType::Camera) return true;
-  return Camera::current().lens(Camera::kRear) || Camera::current().lens(Camera::kFront);
+  auto& cameras = SimulatedCameras::current();
+  return cameras.lens(CameraPosition::Back) || cameras.lens(CameraPosition::Front);
 }
 
 bool UIImagePickerController::isCameraDeviceAvailable(UIImagePickerControllerCameraDevice cameraDevice) {
-  return Camera::current().lens(static_cast<int64_t>(cameraDevice)).has_value();
+  return SimulatedCameras::current().lens(position(cameraDevice)).has_value();
 }
 
 std::vector<UIImagePickerControllerCameraCaptureMode> UIImagePickerController::availableCaptureModesForCameraDevice(
     UIImagePickerControllerCameraDevice cameraDevice) {
   std::vector<Mode> modes;
-  if (auto lens = Camera::current().lens(static_cast<int64_t>(cameraDevice))) {
+  if (auto lens = SimulatedCameras::current().lens(position(cameraDevice))) {
     if (lens->photo) modes.push_back(Mode::Photo);
     if (lens->video) modes.push_back(Mode::Video);
   }
@@ -110,8 +115,8 @@ std::vector<std::string> UIImagePickerController::availableMediaTypesForSourceTy
     UIImagePickerControllerSourceType sourceType) {
   if (sourceType != UIImagePickerControllerSourceType::Camera) return {kUTTypeImage, kUTTypeMovie};
   bool photo = false, video = false;
-  for (int64_t device : {Camera::kRear, Camera::kFront})
-    if (auto lens = Camera::current().lens(device)) photo = photo || lens->photo, video = video || lens->video;
+  for (auto where : {CameraPosition::Back, CameraPosition::Front})
+    if (auto lens = SimulatedCameras::current().lens(where)) photo = photo || lens->photo, video = video || lens->video;
   std::vector<std::string> types;
   if (photo) types.push_back(kUTTypeImage);
   if (video) types.push_back(kUTTypeMovie);
@@ -152,7 +157,7 @@ void UIImagePickerController::viewDidAppear(bool animated) {
   UINavigationController::viewDidAppear(animated);
   if (listenToken_ || answered_ || sourceType_ != UIImagePickerControllerSourceType::Camera) return;
   std::weak_ptr<UIImagePickerController> weak = weakAs<UIImagePickerController>();
-  listenToken_ = Camera::current().listen([weak](const CameraAction& action) {
+  listenToken_ = SimulatedCameras::current().listen([weak](const CameraAction& action) {
     auto self = weak.lock();
     return self && self->userActed(action);
   });
@@ -160,7 +165,7 @@ void UIImagePickerController::viewDidAppear(bool animated) {
 
 void UIImagePickerController::viewWillDisappear(bool animated) {
   UINavigationController::viewWillDisappear(animated);
-  if (listenToken_) Camera::current().stopListening(listenToken_);
+  if (listenToken_) SimulatedCameras::current().stopListening(listenToken_);
   listenToken_ = 0;
   recordingMovie_.reset();  // a recording the screen leaves is lost
   if (recordingDot_) recordingDot_->setHidden(true);

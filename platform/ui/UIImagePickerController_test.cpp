@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/device/Camera.h"
+#include "platform/device/SimulatedCameras.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/NSSandbox.h"
 #include "platform/testing/TempDir.h"
@@ -32,7 +32,7 @@ class UIImagePickerControllerTest : public UIKitFixture {
  protected:
   void SetUp() override {
     UIKitFixture::SetUp();
-    Camera::current().reset();
+    SimulatedCameras::current().reset();
     NSSandbox::setHome(dir.file("sandbox"));
     root = std::make_shared<UIViewController>();
     window()->setRootViewController(root);
@@ -40,7 +40,7 @@ class UIImagePickerControllerTest : public UIKitFixture {
   }
   void TearDown() override {
     root.reset();
-    Camera::current().reset();
+    SimulatedCameras::current().reset();
     UIKitFixture::TearDown();
   }
   std::shared_ptr<UIImagePickerController> open(const char* mediaType) {
@@ -65,7 +65,8 @@ class UIImagePickerControllerTest : public UIKitFixture {
 }  // namespace
 
 TEST_F(UIImagePickerControllerTest, TheDeviceSaysWhatEachCameraTakes) {
-  Camera::current().setLenses({{Camera::kRear, {true, false}}});
+  SimulatedCameras::current().setPresent(CameraPosition::Front, false);
+  SimulatedCameras::current().setLens(CameraPosition::Back, {true, false});
   using Device = UIImagePickerControllerCameraDevice;
   EXPECT_TRUE(UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceType::Camera));
   EXPECT_TRUE(UIImagePickerController::isCameraDeviceAvailable(Device::Rear));
@@ -75,21 +76,21 @@ TEST_F(UIImagePickerControllerTest, TheDeviceSaysWhatEachCameraTakes) {
   EXPECT_TRUE(UIImagePickerController::availableCaptureModesForCameraDevice(Device::Front).empty());
   EXPECT_EQ(UIImagePickerController::availableMediaTypesForSourceType(UIImagePickerControllerSourceType::Camera),
             std::vector<std::string>{kUTTypeImage});
-  Camera::current().setLenses({});
+  SimulatedCameras::current().setPresent(CameraPosition::Back, false);
   EXPECT_FALSE(UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceType::Camera));
 }
 
 TEST_F(UIImagePickerControllerTest, APhotoTakenBeforeTheScreenShowsWaitsForIt) {
   const std::string photo = writePicture(40, 30);
   auto picker = open(kUTTypeImage);
-  Camera::current().act({CameraAction::Kind::Photo, photo});
+  SimulatedCameras::current().act({CameraAction::Kind::Photo, photo});
   EXPECT_TRUE(delegate->picks.empty());
   advance(0.35);  // the presentation
   ASSERT_EQ(delegate->picks.size(), 1u);
   EXPECT_EQ(delegate->picks[0].mediaType, kUTTypeImage);
   ASSERT_TRUE(delegate->picks[0].originalImage);
   EXPECT_EQ(delegate->picks[0].originalImage->size().width, 40);
-  EXPECT_FALSE(Camera::current().act({CameraAction::Kind::Photo, photo}));  // it has answered
+  EXPECT_FALSE(SimulatedCameras::current().act({CameraAction::Kind::Photo, photo}));  // it has answered
 }
 
 TEST_F(UIImagePickerControllerTest, ARecordingIsAMovieOfItsOwnInTheTemporaryFolder) {
@@ -98,8 +99,8 @@ TEST_F(UIImagePickerControllerTest, ARecordingIsAMovieOfItsOwnInTheTemporaryFold
   auto picker = open(kUTTypeMovie);
   advance(0.35);
   EXPECT_EQ(picker->cameraCaptureMode(), UIImagePickerControllerCameraCaptureMode::Video);
-  EXPECT_FALSE(Camera::current().act({CameraAction::Kind::Photo, movie}));  // a video screen takes no photo
-  EXPECT_TRUE(Camera::current().act({CameraAction::Kind::Record, movie}));
+  EXPECT_FALSE(SimulatedCameras::current().act({CameraAction::Kind::Photo, movie}));  // a video screen takes no photo
+  EXPECT_TRUE(SimulatedCameras::current().act({CameraAction::Kind::Record, movie}));
   EXPECT_TRUE(picker->isRecording());
   picker->stopVideoCapture();
   ASSERT_EQ(delegate->picks.size(), 1u);
@@ -120,7 +121,7 @@ TEST_F(UIImagePickerControllerTest, ARecordingStopsAtTheMaximumDuration) {
   auto picker = open(kUTTypeMovie);
   picker->setVideoMaximumDuration(5);
   advance(0.35);
-  Camera::current().act({CameraAction::Kind::Record, movie});
+  SimulatedCameras::current().act({CameraAction::Kind::Record, movie});
   advance(4.9);
   EXPECT_TRUE(delegate->picks.empty());
   advance(0.2);
@@ -133,7 +134,7 @@ TEST_F(UIImagePickerControllerTest, CancelComesFromTheUserOrTheCancelButton) {
   ASSERT_TRUE(Device::current().touchscreen().tapTitle("Cancel"));
   runUntilIdle();
   EXPECT_EQ(delegate->cancels, 1);
-  EXPECT_FALSE(Camera::current().act({CameraAction::Kind::Cancel, {}}));
+  EXPECT_FALSE(SimulatedCameras::current().act({CameraAction::Kind::Cancel, {}}));
   // Without a delegate that answers, the picker dismisses itself.
   root->dismissViewControllerAnimated(false);
   runUntilIdle();
@@ -141,7 +142,7 @@ TEST_F(UIImagePickerControllerTest, CancelComesFromTheUserOrTheCancelButton) {
   lone->setSourceType(UIImagePickerControllerSourceType::Camera);
   root->presentViewController(lone, false);
   runUntilIdle();
-  Camera::current().act({CameraAction::Kind::Cancel, {}});
+  SimulatedCameras::current().act({CameraAction::Kind::Cancel, {}});
   advance(0.35);
   EXPECT_FALSE(root->presentedViewController());
 }

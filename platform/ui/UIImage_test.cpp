@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/NSBundle.h"
+#include "platform/graphics/CGContext.h"
 #include "platform/testing/TempDir.h"
+#include "platform/ui/UIGraphics.h"
 
 namespace {
 std::shared_ptr<CGImage> pixels(int w, int h, uint8_t r) {
@@ -68,4 +73,48 @@ TEST(UIImage, AnimatedGifGivesFramesWithTheirDurations) {
   EXPECT_EQ(image->images()[0]->CGImage()->pixelAt(0, 0)[0], 255);  // red, then blue
   EXPECT_EQ(image->images()[1]->CGImage()->pixelAt(0, 0)[2], 255);
   EXPECT_EQ(image->size(), CGSizeMake(2, 2));
+}
+
+TEST(UIImage, OneMappingBetweenOrientationsAndTheExifNumbering) {
+  const std::pair<int, UIImageOrientation> table[] = {
+      {1, UIImageOrientation::Up},           {2, UIImageOrientation::UpMirrored},   {3, UIImageOrientation::Down},
+      {4, UIImageOrientation::DownMirrored}, {5, UIImageOrientation::LeftMirrored}, {6, UIImageOrientation::Right},
+      {7, UIImageOrientation::RightMirrored}, {8, UIImageOrientation::Left}};
+  for (const auto& [exif, orientation] : table) {
+    EXPECT_EQ(UIImageOrientationFromEXIF(exif), orientation) << exif;
+    EXPECT_EQ(UIImageOrientationToEXIF(orientation), exif) << exif;
+  }
+  EXPECT_EQ(UIImageOrientationFromEXIF(0), UIImageOrientation::Up);
+  EXPECT_EQ(UIImageOrientationFromEXIF(9), UIImageOrientation::Up);
+}
+
+TEST(UIImage, ImageNamedFindsTheAppsImageLargestScaleFirst) {
+  TempDir dir;
+  write(dir.file("icon@2x.png"), pixels(4, 4, 1)->pngData());
+  write(dir.file("icon.png"), pixels(2, 2, 1)->pngData());
+  write(dir.file("photo.jpg"), pixels(3, 3, 1)->jpegData(0.9));
+  const auto before = NSBundle::mainBundle().bundlePath();
+  NSBundle::mainBundle().setBundle(dir.path(), nlohmann::json::object());
+  auto icon = UIImage::imageNamed("icon");
+  auto photo = UIImage::imageNamed("photo.jpg");
+  auto missing = UIImage::imageNamed("nothing");
+  NSBundle::mainBundle().setBundle(before, nlohmann::json::object());
+  ASSERT_NE(icon, nullptr);
+  EXPECT_DOUBLE_EQ(icon->scale(), 2);
+  ASSERT_NE(photo, nullptr);
+  EXPECT_EQ(photo->CGImage()->width(), 3);
+  EXPECT_EQ(missing, nullptr);
+}
+
+TEST(UIImage, DrawInRectDrawsIntoTheCurrentContextOnly) {
+  auto image = UIImage::imageWithCGImage(pixels(2, 2, 255));
+  CGContext context({4, 4}, 1);
+  image->drawInRect(CGRectMake(0, 0, 2, 2));  // no current context: nothing happens
+  UIGraphicsPushContext(context);
+  image->drawInRect(CGRectMake(2, 2, 2, 2));
+  UIGraphicsPopContext();
+  EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
+  auto out = context.makeImage();
+  EXPECT_EQ(out->pixelAt(0, 0)[3], 0);
+  EXPECT_EQ(out->pixelAt(3, 3), (std::array<uint8_t, 4>{255, 255, 255, 255}));
 }

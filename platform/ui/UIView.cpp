@@ -20,6 +20,8 @@ Value pack(const UIColor& c) { return {c.red, c.green, c.blue, c.alpha, 0, 0}; }
 
 UIView::UIView() : layer_(std::make_shared<CALayer>()) {}
 
+UIView::UIView(std::shared_ptr<CALayer> layer) : layer_(layer ? std::move(layer) : std::make_shared<CALayer>()) {}
+
 UIView::UIView(const CGRect& frame) : UIView() { setFrame(frame); }
 
 CGRect UIView::frame() const {
@@ -324,6 +326,16 @@ void UIView::addGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& re
   if (auto old = recognizer->view()) old->removeGestureRecognizer(recognizer);
   recognizers_.push_back(recognizer);
   recognizer->setView(weakAs<UIView>());
+  for (const auto& observer : std::vector<GestureRecognizerObserver>(gestureRecognizerObservers())) observer(*this, recognizer);
+}
+
+std::vector<UIView::GestureRecognizerObserver>& UIView::gestureRecognizerObservers() {
+  static std::vector<GestureRecognizerObserver> observers;
+  return observers;
+}
+
+void UIView::addGestureRecognizerObserver(GestureRecognizerObserver observer) {
+  if (observer) gestureRecognizerObservers().push_back(std::move(observer));
 }
 
 void UIView::removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer) {

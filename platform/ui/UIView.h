@@ -114,6 +114,10 @@ class UIView : public UIResponder {
 
   // ---- gestures ----
   void addGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer);
+  // Told after any view added a recognizer, in the order observers were added (for
+  // categories that track recognizers as they are added). Main thread only; they stay.
+  using GestureRecognizerObserver = std::function<void(UIView& view, const std::shared_ptr<UIGestureRecognizer>&)>;
+  static void addGestureRecognizerObserver(GestureRecognizerObserver observer);
   void removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer);
   const std::vector<std::shared_ptr<UIGestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
   // Asked before a recognizer attached to this view begins; NO makes it fail.
@@ -161,6 +165,8 @@ class UIView : public UIResponder {
   int TEST_displayRequests() const { return displayRequests_; }
 
  protected:
+  // For view classes with their own layer class.
+  explicit UIView(std::shared_ptr<CALayer> layer);
   virtual void layoutSubviews() {}
   virtual void willMoveToSuperview(UIView* /*newSuperview*/) {}
   virtual void didMoveToSuperview() {}
@@ -174,6 +180,7 @@ class UIView : public UIResponder {
   CGPoint fromSuperview(CGPoint p) const;
 
  private:
+  static std::vector<GestureRecognizerObserver>& gestureRecognizerObservers();
   void attach(std::shared_ptr<UIView> view, size_t index);  // by value: callers may pass a sibling slot
   void notifyWindowChange();
   const UIView* root() const;

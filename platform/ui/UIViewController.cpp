@@ -7,6 +7,7 @@
 #include "platform/ui/UIKitTypes.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UISheetContainerView.h"
 #include "platform/ui/UIWindow.h"
 
 std::shared_ptr<UIView> UIViewController::view() {
@@ -118,7 +119,11 @@ void UIViewController::presentViewController(const std::shared_ptr<UIViewControl
   const CGRect target = vc->presentedFrame(window->bounds());
   if (covers) presenter->beginAppearanceTransition(false, animated);
   vc->beginAppearanceTransition(true, animated);
-  window->addSubview(view);
+  if (vc->isSheet()) {
+    window->addSubview(UISheetContainerView::make(vc, window->bounds()));
+  } else {
+    window->addSubview(view);
+  }
   auto finish = [vc, presenter, covers, completion = std::move(completion)] {
     vc->beingPresented_ = false;
     vc->endAppearanceTransition();
@@ -143,12 +148,28 @@ void UIViewController::presentViewController(const std::shared_ptr<UIViewControl
   }
 }
 
+bool UIViewController::isSheet() const {
+  switch (modalPresentationStyle_) {
+    case UIModalPresentationStyle::Automatic:
+    case UIModalPresentationStyle::PageSheet:
+    case UIModalPresentationStyle::FormSheet: return !coversPresenter();
+    default: return false;
+  }
+}
+
+void UIViewController::removePresentedView() {
+  if (!view_) return;
+  auto container = std::dynamic_pointer_cast<UISheetContainerView>(view_->superview());
+  view_->removeFromSuperview();
+  if (container) container->removeFromSuperview();
+}
+
 void UIViewController::dropPresentedChain(UIViewController& vc) {
   auto above = vc.presented_;
   if (!above) return;
   dropPresentedChain(*above);
   above->beginAppearanceTransition(false, false);
-  if (above->view_) above->view_->removeFromSuperview();
+  above->removePresentedView();
   above->endAppearanceTransition();
   vc.presented_.reset();
   above->presenting_.reset();
@@ -181,7 +202,7 @@ void UIViewController::dismissViewControllerAnimated(bool animated, std::functio
   if (covers) presenter->beginAppearanceTransition(true, animated);
   auto view = presented->view_;
   auto finish = [presenter, presented, covers, completion = std::move(completion)] {
-    if (presented->view_) presented->view_->removeFromSuperview();
+    presented->removePresentedView();
     if (covers) presenter->endAppearanceTransition();
     presented->endAppearanceTransition();
     presenter->presented_.reset();

@@ -99,6 +99,10 @@ class UIViewController : public UIResponder {
   friend class UINavigationController;
   enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
   bool coversPresenter() const;
+  // A page or form sheet over a presenter that stays on screen: shown in a sheet container.
+  bool isSheet() const;
+  // Takes this presented controller's view (and its sheet container) off screen.
+  void removePresentedView();
   static void dropPresentedChain(UIViewController& vc);
   CGRect presentedFrame(const CGRect& windowBounds) const;
 

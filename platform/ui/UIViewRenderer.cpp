@@ -17,11 +17,15 @@ void drawShadow(CGContext& ctx, const CALayer& layer, const CGRect& rect) {
   if (!color || layer.shadowOpacity() <= 0) return;
   // A soft edge made of a few widening, fainter rects stands in for the blur.
   const int steps = std::max(1, int(layer.shadowRadius()));
-  auto base = CGRectOffset(rect, layer.shadowOffset().width, layer.shadowOffset().height);
-  for (int i = steps; i >= 1; --i) {
-    auto c = cg(*color);
-    c.alpha *= layer.shadowOpacity() / steps;
-    ctx.fillRect(CGRectInset(base, -i, -i), c, layer.cornerRadius() + i);
+  const auto shapes = layer.shadowPath() ? layer.shadowPath()->subpaths
+                                         : std::vector<CGPathRoundedRect>{{rect, layer.cornerRadius()}};
+  for (const auto& shape : shapes) {
+    auto base = CGRectOffset(shape.rect, layer.shadowOffset().width, layer.shadowOffset().height);
+    for (int i = steps; i >= 1; --i) {
+      auto c = cg(*color);
+      c.alpha *= layer.shadowOpacity() / steps;
+      ctx.fillRect(CGRectInset(base, -i, -i), c, shape.cornerRadius + i);
+    }
   }
 }
 
@@ -46,6 +50,7 @@ void drawTree(CGContext& ctx, UIView& view) {
       ctx.drawImage(*pixels, UIViewContentModeRect(view.contentMode(), contents->size(), rect));
   ctx.saveGState();
   ctx.translateCTM(-p.bounds.origin.x, -p.bounds.origin.y);
+  view.layer()->drawInContext(ctx, p.bounds);
   view.drawRect(ctx, p.bounds);
   for (const auto& child : std::vector<std::shared_ptr<UIView>>(view.subviews())) drawTree(ctx, *child);
   ctx.restoreGState();
@@ -57,12 +62,25 @@ void drawTree(CGContext& ctx, UIView& view) {
 }  // namespace
 
 std::shared_ptr<CGImage> UIViewRenderer::renderView(UIView& view, double scale) {
+  return renderView(view, CGRectMake(0, 0, view.presentation().bounds.size.width, view.presentation().bounds.size.height),
+                    scale);
+}
+
+std::shared_ptr<CGImage> UIViewRenderer::renderView(UIView& view, const CGRect& rect, double scale) {
+  CGContext ctx(rect.size, scale);
+  ctx.translateCTM(-rect.origin.x, -rect.origin.y);
+  renderInContext(view, ctx);
+  return ctx.makeImage();
+}
+
+void UIViewRenderer::renderInContext(UIView& view, CGContext& ctx) {
+  // The view's centre in the middle of its bounds-sized space, ignoring its position in its
+  // superview.
   auto p = view.presentation();
-  CGContext ctx(p.bounds.size, scale);
-  // Place the view's centre in the middle, ignoring its position in its superview.
+  ctx.saveGState();
   ctx.translateCTM(p.bounds.size.width / 2 - p.center.x, p.bounds.size.height / 2 - p.center.y);
   drawTree(ctx, view);
-  return ctx.makeImage();
+  ctx.restoreGState();
 }
 
 std::shared_ptr<CGImage> UIViewRenderer::renderScreen(double scale) {

@@ -9,10 +9,17 @@
 #include "platform/graphics/CGImage.h"
 #include "platform/ui/UIView.h"
 
+class CGContext;
+
 class UIViewRenderer {
  public:
   // The view and its subviews in its own bounds, `scale` pixels per point.
   static std::shared_ptr<CGImage> renderView(UIView& view, double scale = 1);
+  // A canvas of `rect`'s size showing the view (in its bounds' size) drawn at (-x, -y).
+  static std::shared_ptr<CGImage> renderView(UIView& view, const CGRect& rect, double scale);
+  // The view's tree drawn into `context` as renderView draws it, at the context's current
+  // transform (a layer rendering itself into a context).
+  static void renderInContext(UIView& view, CGContext& context);
   // Every visible window of the application, back to front, over the screen.
   static std::shared_ptr<CGImage> renderScreen(double scale = 1);
   // renderScreen written as PNG; false when the file cannot be written.

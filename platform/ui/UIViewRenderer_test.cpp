@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/graphics/CGContext.h"
 #include "platform/ui/UIKitFixture.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UILabel.h"
@@ -117,4 +118,31 @@ TEST_F(UIViewRendererTest, LayerContentsAndShadow) {
   EXPECT_EQ(image->pixelAt(40, 40), (RGBA{0, 255, 0, 255}));  // the contents fill the square view
   EXPECT_LT(image->pixelAt(40, 63)[0], 200);                  // shadow below the view
   EXPECT_EQ(image->pixelAt(40, 12)[0], 255);                  // none above it
+}
+
+TEST_F(UIViewRendererTest, ARectangleOfTheViewAndItsLayerRenderedIntoAContext) {
+  auto root = canvas();
+  box(root, CGRectMake(40, 30, 10, 10), UIColor::redColor());
+  auto part = UIViewRenderer::renderView(*root, CGRectMake(35, 25, 20, 20), 1);
+  ASSERT_EQ(part->width(), 20);
+  EXPECT_EQ(part->pixelAt(4, 4), (RGBA{255, 255, 255, 255}));
+  EXPECT_EQ(part->pixelAt(5, 5), (RGBA{255, 0, 0, 255}));
+  EXPECT_EQ(part->pixelAt(15, 15), (RGBA{255, 255, 255, 255}));
+
+  CGContext onePixel({1, 1}, 1);
+  onePixel.translateCTM(-45, -35);
+  UIViewRenderer::renderInContext(*root, onePixel);
+  EXPECT_EQ(onePixel.makeImage()->pixelAt(0, 0), (RGBA{255, 0, 0, 255}));
+}
+
+TEST_F(UIViewRendererTest, AShadowPathShapesTheShadow) {
+  auto root = canvas();
+  auto v = box(root, CGRectMake(40, 40, 20, 20), UIColor::whiteColor());
+  v->layer()->setShadowOpacity(1);
+  v->layer()->setShadowRadius(1);
+  v->layer()->setShadowOffset({0, 0});
+  v->layer()->setShadowPath(CGPath{{{CGRectMake(-20, 0, 10, 10), 0}}});
+  auto image = UIViewRenderer::renderView(*root, 1);
+  EXPECT_LT(image->pixelAt(25, 45)[0], 250) << "shadow where the path is";
+  EXPECT_EQ(image->pixelAt(61, 50), (RGBA{255, 255, 255, 255})) << "none around the bounds";
 }

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/core/JLFSUtil.h"
+#include "platform/core/bundle/JLFSUtil.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NSHTTPCookieStorage.h"
 #include "platform/foundation/NSSandbox.h"

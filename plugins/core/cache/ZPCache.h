@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/ZPPlugin.h"
+#include "platform/core/engine/ZPPlugin.h"
 
 class ClassTable;
 

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/QLRPluginResult.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/base/QLRPluginResult.h"
 #include "platform/device/DocumentPicks.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/runtime/ClassTable.h"

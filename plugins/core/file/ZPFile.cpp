@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/core/JLPathUtil.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/QLRStringConstants.h"
-#include "platform/core/VNLocalizable.h"
+#include "platform/core/bundle/JLPathUtil.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/base/QLRStringConstants.h"
+#include "platform/core/base/VNLocalizable.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSStringEncoding.h"
 #include "platform/foundation/SystemLog.h"

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/ZPPlugin.h"
+#include "platform/core/engine/ZPPlugin.h"
 #include "platform/ui/UIDocumentPickerDelegate.h"
 #include "plugins/core/file/H5CoreImageLoaderDelegate.h"
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/ZPPluginParamHelper.h"
+#include "platform/core/base/ZPPluginParamHelper.h"
 
 namespace ZPFileArguments {
 const nlohmann::json& slot(const nlohmann::json& values, size_t index) { return ZPPluginParamHelper::at(values, index); }

@@ -4,12 +4,12 @@
 #include <cctype>
 #include <cmath>
 
-#include "platform/core/JLFSUtil.h"
-#include "platform/core/JLPathUtil.h"
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRStringConstants.h"
-#include "platform/core/VNLocalizable.h"
+#include "platform/core/bundle/JLFSUtil.h"
+#include "platform/core/bundle/JLPathUtil.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/base/QLRStringConstants.h"
+#include "platform/core/base/VNLocalizable.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NSFileHandle.h"

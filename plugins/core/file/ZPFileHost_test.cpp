@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/FileUtil.h"
-#include "platform/media/MediaFixtures.h"
+#include "platform/testing/MediaFixtures.h"
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/LoopbackHTTPServer.h"
 #include "platform/testing/TempDir.h"

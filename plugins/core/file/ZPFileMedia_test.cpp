@@ -5,7 +5,7 @@
 #include <httplib.h>
 
 #include "platform/foundation/FileUtil.h"
-#include "platform/media/MediaFixtures.h"
+#include "platform/testing/MediaFixtures.h"
 #include "platform/testing/LoopbackHTTPServer.h"
 #include "plugins/core/file/FileTestSupport.h"
 #include "plugins/core/file/ImageFixtures.h"

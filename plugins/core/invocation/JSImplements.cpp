@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/QLRPluginResult.h"
+#include "platform/core/base/QLRPluginResult.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/runtime/NSInvocation.h"
 #include "platform/runtime/ObjCRuntime.h"

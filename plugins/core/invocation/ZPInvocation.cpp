@@ -4,11 +4,11 @@
 
 #include <ffi.h>
 
-#include "platform/core/JLDeviceOSInfo.h"
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/QLRCoreNotifications.h"
+#include "platform/core/base/JLDeviceOSInfo.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/engine/QLRCoreNotifications.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/runtime/FoundationClasses.h"

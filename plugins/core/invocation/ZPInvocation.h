@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/ZPPlugin.h"
+#include "platform/core/engine/ZPPlugin.h"
 
 class ClassTable;
 class NSBlock;

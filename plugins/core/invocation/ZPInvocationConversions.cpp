@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/foundation/NSStringCase.h"
-#include "platform/core/QLRPluginResult.h"
+#include "platform/core/base/QLRPluginResult.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/runtime/NSArray.h"
 #include "platform/runtime/NSBlock.h"

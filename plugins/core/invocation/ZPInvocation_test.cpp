@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/core/CoreRegistration.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/QLRWebEngine.h"
-#include "platform/core/RunningCoreFixture.h"
+#include "platform/core/engine/CoreRegistration.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/engine/QLRWebEngine.h"
+#include "platform/testing/RunningCoreFixture.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/runtime/NSArray.h"
 #include "platform/runtime/NSBlock.h"

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/KDLog.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRLOG.h"
+#include "platform/core/log/KDLog.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/log/QLRLOG.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/runtime/ClassTable.h"
 

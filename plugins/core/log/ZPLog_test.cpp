@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/core/KDLog.h"
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRLOG.h"
+#include "platform/core/log/KDLog.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/log/QLRLOG.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/testing/MainQueueFixture.h"
 #include "platform/testing/TempDir.h"

@@ -4,12 +4,12 @@
 
 #include <fstream>
 
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/QLRCoreObserver.h"
-#include "platform/core/StorageManager.h"
-#include "platform/core/VNStringDigest.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/engine/QLRCoreObserver.h"
+#include "platform/core/storage/StorageManager.h"
+#include "platform/core/base/VNStringDigest.h"
 #include "platform/device/Device.h"
 #include "platform/device/URLOpener.h"
 #include "platform/foundation/NSBundle.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRPluginResult.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/base/QLRPluginResult.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NSStringEncoding.h"
 #include "platform/graphics/CGImage.h"

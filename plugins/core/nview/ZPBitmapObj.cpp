@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/JLPathUtil.h"
-#include "platform/core/QLRCore.h"
+#include "platform/core/bundle/JLPathUtil.h"
+#include "platform/core/engine/QLRCore.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NSStringEncoding.h"
 #include "platform/graphics/CGImageCropping.h"

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/QLRStringConstants.h"
-#include "platform/core/ZPPluginParamHelper.h"
+#include "platform/core/base/QLRStringConstants.h"
+#include "platform/core/base/ZPPluginParamHelper.h"
 
 namespace {
 bool sameIgnoringCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }

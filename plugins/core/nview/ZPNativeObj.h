@@ -10,8 +10,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/core/ZPNativeViewContext.h"  // views
-#include "platform/core/ZPPlugin.h"
+#include "platform/core/nview/ZPNativeViewContext.h"  // views
+#include "platform/core/engine/ZPPlugin.h"
 
 class ClassTable;
 class ZPBitmapObj;  // bitmaps

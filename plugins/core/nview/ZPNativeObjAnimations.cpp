@@ -4,11 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreAppWindow.h"
-#include "platform/core/ZPNativeView.h"
-#include "platform/core/ZPObject.h"
-#include "platform/core/ZPPluginParamHelper.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppWindow.h"
+#include "platform/core/nview/ZPNativeView.h"
+#include "platform/core/base/ZPObject.h"
+#include "platform/core/base/ZPPluginParamHelper.h"
 #include "plugins/core/nview/ZPBitmapObj.h"
 #include "plugins/core/nview/ZPNVAnimation.h"
 #include "plugins/core/nview/ZPNativeObjActions.h"

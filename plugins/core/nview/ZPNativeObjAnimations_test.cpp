@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreAppWindow.h"
-#include "platform/core/ZPNativeView.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppWindow.h"
+#include "platform/core/nview/ZPNativeView.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/runtime/ClassTable.h"

@@ -4,12 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/JLPathUtil.h"
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/QLRCoreAppWindow.h"
-#include "platform/core/VNLocalizable.h"
+#include "platform/core/bundle/JLPathUtil.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/engine/QLRCoreAppWindow.h"
+#include "platform/core/base/VNLocalizable.h"
 #include "platform/foundation/NSStringCase.h"
 #include "platform/ui/UIImage.h"
 #include "plugins/core/nview/ZPBitmapObj.h"

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/UIImageScreenshot.h"
-#include "platform/core/ZPPluginParamHelper.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/engine/UIImageScreenshot.h"
+#include "platform/core/base/ZPPluginParamHelper.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIView.h"
 

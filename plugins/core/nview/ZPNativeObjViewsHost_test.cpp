@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/testdata/RenamedFont.h"
+#include "platform/testing/RenamedFont.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/testing/HostRunner.h"

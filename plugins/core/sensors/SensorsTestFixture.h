@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRPluginResult.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/base/QLRPluginResult.h"
 #include "platform/device/Accelerometer.h"
 #include "platform/device/ProximitySensor.h"
 #include "platform/runtime/ClassTable.h"
@@ -37,25 +37,6 @@ class SensorsTestFixture : public PluginEngineFixture {
     ProximitySensor::current().reset();
   }
 
-  // An asynchronous call from `page`; a test failure when the core refuses it.
-  void call(const std::string& page, const std::string& feature, const std::string& action, nlohmann::json args) {
-    PageCall c;
-    c.page = page;
-    c.feature = feature;
-    c.action = action;
-    c.args = std::move(args);
-    auto answer = QLRCore::Instance()->execPageCall(c);
-    EXPECT_FALSE(answer.error) << action << ": " << answer.error.value_or("");
-  }
-  // The answers `callbackId` received, in order, after running what is ready.
-  std::vector<QLRPluginResult> answersTo(const std::string& callbackId) {
-    runUntilIdle();
-    std::vector<QLRPluginResult> out;
-    for (const auto& a : answers())
-      if (a.callbackId == callbackId)
-        if (auto r = QLRPluginResult::fromJSONString(a.resultJSON)) out.push_back(*r);
-    return out;
-  }
   size_t answerCount() {
     runUntilIdle();
     return answers().size();

@@ -1,6 +1,6 @@
 #include "plugins/core/sensors/ZPProximity.h"
 
-#include "platform/core/QLRCoreAppFrame.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
 #include "platform/device/ProximitySensor.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/runtime/ClassTable.h"

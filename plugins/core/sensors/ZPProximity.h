@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/ZPPlugin.h"
+#include "platform/core/engine/ZPPlugin.h"
 
 class ClassTable;
 struct NSNotification;

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/VNAESCrypt.h"
+#include "platform/core/base/VNAESCrypt.h"
 #include "platform/foundation/NSKeyedUnarchiver.h"
 #include "platform/foundation/PropertyList.h"
 

@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRStorage.h"
-#include "platform/core/StorageManager.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/storage/QLRStorage.h"
+#include "platform/core/storage/StorageManager.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/runtime/ClassTable.h"

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/core/ZPPlugin.h"
+#include "platform/core/engine/ZPPlugin.h"
 
 class ClassTable;
 class QLRStorage;

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRPluginResult.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/base/QLRPluginResult.h"
 #include "platform/device/Device.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UIApplication.h"

@@ -1,7 +1,7 @@
 #include "plugins/core/ui/VNZPPickerView.h"
 
-#include "platform/core/JLDeviceOSInfo.h"
-#include "platform/core/VNLocalizable.h"
+#include "platform/core/base/JLDeviceOSInfo.h"
+#include "platform/core/base/VNLocalizable.h"
 #include "platform/device/Device.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIBarButtonItem.h"

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/core/H5CoreAlertViewController.h"
-#include "platform/core/JLDeviceOSInfo.h"
-#include "platform/core/QLRStringConstants.h"
-#include "platform/core/VNCoreAlertManager.h"
-#include "platform/core/VNLocalizable.h"
-#include "platform/core/VNUIKitCategories.h"
+#include "platform/core/widgets/H5CoreAlertViewController.h"
+#include "platform/core/base/JLDeviceOSInfo.h"
+#include "platform/core/base/QLRStringConstants.h"
+#include "platform/core/widgets/VNCoreAlertManager.h"
+#include "platform/core/base/VNLocalizable.h"
+#include "platform/core/widgets/VNUIKitCategories.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/runtime/ClassTable.h"

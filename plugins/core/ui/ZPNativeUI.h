@@ -13,11 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/H5CoreAlertViewControllerDelegate.h"
-#include "platform/core/QLRUIDateTimePickerViewControllerDelegate.h"
-#include "platform/core/QLRUIWaitingViewDelegate.h"
-#include "platform/core/ZPNativeImageSliderView.h"
-#include "platform/core/ZPPlugin.h"
+#include "platform/core/widgets/H5CoreAlertViewControllerDelegate.h"
+#include "platform/core/widgets/QLRUIDateTimePickerViewControllerDelegate.h"
+#include "platform/core/widgets/QLRUIWaitingViewDelegate.h"
+#include "platform/core/nview/ZPNativeImageSliderView.h"
+#include "platform/core/engine/ZPPlugin.h"
 #include "platform/ui/UIActionSheetDelegate.h"
 #include "platform/ui/UIAlertViewDelegate.h"
 #include "platform/ui/UIGeometry.h"

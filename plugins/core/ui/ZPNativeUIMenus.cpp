@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/core/JLPathUtil.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/QLRCoreAppWindow.h"
-#include "platform/core/QLRStringConstants.h"
-#include "platform/core/VNQANavMenuStore.h"
+#include "platform/core/bundle/JLPathUtil.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/engine/QLRCoreAppWindow.h"
+#include "platform/core/base/QLRStringConstants.h"
+#include "platform/core/widgets/VNQANavMenuStore.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/runtime/ClassTable.h"

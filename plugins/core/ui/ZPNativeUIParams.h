@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/VNLocalizable.h"
-#include "platform/core/ZPPluginParamHelper.h"
+#include "platform/core/base/VNLocalizable.h"
+#include "platform/core/base/ZPPluginParamHelper.h"
 
 namespace native_ui {
 using nlohmann::json;

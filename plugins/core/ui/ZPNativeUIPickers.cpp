@@ -1,8 +1,8 @@
 #include "plugins/core/ui/ZPNativeUI.h"
 
-#include "platform/core/QLRStringConstants.h"
-#include "platform/core/QLRUIDateTimePickerViewController.h"
-#include "platform/core/VNJLDate.h"
+#include "platform/core/base/QLRStringConstants.h"
+#include "platform/core/widgets/QLRUIDateTimePickerViewController.h"
+#include "platform/core/base/VNJLDate.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
 #include "plugins/core/ui/VNZPPickerView.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/core/QLRUIDateTimePickerViewController.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/VNJLDate.h"
+#include "platform/core/widgets/QLRUIDateTimePickerViewController.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/base/VNJLDate.h"
 #include "platform/device/Device.h"
 #include "platform/ui/UIWindow.h"
 #include "plugins/core/ui/NativeUIFixture.h"

@@ -1,12 +1,12 @@
 // The full-screen image preview and its kept long-press answers.
 #include "plugins/core/ui/ZPNativeUI.h"
 
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/QLRCoreAppWindow.h"
-#include "platform/core/QLRNViewStringConstants.h"
-#include "platform/core/QLRStringConstants.h"
-#include "platform/core/ZPNativeImageSliderView.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/engine/QLRCoreAppWindow.h"
+#include "platform/core/base/QLRNViewStringConstants.h"
+#include "platform/core/base/QLRStringConstants.h"
+#include "platform/core/nview/ZPNativeImageSliderView.h"
 #include "platform/runtime/ClassTable.h"
 #include "plugins/core/ui/ZPNativeUIParams.h"
 
@@ -57,6 +57,7 @@ void ZPNativeUI::previewImage(const ZPMethod& command) {
   auto self = selfAs<ZPNativeUI>();
   slider->setDelegate(std::static_pointer_cast<VNSlidrImageItemDelegate>(self));
   slider->setContext(self);
+  slider->setPathContext(app);
   slider->setBelongTo(2);
   std::optional<UIColor> background;
   if (auto css = textIn(options, g_qlr_string_background)) background = UIColor::colorWithCSS(*css);

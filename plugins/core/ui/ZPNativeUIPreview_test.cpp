@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/core/ZPNativeImageSliderView.h"
+#include "platform/core/nview/ZPNativeImageSliderView.h"
 #include "platform/device/Device.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIWindow.h"

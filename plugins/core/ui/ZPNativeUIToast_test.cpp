@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/core/H5XUIToast.h"
-#include "platform/core/H5XUIToastWindow.h"
+#include "platform/core/widgets/H5XUIToast.h"
+#include "platform/core/widgets/H5XUIToastWindow.h"
 #include "platform/device/Device.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIViewRenderer.h"

@@ -2,9 +2,9 @@
 // close every page's view through the close-waiting notification.
 #include "plugins/core/ui/ZPNativeUI.h"
 
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreAppWindow.h"
-#include "platform/core/QLRUIWaitingView.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppWindow.h"
+#include "platform/core/widgets/QLRUIWaitingView.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/runtime/ClassTable.h"
 #include "plugins/core/ui/ZPNativeUIParams.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRUIWaitingView.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/widgets/QLRUIWaitingView.h"
 #include "platform/device/Device.h"
 #include "platform/ui/UIWindow.h"
 #include "plugins/core/ui/NativeUIFixture.h"

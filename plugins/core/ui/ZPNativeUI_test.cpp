@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/core/H5CoreAlertViewController.h"
-#include "platform/core/QLRCoreApp.h"
+#include "platform/core/widgets/H5CoreAlertViewController.h"
+#include "platform/core/engine/QLRCoreApp.h"
 #include "platform/device/Device.h"
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIKeyboard.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/core/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreApp.h"
 #include "platform/runtime/ClassTable.h"
 #include "plugins/core/window/ZPUI.h"
 

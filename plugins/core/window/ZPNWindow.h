@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/QLRCoreAppFrame.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
 
 class ZPNWindow : public QLRCoreAppFrame {
  public:

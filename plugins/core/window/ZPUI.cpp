@@ -3,11 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include "plugins/core/window/ZPUIActions.h"
-#include "platform/core/QLRCoreAnimation.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/QLRCoreAppWindow.h"
-#include "platform/core/QLRCoreNotifications.h"
+#include "platform/core/engine/QLRCoreAnimation.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/engine/QLRCoreAppWindow.h"
+#include "platform/core/engine/QLRCoreNotifications.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UIView.h"

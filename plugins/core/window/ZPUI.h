@@ -13,9 +13,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/core/QLRCoreAnimationDelegate.h"
-#include "platform/core/QLRCoreKeyEventDelegate.h"
-#include "platform/core/ZPPlugin.h"
+#include "platform/core/engine/QLRCoreAnimationDelegate.h"
+#include "platform/core/engine/QLRCoreKeyEventDelegate.h"
+#include "platform/core/engine/ZPPlugin.h"
 #include "platform/ui/UIGeometry.h"
 
 class ClassTable;

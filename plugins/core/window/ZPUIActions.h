@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/ZPPluginParamHelper.h"
+#include "platform/core/base/ZPPluginParamHelper.h"
 #include "platform/runtime/ClassTable.h"
 
 class ZPUI;

@@ -7,13 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/QLRCoreAppWindow.h"
-#include "platform/core/QLRCoreNotifications.h"
-#include "platform/core/QLRCoreOverrideResourceRuleManager.h"
-#include "platform/core/QLRStringConstants.h"
-#include "platform/core/QLRWebEngine.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/engine/QLRCoreAppWindow.h"
+#include "platform/core/engine/QLRCoreNotifications.h"
+#include "platform/core/engine/QLRCoreOverrideResourceRuleManager.h"
+#include "platform/core/base/QLRStringConstants.h"
+#include "platform/core/engine/QLRWebEngine.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/runtime/NSArray.h"
 #include "platform/runtime/NSDictionary.h"

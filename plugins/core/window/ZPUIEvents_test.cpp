@@ -6,14 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/QLRCoreFrameEvents.h"
-#include "platform/core/QLRCoreFrameHostControl.h"
-#include "platform/core/QLRCoreKeyEventDelegate.h"
-#include "platform/core/QLRCoreNotifications.h"
-#include "platform/core/QLRCoreOverrideResourceRuleManager.h"
-#include "platform/core/QLRWebEngine.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/engine/QLRCoreFrameEvents.h"
+#include "platform/core/engine/QLRCoreFrameHostControl.h"
+#include "platform/core/engine/QLRCoreKeyEventDelegate.h"
+#include "platform/core/engine/QLRCoreNotifications.h"
+#include "platform/core/engine/QLRCoreOverrideResourceRuleManager.h"
+#include "platform/core/engine/QLRWebEngine.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/testing/HostRunner.h"

@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/H5CoreWebviewGroup.h"
-#include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/QLRCoreAppWindow.h"
-#include "platform/core/QLRCoreNotifications.h"
+#include "platform/core/engine/H5CoreWebviewGroup.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/engine/QLRCoreAppWindow.h"
+#include "platform/core/engine/QLRCoreNotifications.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "plugins/core/window/ZPUIActions.h"
 

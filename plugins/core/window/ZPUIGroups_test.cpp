@@ -7,11 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/H5CoreWebviewGroup.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/QLRCoreAppWindow.h"
-#include "platform/core/QLRCoreNotifications.h"
+#include "platform/core/engine/H5CoreWebviewGroup.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/engine/QLRCoreAppWindow.h"
+#include "platform/core/engine/QLRCoreNotifications.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/testing/HostRunner.h"

@@ -4,11 +4,11 @@
 
 #include <iconv.h>
 
-#include "platform/core/JLPathUtil.h"
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/QLRCoreNotifications.h"
-#include "platform/core/QLRWebEngine.h"
+#include "platform/core/bundle/JLPathUtil.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/engine/QLRCoreNotifications.h"
+#include "platform/core/engine/QLRWebEngine.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "plugins/core/window/ZPUIActions.h"
 

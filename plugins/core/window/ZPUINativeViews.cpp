@@ -4,13 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/QLRCoreAppWindow.h"
-#include "platform/core/QLRNView.h"
-#include "platform/core/QLRNViewStringConstants.h"
-#include "platform/core/QLRStringConstants.h"
-#include "platform/core/ZPNativeView.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/engine/QLRCoreAppWindow.h"
+#include "platform/core/nview/QLRNView.h"
+#include "platform/core/base/QLRNViewStringConstants.h"
+#include "platform/core/base/QLRStringConstants.h"
+#include "platform/core/nview/ZPNativeView.h"
 #include "platform/ui/UIView.h"
 #include "plugins/core/window/ZPUIActions.h"
 
@@ -31,7 +31,8 @@ std::optional<std::string> ZPUI::getViewInstance(const json& type) const {
   if (!app || !type.is_string() || type.get<std::string>().empty()) return std::nullopt;
   auto info = app->getPuginInfo(kViewTypesFeature);
   if (!info) return std::nullopt;
-  return P::stringValueOrNone(P::member(info->extends, type.get<std::string>()));
+  const json extends = info->extends;
+  return P::stringValueOrNone(P::member(extends, type.get<std::string>()));
 }
 
 // ---- making and placing views ------------------------------------------------------------

@@ -4,12 +4,12 @@
 
 #include <mutex>
 
-#include "platform/core/JSONText.h"
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/QLRCoreAppWindow.h"
-#include "platform/core/QLRStringConstants.h"
+#include "platform/core/base/JSONText.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/engine/QLRCoreAppWindow.h"
+#include "platform/core/base/QLRStringConstants.h"
 #include "platform/foundation/DispatchSemaphore.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/runtime/NSNumber.h"

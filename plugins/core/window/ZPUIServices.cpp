@@ -8,13 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/QLRCoreAppWindow.h"
-#include "platform/core/QLRStringConstants.h"
-#include "platform/core/QLRWebEngine.h"
-#include "platform/core/UIImageScreenshot.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/engine/QLRCoreAppWindow.h"
+#include "platform/core/base/QLRStringConstants.h"
+#include "platform/core/engine/QLRWebEngine.h"
+#include "platform/core/engine/UIImageScreenshot.h"
 #include "platform/runtime/NSNumber.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIDevice.h"

@@ -6,12 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/JLPathUtil.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/QLRCoreAppWindow.h"
-#include "platform/core/QLRWebEngine.h"
-#include "platform/core/QLRWebView.h"
+#include "platform/core/bundle/JLPathUtil.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/engine/QLRCoreAppWindow.h"
+#include "platform/core/engine/QLRWebEngine.h"
+#include "platform/core/engine/QLRWebView.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/pageengine/NativePageEngine.h"

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/QLRCoreAppFrame.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
 #include "plugins/core/window/ZPUIActions.h"
 
 using json = nlohmann::json;

@@ -6,11 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/QLRCoreAppWindow.h"
-#include "platform/core/QLRNView.h"
-#include "platform/core/ZPNativeView.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/engine/QLRCoreAppWindow.h"
+#include "platform/core/nview/QLRNView.h"
+#include "platform/core/nview/ZPNativeView.h"
 #include "platform/runtime/ClassTable.h"
 #include "plugins/core/window/WindowPluginFixture.h"
 #include "platform/ui/UIView.h"

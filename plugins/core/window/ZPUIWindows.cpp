@@ -2,14 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/H5WebviewStyleDiff.h"
-#include "platform/core/JLPathUtil.h"
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/QLRCoreAppWindow.h"
-#include "platform/core/H5CoreWebviewCreateOptins.h"
-#include "platform/core/QLRStringConstants.h"
+#include "platform/core/engine/H5WebviewStyleDiff.h"
+#include "platform/core/bundle/JLPathUtil.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/engine/QLRCoreAppWindow.h"
+#include "platform/core/engine/H5CoreWebviewCreateOptins.h"
+#include "platform/core/base/QLRStringConstants.h"
 #include "platform/ui/UIView.h"
 #include "plugins/core/window/ZPUIActions.h"
 

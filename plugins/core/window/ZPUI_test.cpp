@@ -7,12 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/QLRCoreAppWindow.h"
-#include "platform/core/QLRWebEngine.h"
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreNotifications.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/engine/QLRCoreAppWindow.h"
+#include "platform/core/engine/QLRWebEngine.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreNotifications.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/runtime/ClassTable.h"

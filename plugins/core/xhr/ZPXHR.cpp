@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/VNURLEncode.h"
+#include "platform/core/base/VNURLEncode.h"
 #include "platform/runtime/ClassTable.h"
 #include "plugins/core/xhr/ZPXHRConnection.h"
 

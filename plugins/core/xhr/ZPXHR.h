@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/core/ZPPlugin.h"
+#include "platform/core/engine/ZPPlugin.h"
 
 class ClassTable;
 class ZPXHRConnection;

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/NSStringCase.h"
-#include "platform/core/QLRXHRStringConstants.h"
-#include "platform/core/ZPPlugin.h"
+#include "platform/core/base/QLRXHRStringConstants.h"
+#include "platform/core/engine/ZPPlugin.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSHTTPURLResponse.h"
 #include "plugins/core/xhr/ZPXHR.h"

@@ -11,8 +11,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/core/JLNetConnection.h"
-#include "platform/core/JLNetConnectionDelegate.h"
+#include "platform/core/net/JLNetConnection.h"
+#include "platform/core/net/JLNetConnectionDelegate.h"
 #include "plugins/core/xhr/ZPXHRTextDecoder.h"
 
 class ZPPlugin;

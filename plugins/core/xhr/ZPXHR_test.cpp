@@ -7,9 +7,9 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreObserver.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreObserver.h"
 #include "platform/testing/LoopbackHTTPServer.h"
 #include "platform/testing/MainQueueFixture.h"
 #include "platform/testing/TempDir.h"

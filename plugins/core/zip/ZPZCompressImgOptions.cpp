@@ -8,11 +8,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/core/JLParse.h"
-#include "platform/core/JLPathUtil.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRStringConstants.h"
-#include "platform/core/ZPPluginParamHelper.h"
+#include "platform/core/base/JLParse.h"
+#include "platform/core/bundle/JLPathUtil.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/base/QLRStringConstants.h"
+#include "platform/core/base/ZPPluginParamHelper.h"
 
 namespace {
 constexpr const char* kPrefix = "compressImg_";

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/core/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreApp.h"
 #include "platform/foundation/NSSandbox.h"
 #include "platform/testing/TempDir.h"
 

@@ -1,8 +1,8 @@
 #include "plugins/core/zip/ZPZipFixture.h"
 
-#include "platform/core/QLRCore.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRPluginResult.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/base/QLRPluginResult.h"
 #include "platform/runtime/ClassTable.h"
 #include "plugins/core/zip/ZPZip.h"
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/core/VNImage.h"
-#include "platform/core/VNTestMedia.h"
+#include "platform/core/media/VNImage.h"
+#include "platform/testing/VNTestMedia.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/TempDir.h"

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/QLRPluginResult.h"
-#include "platform/core/RunningCoreFixture.h"
+#include "platform/core/base/QLRPluginResult.h"
+#include "platform/testing/RunningCoreFixture.h"
 #include "platform/device/RemoteControl.h"
 #include "platform/media/AVAudioSession.h"
 #include "platform/media/MPNowPlayingInfoCenter.h"

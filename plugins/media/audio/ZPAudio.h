@@ -14,7 +14,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/core/ZPPlugin.h"
+#include "platform/core/engine/ZPPlugin.h"
 
 class AVPlayerItem;
 class ClassTable;

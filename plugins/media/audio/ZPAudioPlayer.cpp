@@ -7,11 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/NSStringCase.h"
-#include "platform/core/JLPathUtil.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/VNLocalizable.h"
-#include "platform/core/VNURLEncode.h"
+#include "platform/core/bundle/JLPathUtil.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/base/VNLocalizable.h"
+#include "platform/core/base/VNURLEncode.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/media/AVAudioSession.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "platform/core/JLPathUtil.h"
+#include "platform/core/bundle/JLPathUtil.h"
 #include "platform/device/AudioHardware.h"
 #include "platform/testing/LoopbackHTTPServer.h"
 #include "plugins/media/audio/PlayerTestFixture.h"

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/core/JLPathUtil.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/RunningCoreFixture.h"
+#include "platform/core/bundle/JLPathUtil.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/testing/RunningCoreFixture.h"
 #include "platform/device/Microphone.h"
 #include "platform/media/AVAudioSession.h"
 #include "platform/media/ZPRecord.h"

@@ -4,11 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/JLPathUtil.h"
-#include "platform/core/QLRCoreApp.h"
-#include "platform/core/QLRCoreAppFrame.h"
-#include "platform/core/VNImage.h"
-#include "platform/core/VNURLEncode.h"
+#include "platform/core/bundle/JLPathUtil.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/media/VNImage.h"
+#include "platform/core/base/VNURLEncode.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/media/MediaURLLoader.h"

@@ -1,0 +1,89 @@
+// The photo editor's picture helpers against libvips' command-line tools, side by side in
+// one run: a 12-megapixel JPEG with EXIF orientation 6 decoded upright (against
+// `vips autorot` on the same file, written to libvips' own raw format), and 30 frames of
+// 640 x 480 encoded as GIF (against `vips gifsave` on the same frames). Prints the best of
+// three rounds of each side and their ratio.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <vips/vips.h>
+
+#include "bench/SideBySide.h"
+#include "editor/photo/common/HXAnimatedGIFRepresentation.h"
+#include "editor/photo/common/NSDataCompressDecodedImage.h"
+#include "platform/testing/VNTestMedia.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/ui/UIImage.h"
+
+namespace {
+constexpr int kFrames = 30, kWidth = 640, kHeight = 480;
+
+// Moving bands of colour, so every frame has its own palette.
+std::vector<uint8_t> frameStrip() {
+  std::vector<uint8_t> all(size_t(kWidth) * kHeight * kFrames * 4);
+  for (int f = 0; f < kFrames; ++f)
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        uint8_t* p = &all[((size_t(f) * kHeight + y) * kWidth + x) * 4];
+        p[0] = uint8_t(x + f * 8), p[1] = uint8_t(y * 2 - f * 4), p[2] = uint8_t((x ^ y) + f), p[3] = 255;
+      }
+  return all;
+}
+
+std::shared_ptr<UIImage> animation(const std::vector<uint8_t>& strip) {
+  std::vector<std::shared_ptr<UIImage>> frames;
+  const size_t bytes = size_t(kWidth) * kHeight * 4;
+  for (int f = 0; f < kFrames; ++f) {
+    std::vector<uint8_t> pixels(strip.begin() + std::ptrdiff_t(f * bytes), strip.begin() + std::ptrdiff_t((f + 1) * bytes));
+    frames.push_back(UIImage::imageWithCGImage(CGImage::withPixels(kWidth, kHeight, std::move(pixels))));
+  }
+  return UIImage::animatedImageWithImages(frames, 3);
+}
+
+// The same frames as one tall image with its page height, in libvips' raw format.
+bool writeVipsFrames(const std::vector<uint8_t>& strip, const std::string& path) {
+  VipsImage* tall = vips_image_new_from_memory(strip.data(), strip.size(), kWidth, kHeight * kFrames, 4, VIPS_FORMAT_UCHAR);
+  if (!tall) return false;
+  VipsImage* copy = nullptr;
+  bool ok = vips_copy(tall, &copy, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr) == 0;
+  if (ok) {
+    vips_image_set_int(copy, "page-height", kHeight);
+    std::vector<int> delays(kFrames, 100);
+    vips_image_set_array_int(copy, "delay", delays.data(), kFrames);
+    ok = vips_image_write_to_file(copy, path.c_str(), nullptr) == 0;
+    g_object_unref(copy);
+  }
+  g_object_unref(tall);
+  return ok;
+}
+}  // namespace
+
+int main() {
+  VIPS_INIT("vexo-bench");
+  ScratchDir dir("vexo-editor-bench");
+  if (dir.path.empty()) return 1;
+  std::printf("making fixtures...\n");
+  const std::string jpeg = dir.file("12mp.jpg"), frames = dir.file("frames.v");
+  const auto strip = frameStrip();
+  if (!VNTestMedia::writePicture(jpeg, 4000, 3000, "jpg", 6) || !writeVipsFrames(strip, frames)) {
+    std::fprintf(stderr, "cannot make the fixtures\n");
+    return 1;
+  }
+  const auto bytes = readFileBytes(jpeg);
+  if (!bytes) return 1;
+
+  const double decode = bestOf([&] { return dataDecodedImageWithSize(*bytes, CGSizeZero, 1) != nullptr; });
+  const double autorot = has("vips") ? bestOf([&] {
+    return run("vips autorot " + quoted(jpeg) + " " + quoted(dir.file("upright.v")));
+  }) : -1;
+  report("12 MP JPEG, EXIF 6, upright", decode, autorot, "vips autorot");
+
+  const auto picture = animation(strip);
+  const double gif = bestOf([&] { return HXAnimatedGIFRepresentation(picture).has_value(); });
+  const double gifsave = has("vips") ? bestOf([&] {
+    return run("vips gifsave " + quoted(frames) + " " + quoted(dir.file("theirs.gif")));
+  }) : -1;
+  report("30 frames 640x480 to GIF", gif, gifsave, "vips gifsave");
+  return 0;
+}

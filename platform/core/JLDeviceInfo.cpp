@@ -1,5 +1,0 @@
-#include "platform/core/JLDeviceInfo.h"
-
-#include "platform/device/Device.h"
-
-bool JLDeviceInfo::__isRoot() { return Device::current().profile().jailbroken; }

@@ -1,5 +1,0 @@
-#include "platform/core/ZPObject.h"
-
-#include "platform/runtime/NSUUID.h"
-
-std::string ZPObject::genUUID(const std::string& prefix) { return prefix + NSUUID().UUIDString(); }

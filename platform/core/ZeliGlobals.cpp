@@ -1,4 +1,0 @@
-#include "platform/core/ZeliGlobals.h"
-
-int zeliArgc = 0;
-char** zeliArgv = nullptr;

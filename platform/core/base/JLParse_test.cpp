@@ -1,0 +1,17 @@
+#include "platform/core/base/JLParse.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+TEST(JLParse, LengthNotation) {
+  struct Case {
+    nlohmann::json value;
+    std::optional<double> points;  // against a reference of 800
+  };
+  const std::vector<Case> cases = {
+      {500, 500.0},      {"500", 500.0},  {"500px", 500.0}, {" 12.5px ", 12.5}, {"50%", 400.0},
+      {"0", 0.0},        {-3, -3.0},      {true, 1.0},      {"auto", std::nullopt}, {"12em", std::nullopt},
+      {"", std::nullopt}, {nullptr, std::nullopt}, {nlohmann::json::object(), std::nullopt}, {"nan", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JL_Parse_GetMeasurement(c.value, 800), c.points) << c.value.dump();
+}

@@ -1,0 +1,17 @@
+#include "platform/core/engine/CoreRegistration.h"
+
+#include "platform/core/nview/QLRNView.h"
+#include "platform/core/engine/ZPPlugin.h"
+#include "platform/runtime/ClassTable.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIResponder.h"
+#include "platform/ui/UIViewController.h"
+
+void registerCoreClasses(ClassTable& table) {
+  table.add<NSObject>("NSObject");
+  table.add<UIResponder>("UIResponder", "NSObject");
+  table.add<UIViewController>("UIViewController", "UIResponder");
+  table.add<UINavigationController>("UINavigationController", "UIViewController");
+  table.add<ZPPlugin>("ZPPlugin", "NSObject");
+  table.add<QLRNView>("QLRNView", "UIView");
+}

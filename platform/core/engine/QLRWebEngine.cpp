@@ -1,0 +1,245 @@
+#include "platform/core/engine/QLRWebEngine.h"
+
+#include <cmath>
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/core/engine/QLRCoreObserver.h"
+#include "platform/core/engine/QLRWebView.h"
+#include "platform/ui/UIView.h"
+
+namespace {
+// The page side of the bridge, put into every page before its own script.
+constexpr const char* kBridgeScript = R"JS(
+(function (g) {
+  var callbacks = {};
+  var next = 1;
+  function argumentsText(args) { return args === undefined ? "null" : JSON.stringify(args); }
+  g.__vexoBridge = {
+    exec: function (feature, action, args) {
+      __vexoNative.exec(String(feature), String(action), argumentsText(args));
+    },
+    execSync: function (feature, action, args) {
+      return __vexoNative.execSync(String(feature), String(action), argumentsText(args));
+    },
+    callbackId: function (fn) { var id = "cb" + (next++); callbacks[id] = fn; return id; },
+    on: function (id, fn) { callbacks[String(id)] = fn; },
+    callback: function (id, result) {
+      var fn = callbacks[id];
+      if (!fn) return;
+      if (!result || !result.keepCallback) delete callbacks[id];
+      fn(result);
+    }
+  };
+  function text(values) {
+    return Array.prototype.map.call(values, function (v) {
+      if (typeof v === "string") return v;
+      try { var s = JSON.stringify(v); return s === undefined ? String(v) : s; } catch (e) { return String(v); }
+    }).join(" ");
+  }
+  g.console = {};
+  ["log", "info", "warn", "error", "debug"].forEach(function (level) {
+    g.console[level] = function () { __vexoNative.log(level, text(arguments)); };
+  });
+})(this);
+)JS";
+
+std::string toUTF8(JSStringRef s) {
+  size_t max = JSStringGetMaximumUTF8CStringSize(s);
+  std::string out(max, '\0');
+  size_t written = JSStringGetUTF8CString(s, out.data(), max);
+  out.resize(written > 0 ? written - 1 : 0);
+  return out;
+}
+
+std::string valueText(JSContextRef ctx, JSValueRef value) {
+  JSStringRef s = JSValueToStringCopy(ctx, value, nullptr);
+  if (!s) return {};
+  std::string out = toUTF8(s);
+  JSStringRelease(s);
+  return out;
+}
+
+JSValueRef makeString(JSContextRef ctx, const std::string& text) {
+  JSStringRef s = JSStringCreateWithUTF8CString(text.c_str());
+  JSValueRef v = JSValueMakeString(ctx, s);
+  JSStringRelease(s);
+  return v;
+}
+
+void throwError(JSContextRef ctx, JSValueRef* exception, const std::string& message) {
+  if (!exception) return;
+  JSValueRef arg = makeString(ctx, message);
+  *exception = JSObjectMakeError(ctx, 1, &arg, nullptr);
+}
+
+std::optional<nlohmann::json> toJSON(JSContextRef ctx, JSValueRef value) {
+  switch (JSValueGetType(ctx, value)) {
+    case kJSTypeUndefined: return std::nullopt;
+    case kJSTypeNull: return nlohmann::json(nullptr);
+    case kJSTypeBoolean: return nlohmann::json(JSValueToBoolean(ctx, value));
+    case kJSTypeNumber: {
+      double d = JSValueToNumber(ctx, value, nullptr);
+      if (std::abs(d) < 9e15 && d == static_cast<double>(static_cast<int64_t>(d))) return nlohmann::json(static_cast<int64_t>(d));
+      return nlohmann::json(d);
+    }
+    case kJSTypeString: return nlohmann::json(valueText(ctx, value));
+    default: break;
+  }
+  JSObjectRef object = JSValueToObject(ctx, value, nullptr);
+  if (!object || JSObjectIsFunction(ctx, object)) return std::nullopt;
+  JSStringRef json = JSValueCreateJSONString(ctx, value, 0, nullptr);
+  if (!json) return std::nullopt;
+  auto parsed = nlohmann::json::parse(toUTF8(json), nullptr, false);
+  JSStringRelease(json);
+  if (parsed.is_discarded()) return std::nullopt;
+  return parsed;
+}
+}  // namespace
+
+struct QLRWebEngine::Impl {
+  std::weak_ptr<QLRCoreAppFrame> frame;
+  JSGlobalContextRef context = nullptr;
+
+  static Impl* of(JSObjectRef function) { return static_cast<Impl*>(JSObjectGetPrivate(function)); }
+
+  // __vexoNative.exec / execSync(feature, action, argsText)
+  static JSValueRef call(JSContextRef ctx, JSObjectRef function, size_t argc, const JSValueRef argv[],
+                         JSValueRef* exception, bool sync) {
+    Impl* self = of(function);
+    auto frame = self ? self->frame.lock() : nullptr;
+    auto core = QLRCore::Instance();
+    if (!frame || !core || argc < 3) {
+      throwError(ctx, exception, "the bridge is not connected");
+      return JSValueMakeUndefined(ctx);
+    }
+    PageCall call;
+    call.page = frame->frameID();
+    call.feature = valueText(ctx, argv[0]);
+    call.action = valueText(ctx, argv[1]);
+    call.args = nlohmann::json::parse(valueText(ctx, argv[2]), nullptr, false);
+    if (call.args.is_discarded() || !(call.args.is_array() || call.args.is_null())) {
+      throwError(ctx, exception, "the arguments must be an array");
+      return JSValueMakeUndefined(ctx);
+    }
+    call.sync = sync;
+    auto answer = core->execPageCall(call);
+    if (answer.error) {
+      throwError(ctx, exception, *answer.error);
+      return JSValueMakeUndefined(ctx);
+    }
+    if (!sync) return JSValueMakeUndefined(ctx);
+    return answer.syncText ? makeString(ctx, *answer.syncText) : JSValueMakeNull(ctx);
+  }
+
+  static JSValueRef exec(JSContextRef ctx, JSObjectRef function, JSObjectRef, size_t argc, const JSValueRef argv[],
+                         JSValueRef* exception) {
+    return call(ctx, function, argc, argv, exception, false);
+  }
+  static JSValueRef execSync(JSContextRef ctx, JSObjectRef function, JSObjectRef, size_t argc, const JSValueRef argv[],
+                             JSValueRef* exception) {
+    return call(ctx, function, argc, argv, exception, true);
+  }
+  static JSValueRef log(JSContextRef ctx, JSObjectRef function, JSObjectRef, size_t argc, const JSValueRef argv[],
+                        JSValueRef*) {
+    Impl* self = of(function);
+    auto frame = self ? self->frame.lock() : nullptr;
+    auto core = QLRCore::Instance();
+    if (frame && core && argc >= 2)
+      if (auto observer = core->observer())
+        observer->frameDidLogToConsole(*frame, valueText(ctx, argv[0]), valueText(ctx, argv[1]));
+    return JSValueMakeUndefined(ctx);
+  }
+
+  void install(JSObjectRef target, const char* name, JSObjectCallAsFunctionCallback callback) {
+    // A class with private data, so the callback finds this engine.
+    JSClassDefinition definition = kJSClassDefinitionEmpty;
+    definition.callAsFunction = callback;
+    JSClassRef cls = JSClassCreate(&definition);
+    JSObjectRef function = JSObjectMake(context, cls, this);
+    JSClassRelease(cls);
+    JSStringRef key = JSStringCreateWithUTF8CString(name);
+    JSObjectSetProperty(context, target, key, function, kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontDelete,
+                        nullptr);
+    JSStringRelease(key);
+  }
+};
+
+QLRWebEngine::QLRWebEngine(std::weak_ptr<QLRCoreAppFrame> frame) : impl_(std::make_unique<Impl>()), frame_(frame) {
+  impl_->frame = std::move(frame);
+  impl_->context = JSGlobalContextCreate(nullptr);
+  JSObjectRef global = JSContextGetGlobalObject(impl_->context);
+  JSObjectRef native = JSObjectMake(impl_->context, nullptr, nullptr);
+  JSStringRef name = JSStringCreateWithUTF8CString("__vexoNative");
+  JSObjectSetProperty(impl_->context, global, name, native, kJSPropertyAttributeDontEnum, nullptr);
+  JSStringRelease(name);
+  impl_->install(native, "exec", &Impl::exec);
+  impl_->install(native, "execSync", &Impl::execSync);
+  impl_->install(native, "log", &Impl::log);
+  evaluate(kBridgeScript, "vexo-bridge.js");
+}
+
+QLRWebEngine::~QLRWebEngine() {
+  if (webview_) webview_->removeFromSuperview();
+  if (impl_->context) JSGlobalContextRelease(impl_->context);
+}
+
+QLRWebEngine::Evaluation QLRWebEngine::evaluate(const std::string& script, const std::string& sourceURL) {
+  Evaluation out;
+  JSStringRef source = JSStringCreateWithUTF8CString(script.c_str());
+  JSStringRef url = sourceURL.empty() ? nullptr : JSStringCreateWithUTF8CString(sourceURL.c_str());
+  JSValueRef exception = nullptr;
+  JSValueRef value = JSEvaluateScript(impl_->context, source, nullptr, url, 1, &exception);
+  JSStringRelease(source);
+  if (url) JSStringRelease(url);
+  if (exception) {
+    out.exception = valueText(impl_->context, exception);
+    return out;
+  }
+  if (value) out.value = toJSON(impl_->context, value);
+  return out;
+}
+
+void QLRWebEngine::evaluateJavaScript(
+    const std::string& script,
+    const std::function<void(std::optional<nlohmann::json>, std::optional<NSError>)>& completionHandler) {
+  auto result = evaluate(script);
+  if (!completionHandler) return;
+  if (result.exception)
+    completionHandler(std::nullopt, NSError::make(kErrorDomain, kScriptExceptionCode, *result.exception));
+  else
+    completionHandler(result.value, std::nullopt);
+}
+
+void QLRWebEngine::didStartLoad(const std::string& url) {
+  if (!history_.empty()) history_.resize(historyIndex_ + 1);
+  history_.push_back(url);
+  historyIndex_ = history_.size() - 1;
+}
+
+void QLRWebEngine::goBack() {
+  if (!canGoBack()) return;
+  --historyIndex_;
+  if (auto frame = frame_.lock()) frame->loadPage(history_[historyIndex_], std::nullopt, std::nullopt, false);
+}
+
+void QLRWebEngine::goForward() {
+  if (!canGoForward()) return;
+  ++historyIndex_;
+  if (auto frame = frame_.lock()) frame->loadPage(history_[historyIndex_], std::nullopt, std::nullopt, false);
+}
+
+std::shared_ptr<UIView> QLRWebEngine::webview() {
+  if (webview_) {
+    std::static_pointer_cast<QLRWebView>(webview_)->followWindow();
+    return webview_;
+  }
+  auto frame = frame_.lock();
+  webview_ = std::make_shared<QLRWebView>(frame ? frame->view()->bounds() : CGRect{});
+  if (frame) frame->view()->addSubview(webview_);
+  return webview_;
+}
+
+CGRect QLRWebEngine::vnWebFrame() { return webview()->frame(); }

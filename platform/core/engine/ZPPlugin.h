@@ -1,0 +1,93 @@
+#pragma once
+// Base class of every plugin. The core creates one object per page and feature by class
+// name, hands it the page's frame and the app, and calls its actions on the main thread.
+// The answer operations (toCallback and its shortcuts) may be called from any thread; an
+// answer for a frame that has closed is dropped.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/base/QLRPluginResult.h"
+#include "platform/core/base/ZPMethod.h"
+#include "platform/foundation/NSError.h"
+#include "platform/runtime/NSObject.h"
+
+class QLRCoreApp;
+class QLRCoreAppFrame;
+class NSNumber;
+class UIViewController;
+
+// An outside service's own error code, answered as it is with the service's text
+// (toErrorCallback:withInnerCode:withMessage:).
+struct ZPInnerCode {
+  int64_t code = 0;
+};
+
+// What a synchronous action returns: UTF-8 text for the page, or nothing.
+using ZPSyncResult = std::optional<std::string>;
+
+class ZPPlugin : public NSObject {
+ public:
+  ~ZPPlugin() override = default;
+
+  virtual void initWithWebView(std::shared_ptr<QLRCoreAppFrame> webView, std::shared_ptr<QLRCoreApp> appContext);
+  std::shared_ptr<QLRCoreAppFrame> JSFrameContext() const;
+  void setJSFrameContext(std::shared_ptr<QLRCoreAppFrame> frame);
+  std::shared_ptr<QLRCoreApp> appContext() const;
+  void setAppContext(std::shared_ptr<QLRCoreApp> app);
+
+  // ---- asynchronous answers (any thread) ----
+  void toCallback(const std::string& callbackId, const std::string& withReslut);
+  void toSucessCallback(const std::string& callbackId, const nlohmann::json& withJSON);
+  void toSucessCallback(const std::string& callbackId, const nlohmann::json& withJSON, bool keepCallback);
+  void toSucessCallback(const std::string& callbackId, int64_t withInt);
+  void toErrorCallback(const std::string& callbackId, int64_t withCode);
+  void toErrorCallback(const std::string& callbackId, int64_t withCode, const std::string& withMessage);
+  void toErrorCallback(const std::string& callbackId, const NSError& withNSError);
+  // An error that carries a result (the JSON text of a plugin result): the page's error object
+  // is {"code", "message", "result"}, "result" being that result's message, keys in order.
+  void toErrorCallback(const std::string& callbackId, int64_t withCode, const std::string& withMessage,
+                       const std::string& withResult, bool keepCallback);
+  // {"code": the inner code, "message": the text}: no text of this plugin's own.
+  void toErrorCallback(const std::string& callbackId, ZPInnerCode withInnerCode, const std::string& withMessage);
+  // The text of a code for this plugin's errors.
+  virtual std::string errorMsgWithCode(int64_t code);
+
+  // The app's universal link: the bundle setting "universalLink"; empty when not set.
+  std::string getUniversalLink() const;
+  // The controller to present the plugin's screens over: the core's presenting controller,
+  // else the key window's root. Main thread.
+  std::shared_ptr<UIViewController> rootViewController() const;
+
+  // ---- synchronous results: script text ----
+  static std::string resultWithString(const std::string& value);
+  static std::string resultWithBool(bool value);
+  static std::string resultWithInt(int64_t value);
+  static std::string resultWithDouble(double value);
+  static std::string resultWithJSON(const nlohmann::json& value);
+  static std::string resultWithArray(const nlohmann::json& value);
+  // A boxed number as script: a boolean as true or false, an integer in full (64 bits), any
+  // other number as resultWithDouble. (Spelled so.)
+  static std::string resultWithNubmer(const NSNumber& value);
+  static std::string resultWithNull();
+  static std::string resultWithUndefined();
+
+  // ---- hooks: main thread ----
+  virtual void onAppFrameWillClose(const std::shared_ptr<QLRCoreAppFrame>&) {}
+  virtual void onAppStarted(const nlohmann::json& /*options*/) {}
+  virtual void onAppEnterBackground() {}
+  virtual void onAppEnterForeground() {}
+  virtual void onAppClose() {}
+  virtual void onReset() {}
+  virtual void onNeedLayout() {}
+  virtual void onAppUpgradesNoClose() {}
+
+ private:
+  mutable std::mutex contextMutex_;
+  std::shared_ptr<QLRCoreAppFrame> frame_;  // guarded by contextMutex_
+  std::shared_ptr<QLRCoreApp> app_;         // guarded by contextMutex_
+};

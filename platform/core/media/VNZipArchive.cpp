@@ -1,0 +1,225 @@
+#include "platform/core/media/VNZipArchive.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+NSError zipError(int64_t code, const std::string& text) { return NSError::make(VNZipArchiveErrorDomain, code, text); }
+
+struct ArchiveCloser {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
+
+std::string libzipText(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  std::string text = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return text;
+}
+
+// An archive with no entries is just its end record; libzip writes no file for it.
+std::optional<NSError> writeEmptyArchive(const std::string& zipPath) {
+  static const unsigned char endRecord[22] = {0x50, 0x4b, 0x05, 0x06};
+  int fd = ::open(zipPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return zipError(VNZipArchive::CannotOpen, "cannot create " + zipPath);
+  const bool ok = ::write(fd, endRecord, sizeof endRecord) == static_cast<ssize_t>(sizeof endRecord);
+  ::close(fd);
+  if (ok) return std::nullopt;
+  ::unlink(zipPath.c_str());
+  return zipError(VNZipArchive::CannotWrite, "cannot write " + zipPath);
+}
+
+struct Entry {
+  std::string name;  // inside the archive
+  std::string path;  // on disk; empty for a folder
+};
+
+std::optional<NSError> writeArchive(const std::string& zipPath, const std::vector<Entry>& entries) {
+  if (entries.empty()) return writeEmptyArchive(zipPath);
+  int code = 0;
+  Archive archive(zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_EXCL, &code));
+  if (!archive) return zipError(VNZipArchive::CannotOpen, "cannot create " + zipPath + ": " + libzipText(code));
+  for (const auto& entry : entries) {
+    if (entry.path.empty()) {
+      if (zip_dir_add(archive.get(), entry.name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
+        return zipError(VNZipArchive::CannotWrite, zip_strerror(archive.get()));
+      continue;
+    }
+    zip_source_t* source = zip_source_file(archive.get(), entry.path.c_str(), 0, -1);
+    if (!source) return zipError(VNZipArchive::CannotRead, "cannot read " + entry.path);
+    if (zip_file_add(archive.get(), entry.name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+      zip_source_free(source);
+      return zipError(VNZipArchive::CannotWrite, zip_strerror(archive.get()));
+    }
+  }
+  // libzip writes aside and renames on close, so a failed close leaves no partial archive.
+  if (zip_close(archive.get()) < 0) return zipError(VNZipArchive::CannotWrite, zip_strerror(archive.get()));
+  archive.release();
+  return std::nullopt;
+}
+
+bool isSymlinkEntry(zip_t* archive, zip_uint64_t index) {
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) < 0) return false;
+  return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+// Makes each folder of `relative` below `root`, refusing any step that is a link or a file,
+// so an existing link inside the target cannot lead the write elsewhere.
+bool makeFolders(const std::string& root, const std::vector<std::string>& parts, size_t count) {
+  std::string path = root;
+  for (size_t i = 0; i < count; ++i) {
+    path += "/" + parts[i];
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return false;
+      continue;
+    }
+    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> splitName(const std::string& name) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : name) {
+    if (c == '/' || c == '\\') {
+      if (!part.empty() && part != ".") parts.push_back(part);
+      part.clear();
+    } else {
+      part.push_back(c);
+    }
+  }
+  if (!part.empty() && part != ".") parts.push_back(part);
+  return parts;
+}
+
+// Streams one entry into a file beside its place, then renames it over what was there.
+std::optional<NSError> extractFile(zip_t* archive, zip_uint64_t index, const std::string& target) {
+  struct stat st;
+  if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return zipError(VNZipArchive::CannotWrite, "a folder is in the way of " + target);
+  zip_file_t* file = zip_fopen_index(archive, index, 0);
+  if (!file) return zipError(VNZipArchive::CannotRead, zip_strerror(archive));
+  std::string temp = target + ".unzip-XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    zip_fclose(file);
+    return zipError(VNZipArchive::CannotWrite, "cannot write " + target);
+  }
+  ::fchmod(fd, 0644);
+  std::vector<char> buffer(1 << 16);
+  bool ok = true;
+  for (;;) {
+    zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    for (zip_int64_t done = 0; done < n;) {
+      ssize_t w = ::write(fd, buffer.data() + done, static_cast<size_t>(n - done));
+      if (w <= 0) {
+        ok = false;
+        break;
+      }
+      done += w;
+    }
+    if (!ok) break;
+  }
+  ok = zip_fclose(file) == 0 && ok;  // a bad checksum shows at the end
+  ok = ::close(fd) == 0 && ok;
+  if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return std::nullopt;
+  ::unlink(temp.c_str());
+  return zipError(VNZipArchive::CannotWrite, "cannot unpack " + target);
+}
+}  // namespace
+
+bool VNZipArchive::isSafeEntryName(const std::string& name) {
+  if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
+  if (name.size() >= 2 && name[1] == ':') return false;  // a drive letter
+  if (name.find('\0') != std::string::npos) return false;
+  std::string part;
+  for (size_t i = 0; i <= name.size(); ++i) {
+    if (i == name.size() || name[i] == '/' || name[i] == '\\') {
+      if (part == "..") return false;
+      part.clear();
+    } else {
+      part.push_back(name[i]);
+    }
+  }
+  return !splitName(name).empty();
+}
+
+std::optional<NSError> VNZipArchive::createZipFileAtPath(const std::string& zipPath,
+                                                         const std::string& withContentsOfDirectory) {
+  std::error_code ec;
+  const fs::path root(withContentsOfDirectory);
+  std::vector<Entry> entries;
+  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    const auto status = it->symlink_status(ec);
+    if (ec) break;
+    const std::string name = it->path().lexically_relative(root).generic_string();
+    if (fs::is_symlink(status)) continue;
+    if (fs::is_directory(status)) entries.push_back({name + "/", {}});
+    else if (fs::is_regular_file(status)) entries.push_back({name, it->path().string()});
+  }
+  if (ec) return zipError(CannotRead, "cannot read " + withContentsOfDirectory + ": " + ec.message());
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  return writeArchive(zipPath, entries);
+}
+
+std::optional<NSError> VNZipArchive::createZipFileAtPath(const std::string& zipPath,
+                                                         const std::vector<std::string>& withFilesAtPaths) {
+  std::vector<Entry> entries;
+  for (const auto& path : withFilesAtPaths) entries.push_back({fs::path(path).filename().string(), path});
+  return writeArchive(zipPath, entries);
+}
+
+std::optional<NSError> VNZipArchive::unzipFileAtPath(const std::string& zipPath, const std::string& toDestination) {
+  int code = 0;
+  Archive archive(zip_open(zipPath.c_str(), ZIP_RDONLY, &code));
+  if (!archive) return zipError(CannotOpen, "cannot open " + zipPath + ": " + libzipText(code));
+  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+
+  // Every entry is checked before the first byte is written.
+  std::vector<std::string> names;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+    if (!raw) return zipError(CannotRead, zip_strerror(archive.get()));
+    std::string name = raw;
+    if (!isSafeEntryName(name)) return zipError(UnsafeEntry, "the archive names a place outside the target: " + name);
+    if (isSymlinkEntry(archive.get(), static_cast<zip_uint64_t>(i)))
+      return zipError(UnsafeEntry, "the archive holds a symbolic link: " + name);
+    names.push_back(std::move(name));
+  }
+
+  std::error_code ec;
+  fs::create_directories(toDestination, ec);
+  if (!fs::is_directory(toDestination, ec)) return zipError(CannotWrite, "cannot make " + toDestination);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const std::string& name = names[static_cast<size_t>(i)];
+    const auto parts = splitName(name);
+    const bool isFolder = name.back() == '/' || name.back() == '\\';
+    if (!makeFolders(toDestination, parts, isFolder ? parts.size() : parts.size() - 1))
+      return zipError(UnsafeEntry, "something other than a folder is in the way of " + name);
+    if (isFolder) continue;
+    std::string target = toDestination;
+    for (const auto& part : parts) target += "/" + part;
+    if (auto error = extractFile(archive.get(), static_cast<zip_uint64_t>(i), target)) return error;
+  }
+  return std::nullopt;
+}

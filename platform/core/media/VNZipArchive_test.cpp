@@ -1,0 +1,137 @@
+#include "platform/core/media/VNZipArchive.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/VNTestMedia.h"
+#include "platform/testing/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+void writeText(const std::string& path, const std::string& text) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Relative path -> content ("/" for a folder), the whole tree.
+std::map<std::string, std::string> treeOf(const std::string& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = entry.path().lexically_relative(root).generic_string();
+    tree[name] = entry.is_directory() ? "/" : readText(entry.path().string());
+  }
+  return tree;
+}
+
+using RawEntry = VNTestMedia::ArchiveEntry;
+
+void writeRawArchive(const std::string& path, const std::vector<RawEntry>& entries) {
+  ASSERT_TRUE(VNTestMedia::writeArchive(path, entries));
+}
+}  // namespace
+
+TEST(VNZipArchive, FolderRoundTripKeepsEveryFileAndByte) {
+  TempDir dir;
+  const std::string source = dir.file("source");
+  std::string binary(100000, '\0');
+  std::mt19937 random(3);
+  for (auto& c : binary) c = static_cast<char>(random());
+  writeText(source + "/a.txt", "hello");
+  writeText(source + "/sub/b.bin", binary);
+  writeText(source + "/sub/deeper/c.txt", "");
+  fs::create_directories(source + "/empty");
+
+  ASSERT_EQ(VNZipArchive::createZipFileAtPath(dir.file("out.zip"), source), std::nullopt);
+  ASSERT_EQ(VNZipArchive::unzipFileAtPath(dir.file("out.zip"), dir.file("back")), std::nullopt);
+  EXPECT_EQ(treeOf(dir.file("back")), treeOf(source));
+}
+
+TEST(VNZipArchive, SingleFileIsTheOnlyEntry) {
+  TempDir dir;
+  writeText(dir.file("in/note.txt"), "note");
+  ASSERT_EQ(VNZipArchive::createZipFileAtPath(dir.file("one.zip"), std::vector<std::string>{dir.file("in/note.txt")}),
+            std::nullopt);
+  ASSERT_EQ(VNZipArchive::unzipFileAtPath(dir.file("one.zip"), dir.file("back")), std::nullopt);
+  EXPECT_EQ(treeOf(dir.file("back")), (std::map<std::string, std::string>{{"note.txt", "note"}}));
+}
+
+TEST(VNZipArchive, EmptyFolderMakesAnArchiveThatUnpacksToNothing) {
+  TempDir dir;
+  fs::create_directories(dir.file("empty"));
+  ASSERT_EQ(VNZipArchive::createZipFileAtPath(dir.file("e.zip"), dir.file("empty")), std::nullopt);
+  ASSERT_TRUE(fs::exists(dir.file("e.zip")));
+  ASSERT_EQ(VNZipArchive::unzipFileAtPath(dir.file("e.zip"), dir.file("back")), std::nullopt);
+  EXPECT_TRUE(treeOf(dir.file("back")).empty());
+}
+
+TEST(VNZipArchive, CreateLeavesAnExistingFileAlone) {
+  TempDir dir;
+  writeText(dir.file("in/a.txt"), "a");
+  writeText(dir.file("taken.zip"), "keep me");
+  EXPECT_NE(VNZipArchive::createZipFileAtPath(dir.file("taken.zip"), dir.file("in")), std::nullopt);
+  EXPECT_EQ(readText(dir.file("taken.zip")), "keep me");
+}
+
+TEST(VNZipArchive, UnzipReplacesExistingFiles) {
+  TempDir dir;
+  writeRawArchive(dir.file("new.zip"), {{"a.txt", "new"}, {"sub/b.txt", "b"}});
+  writeText(dir.file("target/a.txt"), "old and longer");
+  writeText(dir.file("target/other.txt"), "untouched");
+  ASSERT_EQ(VNZipArchive::unzipFileAtPath(dir.file("new.zip"), dir.file("target")), std::nullopt);
+  EXPECT_EQ(treeOf(dir.file("target")), (std::map<std::string, std::string>{
+                                            {"a.txt", "new"}, {"other.txt", "untouched"}, {"sub", "/"}, {"sub/b.txt", "b"}}));
+}
+
+TEST(VNZipArchive, UnsafeArchivesAreRefusedBeforeAnythingIsWritten) {
+  const std::vector<RawEntry> cases = {
+      {"../evil.txt", "x"},         {"sub/../../evil.txt", "x"}, {"/tmp/evil.txt", "x"},
+      {"..\\evil.txt", "x"},        {"C:/evil.txt", "x"},        {"link", "/tmp", true},
+  };
+  for (const auto& bad : cases) {
+    TempDir dir;
+    writeRawArchive(dir.file("bad.zip"), {{"ok.txt", "ok"}, bad});
+    auto error = VNZipArchive::unzipFileAtPath(dir.file("bad.zip"), dir.file("target"));
+    ASSERT_NE(error, std::nullopt) << bad.name;
+    EXPECT_EQ(error->code, VNZipArchive::UnsafeEntry) << bad.name;
+    EXPECT_FALSE(fs::exists(dir.file("target/ok.txt"))) << bad.name;
+    EXPECT_FALSE(fs::exists(dir.file("evil.txt"))) << bad.name;
+  }
+}
+
+TEST(VNZipArchive, AnExistingLinkInTheTargetDoesNotLeadOutside) {
+  TempDir dir;
+  fs::create_directories(dir.file("outside"));
+  fs::create_directories(dir.file("target"));
+  fs::create_symlink(dir.file("outside"), dir.file("target/link"));
+  writeRawArchive(dir.file("a.zip"), {{"link/x.txt", "x"}});
+  auto error = VNZipArchive::unzipFileAtPath(dir.file("a.zip"), dir.file("target"));
+  ASSERT_NE(error, std::nullopt);
+  EXPECT_TRUE(fs::is_empty(dir.file("outside")));
+}
+
+TEST(VNZipArchive, NotAnArchiveIsAnError) {
+  TempDir dir;
+  writeText(dir.file("junk.zip"), "this is not a zip file at all");
+  auto error = VNZipArchive::unzipFileAtPath(dir.file("junk.zip"), dir.file("target"));
+  ASSERT_NE(error, std::nullopt);
+  EXPECT_EQ(error->code, VNZipArchive::CannotOpen);
+}
+
+TEST(VNZipArchive, EntryNames) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"a.txt", true},   {"a/b/c.txt", true}, {"dir/", true},   {"./a.txt", true},  {"a..b", true},
+      {"", false},       {"..", false},       {"../a", false},  {"a/../b", false},  {"/a", false},
+      {"\\a", false},    {"a\\..\\b", false}, {"D:a", false},   {"./", false},
+  };
+  for (const auto& [name, safe] : cases) EXPECT_EQ(VNZipArchive::isSafeEntryName(name), safe) << name;
+}

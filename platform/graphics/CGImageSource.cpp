@@ -1,0 +1,140 @@
+#include "platform/graphics/CGImageSource.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/graphics/VipsSupport.h"
+
+namespace {
+void setError(NSError* error, const std::string& text) {
+  if (error) *error = NSError::make("CGImageSource", -1, text);
+}
+
+bool paged(const std::string& loader) {
+  return loader.find("gif") != std::string::npos || loader.find("webp") != std::string::npos ||
+         loader.find("tiff") != std::string::npos || loader.find("heif") != std::string::npos;
+}
+
+std::string typeOfLoader(const std::string& loader) {
+  static const std::pair<const char*, const char*> types[] = {
+      {"jpeg", "public.jpeg"}, {"png", "public.png"},   {"gif", "com.compuserve.gif"},
+      {"tiff", "public.tiff"}, {"webp", "public.webp"}, {"heif", "public.heic"}};
+  for (const auto& [key, type] : types)
+    if (loader.find(key) != std::string::npos) return type;
+  return "public.image";
+}
+
+CGImageAlphaInfo alphaInfoOf(const CGImageProperties& p) {
+  return p.hasAlpha ? CGImageAlphaInfo::Last : CGImageAlphaInfo::NoneSkipLast;
+}
+
+bool tooLarge(const CGImageProperties& p, size_t frames) {
+  return int64_t(p.pixelWidth) * p.pixelHeight * int64_t(frames) > CGImage::kMaxPixels;
+}
+
+VipsImage* load(const std::vector<uint8_t>& data, const std::string& loader, int page, int n) {
+  if (!paged(loader)) return vips_image_new_from_buffer(data.data(), data.size(), "", nullptr);
+  return vips_image_new_from_buffer(data.data(), data.size(), "", "page", page, "n", n, nullptr);
+}
+}  // namespace
+
+CGImageSource::CGImageSource(std::vector<uint8_t> data, std::string loader, std::string type, size_t count,
+                             std::vector<CGImageProperties> frames)
+    : data_(std::move(data)), loader_(std::move(loader)), type_(std::move(type)), count_(count), frames_(std::move(frames)) {}
+
+std::shared_ptr<CGImageSource> CGImageSourceCreateWithData(const std::vector<uint8_t>& data, NSError* error) {
+  initVips();
+  if (data.empty()) {
+    setError(error, "no image data");
+    return nullptr;
+  }
+  const char* found = vips_foreign_find_load_buffer(data.data(), data.size());
+  if (!found) {
+    setError(error, vipsErrorText("not an image"));
+    return nullptr;
+  }
+  std::string loader = found;  // "VipsForeignLoadJpegBuffer": matched in lower case
+  std::transform(loader.begin(), loader.end(), loader.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  VipsRef header;
+  header.image = load(data, loader, 0, -1);  // the header only: pixels are read lazily
+  if (!header.image) {
+    setError(error, vipsErrorText("cannot read image"));
+    return nullptr;
+  }
+  VipsImage* h = header.image;
+  int pageHeight = vips_image_get_page_height(h);
+  if (pageHeight <= 0 || h->Ysize % pageHeight != 0) pageHeight = h->Ysize;
+  const int pages = h->Ysize / pageHeight;
+  CGImageProperties base;
+  base.pixelWidth = h->Xsize;
+  base.pixelHeight = pageHeight;
+  base.hasAlpha = vips_image_hasalpha(h);
+  int orientation = 0;
+  if (vips_image_get_typeof(h, VIPS_META_ORIENTATION) && vips_image_get_int(h, VIPS_META_ORIENTATION, &orientation) == 0 &&
+      orientation >= 1 && orientation <= 8)
+    base.orientation = orientation;
+  int* delays = nullptr;
+  int delayCount = 0;
+  if (vips_image_get_typeof(h, "delay")) vips_image_get_array_int(h, "delay", &delays, &delayCount);
+  const bool gif = loader.find("gif") != std::string::npos;
+  std::vector<CGImageProperties> frames(size_t(pages), base);
+  for (int i = 0; i < pages; ++i) {
+    const double stored = i < delayCount ? delays[i] / 1000.0 : 0;
+    auto& f = frames[size_t(i)];
+    f.delayTime = stored <= 0.010 ? 0.1 : stored;
+    if (gif) f.gifUnclampedDelayTime = stored, f.gifDelayTime = f.delayTime;
+  }
+  return std::make_shared<CGImageSource>(data, loader, typeOfLoader(loader), size_t(pages), std::move(frames));
+}
+
+std::optional<CGImageProperties> CGImageSource::propertiesAtIndex(size_t index) const {
+  if (index >= count_) return std::nullopt;
+  return frames_[index];
+}
+
+std::shared_ptr<CGImage> CGImageSource::createImageAtIndex(size_t index, NSError* error) const {
+  if (index >= count_) {
+    setError(error, "no image at that index");
+    return nullptr;
+  }
+  if (tooLarge(frames_[index], 1)) {
+    setError(error, "image too large");
+    return nullptr;
+  }
+  VipsRef loaded, rgba;
+  loaded.image = load(data_, loader_, int(index), 1);
+  std::vector<uint8_t> pixels;
+  if (!loaded.image || !vipsToRGBA(loaded.image, rgba) || !vipsPixels(rgba.image, pixels)) {
+    setError(error, vipsErrorText("cannot decode image"));
+    return nullptr;
+  }
+  return CGImage::withPixels(rgba.image->Xsize, rgba.image->Ysize, std::move(pixels), alphaInfoOf(frames_[index]));
+}
+
+std::vector<std::shared_ptr<CGImage>> CGImageSource::createAllImages(NSError* error) const {
+  if (count_ <= 1) {
+    auto only = createImageAtIndex(0, error);
+    return only ? std::vector<std::shared_ptr<CGImage>>{only} : std::vector<std::shared_ptr<CGImage>>{};
+  }
+  if (tooLarge(frames_[0], count_)) {
+    setError(error, "image too large");
+    return {};
+  }
+  VipsRef loaded, rgba;
+  loaded.image = load(data_, loader_, 0, -1);
+  std::vector<uint8_t> all;
+  if (!loaded.image || !vipsToRGBA(loaded.image, rgba) || !vipsPixels(rgba.image, all) ||
+      rgba.image->Ysize != int(count_) * frames_[0].pixelHeight) {
+    setError(error, vipsErrorText("cannot decode image"));
+    return {};
+  }
+  std::vector<std::shared_ptr<CGImage>> out;
+  const int width = rgba.image->Xsize, height = frames_[0].pixelHeight;
+  const size_t frameBytes = size_t(width) * height * 4;
+  for (size_t i = 0; i < count_; ++i) {
+    auto begin = all.begin() + std::ptrdiff_t(i * frameBytes);
+    out.push_back(CGImage::withPixels(width, height, std::vector<uint8_t>(begin, begin + std::ptrdiff_t(frameBytes)),
+                                      alphaInfoOf(frames_[i])));
+  }
+  return out;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The kit's requests and responses as the messaging app's messages (platform/device), both
+// ways. Private to the kit. Pure functions.
+#include <optional>
+#include <string>
+
+#include "platform/device/MessagingApp.h"
+#include "platform/kits/messaging/MessagingKitTypes.h"
+
+class MessagingKitMessages {
+ public:
+  static MessagingAppRequest authRequest(const MessagingAuthReq& req, const std::string& appId,
+                                         const std::string& universalLink);
+  // None when the message is not a well-formed response.
+  static std::optional<MessagingAuthResp> authResponse(const MessagingAppMessage& message);
+  static MessagingLaunchFromAppReq launchRequest(const MessagingAppMessage& message);
+};

@@ -1,0 +1,33 @@
+#include "platform/media/CMSampleBuffer.h"
+
+#include "platform/graphics/CGImage.h"
+
+namespace {
+// BGRA and RGBA differ only in where red and blue are: one swap serves both ways.
+void swapRedAndBlue(const uint8_t* from, uint8_t* to) {
+  to[0] = from[2], to[1] = from[1], to[2] = from[0], to[3] = from[3];
+}
+}  // namespace
+
+std::shared_ptr<CGImage> CVPixelBufferCreateImage(const CVPixelBuffer& buffer) {
+  if (buffer.width <= 0 || buffer.height <= 0 || buffer.bytesPerRow < 4 * buffer.width ||
+      buffer.data.size() < static_cast<size_t>(buffer.bytesPerRow) * buffer.height)
+    return nullptr;
+  std::vector<uint8_t> rgba(static_cast<size_t>(buffer.width) * buffer.height * 4);
+  for (int y = 0; y < buffer.height; ++y)
+    for (int x = 0; x < buffer.width; ++x)
+      swapRedAndBlue(&buffer.data[static_cast<size_t>(y) * buffer.bytesPerRow + 4 * x],
+                     &rgba[(static_cast<size_t>(y) * buffer.width + x) * 4]);
+  return CGImage::withPixels(buffer.width, buffer.height, std::move(rgba));
+}
+
+std::shared_ptr<CVPixelBuffer> CVPixelBufferCreateWithImage(const CGImage& image) {
+  auto buffer = std::make_shared<CVPixelBuffer>();
+  buffer->width = image.width();
+  buffer->height = image.height();
+  buffer->bytesPerRow = 4 * image.width();
+  const auto& rgba = image.pixels();
+  buffer->data.resize(rgba.size());
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) swapRedAndBlue(&rgba[i], &buffer->data[i]);
+  return buffer;
+}

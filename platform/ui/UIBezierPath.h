@@ -1,0 +1,23 @@
+#pragma once
+// The UI layer's paths: rectangles, rounded rectangles and their unions, with a line-join
+// style; `CGPath()` is what layers take. A plain value; main thread, like the views using it.
+#include "platform/graphics/CGPath.h"
+
+class UIBezierPath {
+ public:
+  static UIBezierPath bezierPathWithRect(const CGRect& rect) { return bezierPathWithRoundedRect(rect, 0); }
+  static UIBezierPath bezierPathWithRoundedRect(const CGRect& rect, double cornerRadius) {
+    UIBezierPath p;
+    p.path_.subpaths.push_back({rect, cornerRadius < 0 ? 0 : cornerRadius});
+    return p;
+  }
+  void appendPath(const UIBezierPath& other) {
+    path_.subpaths.insert(path_.subpaths.end(), other.path_.subpaths.begin(), other.path_.subpaths.end());
+  }
+  CGLineJoin lineJoinStyle() const { return path_.lineJoin; }
+  void setLineJoinStyle(CGLineJoin join) { path_.lineJoin = join; }
+  const ::CGPath& CGPath() const { return path_; }
+
+ private:
+  ::CGPath path_;
+};

@@ -1,0 +1,147 @@
+#include "plugins/providers/ZPOauthManager.h"
+
+#include <cstdlib>
+
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
+#include "platform/foundation/NSStringCase.h"
+#include "platform/runtime/ClassTable.h"
+#include "platform/ui/UIDevice.h"
+#include "plugins/providers/ZPOauth.h"
+
+namespace {
+using P = ZPPluginParamHelper;
+constexpr const char* kFeature = "OAuth";
+constexpr int64_t kNotFound = -3;
+
+std::string callbackAt(const ZPMethod& command, size_t slot) {
+  return P::callbackIdValue(command.getArgumentAtIndex(slot));
+}
+
+// The exchange with an outside app starts: the engine is told before the user leaves.
+void outsideAppExchangeStarts() {
+  if (auto core = QLRCore::Instance()) core->setIsOauth_Pay_Share(true);
+}
+}  // namespace
+
+std::optional<nlohmann::json> ZPOauthManager::options(const ZPMethod& command, size_t slot) {
+  const auto& value = command.getArgumentAtIndex(slot);
+  if (!value.is_object()) return std::nullopt;
+  return value;
+}
+
+void ZPOauthManager::makeProviders() {
+  providers_.emplace();
+  providers_->reserve(3);
+  auto app = appContext();
+  if (!app) return;
+  const double systemVersion = std::strtod(UIDevice::currentDevice().systemVersion().c_str(), nullptr);
+  const auto extends = app->getPuginExtend(kFeature);
+  for (const auto& [key, value] : extends.items()) {
+    if (!value.is_string()) continue;
+    const std::string className = value.get<std::string>();
+    if (className == "ZPAppleOauth" && systemVersion < 13) continue;
+    auto plugin = std::dynamic_pointer_cast<ZPPlugin>(ClassTable::shared().create(className));
+    if (!plugin) continue;
+    plugin->initWithWebView(JSFrameContext(), app);
+    auto provider = std::dynamic_pointer_cast<ZPOauth>(plugin);
+    if (!provider) continue;
+    provider->setJSFrameContext(JSFrameContext());
+    provider->setAppContext(app);
+    provider->initalize();
+    providers_->push_back(std::move(provider));
+  }
+}
+
+std::shared_ptr<ZPOauth> ZPOauthManager::getOauthObjectById(const nlohmann::json& identify) {
+  if (!providers_ || !identify.is_string()) return nullptr;
+  const std::string wanted = lowercaseString(identify.get<std::string>());
+  for (const auto& provider : *providers_) {
+    if (lowercaseString(provider->identify()) != wanted) continue;
+    provider->setJSFrameContext(JSFrameContext());
+    return provider;
+  }
+  return nullptr;
+}
+
+void ZPOauthManager::getServices(const ZPMethod& command) {
+  if (!providers_) makeProviders();
+  nlohmann::json services = nlohmann::json::array();
+  for (const auto& provider : *providers_) {
+    provider->setJSFrameContext(JSFrameContext());
+    services.push_back(provider->JSDict());
+  }
+  toSucessCallback(command.callbackId(), services);
+}
+
+void ZPOauthManager::login(const ZPMethod& command) {
+  const std::string callbackId = callbackAt(command, 1);
+  auto provider = getOauthObjectById(command.getArgumentAtIndex(0));
+  if (!provider) return toErrorCallback(callbackId, kNotFound);
+  outsideAppExchangeStarts();
+  provider->login(callbackId, options(command, 2));
+}
+
+void ZPOauthManager::preLogin(const ZPMethod& command) {
+  const std::string callbackId = callbackAt(command, 1);
+  auto provider = getOauthObjectById(command.getArgumentAtIndex(0));
+  if (!provider || !provider->preLogin(callbackId)) toErrorCallback(callbackId, kNotFound);
+}
+
+void ZPOauthManager::closeAuthView(const ZPMethod& command) {
+  if (auto provider = getOauthObjectById(command.getArgumentAtIndex(0))) provider->closeAuthView();
+}
+
+ZPSyncResult ZPOauthManager::getCheckBoxState(const ZPMethod& command) {
+  auto provider = getOauthObjectById(command.getArgumentAtIndex(0));
+  auto state = provider ? provider->getCheckBoxState() : std::nullopt;
+  return state ? resultWithBool(*state) : resultWithUndefined();
+}
+
+void ZPOauthManager::authorize(const ZPMethod& command) {
+  const std::string callbackId = callbackAt(command, 1);
+  auto provider = getOauthObjectById(command.getArgumentAtIndex(0));
+  if (!provider) return toErrorCallback(callbackId, kNotFound);
+  outsideAppExchangeStarts();
+  if (!provider->authorize(callbackId, options(command, 2))) toErrorCallback(callbackId, kNotFound);
+}
+
+void ZPOauthManager::logout(const ZPMethod& command) {
+  if (auto provider = getOauthObjectById(command.getArgumentAtIndex(0))) provider->logout(callbackAt(command, 1));
+}
+
+void ZPOauthManager::getUserInfo(const ZPMethod& command) {
+  const std::string callbackId = callbackAt(command, 1);
+  auto provider = getOauthObjectById(command.getArgumentAtIndex(0));
+  if (!provider) return toErrorCallback(callbackId, kNotFound);
+  provider->getUserInfo(callbackId);
+}
+
+void ZPOauthManager::addPhoneNumber(const ZPMethod& command) {
+  const std::string callbackId = callbackAt(command, 1);
+  auto provider = getOauthObjectById(command.getArgumentAtIndex(0));
+  if (!provider) return toErrorCallback(callbackId, kNotFound);
+  provider->addPhoneNumber(callbackId);
+}
+
+void ZPOauthManager::onAppFrameWillClose(const std::shared_ptr<QLRCoreAppFrame>& frame) {
+  if (!frame || frame != JSFrameContext()) return;
+  if (providers_)
+    for (const auto& provider : *providers_)
+      if (provider->JSFrameContext() == frame) provider->setJSFrameContext(nullptr);
+  setJSFrameContext(nullptr);
+}
+
+void registerZPOauthManager(ClassTable& table) {
+  table.add<ZPOauthManager>("ZPOauthManager", "ZPPlugin")
+      .method("getServices:", &ZPOauthManager::getServices)
+      .method("login:", &ZPOauthManager::login)
+      .method("preLogin:", &ZPOauthManager::preLogin)
+      .method("closeAuthView:", &ZPOauthManager::closeAuthView)
+      .method("getCheckBoxState:", &ZPOauthManager::getCheckBoxState)
+      .method("authorize:", &ZPOauthManager::authorize)
+      .method("logout:", &ZPOauthManager::logout)
+      .method("getUserInfo:", &ZPOauthManager::getUserInfo)
+      .method("addPhoneNumber:", &ZPOauthManager::addPhoneNumber)
+      .method("authorizeStatus", &ZPOauthManager::authorizeStatus);
+}

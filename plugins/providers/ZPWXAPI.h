@@ -1,0 +1,43 @@
+#pragma once
+// The messaging app's account API, as the login provider uses it: three GETs on the base
+// address of the bundle setting "weixinApiBaseURL" (HTTPS, ending in a slash), each answer
+// parsed as JSON. One request at a time: a new request or cancelPreConn() drops the one in
+// progress, whose result is never called. Results come on the main thread. The URLs carry
+// tokens and the app secret: nothing here logs them. Main thread only.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/NSError.h"
+
+class ZPWXAPI : public std::enable_shared_from_this<ZPWXAPI> {
+ public:
+  // An answer object, or the error: the connection's, the parser's, or domain "ZPWXAPI"
+  // code -1 for an answer that is no object or carries "errcode".
+  using ResultBlock = std::function<void(std::optional<nlohmann::json> answer, std::optional<NSError> error)>;
+
+  ~ZPWXAPI();
+
+  std::string appId() const { return appId_; }
+  void setAppId(std::string appId) { appId_ = std::move(appId); }
+  std::string appSecret() const { return appSecret_; }
+  void setAppSecret(std::string appSecret) { appSecret_ = std::move(appSecret); }
+
+  void reqAccessTokenWithCode(const std::string& code, ResultBlock result);
+  void reqAccessTokenWithRefreshToken(const std::string& refreshToken, ResultBlock result);
+  void reqUserInfoWithAccessToken(const std::string& accessToken, const std::string& withOpenId, ResultBlock result);
+  void cancelPreConn();
+
+ private:
+  class Request;
+  void reqWithURL(const std::string& url, ResultBlock result);
+  void finish(const std::shared_ptr<Request>& request, std::optional<nlohmann::json> answer,
+              std::optional<NSError> error);
+
+  std::string appId_;
+  std::string appSecret_;
+  std::shared_ptr<Request> current_;  // the request in progress
+};
