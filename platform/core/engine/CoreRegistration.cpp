@@ -4,6 +4,7 @@
 #include "platform/core/engine/ZPPlugin.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIPopoverController.h"
 #include "platform/ui/UIResponder.h"
 #include "platform/ui/UIViewController.h"
 
@@ -14,4 +15,5 @@ void registerCoreClasses(ClassTable& table) {
   table.add<UINavigationController>("UINavigationController", "UIViewController");
   table.add<ZPPlugin>("ZPPlugin", "NSObject");
   table.add<QLRNView>("QLRNView", "UIView");
+  table.add<UIPopoverController>("UIPopoverController", "NSObject");
 }
