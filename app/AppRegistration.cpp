@@ -11,6 +11,7 @@
 #include "plugins/core/nview/ZPNativeObj.h"
 #include "plugins/core/storage/ZPNStorage.h"
 #include "plugins/media/audio/ZPAudio.h"
+#include "plugins/media/camera/ZPCamera.h"
 #include "plugins/core/file/ZPFile.h"
 #include "plugins/core/zip/ZPZip.h"
 #include "plugins/core/log/ZPLog.h"
@@ -33,6 +34,7 @@ void registerAppClasses(ClassTable& table) {
   registerZPNStorage(table);
   registerZPAudio(table);
   registerRecordModuleWhenPackaged(table);  // the optional recording module, when the bundle lists it
+  registerZPCamera(table);
   registerZPFile(table);
   registerZPZip(table);
   registerZPLog(table);

@@ -1,5 +1,7 @@
 #include "platform/device/SimulatedCameras.h"
 
+#include "platform/foundation/DispatchQueue.h"
+
 SimulatedCameras& SimulatedCameras::current() {
   static SimulatedCameras cameras;
   return cameras;
@@ -17,6 +19,18 @@ void SimulatedCameras::setPresent(CameraPosition position, bool present) {
 
 bool SimulatedCameras::hasTorch(CameraPosition position) const {
   return position == CameraPosition::Back && present(position);
+}
+
+std::optional<CameraLens> SimulatedCameras::lens(CameraPosition position) const {
+  std::lock_guard lock(mutex_);
+  const auto& camera = cameras_.at(position);
+  if (!camera.present) return std::nullopt;
+  return camera.lens;
+}
+
+void SimulatedCameras::setLens(CameraPosition position, CameraLens lens) {
+  std::lock_guard lock(mutex_);
+  cameras_[position].lens = lens;
 }
 
 void SimulatedCameras::queue(CameraPosition position, CameraPicture picture) {
@@ -58,8 +72,76 @@ void SimulatedCameras::unwatch(int token) {
   watchers_.erase(token);
 }
 
-void SimulatedCameras::reset() {
+CameraPermission SimulatedCameras::permission() const {
   std::lock_guard lock(mutex_);
-  cameras_ = {{CameraPosition::Back, {}}, {CameraPosition::Front, {}}};
-  watchers_.clear();
+  return permission_;
+}
+
+void SimulatedCameras::setPermission(CameraPermission permission) {
+  std::lock_guard lock(mutex_);
+  permission_ = permission;
+}
+
+bool SimulatedCameras::promptAnswer() const {
+  std::lock_guard lock(mutex_);
+  return promptAnswer_;
+}
+
+void SimulatedCameras::setPromptAnswer(bool granted) {
+  std::lock_guard lock(mutex_);
+  promptAnswer_ = granted;
+}
+
+int SimulatedCameras::promptsShown() const {
+  std::lock_guard lock(mutex_);
+  return promptsShown_;
+}
+
+bool SimulatedCameras::askUser() {
+  std::lock_guard lock(mutex_);
+  ++promptsShown_;
+  permission_ = promptAnswer_ ? CameraPermission::Authorized : CameraPermission::Denied;
+  return promptAnswer_;
+}
+
+bool SimulatedCameras::act(const CameraAction& action) {
+  if (!listener_) {
+    waiting_.push_back(action);
+    return true;
+  }
+  auto listener = listener_;  // the screen may stop listening while it acts
+  return listener(action);
+}
+
+int SimulatedCameras::listen(Listener listener) {
+  listener_ = std::move(listener);
+  const int token = ++listenerToken_;
+  // What the user did before the screen came reaches it on the next turn, in order, while it
+  // still listens; what it cannot take is dropped.
+  DispatchQueue::main()->async([this, token] {
+    while (!waiting_.empty() && listener_ && listenerToken_ == token) {
+      CameraAction next = waiting_.front();
+      waiting_.pop_front();
+      auto current = listener_;
+      current(next);
+    }
+  });
+  return token;
+}
+
+void SimulatedCameras::stopListening(int token) {
+  if (token == listenerToken_) listener_ = nullptr;
+}
+
+void SimulatedCameras::reset() {
+  {
+    std::lock_guard lock(mutex_);
+    cameras_ = {{CameraPosition::Back, {}}, {CameraPosition::Front, {}}};
+    watchers_.clear();
+    permission_ = CameraPermission::NotDetermined;
+    promptAnswer_ = true;
+    promptsShown_ = 0;
+  }
+  waiting_.clear();
+  listener_ = nullptr;
 }

@@ -3,11 +3,26 @@
 #include <cstring>
 
 #include "platform/device/AudioHardware.h"
+#include "platform/device/Microphone.h"
+#include "platform/media/AVCaptureDevice.h"
 #include "platform/foundation/NSNotificationCenter.h"
 
 AVAudioSession& AVAudioSession::sharedInstance() {
   static AVAudioSession session;
   return session;
+}
+
+AVAudioSessionRecordPermission AVAudioSession::recordPermission() const {
+  switch (Microphone::current().permission()) {
+    case Microphone::Permission::NotDetermined: return AVAudioSessionRecordPermission::Undetermined;
+    case Microphone::Permission::Denied: return AVAudioSessionRecordPermission::Denied;
+    case Microphone::Permission::Authorized: break;
+  }
+  return AVAudioSessionRecordPermission::Granted;
+}
+
+void AVAudioSession::requestRecordPermission(std::function<void(bool granted)> response) {
+  AVCaptureDevice::requestAccessForMediaType(AVMediaTypeAudio, std::move(response));
 }
 
 std::string AVAudioSession::category() const {

@@ -2,6 +2,7 @@
 // The app's shared audio session: its category, options and whether it is active. Players
 // and recorders set it; tests read it. Any thread.
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -33,9 +34,21 @@ inline constexpr uint32_t kAudioSessionOverrideAudioRoute_Speaker = 1936747378;
 // or a value of the wrong size.
 int32_t AudioSessionSetProperty(uint32_t inID, uint32_t inDataSize, const void* inData);
 
+// Whether the app may record, as the platform numbers it (four-character codes).
+enum class AVAudioSessionRecordPermission : int64_t {
+  Undetermined = 1970168948,  // 'undt'
+  Denied = 1684369017,        // 'deny'
+  Granted = 1735552628,       // 'grnt'
+};
+
 class AVAudioSession {
  public:
   static AVAudioSession& sharedInstance();
+
+  // The device microphone's record permission; asking shows the system's prompt, whose
+  // answer comes on the main queue (a decided state is answered as it is).
+  AVAudioSessionRecordPermission recordPermission() const;
+  void requestRecordPermission(std::function<void(bool granted)> response);
 
   std::string category() const;
   int64_t categoryOptions() const;

@@ -2,6 +2,10 @@
 
 #include <map>
 
+#include "platform/device/Device.h"
+#include "platform/device/Microphone.h"
+#include "platform/foundation/DispatchQueue.h"
+
 namespace {
 // One object per camera for the whole process, as the platform hands out the same device.
 std::shared_ptr<AVCaptureDevice> deviceAt(AVCaptureDevicePosition position) {
@@ -26,6 +30,46 @@ std::vector<std::shared_ptr<AVCaptureDevice>> AVCaptureDevice::devicesWithMediaT
 std::shared_ptr<AVCaptureDevice> AVCaptureDevice::defaultDeviceWithMediaType(const std::string& mediaType) {
   auto devices = devicesWithMediaType(mediaType);
   return devices.empty() ? nullptr : devices.front();
+}
+
+bool AVCaptureDevice::respondsToAuthorizationStatusForMediaType() { return Device::current().systemMajorVersion() >= 7; }
+
+AVAuthorizationStatus AVCaptureDevice::authorizationStatusForMediaType(const std::string& mediaType) {
+  if (mediaType == AVMediaTypeVideo) {
+    switch (SimulatedCameras::current().permission()) {
+      case CameraPermission::NotDetermined: return AVAuthorizationStatus::NotDetermined;
+      case CameraPermission::Restricted: return AVAuthorizationStatus::Restricted;
+      case CameraPermission::Denied: return AVAuthorizationStatus::Denied;
+      case CameraPermission::Authorized: return AVAuthorizationStatus::Authorized;
+    }
+  }
+  if (mediaType == AVMediaTypeAudio) {
+    switch (Microphone::current().permission()) {
+      case Microphone::Permission::NotDetermined: return AVAuthorizationStatus::NotDetermined;
+      case Microphone::Permission::Denied: return AVAuthorizationStatus::Denied;
+      case Microphone::Permission::Authorized: return AVAuthorizationStatus::Authorized;
+    }
+  }
+  return AVAuthorizationStatus::Authorized;
+}
+
+void AVCaptureDevice::requestAccessForMediaType(const std::string& mediaType,
+                                                std::function<void(bool granted)> completionHandler) {
+  // The user answers the prompt on a later turn; a state already decided is answered as it is.
+  DispatchQueue::main()->async([mediaType, handler = std::move(completionHandler)] {
+    bool granted = true;
+    if (mediaType == AVMediaTypeVideo) {
+      auto& cameras = SimulatedCameras::current();
+      const auto state = cameras.permission();
+      granted = state == CameraPermission::NotDetermined ? cameras.askUser() : state == CameraPermission::Authorized;
+    } else if (mediaType == AVMediaTypeAudio) {
+      auto& microphone = Microphone::current();
+      const auto state = microphone.permission();
+      granted = state == Microphone::Permission::NotDetermined ? microphone.askUser()
+                                                               : state == Microphone::Permission::Authorized;
+    }
+    if (handler) handler(granted);
+  });
 }
 
 CameraPosition AVCaptureDevice::cameraPosition() const {

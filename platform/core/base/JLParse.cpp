@@ -26,3 +26,10 @@ std::optional<double> JL_Parse_GetMeasurement(const nlohmann::json& value, doubl
   if (unit == "%") return reference * number / 100.0;
   return std::nullopt;
 }
+
+bool getMeasure(const std::string& measure, double withStaff, double& value) {
+  auto length = JL_Parse_GetMeasurement(nlohmann::json(measure), withStaff);
+  if (!length) return true;
+  value = *length;
+  return false;
+}

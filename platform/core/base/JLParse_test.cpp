@@ -15,3 +15,13 @@ TEST(JLParse, LengthNotation) {
   };
   for (const auto& c : cases) EXPECT_EQ(JL_Parse_GetMeasurement(c.value, 800), c.points) << c.value.dump();
 }
+
+TEST(JLParse, GetMeasureAnswersYESForTextThatIsNoLength) {
+  double value = -1;
+  EXPECT_FALSE(getMeasure("25%", 200, value));
+  EXPECT_EQ(value, 50);
+  EXPECT_FALSE(getMeasure("12px", 200, value));
+  EXPECT_EQ(value, 12);
+  EXPECT_TRUE(getMeasure("wide", 200, value));
+  EXPECT_EQ(value, 12);  // left alone
+}

@@ -87,3 +87,10 @@ inline constexpr const char* g_qlr_string_longitude = "longitude";
 // Login, payment and share providers as pages list them.
 inline constexpr const char* g_qlr_string_description = "description";
 inline constexpr const char* g_qlr_string_nativeClient = "nativeClient";
+
+// Camera and gallery options.
+inline constexpr const char* g_qlr_string_popover = "popover";
+inline constexpr const char* g_qlr_string_animation = "animation";
+inline constexpr const char* g_qlr_string_filter = "filter";
+inline constexpr const char* g_qlr_string_none = "none";
+inline constexpr const char* g_qlr_string_video = "video";

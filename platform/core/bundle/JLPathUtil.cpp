@@ -75,6 +75,13 @@ std::string JLPathUtil::standardizingPath(const std::string& path) {
   return normal;
 }
 
+bool JLPathUtil::isFile(const std::string& path) {
+  if (path.empty() || path.back() == '/') return false;
+  const std::string name = fs::path(path).filename().string();
+  const auto dot = name.rfind('.');
+  return dot != std::string::npos && dot > 0 && dot + 1 < name.size();
+}
+
 bool JLPathUtil::isPath(const std::string& path, const std::string& insideRoot) {
   const std::string p = standardizingPath(path), root = standardizingPath(insideRoot);
   if (root.empty() || p.empty()) return false;

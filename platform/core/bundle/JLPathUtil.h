@@ -59,6 +59,10 @@ class JLPathUtil {
   // A path in `inPath` named by a fresh UUID, with no file there yet; creates nothing.
   static std::string uniquePathInPath(const std::string& inPath);
 
+  // Whether `path` (a page path, file URL or plain path) names a file rather than a folder:
+  // its last component has an extension ("_doc/a.jpg"; not "_doc/", "_doc/pics" or ".x").
+  static bool isFile(const std::string& path);
+
   // "." and ".." resolved, no trailing "/" (but for "/").
   static std::string standardizingPath(const std::string& path);
   // Whether `path` is `root` or lies inside it ("/a/doc2" is not inside "/a/doc").

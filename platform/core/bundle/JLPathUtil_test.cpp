@@ -135,6 +135,15 @@ TEST_F(JLPathUtilTest, IsPathComparesWholeNames) {
   for (const auto& c : cases) EXPECT_EQ(JLPathUtil::isPath(c.path, c.root), c.inside) << c.path << " in " << c.root;
 }
 
+TEST(JLPathUtilNamesTest, IsFileWhenTheLastComponentHasAnExtension) {
+  const std::pair<const char*, bool> cases[] = {
+      {"_doc/a.jpg", true},  {"/tmp/x/clip.mp4", true}, {"file:///a/b.png", true}, {"a.b/c", false},
+      {"_doc/", false},      {"_doc/pics", false},      {"_doc/.hidden", false},   {"_doc/a.", false},
+      {"", false},
+  };
+  for (auto [path, file] : cases) EXPECT_EQ(JLPathUtil::isFile(path), file) << path;
+}
+
 TEST_F(JLPathUtilTest, OutputFilesAreNamedInFoldersOrTakenAsGiven) {
   fs::create_directories(doc_ + "/existing");
   struct Case {

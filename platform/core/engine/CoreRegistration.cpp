@@ -7,6 +7,7 @@
 #include "platform/foundation/HostLineRegistry.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIPopoverController.h"
 #include "platform/ui/UIResponder.h"
 #include "platform/ui/UIViewController.h"
 
@@ -17,6 +18,7 @@ void registerCoreClasses(ClassTable& table) {
   table.add<UINavigationController>("UINavigationController", "UIViewController");
   table.add<ZPPlugin>("ZPPlugin", "NSObject");
   table.add<QLRNView>("QLRNView", "UIView");
+  table.add<UIPopoverController>("UIPopoverController", "NSObject");
 }
 
 void registerCoreHostLines(HostLineRegistry& lines) {

@@ -62,6 +62,11 @@ class QLRCoreAppWindow {
   void closeFrame(const std::shared_ptr<QLRCoreAppFrame>& frame, const std::string& anitype, double duration);
   void removeFrameFromParent(const std::shared_ptr<QLRCoreAppFrame>& frame);
   void setFrame(const std::shared_ptr<QLRCoreAppFrame>& frame, bool visiable);
+  // Restores web views whose content ended while another screen covered them (the camera's,
+  // the gallery's). Headless web views never end, so nothing needs restoring; calls are
+  // counted for tests.
+  void recoveryCrashWebview() { ++recoveries_; }
+  int TEST_recoveries() const { return recoveries_; }
   // The delegate hears of no show that is still running (its page is closing).
   void removeShowDelegate(const QLRCoreAnimationDelegate* delegate);
   bool isClosing(const std::string& frameID) const { return closing_.count(frameID) > 0; }
@@ -154,4 +159,5 @@ class QLRCoreAppWindow {
   std::shared_ptr<VNQANavMenuView> menuView_;
   std::function<void()> menuDismissBlock_;
   bool barVisible_ = false;
+  int recoveries_ = 0;
 };

@@ -39,6 +39,13 @@ std::optional<VNVideoInfoModel> VNVideoInfoModel::videoInfoWithPath(const std::s
 }
 
 void VNVideoInfoModel::compressVideoWithVideoUrl(const std::string& videoUrl, const std::string& outputPath,
+                                                 std::function<void(const nlohmann::json&)> compressComplete) {
+  const VNVideoTranscodeSettings defaults;
+  compressVideoWithVideoUrl(videoUrl, outputPath, defaults.bitRate, defaults.frameRate, defaults.width, defaults.height,
+                            std::move(compressComplete));
+}
+
+void VNVideoInfoModel::compressVideoWithVideoUrl(const std::string& videoUrl, const std::string& outputPath,
                                                  int64_t withBiteRate, double withFrameRate, double withVideoWidth,
                                                  double withVideoHeight,
                                                  std::function<void(const nlohmann::json&)> compressComplete) {

@@ -40,4 +40,8 @@ struct VNVideoInfoModel {
                                         int64_t withBiteRate, double withFrameRate, double withVideoWidth,
                                         double withVideoHeight,
                                         std::function<void(const nlohmann::json&)> compressComplete);
+  // The same at the compressor's own settings: 1.5 Mbit/s H.264 at 30 frames per second,
+  // the source's size.
+  static void compressVideoWithVideoUrl(const std::string& videoUrl, const std::string& outputPath,
+                                        std::function<void(const nlohmann::json&)> compressComplete);
 };

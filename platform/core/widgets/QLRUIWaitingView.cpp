@@ -6,6 +6,8 @@
 #include "platform/core/widgets/QLRUIWaitingViewDelegate.h"
 #include "platform/core/base/ZPPluginParamHelper.h"
 #include "platform/ui/UIActivityIndicatorView.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIWindow.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITapGestureRecognizer.h"
@@ -49,6 +51,15 @@ std::shared_ptr<QLRUIWaitingView> QLRUIWaitingView::initWithView(const std::shar
         if (auto self = weak.lock()) self->handleTap();
       }));
   return waiting;
+}
+
+std::shared_ptr<QLRUIWaitingView> QLRUIWaitingView::showOverKeyWindow(bool animated) {
+  auto window = UIApplication::sharedApplication()->keyWindow();
+  if (!window) return nullptr;
+  auto overlay = initWithView(window);
+  window->addSubview(overlay);
+  overlay->show(animated);
+  return overlay;
 }
 
 void QLRUIWaitingView::setWaitingOptions(const json& options) {

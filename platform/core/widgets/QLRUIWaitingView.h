@@ -23,6 +23,9 @@ class QLRUIWaitingView : public UIView {
   QLRUIWaitingView();
   // Made to cover `view`'s bounds.
   static std::shared_ptr<QLRUIWaitingView> initWithView(const std::shared_ptr<UIView>& view);
+  // The progress overlay: a wheel without text covering the key window, shown at once;
+  // hide() takes it down. Null when there is no key window.
+  static std::shared_ptr<QLRUIWaitingView> showOverKeyWindow(bool animated);
 
   std::shared_ptr<QLRUIWaitingViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(const std::shared_ptr<QLRUIWaitingViewDelegate>& d) { delegate_ = d; }

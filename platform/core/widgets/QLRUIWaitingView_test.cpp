@@ -67,3 +67,14 @@ TEST_F(QLRUIWaitingViewTest, BadOptionsKeepTheDefaults) {
   EXPECT_GT(view->box()->frame().size.width, 0);
   EXPECT_TRUE(view->isModal());
 }
+
+TEST_F(QLRUIWaitingViewTest, TheProgressOverlayCoversTheKeyWindow) {
+  window()->makeKeyAndVisible();
+  auto overlay = QLRUIWaitingView::showOverKeyWindow(false);
+  ASSERT_TRUE(overlay);
+  EXPECT_EQ(overlay->superview(), window());
+  EXPECT_EQ(overlay->frame(), window()->bounds());
+  EXPECT_TRUE(overlay->isShowing());
+  overlay->hide(false);
+  EXPECT_FALSE(overlay->isShowing());
+}
