@@ -76,6 +76,7 @@ void QLRCoreAppFrame::loadPage(const std::string& url, const std::optional<std::
   auto self = selfAs<QLRCoreAppFrame>();  // the page's script may close its window
   // New navigations may be intercepted; going back, forward or reloading is not.
   if (addToHistory && interceptsUrlLoading(url)) return;
+  pendingLoadURL_.reset();
   auto app = this->app();
   if (withBaseURL) setBaseURL(*withBaseURL);
   setCurrenLocationHref(url);
@@ -146,6 +147,7 @@ void QLRCoreAppFrame::reload() {
 
 void QLRCoreAppFrame::loadData(std::vector<uint8_t> data, std::string MIMEType, std::string textEncodingName,
                                std::optional<std::string> baseURL) {
+  pendingLoadURL_.reset();
   setCurrenLocationHref(baseURL.value_or("about:blank"));
   webEngine().didStartLoad(*currenLocationHref());
   pageWillLoad();

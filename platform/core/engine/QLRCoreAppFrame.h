@@ -170,11 +170,14 @@ class QLRCoreAppFrame : public NSObject {
   void updateSubNViews(const nlohmann::json& descriptions);
   // Lays out the child windows and the placed native views by their options.
   void layoutApplyOptions();
-  // A window made not to load at once keeps its URL until it is first shown.
+  // A window keeps its URL until it loads: when first shown, or, made to load at once, when
+  // the main queue turns.
   void setPendingLoadURL(std::optional<std::string> url) { pendingLoadURL_ = std::move(url); }
   const std::optional<std::string>& pendingLoadURL() const { return pendingLoadURL_; }
-  // Loads the kept URL, once; whether it did.
+  // Loads the kept URL, once; whether it did. A load started in the meantime replaces it.
   bool loadIfPending();
+  // The same on the next main-queue turn; nothing once the window has closed.
+  void loadPendingOnMain();
 
   // ---- title bar (QLRCoreAppFrameTitleNView.cpp) ----
   // Each takes the page's whole argument list: slot 1 the parameters, which the title bar reads.
