@@ -32,6 +32,16 @@ void QLRCoreAppFrame::setBaseURL(std::string url) {
   baseURL_ = std::move(url);
 }
 
+std::optional<std::string> QLRCoreAppFrame::currenLocationHref() const {
+  std::lock_guard lock(mutex_);
+  return locationHref_;
+}
+
+void QLRCoreAppFrame::setCurrenLocationHref(std::optional<std::string> href) {
+  std::lock_guard lock(mutex_);
+  locationHref_ = std::move(href);
+}
+
 void QLRCoreAppFrame::onMain(std::function<void(QLRCoreAppFrame&)> work) {
   DispatchQueue::main()->async([weak = weakAs<QLRCoreAppFrame>(), work = std::move(work)] {
     auto self = weak.lock();

@@ -105,8 +105,9 @@ class QLRCoreAppFrame : public NSObject {
   // The window's own animation duration, in seconds.
   double duration() const { return duration_; }
   void setDuration(double seconds) { duration_ = seconds; }
-  const std::optional<std::string>& currenLocationHref() const { return locationHref_; }
-  void setCurrenLocationHref(std::optional<std::string> href) { locationHref_ = std::move(href); }
+  // Where the page's last load went (any thread: the bridge's gate reads it).
+  std::optional<std::string> currenLocationHref() const;
+  void setCurrenLocationHref(std::optional<std::string> href);
   const std::optional<std::string>& docTitle() const { return docTitle_; }
   void setDocTitle(std::optional<std::string> title) { docTitle_ = std::move(title); }
   // Places the window's view in `bounds` by its styles: "top", "left", "bottom", "right",
@@ -264,6 +265,7 @@ class QLRCoreAppFrame : public NSObject {
   bool titleUnderStatusBar_ = false;  // main thread only
   mutable std::mutex mutex_;
   std::string baseURL_;  // guarded by mutex_
+  std::optional<std::string> locationHref_;  // guarded by mutex_
   std::shared_ptr<QLRWebEngine> webEngine_;  // main thread only
   // Window attributes, main thread only.
   std::shared_ptr<UIView> view_;
@@ -277,7 +279,6 @@ class QLRCoreAppFrame : public NSObject {
   std::optional<std::string> opener_;
   nlohmann::json options_ = nlohmann::json::object();
   double duration_ = 0.3;
-  std::optional<std::string> locationHref_;
   std::optional<std::string> docTitle_;
   bool preventLayout_ = false;
   std::optional<LoadedData> loadedData_;

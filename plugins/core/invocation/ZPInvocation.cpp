@@ -55,7 +55,7 @@ bool ZPInvocation::frameCanInvocate() const {
   auto app = appContext();
   if (!app || !app->isQuickrun()) return true;
   auto frame = JSFrameContext();
-  return frame && frame->baseURL().starts_with("file:");
+  return frame && frame->webEngine().pageurl().starts_with("file:");
 }
 
 std::optional<std::string> ZPInvocation::__trackObject(std::shared_ptr<NSObject> object, std::optional<std::string> key) {

@@ -293,6 +293,15 @@ TEST_F(ZPInvocationTest, QuickrunAppsServeFilePagesOnly) {
   web->setBaseURL("https://example.test/app/");
   EXPECT_EQ(sync("__inheritList", {"NSArray"}, web), nullptr);
   EXPECT_EQ(sync("__newObject", {"NSArray"}, web), nullptr);
+  // The page's own address counts, not a "file:" base it was given.
+  auto remote = app()->openFrame("remote");
+  remote->loadPage("http://x/", std::nullopt, std::nullopt);
+  EXPECT_TRUE(remote->baseURL().starts_with("file:"));
+  EXPECT_EQ(sync("import", {"NSObject"}, remote), nullptr);
+  EXPECT_EQ(sync("__newObject", {"NSArray"}, remote), nullptr);
+  auto local = app()->openFrame("local");
+  local->setCurrenLocationHref("file:///app/www/index.html");
+  EXPECT_EQ(sync("__inheritList", {"NSArray"}, local), json({"NSArray", "NSObject"}));
   EXPECT_EQ(sync("getAttribute", json::array(), web), "<none>") << "no gate, no value";
 }
 }  // namespace
