@@ -78,8 +78,11 @@ std::shared_ptr<QLRCoreAppFrame> QLRCoreApp::createWebview(const std::optional<s
   frame->setOptions(withOptions.styels);
   frame->setOpener(withOptions.openedWebviewId);
   if (withOptions.baseUrl) frame->setBaseURL(*withOptions.baseUrl);
-  if (url && withOptions.immediatelyLoad) frame->loadPage(*url, withOptions.baseUrl, std::nullopt);
-  else if (url) frame->setPendingLoadURL(*url);  // loads when first shown in its group
+  if (!url) return frame;
+  // Kept until first shown in its group, or, loading at once, until the main queue turns (as a
+  // web view's load begins): the creator keeps its ids in the window before the first event.
+  frame->setPendingLoadURL(*url);
+  if (withOptions.immediatelyLoad) frame->loadPendingOnMain();
   return frame;
 }
 

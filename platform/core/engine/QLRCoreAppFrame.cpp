@@ -32,6 +32,16 @@ void QLRCoreAppFrame::setBaseURL(std::string url) {
   baseURL_ = std::move(url);
 }
 
+std::optional<std::string> QLRCoreAppFrame::currenLocationHref() const {
+  std::lock_guard lock(mutex_);
+  return locationHref_;
+}
+
+void QLRCoreAppFrame::setCurrenLocationHref(std::optional<std::string> href) {
+  std::lock_guard lock(mutex_);
+  locationHref_ = std::move(href);
+}
+
 void QLRCoreAppFrame::onMain(std::function<void(QLRCoreAppFrame&)> work) {
   DispatchQueue::main()->async([weak = weakAs<QLRCoreAppFrame>(), work = std::move(work)] {
     auto self = weak.lock();
@@ -76,6 +86,7 @@ void QLRCoreAppFrame::loadPage(const std::string& url, const std::optional<std::
   auto self = selfAs<QLRCoreAppFrame>();  // the page's script may close its window
   // New navigations may be intercepted; going back, forward or reloading is not.
   if (addToHistory && interceptsUrlLoading(url)) return;
+  pendingLoadURL_.reset();
   auto app = this->app();
   if (withBaseURL) setBaseURL(*withBaseURL);
   setCurrenLocationHref(url);
@@ -146,6 +157,7 @@ void QLRCoreAppFrame::reload() {
 
 void QLRCoreAppFrame::loadData(std::vector<uint8_t> data, std::string MIMEType, std::string textEncodingName,
                                std::optional<std::string> baseURL) {
+  pendingLoadURL_.reset();
   setCurrenLocationHref(baseURL.value_or("about:blank"));
   webEngine().didStartLoad(*currenLocationHref());
   pageWillLoad();

@@ -105,8 +105,9 @@ class QLRCoreAppFrame : public NSObject {
   // The window's own animation duration, in seconds.
   double duration() const { return duration_; }
   void setDuration(double seconds) { duration_ = seconds; }
-  const std::optional<std::string>& currenLocationHref() const { return locationHref_; }
-  void setCurrenLocationHref(std::optional<std::string> href) { locationHref_ = std::move(href); }
+  // Where the page's last load went (any thread: the bridge's gate reads it).
+  std::optional<std::string> currenLocationHref() const;
+  void setCurrenLocationHref(std::optional<std::string> href);
   const std::optional<std::string>& docTitle() const { return docTitle_; }
   void setDocTitle(std::optional<std::string> title) { docTitle_ = std::move(title); }
   // Places the window's view in `bounds` by its styles: "top", "left", "bottom", "right",
@@ -170,11 +171,14 @@ class QLRCoreAppFrame : public NSObject {
   void updateSubNViews(const nlohmann::json& descriptions);
   // Lays out the child windows and the placed native views by their options.
   void layoutApplyOptions();
-  // A window made not to load at once keeps its URL until it is first shown.
+  // A window keeps its URL until it loads: when first shown, or, made to load at once, when
+  // the main queue turns.
   void setPendingLoadURL(std::optional<std::string> url) { pendingLoadURL_ = std::move(url); }
   const std::optional<std::string>& pendingLoadURL() const { return pendingLoadURL_; }
-  // Loads the kept URL, once; whether it did.
+  // Loads the kept URL, once; whether it did. A load started in the meantime replaces it.
   bool loadIfPending();
+  // The same on the next main-queue turn; nothing once the window has closed.
+  void loadPendingOnMain();
 
   // ---- title bar (QLRCoreAppFrameTitleNView.cpp) ----
   // Each takes the page's whole argument list: slot 1 the parameters, which the title bar reads.
@@ -261,6 +265,7 @@ class QLRCoreAppFrame : public NSObject {
   bool titleUnderStatusBar_ = false;  // main thread only
   mutable std::mutex mutex_;
   std::string baseURL_;  // guarded by mutex_
+  std::optional<std::string> locationHref_;  // guarded by mutex_
   std::shared_ptr<QLRWebEngine> webEngine_;  // main thread only
   // Window attributes, main thread only.
   std::shared_ptr<UIView> view_;
@@ -274,7 +279,6 @@ class QLRCoreAppFrame : public NSObject {
   std::optional<std::string> opener_;
   nlohmann::json options_ = nlohmann::json::object();
   double duration_ = 0.3;
-  std::optional<std::string> locationHref_;
   std::optional<std::string> docTitle_;
   bool preventLayout_ = false;
   std::optional<LoadedData> loadedData_;

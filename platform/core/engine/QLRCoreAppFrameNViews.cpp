@@ -99,3 +99,7 @@ bool QLRCoreAppFrame::loadIfPending() {
   loadPage(url, std::nullopt, std::nullopt);
   return true;
 }
+
+void QLRCoreAppFrame::loadPendingOnMain() {
+  onMain([](QLRCoreAppFrame& frame) { frame.loadIfPending(); });
+}

@@ -215,6 +215,13 @@ void QLRWebEngine::evaluateJavaScript(
     completionHandler(result.value, std::nullopt);
 }
 
+std::string QLRWebEngine::pageurl() const {
+  auto frame = frame_.lock();
+  if (!frame) return {};
+  auto href = frame->currenLocationHref();
+  return href ? *href : frame->baseURL();
+}
+
 void QLRWebEngine::didStartLoad(const std::string& url) {
   if (!history_.empty()) history_.resize(historyIndex_ + 1);
   history_.push_back(url);

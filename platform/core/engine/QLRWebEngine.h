@@ -53,6 +53,9 @@ class QLRWebEngine {
   int64_t TEST_stopCount() const { return stopCount_; }
   // The URL of the current page; empty before any load.
   std::string requestURL() const { return history_.empty() ? std::string() : history_[historyIndex_]; }
+  // The address of the page shown: where its last load went (a script file or HTML page as
+  // the file it was read from), or, before any load, its frame's base folder.
+  std::string pageurl() const;
 
   // A closing page's engine lays nothing out any more.
   bool preventLayout() const { return preventLayout_; }

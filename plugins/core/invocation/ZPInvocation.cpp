@@ -17,6 +17,7 @@
 #include "platform/runtime/NSString.h"
 #include "platform/runtime/ObjCClassBuilder.h"
 #include "platform/runtime/ObjCRuntime.h"
+#include "platform/ui/UIView.h"
 #include "plugins/core/invocation/JSImplements.h"
 #include "plugins/core/invocation/ZPFFIArgument.h"
 #include "plugins/core/invocation/ZPInvocationUIClasses.h"
@@ -55,7 +56,7 @@ bool ZPInvocation::frameCanInvocate() const {
   auto app = appContext();
   if (!app || !app->isQuickrun()) return true;
   auto frame = JSFrameContext();
-  return frame && frame->baseURL().starts_with("file:");
+  return frame && frame->webEngine().pageurl().starts_with("file:");
 }
 
 std::optional<std::string> ZPInvocation::__trackObject(std::shared_ptr<NSObject> object, std::optional<std::string> key) {
@@ -260,9 +261,10 @@ ZPSyncResult ZPInvocation::__exec(const ZPMethod& command) {
 
 ZPSyncResult ZPInvocation::__vexoSetAttribute(const ZPMethod& command) {
   if (!frameCanInvocate()) return null();
+  // "set", the name with its first letter in upper case, ":"; an empty name gives "set:".
   std::string name = text(slot(command, 1));
-  if (name.empty()) return null();
-  std::string selector = "set" + std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])))) + name.substr(1) + ":";
+  if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  const std::string selector = "set" + name + ":";
   return answer(__object(text(slot(command, 0)), selector, argumentList(slot(command, 2))));
 }
 
@@ -301,23 +303,24 @@ ZPSyncResult ZPInvocation::implements(const ZPMethod& command) {
 
 ZPSyncResult ZPInvocation::currentWebview(const ZPMethod&) {
   if (!frameCanInvocate()) return null();
-  auto frame = JSFrameContext();
-  if (!frame) return null();
-  auto key = __trackObject(frame);
-  if (!key) return null();
-  trackFrameObject(*key, frame);
-  return answer(json{{"type", "object"}, {"className", objc::classNameOf(*frame)}, {"value", *key}});
+  return answer(webviewObject(JSFrameContext()));
 }
 
 ZPSyncResult ZPInvocation::getWebviewById(const ZPMethod& command) {
   if (!frameCanInvocate()) return null();
   auto app = appContext();
   auto frame = app ? app->frameWithId(text(slot(command, 0))) : nullptr;
-  if (!frame || frame->isClosed()) return null();
-  auto key = __trackObject(frame);
-  if (!key) return null();
+  if (frame && frame->isClosed()) frame = nullptr;
+  return answer(webviewObject(frame));
+}
+
+json ZPInvocation::webviewObject(const std::shared_ptr<QLRCoreAppFrame>& frame) {
+  std::shared_ptr<NSObject> webview = frame ? frame->webEngine().webview() : nullptr;
+  auto key = webview ? __trackObject(webview) : std::nullopt;
+  if (!key) return nullptr;
+  // Indexed by its page, which owns the engine and so the view: it leaves when the page closes.
   trackFrameObject(*key, frame);
-  return answer(json{{"type", "object"}, {"className", objc::classNameOf(*frame)}, {"value", *key}});
+  return json{{"type", "object"}, {"className", objc::classNameOf(*webview)}, {"value", *key}};
 }
 
 ZPSyncResult ZPInvocation::__release(const ZPMethod& command) {
@@ -376,11 +379,6 @@ void registerZPInvocation(ClassTable& table) {
   registerInvocationUIClasses(table);
   table.add<ZPStruct>("ZPStruct", "NSObject");
   table.add<JSImplements>("JSImplements", "NSObject");
-  if (!table.contains("QLRCoreAppFrame")) {
-    ObjCClassBuilder<QLRCoreAppFrame>(table, "QLRCoreAppFrame", "NSObject")
-        .method("frameID", +[](QLRCoreAppFrame& frame) { return frame.frameID(); })
-        .method("baseURL", +[](QLRCoreAppFrame& frame) { return frame.baseURL(); });
-  }
   using Z = ZPInvocation;
   table.add<ZPInvocation>("ZPInvocation", "ZPPlugin")
       .method("import:", &Z::import)

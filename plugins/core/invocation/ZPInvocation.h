@@ -18,6 +18,7 @@
 class ClassTable;
 class NSBlock;
 class NSInvocation;
+class QLRCoreAppFrame;
 
 class ZPInvocation : public ZPPlugin {
  public:
@@ -43,7 +44,7 @@ class ZPInvocation : public ZPPlugin {
   ZPSyncResult setAttribute(const ZPMethod& command);
 
   // ---- the bridge's own operations (any thread) ----
-  // NO for a quickrun app's page that was not loaded from a "file:" address.
+  // NO for a quickrun app's page whose address (its web engine's page URL) is not "file:".
   bool frameCanInvocate() const;
   // Tracks under `key`, or under a new "native_%d" key; nothing for nil or a refused gate.
   std::optional<std::string> __trackObject(std::shared_ptr<NSObject> object, std::optional<std::string> key = std::nullopt);
@@ -69,6 +70,8 @@ class ZPInvocation : public ZPPlugin {
   nlohmann::json callClassMethod(const ZPMethod& command, bool metaSignature, bool& raised);
   std::shared_ptr<NSBlock> makeBlock(std::string encoding, std::string callbackId);
   void doFrameClose(const NSObject* frame);
+  // The frame's web view in the object form, tracked for its page; null without one.
+  nlohmann::json webviewObject(const std::shared_ptr<QLRCoreAppFrame>& frame);
 
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<NSObject>> objTable_;  // guarded by mutex_

@@ -78,15 +78,28 @@ TEST(ZPInvocationHostTest, WebviewObjectsLeaveWithTheirPage) {
   auto run = runHost(sandbox.path(),
                      {kHelper, evalLine("p2", "var here = 1;"),
                       evalLine("p1", "var w = JSON.parse(S('getWebviewById', ['p2'])); var o = JSON.parse(S('__newObject', ['NSMutableArray']));"
-                                     "console.log(w.className, S('__exec', [w.value, 'frameID', []]))"),
+                                     "var c = JSON.parse(S('currentWebview', []));"
+                                     "S('__vexoSetAttribute', [w.value, 'alpha', [{type: 'number', value: 0.5}]]);"
+                                     "console.log(w.className, c.className, S('__vexoGetAttribute', [w.value, 'alpha']),"
+                                     "  S('__vexoGetAttribute', [c.value, 'alpha']))"),
                       R"x({"close": "p2"})x",
-                      evalLine("p1", "console.log(S('__exec', [w.value, 'frameID', []]), S('__exec', [o.value, 'count', []]))"),
+                      evalLine("p1", "console.log(S('__exec', [w.value, 'alpha', []]), S('__exec', [o.value, 'count', []]))"),
                       evalLine("p1", "S('__release', [o.value]); console.log(S('__exec', [o.value, 'count', []]))")});
   EXPECT_EQ(run.lines, (std::vector<std::string>{
-                           R"x({"page":"p1","console":"QLRCoreAppFrame {\"type\":\"basic\",\"value\":\"p2\"}"})x",
+                           R"x({"page":"p1","console":"QLRWebView QLRWebView {\"type\":\"basic\",\"value\":0.5} {\"type\":\"basic\",\"value\":1.0}"})x",
                            R"x({"page":"p1","console":"null {\"type\":\"basic\",\"value\":0}"})x",
                            R"x({"page":"p1","console":"null"})x",
                        }));
+}
+
+TEST(ZPInvocationHostTest, AnEmptyPropertyNameSetsThroughSetColon) {
+  TempDir sandbox;
+  // "set:" is the selector; an object without it answers {}, an unknown key null.
+  auto run = runHost(sandbox.path(),
+                     {kHelper, evalLine("p1", "var a = JSON.parse(S('__newObject', ['NSMutableArray'])).value;"
+                                              "console.log(S('__vexoSetAttribute', [a, '', [{type: 'number', value: 1}]]),"
+                                              "  S('__vexoSetAttribute', ['native_none', '', []]))")});
+  EXPECT_EQ(run.lines, (std::vector<std::string>{R"x({"page":"p1","console":"{} null"})x"}));
 }
 
 TEST(ZPInvocationHostTest, QuickrunAppsServeFilePages) {
@@ -94,8 +107,20 @@ TEST(ZPInvocationHostTest, QuickrunAppsServeFilePages) {
   TempDir bundle;
   std::filesystem::copy(sampleBundlePath(), bundle.path(), std::filesystem::copy_options::recursive);
   std::ofstream(bundle.path() + "/app.json") << R"({"id": "VXSample", "name": "Vexo Sample", "quickrun": true})";
-  auto run = runHost(sandbox.path(), {kHelper, evalLine("p1", "console.log(S('__inheritList', ['NSMutableArray']))")},
+  const std::string helper = "function S(a, args) { return __vexoBridge.execSync('Invocation', a, args); }";
+  // The gate reads each page's own address: a web window keeps no "file:" base of its opener.
+  auto run = runHost(sandbox.path(),
+                     {kHelper, evalLine("p1", "console.log(S('__inheritList', ['NSMutableArray']))"),
+                      evalLine("p1", "__vexoBridge.exec('UI', 'NWindow', ['web', ['http://x/', {}]]);"
+                                     "__vexoBridge.exec('UI', 'NWindow', ['local', ['_www/window.html', {}]]);"),
+                      evalLine("web", helper + "console.log(S('import', ['NSObject']), S('__newObject', ['NSMutableArray']))"),
+                      evalLine("local", helper + "console.log(JSON.parse(S('__newObject', ['NSMutableArray'])).className)")},
                      bundle.path());
-  EXPECT_EQ(run.lines, (std::vector<std::string>{R"x({"page":"p1","console":"[\"NSMutableArray\",\"NSArray\",\"NSObject\"]"})x"}));
+  EXPECT_EQ(run.lines, (std::vector<std::string>{
+                           R"x({"page":"p1","console":"[\"NSMutableArray\",\"NSArray\",\"NSObject\"]"})x",
+                           R"x({"page":"local","console":"window.html and js/window.js ran"})x",
+                           R"x({"page":"web","console":"null null"})x",
+                           R"x({"page":"local","console":"NSMutableArray"})x",
+                       }));
 }
 }  // namespace

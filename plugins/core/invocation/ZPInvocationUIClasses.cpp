@@ -1,5 +1,6 @@
 #include "plugins/core/invocation/ZPInvocationUIClasses.h"
 
+#include "platform/core/engine/QLRWebView.h"
 #include "platform/runtime/NSArray.h"
 #include "platform/runtime/ObjCClassBuilder.h"
 #include "platform/ui/UILabel.h"
@@ -47,4 +48,6 @@ void registerInvocationUIClasses(ClassTable& table) {
   ObjCClassBuilder<UILabel>(table, "UILabel", "UIView", table.contains("UILabel"))
       .method("text", &text)
       .method("setText:", &setText);
+  // A page's own web view (currentWebview:) answers as the view it is.
+  if (!table.contains("QLRWebView")) table.add<QLRWebView>("QLRWebView", "UIView");
 }

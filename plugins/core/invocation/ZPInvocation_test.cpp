@@ -38,6 +38,7 @@ namespace {
 class IVProbe : public NSObject {
  public:
   void setX(int32_t x) { x_ = x; }
+  void set(int32_t x) { x_ = -x; }
   int32_t x() const { return x_; }
   double half(double d) { return d / 2; }
   int32_t asInt(int32_t i) { return i; }
@@ -64,6 +65,7 @@ class ZPInvocationTest : public RunningCoreFixture {
     registerZPInvocation(table);
     ObjCClassBuilder<IVProbe>(table, "IVProbe", "NSObject")
         .method("setX:", &IVProbe::setX)
+        .method("set:", &IVProbe::set)
         .method("x", &IVProbe::x)
         .method("half:", &IVProbe::half)
         .method("asInt:", &IVProbe::asInt)
@@ -111,7 +113,7 @@ TEST_F(ZPInvocationTest, KeysComeFromOneCounterAcrossBridges) {
 
 TEST_F(ZPInvocationTest, ClassesMethodsAndAnswerForms) {
   auto imported = sync("import", {"IVProbe"});
-  EXPECT_EQ(imported["InstanceMethod"], json({"setX:", "x", "half:", "asInt:", "pair", "sumPair:", "nothing", "nullText", "badText", "runBlock:"}));
+  EXPECT_EQ(imported["InstanceMethod"], json({"setX:", "set:", "x", "half:", "asInt:", "pair", "sumPair:", "nothing", "nullText", "badText", "runBlock:"}));
   EXPECT_EQ(imported["ClassMethod"], json({"ping"}));
   EXPECT_EQ(sync("invoke", {"IVProbe", "ping", json::array()}), json::object()) << "void through invoke: is {}";
   EXPECT_EQ(sync("import", {"NoSuchClass"}), json::object());
@@ -146,6 +148,12 @@ TEST_F(ZPInvocationTest, ArgumentsByDeclaredType) {
   auto probe = sync("__newObject", {"IVProbe"})["value"];
   EXPECT_EQ(sync("__vexoSetAttribute", {probe, "x", json::array({{{"type", "number"}, {"value", 41}}})}), nullptr);
   EXPECT_EQ(sync("__vexoGetAttribute", {probe, "x"}), json({{"type", "basic"}, {"value", 41}})) << "setX: was called";
+  // An empty property name builds "set:", answered as any other selector.
+  EXPECT_EQ(sync("__vexoSetAttribute", {probe, "", json::array({{{"type", "number"}, {"value", 5}}})}), nullptr);
+  EXPECT_EQ(sync("__vexoGetAttribute", {probe, "x"})["value"], -5) << "set: was called";
+  auto noSetter = sync("__newObject", {"NSMutableArray"})["value"];
+  EXPECT_EQ(sync("__vexoSetAttribute", {noSetter, "", json::array()}), json::object()) << "no set: to answer";
+  EXPECT_EQ(sync("__vexoSetAttribute", {"native_none", "", json::array()}), nullptr) << "unknown key";
   EXPECT_EQ(sync("__exec", {probe, "asInt:", json::array({{{"type", "number"}, {"value", 3.9}}})})["value"], 3);
   EXPECT_EQ(sync("__exec", {probe, "half:", json::array({{{"type", "number"}, {"value", 3.9}}})})["value"], 1.95);
   EXPECT_EQ(sync("__exec", {probe, "asInt:", json::array({{{"type", "boolean"}, {"value", true}}})})["value"], 1);
@@ -273,13 +281,20 @@ TEST_F(ZPInvocationTest, ImplementsForwardsToTheFirstCallbackFromAnyThread) {
 TEST_F(ZPInvocationTest, WebviewObjectsLeaveWithTheirPage) {
   auto other = app()->openFrame("p2");
   auto view = sync("getWebviewById", {"p2"});
-  EXPECT_EQ(view["className"], "QLRCoreAppFrame");
+  EXPECT_EQ(view["className"], "QLRWebView");
+  EXPECT_EQ(bridge(page)->objectForKey(view["value"].get<std::string>()), other->webEngine().webview());
+  EXPECT_EQ(sync("getWebviewById", {"nobody"}), nullptr);
   auto own = sync("currentWebview", json::array());
-  EXPECT_EQ(sync("__exec", {own["value"], "frameID", json::array()})["value"], "p1");
+  EXPECT_EQ(own["className"], "QLRWebView");
+  EXPECT_EQ(bridge(page)->objectForKey(own["value"].get<std::string>()), page->webEngine().webview());
+  // The page reaches the view's members.
+  sync("__vexoSetAttribute", {own["value"], "tag", json::array({{{"type", "number"}, {"value", 7}}})});
+  EXPECT_EQ(page->webEngine().webview()->tag(), 7);
   auto made = sync("__newObject", {"NSMutableDictionary"})["value"];
-  EXPECT_EQ(sync("__exec", {view["value"], "frameID", json::array()})["value"], "p2");
+  EXPECT_EQ(sync("__exec", {view["value"], "isHidden", json::array()})["value"], false);
   app()->closeFrame("p2");
-  EXPECT_EQ(sync("__exec", {view["value"], "frameID", json::array()}), nullptr);
+  EXPECT_EQ(sync("__exec", {view["value"], "isHidden", json::array()}), nullptr);
+  EXPECT_EQ(sync("__exec", {own["value"], "tag", json::array()})["value"], 7) << "the own page is open";
   EXPECT_EQ(sync("__exec", {made, "count", json::array()})["value"], 0) << "other objects stay";
   EXPECT_EQ(sync("__release", json::array({made})), nullptr);
   EXPECT_EQ(sync("__exec", {made, "count", json::array()}), nullptr);
@@ -293,6 +308,15 @@ TEST_F(ZPInvocationTest, QuickrunAppsServeFilePagesOnly) {
   web->setBaseURL("https://example.test/app/");
   EXPECT_EQ(sync("__inheritList", {"NSArray"}, web), nullptr);
   EXPECT_EQ(sync("__newObject", {"NSArray"}, web), nullptr);
+  // The page's own address counts, not a "file:" base it was given.
+  auto remote = app()->openFrame("remote");
+  remote->loadPage("http://x/", std::nullopt, std::nullopt);
+  EXPECT_TRUE(remote->baseURL().starts_with("file:"));
+  EXPECT_EQ(sync("import", {"NSObject"}, remote), nullptr);
+  EXPECT_EQ(sync("__newObject", {"NSArray"}, remote), nullptr);
+  auto local = app()->openFrame("local");
+  local->setCurrenLocationHref("file:///app/www/index.html");
+  EXPECT_EQ(sync("__inheritList", {"NSArray"}, local), json({"NSArray", "NSObject"}));
   EXPECT_EQ(sync("getAttribute", json::array(), web), "<none>") << "no gate, no value";
 }
 }  // namespace

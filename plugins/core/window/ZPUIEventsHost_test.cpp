@@ -85,6 +85,11 @@ TEST(ZPUIEventsHostTest, EveryEventReachesTheListeningPage) {
       }));
   const std::string record = R"({"extras":{},"id":null,"uuid":"w1"})";
   EXPECT_EQ(lines, (std::vector<json>{
+                       // The window's first load, which begins once the creating script is done.
+                       consoleLine("p1", R"(cbw {"evt":"loading"})"),
+                       consoleLine("p1", R"(cbw {"evt":"rendering"})"),
+                       consoleLine("p1", R"(cbw {"evt":"loaded"})"),
+                       consoleLine("p1", R"(cbw {"evt":"rendered"})"),
                        consoleLine("p1", R"(cbg {"args":{"selectIndex":1},"evt":"selectchanged"})"),
                        consoleLine("p1", R"(cbg {"args":{"selectIndex":0},"evt":"selectchanged"})"),
                        consoleLine("p1", R"(cbw {"args":{"progress":42},"evt":"progressChanged"})"),
@@ -110,6 +115,34 @@ TEST(ZPUIEventsHostTest, EveryEventReachesTheListeningPage) {
                        consoleLine("p1", R"(cbw {"evt":"pullToRefresh"})"),
                        consoleLine("p1", R"(cbw {"evt":"hide"})"),
                        consoleLine("p1", R"(cbw {"evt":"close"})"),
+                   }));
+}
+
+TEST(ZPUIEventsHostTest, TheCreatingPageHearsTheFirstLoadOfItsWindow) {
+  TempDir sandbox;
+  auto lines = pageAndHostLines(runHostJSON(
+      sandbox.path(),
+      {
+          evalLine("p1", kHelpers),
+          // Listening before the window exists, and right after creating it, in the same script.
+          evalLine("p1",
+                   "hear('cbw'); ['loading', 'rendering', 'loaded', 'rendered'].forEach(function (e) { listen('w1', e); });"
+                   "act('NWindow', ['w1', ['_www/window.html', {}, 'cbw']]); console.log('created');"),
+          evalLine("p1",
+                   "hear('cb2'); act('NWindow', ['w2', ['_www/missing.html', {}, 'cb2']]);"
+                   "listen('w2', 'loading'); listen('w2', 'failed');"),
+          // A window made without a callback id delivers nothing.
+          evalLine("p1", "act('NWindow', ['w3', ['', {}]]); listen('w3', 'loaded');"),
+      }));
+  EXPECT_EQ(lines, (std::vector<json>{
+                       consoleLine("p1", "created"),
+                       consoleLine("w1", "window.html and js/window.js ran"),
+                       consoleLine("p1", R"(cbw {"evt":"loading"})"),
+                       consoleLine("p1", R"(cbw {"evt":"rendering"})"),
+                       consoleLine("p1", R"(cbw {"evt":"loaded"})"),
+                       consoleLine("p1", R"(cbw {"evt":"rendered"})"),
+                       consoleLine("p1", R"(cb2 {"evt":"loading"})"),
+                       consoleLine("p1", R"(cb2 {"evt":"failed"})"),
                    }));
 }
 

@@ -97,8 +97,9 @@ TEST(ZPUIHostTest, AWindowPageRunsItsScriptsAndShowsItsPage) {
       {
           evalLine("p1", kHelpers),
           evalLine("p1", "act('NWindow', ['w1', ['_www/window.html', {}]]);"
-                         "act('NWindow', ['w2', ['_www/missing.html', {}]]);"
-                         "console.log(ask('getTitle', ['w1']), JSON.parse(ask('getUrl', ['w1'])).split('/').pop());"
+                         "act('NWindow', ['w2', ['_www/missing.html', {}]]);"),
+          // The windows load once the creating script is done.
+          evalLine("p1", "console.log(ask('getTitle', ['w1']), JSON.parse(ask('getUrl', ['w1'])).split('/').pop());"
                          "act('show', ['w1', ['none', 0]]);"),
           {{"advance", 0.1}},
           {{"snapshot", shot}},

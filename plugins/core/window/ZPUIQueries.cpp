@@ -119,7 +119,8 @@ ZPSyncResult ZPUI::JSWindow_Sync_getOption(const json& args) {
 ZPSyncResult ZPUI::JSWindow_Sync_getUrl(const json& args) {
   if (!args.is_array() || args.empty()) return std::nullopt;
   auto frame = targetWindow(args);
-  return resultWithString(frame && frame->currenLocationHref() ? *frame->currenLocationHref() : "");
+  auto href = frame ? frame->currenLocationHref() : std::nullopt;
+  return resultWithString(href.value_or(""));
 }
 
 ZPSyncResult ZPUI::JSWindow_Sync_getTitle(const json& args) {

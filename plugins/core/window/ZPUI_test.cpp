@@ -266,6 +266,27 @@ TEST_F(ZPUITest, ClearGivesTheWindowAFreshPage) {
   EXPECT_EQ(w->webEngine().evaluate("typeof kept").value, "undefined");
 }
 
+TEST_F(ZPUITest, AWindowBeginsToLoadOnceItsCreatorHasKeptItsCallbackId) {
+  ui->JSWindow_NWindow(json::array({"w1", json::array({"https://a.test/first", json::object(), "cb"})}));
+  auto w1 = app()->frameWithId("w1");
+  ASSERT_TRUE(w1);
+  EXPECT_FALSE(w1->currenLocationHref()) << "not begun within the creating call";
+  EXPECT_EQ(w1->callBackHash()["p1"], "cb");
+  runUntilIdle();
+  EXPECT_EQ(w1->currenLocationHref(), "https://a.test/first");
+  // A load the page starts before then replaces the first one; a closed window loads nothing.
+  ui->JSWindow_NWindow(json::array({"w2", json::array({"https://a.test/first", json::object()})}));
+  ui->JSWindow_load(json::array({"w2", json::array({"https://a.test/second"})}));
+  ui->JSWindow_NWindow(json::array({"w3", json::array({"https://a.test/first", json::object()})}));
+  auto w2 = app()->frameWithId("w2");
+  auto w3 = app()->frameWithId("w3");
+  app()->closeFrame("w3");
+  runUntilIdle();
+  EXPECT_EQ(w2->currenLocationHref(), "https://a.test/second");
+  EXPECT_FALSE(w2->webEngine().canGoBack());
+  EXPECT_FALSE(w3->currenLocationHref());
+}
+
 TEST_F(ZPUITest, LoadStopsTheLoadInProgressFirst) {
   auto w = open("w1");
   const auto stops = w->webEngine().TEST_stopCount();

@@ -166,4 +166,24 @@ TEST(AudioPlayerHost, NowPlayingAndRemoteCommandsUntilThePlayerCloses) {
             "\"press\" is \"play\", \"pause\", \"nextTrack\", \"previousTrack\" or \"togglePlayPause\"");
 }
 
+TEST(AudioPlayerHost, BackgroundControlOffClearsTheLockScreenButKeepsItsCommands) {
+  TempDir dir;
+  const std::string bundle = writeBundle(dir);
+  auto press = [](const char* command) { return json{{"audioDevice", {{"press", command}}}}; };
+  const json show = {{"audioDevice", {{"show", true}}}};
+  const std::vector<json> calls = {
+      {{"page", "p1"}, {"load", "_www/players.js"}},
+      eval(R"(create("n", {src: "_www/tone.mp3", backgroundControl: true, title: "Night"}))"),
+      eval(R"(act("setStyles", ["n", {backgroundControl: false}]))"),
+      show,
+      press("nextTrack"), press("play"),
+      show,
+      eval(R"(act("close", ["n"]))"),
+      press("nextTrack"),
+  };
+  auto printed = consoleAndNowPlaying(runHostJSON(dir.file("sandbox"), calls, bundle));
+  EXPECT_EQ(printed, (Lines{"n:canplay", "nowPlaying null", "n:next", "n:play", "nowPlaying null"}))
+      << json(printed).dump(1);
+}
+
 }  // namespace

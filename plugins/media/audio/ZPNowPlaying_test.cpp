@@ -106,9 +106,21 @@ TEST_F(ZPNowPlayingTest, AfterTheContextGoesAwayACommandReachesNothing) {
   player("close", {"x"});
   EXPECT_TRUE(MPNowPlayingInfoCenter::defaultCenter().nowPlayingInfo() == std::nullopt);
   EXPECT_EQ(center.nextTrackCommand().targetCount(), 1u);
-  // Styling with background control off clears too, targets included.
+  // Styling with background control off clears the information only: the targets stay, and
+  // a command still reaches the player without showing anything again.
   player("setStyles", {"y", {{"backgroundControl", false}}});
   EXPECT_TRUE(shown().is_null());
+  EXPECT_EQ(center.playCommand().targetCount(), 1u);
+  takeEvents();
+  press("nextTrack");
+  EXPECT_EQ(takeEvents(), Events{"y:next"});
+  EXPECT_TRUE(shown().is_null());
+  // Switched on again, it registers once, not twice.
+  player("setStyles", {"y", {{"backgroundControl", true}}});
+  runUntilIdle();
+  EXPECT_EQ(center.nextTrackCommand().targetCount(), 1u);
+  EXPECT_FALSE(shown().is_null());
+  player("close", {"y"});
   EXPECT_EQ(center.playCommand().targetCount(), 0u);
   takeEvents();
   press("nextTrack");

@@ -23,7 +23,7 @@ ZPPlayerContext::~ZPPlayerContext() {
   jsCallbackId.clear();
   playPath.clear();
   clearPlayingCenterInfo();
-  // Targets registered but not yet cleared must not outlive this context.
+  // Its command targets stay registered while it lives, but must not outlive it.
   removeRemoteCommandTargets();
 }
 
@@ -161,7 +161,7 @@ void ZPPlayerContext::configRemoteCommandCenterWithPlayerContext() {
 void ZPPlayerContext::clearPlayingCenterInfo() {
   if (!hasRemoteCommandCenter) return;
   hasRemoteCommandCenter = false;
-  removeRemoteCommandTargets();
+  // The command targets stay registered; the destructor removes them.
   MPNowPlayingInfoCenter::defaultCenter().setNowPlayingInfo(std::nullopt);
 }
 
