@@ -13,6 +13,10 @@
 #include "plugins/core/xhr/ZPXHR.h"
 
 namespace {
+// Body messages carry the whole text so far, so they are sent only when the body has grown
+// by at least what the last one held (and this much at first), and once more at the end:
+// the text sent stays within a few times the body, however it arrives.
+constexpr uint64_t kFirstBodyMessage = 32 * 1024;
 }  // namespace
 
 void ZPXHRConnection::init() { setDelegate(std::static_pointer_cast<JLNetConnectionDelegate>(selfAs<ZPXHRConnection>())); }
@@ -79,6 +83,7 @@ void ZPXHRConnection::open() {
   std::lock_guard lock(mutex_);
   ++opens_;
   received_ = 0;
+  messagedLength_ = 0;
   decoder_.reset(ZPXHRTextDecoder::UTF8);
 }
 
@@ -89,6 +94,7 @@ void ZPXHRConnection::send() {
     statusCode_ = 0;
     contentLength_ = 0;
     received_ = 0;
+    messagedLength_ = 0;
     decoder_.reset(ZPXHRTextDecoder::UTF8);
   }
   start();
@@ -100,6 +106,7 @@ void ZPXHRConnection::abort() {
   mCallbackid_.clear();
   contentLength_ = 0;
   received_ = 0;
+  messagedLength_ = 0;
   decoder_.reset(ZPXHRTextDecoder::UTF8);
 }
 
@@ -137,12 +144,21 @@ void ZPXHRConnection::netConnection(JLNetConnection&, const NSHTTPURLResponse& r
 }
 
 void ZPXHRConnection::netConnection(JLNetConnection&, const std::vector<uint8_t>& piece) {
-  nlohmann::json message;
-  std::string callbackId;
   {
     std::lock_guard lock(mutex_);
     received_ += piece.size();
     decoder_.append(piece.data(), piece.size());
+    if (received_ - messagedLength_ < std::max(kFirstBodyMessage, messagedLength_)) return;
+  }
+  postBody();
+}
+
+void ZPXHRConnection::postBody() {
+  nlohmann::json message;
+  std::string callbackId;
+  {
+    std::lock_guard lock(mutex_);
+    messagedLength_ = received_;
     message = {{g_qlr_string_readyState, 3}};
     if (decoder_.decodes()) message[g_qlr_string_responseText] = decoder_.text();
     message[g_qlr_string_revSize] = received_;
@@ -152,12 +168,14 @@ void ZPXHRConnection::netConnection(JLNetConnection&, const std::vector<uint8_t>
 }
 
 void ZPXHRConnection::netConnectionFinished(JLNetConnection&) {
-  bool undecodable;
+  bool undecodable, unsent;
   {
     std::lock_guard lock(mutex_);
     undecodable = received_ > 0 && !decoder_.decodes();
     if (undecodable) statusCode_ = 406;
+    unsent = received_ > messagedLength_;
   }
+  if (unsent) postBody();  // the page's last body message holds the whole text
   if (undecodable) return fail();
   end();
 }
