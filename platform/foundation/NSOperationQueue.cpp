@@ -46,8 +46,19 @@ void NSOperationQueue::cancelAllOperations() {
   for (const auto& operation : operations()) operation->cancel();
 }
 
+bool NSOperationQueue::isSuspended() const {
+  std::lock_guard lock(mutex_);
+  return suspended_;
+}
+
+void NSOperationQueue::setSuspended(bool suspended) {
+  std::lock_guard lock(mutex_);
+  suspended_ = suspended;
+  startReadyLocked();
+}
+
 void NSOperationQueue::startReadyLocked() {
-  while (!waiting_.empty() && (maxConcurrent_ < 0 || int64_t(running_.size()) < maxConcurrent_)) {
+  while (!suspended_ && !waiting_.empty() && (maxConcurrent_ < 0 || int64_t(running_.size()) < maxConcurrent_)) {
     auto operation = waiting_.front();
     waiting_.pop_front();
     running_.push_back(operation);

@@ -26,6 +26,9 @@ class NSOperationQueue : public std::enable_shared_from_this<NSOperationQueue> {
   std::vector<std::shared_ptr<NSOperation>> operations() const;
   size_t operationCount() const;
   void cancelAllOperations();
+  // A suspended queue starts no operation; those running go on.
+  bool isSuspended() const;
+  void setSuspended(bool suspended);
 
  private:
   void startReadyLocked();
@@ -33,6 +36,7 @@ class NSOperationQueue : public std::enable_shared_from_this<NSOperationQueue> {
 
   mutable std::mutex mutex_;
   int64_t maxConcurrent_ = -1;                          // guarded by mutex_
+  bool suspended_ = false;                              // guarded by mutex_
   std::deque<std::shared_ptr<NSOperation>> waiting_;    // guarded by mutex_
   std::vector<std::shared_ptr<NSOperation>> running_;   // guarded by mutex_
 };

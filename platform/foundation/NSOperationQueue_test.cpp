@@ -63,6 +63,18 @@ TEST_F(NSOperationQueueTest, ACancelledWaitingOperationSkipsItsWorkAndAClearedCo
   EXPECT_TRUE(queue->operations().empty());
 }
 
+TEST_F(NSOperationQueueTest, ASuspendedQueueStartsNothingUntilResumed) {
+  auto queue = NSOperationQueue::make();
+  queue->setSuspended(true);
+  queue->addOperationWithBlock([this] { note("ran"); });
+  runUntilIdle();
+  EXPECT_EQ(notes(), Notes{});
+  EXPECT_TRUE(queue->isSuspended());
+  queue->setSuspended(false);
+  runUntilIdle();
+  EXPECT_EQ(notes(), Notes{"ran"});
+}
+
 TEST_F(NSOperationQueueTest, AnOperationIsAddedOnce) {
   auto queue = NSOperationQueue::make();
   auto op = NSBlockOperation::blockOperationWithBlock([this] { note("ran"); });

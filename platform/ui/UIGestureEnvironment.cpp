@@ -137,6 +137,10 @@ void UIGestureEnvironment::settle() {
   for (const auto& r : all) r->resetToPossible();
 }
 
+bool UIGestureEnvironment::isInPlay(const UIGestureRecognizer& recognizer) const {
+  return std::any_of(arena_.begin(), arena_.end(), [&](const auto& w) { return w.lock().get() == &recognizer; });
+}
+
 void UIGestureEnvironment::TEST_reset() {
   for (const auto& r : live()) r->resetToPossible();
   arena_.clear();

@@ -25,6 +25,8 @@ class UIGestureEnvironment {
   void didBegin(UIGestureRecognizer& winner);
   void didFail(UIGestureRecognizer& loser);
   bool canBegin(UIGestureRecognizer& candidate) const;
+  // Whether `recognizer` takes part in the touch sequence under way.
+  bool isInPlay(const UIGestureRecognizer& recognizer) const;
 
   void TEST_reset();
 

@@ -26,7 +26,8 @@ void UIGestureRecognizer::setEnabled(bool enabled) {
   enabled_ = enabled;
   if (!enabled) {
     if (state_ == State::Began || state_ == State::Changed) setState(State::Cancelled);
-    else if (state_ == State::Possible) setState(State::Failed);
+    // An idle recognizer stays possible: nothing would reset it once it failed outside a sequence.
+    else if (state_ == State::Possible && UIGestureEnvironment::shared().isInPlay(*this)) setState(State::Failed);
   }
 }
 

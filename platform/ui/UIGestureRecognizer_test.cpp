@@ -169,3 +169,17 @@ TEST_F(UIGestureRecognizerTest, ARecognizedGestureCancelsTheControlsTouch) {
   EXPECT_EQ(events, (std::vector<std::string>{"down", "cancel"}));
   EXPECT_EQ(pan->TEST_states().back(), S::Ended);
 }
+
+TEST_F(UIGestureRecognizerTest, ADisabledRecognizerIsIgnoredAndWorksAgainOnceEnabled) {
+  auto v = addView(CGRectMake(0, 0, 200, 200));
+  int actions = 0;
+  auto pan = attach<UIPanGestureRecognizer>(v, &actions);
+  pan->setEnabled(false);
+  screen().drag({{10, 10}, {100, 10}});
+  EXPECT_EQ(actions, 0);
+  pan->setEnabled(true);
+  EXPECT_EQ(pan->state(), S::Possible);
+  screen().drag({{10, 10}, {100, 10}});
+  EXPECT_GT(actions, 0);
+  EXPECT_EQ(pan->TEST_states().back(), S::Ended);
+}

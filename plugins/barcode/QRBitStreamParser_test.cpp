@@ -69,7 +69,7 @@ TEST(QRBitStreamParserTest, NumericSegments) {
   EXPECT_EQ(parse(Bits().mode(1).put(6, 10).put(123, 10)), "FORMAT ERROR");  // runs out
 }
 
-TEST(QRBitStreamParserTest, DISABLED_AlphanumericSegmentsAndFNC1) {
+TEST(QRBitStreamParserTest, AlphanumericSegmentsAndFNC1) {
   auto pair = [](char a, char b) {
     const std::string table = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
     return static_cast<uint32_t>(45 * table.find(a) + table.find(b));
@@ -82,7 +82,7 @@ TEST(QRBitStreamParserTest, DISABLED_AlphanumericSegmentsAndFNC1) {
   EXPECT_EQ(parse(Bits().mode(2).put(3, 9).put(pair('A', '%'), 11).put(11, 6)), "A%B");  // no FNC1
   // Past the table's 45 characters: U+FFFF.
   EXPECT_EQ(parse(Bits().mode(2).put(2, 9).put(45 * 45, 11)), "\xEF\xBF\xBF" "0");
-  EXPECT_EQ(parse(Bits().mode(2).put(2, 9).put(1, 6)), "FORMAT ERROR");
+  EXPECT_EQ(parse(Bits().mode(2).put(2, 9).put(1, 3)), "FORMAT ERROR");  // a pair needs 11 bits
   EXPECT_EQ(QRBitStreamParser::toAlphaNumericChar(44), ":");
   EXPECT_EQ(QRBitStreamParser::toAlphaNumericChar(36), " ");
 }

@@ -123,14 +123,14 @@ TEST_F(ZPOauthManagerTest, ActionsFindTheFirstProviderWhoseIdMatchesIgnoringCase
   EXPECT_EQ(calls().back(), "authorize Beta c4");
 }
 
-TEST_F(ZPOauthManagerTest, DISABLED_CheckBoxStateIsUndefinedWithoutTheOperation) {
+TEST_F(ZPOauthManagerTest, CheckBoxStateIsUndefinedWithoutTheOperation) {
   call("getServices", {"s"});
   struct Case {
     json id;
     std::string expected;
   };
   for (const auto& c : {Case{"alpha", "undefined"}, Case{"Beta", "true"}, Case{"nobody", "undefined"}}) {
-    auto answer = pageCall("OAuth", "getCheckBoxState", {c.id}, true);
+    auto answer = pageCall("OAuth", "getCheckBoxState", json::array({c.id}), true);
     EXPECT_EQ(answer.syncText.value_or("(none)"), c.expected) << c.id;
   }
 }

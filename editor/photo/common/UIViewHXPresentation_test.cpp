@@ -36,7 +36,7 @@ class UIViewHXPresentationTest : public UIKitFixture {
   std::shared_ptr<UIViewController> root_;
 };
 
-TEST_F(UIViewHXPresentationTest, DISABLED_APageSheetsSwipeDownIsFoundAndCanBeSwitchedOff) {
+TEST_F(UIViewHXPresentationTest, APageSheetsSwipeDownIsFoundAndCanBeSwitchedOff) {
   auto sheet = present(UIModalPresentationStyle::PageSheet);
   auto pan = hx_dropShadowPanGestureRecognizer(*sheet);
   ASSERT_NE(pan, nullptr);
