@@ -187,6 +187,22 @@ TEST_F(HostProtocolTest, EventsAdvanceCloseAndQuit) {
   });
 }
 
+TEST_F(HostProtocolTest, FaultsFoundByFuzzingAreAnsweredAndTheRunEndsCleanly) {
+  const std::string invalid = "{" + std::string(1 << 20, 'x');
+  expectExchanges(sandbox.path(), {
+      // Only true quits.
+      {R"({"quit": false})", {R"({"error":"\"quit\" takes true"})"}},
+      {R"({"quit": 1})", {R"({"error":"\"quit\" takes true"})"}},
+      // A huge invalid line is shown cut.
+      {invalid, {R"({"error":"not a JSON object: )" + invalid.substr(0, 200) + R"x(... (1048577 bytes)"})x"}},
+      // A folder is a script that cannot be read.
+      {R"({"page": "p1", "load": "_www/js/"})", {R"({"error":"cannot read script _www/js/"})"}},
+      {syncCall("getLength"), {syncAnswer("0")}},
+      // An open menu keeps its plugin until the process ends, after the services it uses.
+      {R"({"page": "main", "feature": "NativeUI", "action": "showMenu"})", {}},
+  });
+}
+
 // ---- storage -------------------------------------------------------------------------------------
 
 TEST_F(HostProtocolTest, StorageAnswersPagesAsSpecified) {

@@ -1,5 +1,6 @@
 #pragma once
 // Whole-file reads and atomic whole-file writes (write aside, then rename), any thread.
+// Neither throws: a folder, or a file that cannot be read, reads as nullopt.
 #include <cstdint>
 #include <optional>
 #include <string>

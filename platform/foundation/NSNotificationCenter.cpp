@@ -3,8 +3,10 @@
 #include <algorithm>
 
 NSNotificationCenter& NSNotificationCenter::defaultCenter() {
-  static NSNotificationCenter center;
-  return center;
+  // Never destroyed: objects that outlive main (a plugin an open menu's block keeps) still
+  // remove themselves from it while the process ends.
+  static NSNotificationCenter* center = new NSNotificationCenter;
+  return *center;
 }
 
 void NSNotificationCenter::addObserver(const void* owner, std::string name, Block block,

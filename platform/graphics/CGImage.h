@@ -34,6 +34,8 @@ class CGImage {
     int exifOrientation = 1;                       // 1..8, as stored in the file
   };
   // Decodes PNG, JPEG, GIF, WebP, TIFF... `allFrames` keeps every frame of an animation.
+  // Pictures with more pixels (all frames together) than ResourceLimits allows are refused
+  // before their pixels are decoded.
   static std::optional<Decoded> decode(const std::vector<uint8_t>& data, bool allFrames, NSError* error = nullptr);
 
   int width() const { return width_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/foundation/ResourceLimits.h"
 #include "platform/graphics/VipsSupport.h"
 
 namespace {
@@ -28,8 +29,9 @@ CGImageAlphaInfo alphaInfoOf(const CGImageProperties& p) {
   return p.hasAlpha ? CGImageAlphaInfo::Last : CGImageAlphaInfo::NoneSkipLast;
 }
 
+// Known from the header alone: a small file may claim any size, so this comes before decoding.
 bool tooLarge(const CGImageProperties& p, size_t frames) {
-  return int64_t(p.pixelWidth) * p.pixelHeight * int64_t(frames) > CGImage::kMaxPixels;
+  return int64_t(p.pixelWidth) * p.pixelHeight * int64_t(frames) > ResourceLimits::current().picturePixels;
 }
 
 VipsImage* load(const std::vector<uint8_t>& data, const std::string& loader, int page, int n) {

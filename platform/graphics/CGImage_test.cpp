@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/ClaimedPicture.h"
+#include "platform/testing/LimitsScope.h"
+
 namespace {
 // 2x1: a red pixel and a half-transparent blue one.
 std::shared_ptr<CGImage> sample() { return CGImage::withPixels(2, 1, {255, 0, 0, 255, 0, 0, 255, 128}); }
@@ -42,4 +45,15 @@ TEST(CGImage, UprightTurnsByOrientation) {
   EXPECT_EQ(turned->pixelAt(0, 0)[0], 255);
   auto mirrored = image->upright(2);
   EXPECT_EQ(mirrored->pixelAt(0, 0)[2], 255);
+}
+
+TEST(CGImage, PicturesWithMorePixelsThanAllowedAreRefusedFromTheirHeader) {
+  ResourceLimits limits;
+  limits.picturePixels = 100;
+  LimitsScope scope(limits);
+  NSError error;
+  EXPECT_FALSE(CGImage::decode(pngClaimingSize(100000, 100000), true, &error));
+  EXPECT_EQ(error.localizedDescription(), "image too large");
+  EXPECT_FALSE(CGImage::decode(CGImage::withPixels(11, 10, std::vector<uint8_t>(440, 9))->pngData(), false));
+  EXPECT_TRUE(CGImage::decode(CGImage::withPixels(10, 10, std::vector<uint8_t>(400, 9))->pngData(), false));
 }

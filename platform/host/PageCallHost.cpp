@@ -37,6 +37,15 @@ nlohmann::json describeObject(const std::any& object) {
   return "(object)";
 }
 
+// A line as an error line shows it: invalid lines may be of any length.
+std::string excerpt(const std::string& line) {
+  constexpr size_t kShown = 200;
+  if (line.size() <= kShown) return line;
+  size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+  return line.substr(0, cut) + "... (" + std::to_string(line.size()) + " bytes)";
+}
+
 // Whether `text` has the form QLRPluginResult::toJSONString writes, {"status":S,"message":M,
 // "keepCallback":K}: then the host's line is that text after the page and the callback, and
 // a large answer is not parsed and written again.
@@ -101,7 +110,14 @@ bool PageCallHost::processNextLine() {
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    processLine(line);
+    // Nothing a line sets off may end the host: what throws is answered as an error line.
+    try {
+      processLine(line);
+    } catch (const std::exception& e) {
+      printError(std::string("the line failed: ") + e.what());
+    } catch (...) {
+      printError("the line failed");
+    }
     return !finished_;
   }
   return false;
@@ -114,7 +130,7 @@ void PageCallHost::printAnswer(const HostLineAnswer& answer) {
 
 void PageCallHost::processLine(const std::string& text) {
   auto line = nlohmann::json::parse(text, nullptr, false);
-  if (line.is_discarded() || !line.is_object()) return printError("not a JSON object: " + text);
+  if (line.is_discarded() || !line.is_object()) return printError("not a JSON object: " + excerpt(text));
   // The layers' lines: windows, native pages, the phone, its sensors, touches, audio device...
   if (auto* handler = HostLineRegistry::shared().handlerFor(line)) return printAnswer((*handler)(line));
   if (line.contains("eval") || line.contains("load")) return serveScript(line);
@@ -135,11 +151,12 @@ void PageCallHost::processLine(const std::string& text) {
     return;
   }
   if (line.contains("quit")) {
+    if (line["quit"] != true) return printError("\"quit\" takes true");
     finished_ = true;
     UIApplication::sharedApplication()->terminate();
     return;
   }
-  printError("unknown line: " + text);
+  printError("unknown line: " + excerpt(text));
 }
 
 void PageCallHost::serveScript(const nlohmann::json& line) {

@@ -19,6 +19,8 @@ inline constexpr const char* AVPlayerItemDidPlayToEndTimeNotification = "AVPlaye
 inline constexpr const char* NSURLErrorDomain = "NSURLErrorDomain";
 inline constexpr int64_t NSURLErrorCannotConnectToHost = -1004;
 inline constexpr int64_t NSURLErrorBadServerResponse = -1011;
+inline constexpr int64_t NSURLErrorTimedOut = -1001;
+inline constexpr int64_t NSURLErrorDataLengthExceedsMaximum = -1103;
 
 enum class AVPlayerItemStatus : int64_t { Unknown = 0, ReadyToPlay = 1, Failed = 2 };
 

@@ -10,5 +10,7 @@
 class MediaURLLoader {
  public:
   // The body of a 2xx answer; otherwise an NSURLErrorDomain error. Only http and https.
+  // A body longer than ResourceLimits' mediaSourceBytes, or a download that takes longer
+  // than its mediaSourceSeconds, fails.
   static Result<std::vector<uint8_t>> load(const std::string& url);
 };

@@ -20,10 +20,14 @@ class NSData : public NSObject {
 
 class NSMutableData : public NSData {
  public:
-  void appendData(std::shared_ptr<NSData> other) {
-    if (other) bytes_.insert(bytes_.end(), other->bytes().begin(), other->bytes().end());
-  }
-  void setLength(uint64_t length) { bytes_.resize(static_cast<size_t>(length), 0); }
+  // Both raise "NSMallocException" (NSException) beyond maximumLength(), so a page's number
+  // cannot make the process allocate without bound.
+  void appendData(std::shared_ptr<NSData> other);
+  void setLength(uint64_t length);
+
+  // The longest data; any thread. Set from the app's settings (ResourceLimits).
+  static uint64_t maximumLength();
+  static void setMaximumLength(uint64_t length);
 };
 
 class NSZeroData final : public NSData {};

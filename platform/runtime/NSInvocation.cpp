@@ -24,7 +24,7 @@ void NSInvocation::setArgument(const void* data, size_t size, size_t index) {
   size_t length = signature_->argumentLength(index);
   if (length == 0) length = size;
   c->bytes.assign(length, 0);
-  if (data) std::memcpy(c->bytes.data(), data, std::min(size, length));
+  if (data && length > 0) std::memcpy(c->bytes.data(), data, std::min(size, length));
   c->set = true;
 }
 
@@ -47,14 +47,16 @@ const NSInvocation::Cell& NSInvocation::argument(size_t index) const {
   return index < arguments_.size() ? arguments_[index] : empty;
 }
 
+// A missing argument (no list, or fewer values than the method takes) reads as zeros.
 void NSInvocation::getArgument(void* out, size_t size, size_t index) const {
   const auto& bytes = argument(index).bytes;
   std::memset(out, 0, size);
-  std::memcpy(out, bytes.data(), std::min(size, bytes.size()));
+  if (!bytes.empty()) std::memcpy(out, bytes.data(), std::min(size, bytes.size()));
 }
 
 void NSInvocation::setReturnValue(const void* data, size_t size) {
-  return_.bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+  if (data) return_.bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+  else return_.bytes.assign(size, 0);
   return_.set = true;
 }
 
@@ -70,7 +72,7 @@ void NSInvocation::setReturnText(std::optional<std::string> text) {
 
 void NSInvocation::getReturnValue(void* out, size_t size) const {
   std::memset(out, 0, size);
-  std::memcpy(out, return_.bytes.data(), std::min(size, return_.bytes.size()));
+  if (!return_.bytes.empty()) std::memcpy(out, return_.bytes.data(), std::min(size, return_.bytes.size()));
 }
 
 void NSInvocation::invoke() {

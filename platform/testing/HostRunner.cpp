@@ -1,15 +1,29 @@
 #include "platform/testing/HostRunner.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/FileUtil.h"
 #include "platform/testing/TempDir.h"
 
 std::string sampleBundlePath() { return VEXO_SOURCE_DIR "/samples/VXSample"; }
+
+std::string sampleBundleWithSettings(const std::string& folder, const nlohmann::json& settings) {
+  namespace fs = std::filesystem;
+  const std::string bundle = folder + "/bundle";
+  fs::copy(sampleBundlePath(), bundle, fs::copy_options::recursive);
+  auto merged = nlohmann::json::parse(readFileBytes(bundle + "/settings.json").value_or(std::vector<uint8_t>{}), nullptr,
+                                      false);
+  if (!merged.is_object()) merged = nlohmann::json::object();
+  merged.merge_patch(settings);
+  writeFileAtomically(bundle + "/settings.json", merged.dump(2));
+  return bundle;
+}
 
 std::string shellQuoted(const std::string& text) {
   std::string out = "'";

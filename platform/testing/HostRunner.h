@@ -20,4 +20,7 @@ std::vector<nlohmann::json> runHostJSON(const std::string& sandbox, const std::v
 nlohmann::json evalLine(const std::string& page, const std::string& script);
 nlohmann::json consoleLine(const std::string& page, const std::string& text);
 std::string sampleBundlePath();
+// A copy of the sample bundle made in `folder`, with `settings` merged into its settings.json
+// (say {"limits": {...}}); answers the copy's path.
+std::string sampleBundleWithSettings(const std::string& folder, const nlohmann::json& settings);
 std::string shellQuoted(const std::string& text);

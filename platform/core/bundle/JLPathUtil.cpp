@@ -1,6 +1,10 @@
 #include "platform/core/bundle/JLPathUtil.h"
 
+#include <deque>
 #include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/bundle/JLPathContext.h"
 #include "platform/core/base/QLRStringConstants.h"
@@ -47,6 +51,18 @@ std::optional<std::string> mapPrefixed(const std::string& path, const JLPathCont
   return std::nullopt;
 }
 
+// The names between the "/"s of a path.
+std::deque<std::string> componentsOf(const std::string& path) {
+  std::deque<std::string> parts;
+  for (size_t begin = 0; begin <= path.size();) {
+    size_t end = path.find('/', begin);
+    if (end == std::string::npos) end = path.size();
+    if (end > begin) parts.push_back(path.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  return parts;
+}
+
 bool isFolder(const std::string& path) {
   std::error_code ec;
   return fs::is_directory(path, ec);
@@ -80,6 +96,53 @@ bool JLPathUtil::isFile(const std::string& path) {
   const std::string name = fs::path(path).filename().string();
   const auto dot = name.rfind('.');
   return dot != std::string::npos && dot > 0 && dot + 1 < name.size();
+}
+
+std::optional<std::string> JLPathUtil::resolvingSymlinksInPath(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  if (!startsWith(path, "/")) {
+    std::error_code ec;
+    const std::string folder = fs::current_path(ec).string();
+    if (ec || !startsWith(folder, "/")) return std::nullopt;
+    return resolvingSymlinksInPath(folder + "/" + path);
+  }
+  std::deque<std::string> left = componentsOf(path);
+  std::string resolved = "/";  // holds no link
+  int links = 0;
+  while (!left.empty()) {
+    const std::string part = std::move(left.front());
+    left.pop_front();
+    if (part == ".") continue;
+    if (part == "..") {
+      resolved = fs::path(resolved).parent_path().string();
+      continue;
+    }
+    const std::string candidate = resolved == "/" ? "/" + part : resolved + "/" + part;
+    struct stat st;
+    if (::lstat(candidate.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      resolved = candidate;  // a plain entry, or one that does not exist yet
+      continue;
+    }
+    if (++links > 40) return std::nullopt;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
+    const ssize_t length = ::readlink(candidate.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<size_t>(length) >= target.size()) return std::nullopt;
+    target.resize(static_cast<size_t>(length));
+    if (startsWith(target, "/")) resolved = "/";
+    const auto inTarget = componentsOf(target);
+    left.insert(left.begin(), inTarget.begin(), inTarget.end());
+  }
+  return resolved;
+}
+
+bool JLPathUtil::isPathInRoots(const std::string& path, const std::vector<std::string>& roots) {
+  const auto real = resolvingSymlinksInPath(path);
+  if (!real) return false;
+  for (const auto& root : roots) {
+    if (root.empty()) continue;
+    if (auto realRoot = resolvingSymlinksInPath(root); realRoot && isPath(*real, *realRoot)) return true;
+  }
+  return false;
 }
 
 bool JLPathUtil::isPath(const std::string& path, const std::string& insideRoot) {
@@ -170,11 +233,16 @@ std::optional<std::string> JLPathUtil::getMimeTypeFromPath(const std::string& pa
 
 bool JLPathUtil::allowsWritePath(const std::string& sysPath, const JLPathContext& withContext) {
   if (sysPath.empty()) return false;
-  const std::string path = standardizingPath(stripFileScheme(sysPath));
-  for (const auto& root : {withContext.appInfo().documentPath, NSSandbox::documents(), runtimeDownloadPath(),
-                           runtimeTmpPath()})
-    if (isPath(path, root)) return true;
-  return false;
+  return isPathInRoots(stripFileScheme(sysPath),
+                       {withContext.appInfo().documentPath, NSSandbox::documents(), runtimeDownloadPath(),
+                        runtimeTmpPath()});
+}
+
+bool JLPathUtil::allowsReadPath(const std::string& sysPath, const JLPathContext& withContext) {
+  if (sysPath.empty()) return false;
+  return isPathInRoots(stripFileScheme(sysPath),
+                       {withContext.appInfo().wwwPath, withContext.appInfo().documentPath, NSSandbox::documents(),
+                        runtimeDownloadPath(), runtimeTmpPath()});
 }
 
 std::string JLPathUtil::runtimeDocumentPath() { return NSSandbox::documents(); }

@@ -3,9 +3,11 @@
 // folder in the bundle, read only), "_doc/" (the app's private documents), "_documents/"
 // (the sandbox's Documents), "_downloads/" (Library/downloads), with "file://" URLs,
 // absolute paths, or paths relative to the page. Every mapped path is standardised ("." and
-// ".." resolved). Pure path arithmetic plus existence checks; any thread.
+// ".." resolved). Path arithmetic plus existence checks; the permission tests resolve symbolic
+// links first, so a link inside a root cannot lead outside. Any thread.
 #include <optional>
 #include <string>
+#include <vector>
 
 class JLPathContext;
 
@@ -42,8 +44,12 @@ class JLPathUtil {
   // The MIME type of a file from its extension; nullopt when it has no known one.
   static std::optional<std::string> getMimeTypeFromPath(const std::string& path);
   // Whether pages may write there: inside the app's private documents, Documents, the
-  // downloads or the temporary folder, after standardising (so ".." cannot climb out).
+  // downloads or the temporary folder, with links and ".." resolved as the system will
+  // follow them, so neither can lead out.
   static bool allowsWritePath(const std::string& sysPath, const JLPathContext& withContext);
+  // Whether pages may read there: the file feature's rule, inside the app's www folder, its
+  // private documents, Documents, the downloads or the temporary folder, links resolved.
+  static bool allowsReadPath(const std::string& sysPath, const JLPathContext& withContext);
 
   static std::string runtimeDocumentPath();
   static std::string runtimeDownloadPath();
@@ -67,4 +73,11 @@ class JLPathUtil {
   static std::string standardizingPath(const std::string& path);
   // Whether `path` is `root` or lies inside it ("/a/doc2" is not inside "/a/doc").
   static bool isPath(const std::string& path, const std::string& insideRoot);
+  // The absolute path with every symbolic link in it resolved, as the system will follow it
+  // ("." and ".." taken in order, so "link/.." is the link target's parent); the part that
+  // does not exist yet is kept as written. A relative path starts at the current folder.
+  // nullopt for an empty path or a loop of links.
+  static std::optional<std::string> resolvingSymlinksInPath(const std::string& path);
+  // Whether `path` is one of `roots` or lies inside one, once links are resolved in both.
+  static bool isPathInRoots(const std::string& path, const std::vector<std::string>& roots);
 };

@@ -121,6 +121,51 @@ TEST_F(JLPathUtilTest, WritesStayInsideTheWritableRoots) {
   for (const auto& c : cases) EXPECT_EQ(JLPathUtil::allowsWritePath(c.path, *app_), c.allowed) << c.path;
 }
 
+TEST_F(JLPathUtilTest, LinksAreResolvedBeforeTheRootTests) {
+  const std::string outside = dir_.file("outside");
+  fs::create_directories(outside + "/a");
+  fs::create_directories(doc_ + "/sub");
+  fs::create_directories(www_);
+  fs::create_symlink(outside, doc_ + "/out");
+  fs::create_symlink(outside + "/a", doc_ + "/up");
+  fs::create_symlink(doc_ + "/sub", doc_ + "/inner");
+  fs::create_symlink("sub", doc_ + "/relativeInner");
+  fs::create_symlink(fs::path(outside).lexically_relative(doc_), doc_ + "/relativeOut");
+  fs::create_symlink(outside + "/missing", doc_ + "/dangling");
+  fs::create_symlink(doc_ + "/loop2", doc_ + "/loop1");
+  fs::create_symlink(doc_ + "/loop1", doc_ + "/loop2");
+  struct Case {
+    std::string path;
+    std::optional<std::string> real;
+    bool readable, writable;
+  };
+  const Case cases[] = {
+      {doc_ + "/x", doc_ + "/x", true, true},
+      {doc_ + "/inner/x", doc_ + "/sub/x", true, true},
+      {doc_ + "/relativeInner/x", doc_ + "/sub/x", true, true},
+      {doc_ + "/inner/../sub/x", doc_ + "/sub/x", true, true},
+      {doc_ + "/out/x", outside + "/x", false, false},
+      {doc_ + "/out", outside, false, false},
+      {doc_ + "/relativeOut/x", outside + "/x", false, false},
+      {doc_ + "/up/..", outside, false, false},  // ".." after a link climbs from its target
+      {doc_ + "/up/../../" + fs::path(doc_).lexically_relative(dir_.path()).string(), doc_, true, true},
+      {doc_ + "/dangling", outside + "/missing", false, false},
+      {doc_ + "/new/./deeper/../x", doc_ + "/new/x", true, true},
+      {doc_ + "/loop1/x", std::nullopt, false, false},
+      {www_ + "/index.html", www_ + "/index.html", true, false},
+      {"file://" + doc_ + "/inner/x", std::nullopt, true, true},
+  };
+  for (const auto& c : cases) {
+    if (c.path.rfind("file://", 0) != 0) {
+      EXPECT_EQ(JLPathUtil::resolvingSymlinksInPath(c.path), c.real) << c.path;
+    }
+    EXPECT_EQ(JLPathUtil::allowsReadPath(c.path, *app_), c.readable) << c.path;
+    EXPECT_EQ(JLPathUtil::allowsWritePath(c.path, *app_), c.writable) << c.path;
+  }
+  EXPECT_EQ(JLPathUtil::resolvingSymlinksInPath("relative/../x"), fs::current_path().string() + "/x");
+  EXPECT_EQ(JLPathUtil::resolvingSymlinksInPath(""), std::nullopt);
+}
+
 TEST_F(JLPathUtilTest, IsPathComparesWholeNames) {
   struct Case {
     const char* path;

@@ -12,5 +12,6 @@ QLRCoreSettings QLRCoreSettings::fromJSON(const nlohmann::json& json) {
       ZPPluginParamHelper::getIntValueInDict(json, "supportedInterfaceOrientations", s.supportedInterfaceOrientations);
   s.syncDebug = ZPPluginParamHelper::getBoolValueInDict(json, "syncDebug", s.syncDebug);
   s.lockScreen = ZPPluginParamHelper::getBoolValueInDict(json, "lockScreen", s.lockScreen);
+  s.limits = ResourceLimits::fromJSON(ZPPluginParamHelper::member(json, "limits"));
   return s;
 }

@@ -5,12 +5,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/ResourceLimits.h"
+
 struct QLRCoreSettings {
   int64_t statusBarStyle = 0;
   bool fullScreen = false;
   int64_t supportedInterfaceOrientations = 2;  // portrait mask
   bool syncDebug = false;
   bool lockScreen = false;
+  ResourceLimits limits;  // "limits"
   nlohmann::json raw = nlohmann::json::object();  // the whole file, for plugins' own settings
 
   static QLRCoreSettings fromJSON(const nlohmann::json& json);

@@ -25,6 +25,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/core/widgets/H5XUIToast.h"
 #include "platform/foundation/NSSandbox.h"
+#include "platform/foundation/ResourceLimits.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UIKitTypes.h"
@@ -133,6 +134,7 @@ bool QLRCore::load(const QLRCoreLaunchArguments& arguments) {
                    ZPPluginParamHelper::getIntValueInDict(safearea, "right", 0)};
   NSBundle::mainBundle().setBundle(b.path, b.infoPlist);
   settings_ = std::make_shared<QLRCoreSettings>(QLRCoreSettings::fromJSON(b.settings));
+  ResourceLimits::setCurrent(settings_->limits);
   statusBarStyle_ = settings_->statusBarStyle;
   VNLocalizable::load(b.strings);
   auto app = std::make_shared<QLRCoreApp>(info, b.features, b.infoPlist);

@@ -26,14 +26,12 @@ constexpr const char* kNativePageScript = R"JS(
 })(this, %ID%);
 )JS";
 
-// A page path of a file the page may read: inside one of the app's roots ("_www/",
-// "_doc/", "_documents/", "_downloads/"); empty for anywhere else.
+// A page path of a file the page may read (the file feature's rule, links resolved); empty
+// for anywhere else.
 std::optional<std::string> pageReadablePath(const std::string& pagePath, const std::string& baseURL,
                                             const std::shared_ptr<QLRCoreApp>& app) {
   auto path = app ? JLPathUtil::h5Path2SysPath(pagePath, baseURL, *app) : std::nullopt;
-  if (!path) return std::nullopt;
-  auto inRoot = JLPathUtil::relativePath(*path, *app);
-  if (!inRoot || inRoot->empty() || (*inRoot)[0] != '_') return std::nullopt;
+  if (!path || !JLPathUtil::allowsReadPath(*path, *app)) return std::nullopt;
   return path;
 }
 

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/core/media/VNImageImpl.h"
+#include "platform/foundation/ResourceLimits.h"
 #include "platform/foundation/SystemLog.h"
 
 void vn_vipsStart() {
@@ -27,7 +28,15 @@ std::optional<VNImage> VNImage::imageWithData(const std::vector<uint8_t>& data) 
     vips_error_clear();
     return std::nullopt;
   }
+  if (!vn_withinPixelLimit(image)) {
+    g_object_unref(image);
+    return std::nullopt;
+  }
   return vn_imageOf(image, std::move(bytes));
+}
+
+bool vn_withinPixelLimit(const VipsImage* image) {
+  return int64_t(image->Xsize) * int64_t(image->Ysize) <= ResourceLimits::current().picturePixels;
 }
 
 int64_t VNImage::width() const { return vips_image_get_width(impl_->image); }

@@ -10,7 +10,8 @@
 
 class VNImage {
  public:
-  // The picture in `data` (JPEG, PNG, GIF's first frame, WebP, TIFF...); empty when none.
+  // The picture in `data` (JPEG, PNG, GIF's first frame, WebP, TIFF...); empty when none, or
+  // when it has more pixels than ResourceLimits allows (known from its header alone).
   static std::optional<VNImage> imageWithData(const std::vector<uint8_t>& data);
 
   int64_t width() const;

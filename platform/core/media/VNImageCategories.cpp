@@ -61,6 +61,9 @@ bool shouldCompress(const VNImage& image) { return image.width() > VNImageMaxWor
 std::optional<VNImage> imageFromeData(const std::vector<uint8_t>& data, double scaleToWidth) {
   vn_vipsStart();
   if (data.empty()) return std::nullopt;
+  Ref header;
+  header.image = vips_image_new_from_buffer(data.data(), data.size(), "", nullptr);
+  if (!header.image || !vn_withinPixelLimit(header.image)) return failed();
   auto bytes = std::make_shared<const std::vector<uint8_t>>(data);
   Ref out;
   // VIPS_SIZE_DOWN never enlarges; the height is no limit. The picture stays lazy (it holds

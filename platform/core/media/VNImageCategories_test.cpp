@@ -5,6 +5,8 @@
 #include "platform/core/media/VNImage.h"
 #include "platform/testing/VNTestMedia.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/testing/ClaimedPicture.h"
+#include "platform/testing/LimitsScope.h"
 #include "platform/testing/TempDir.h"
 
 namespace {
@@ -42,6 +44,17 @@ TEST(VNImageCategories, DecodesAndRejectsNonPictures) {
   EXPECT_EQ(sizeOf(VNImage::imageWithData(picture(dir, 30, 20, "png"))), "30x20");
   EXPECT_EQ(sizeOf(VNImage::imageWithData({'n', 'o', 'p', 'e'})), "none");
   EXPECT_EQ(sizeOf(VNImage::imageWithData({})), "none");
+}
+
+TEST(VNImageCategories, PicturesWithMorePixelsThanAllowedAreRefusedBeforeDecoding) {
+  const auto claimed = pngClaimingSize(100000, 100000);
+  EXPECT_EQ(sizeOf(VNImage::imageWithData(claimed)), "none");
+  EXPECT_EQ(sizeOf(imageFromeData(claimed, 4096)), "none");
+  ResourceLimits limits;
+  limits.picturePixels = int64_t{100000} * 100000;
+  LimitsScope scope(limits);
+  // Within the limit only its header is read, so it is a picture until its pixels are asked for.
+  EXPECT_EQ(sizeOf(VNImage::imageWithData(claimed)), "100000x100000");
 }
 
 TEST(VNImageCategories, LargePicturesAreDecodedAtTheWorkingWidth) {

@@ -23,6 +23,9 @@ struct VNImage::Impl {
   const bool upright;
 };
 
+// Whether a loaded (header-only) picture is within ResourceLimits' pixels, so decoding it
+// stays bounded.
+bool vn_withinPixelLimit(const VipsImage* image);
 // Starts libvips once per process.
 void vn_vipsStart();
 // A VNImage of `image` (taking over its reference).

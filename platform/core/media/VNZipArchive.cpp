@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+
+#include "platform/foundation/ResourceLimits.h"
 
 namespace fs = std::filesystem;
 
@@ -82,9 +85,50 @@ bool isSymlinkEntry(zip_t* archive, zip_uint64_t index) {
   return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
+// What one unpacking has made so far, taken back when it fails: unpacked files wait beside
+// their places and are renamed over them only once every entry has unpacked.
+struct Unpacking {
+  std::vector<std::string> folders;                          // made here, in the order made
+  std::vector<std::pair<std::string, std::string>> files;    // (waiting file, its place)
+
+  bool makeFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0755) != 0) return errno == EEXIST;
+    folders.push_back(path);
+    return true;
+  }
+  void undo() {
+    for (const auto& file : files) ::unlink(file.first.c_str());
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) ::rmdir(it->c_str());
+  }
+  bool commit() {
+    for (const auto& [waiting, place] : files)
+      if (::rename(waiting.c_str(), place.c_str()) != 0) return false;
+    return true;
+  }
+};
+
+// Makes the target folder and its missing parents (the caller has checked where it leads).
+bool makeTarget(const std::string& target, Unpacking& made) {
+  std::string path;
+  for (const auto& part : fs::path(target)) {
+    if (part == "/") {
+      path = "/";
+      continue;
+    }
+    path = path.empty() || path == "/" ? path + part.string() : path + "/" + part.string();
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return false;
+      continue;
+    }
+    if (!made.makeFolder(path)) return false;
+  }
+  return true;
+}
+
 // Makes each folder of `relative` below `root`, refusing any step that is a link or a file,
 // so an existing link inside the target cannot lead the write elsewhere.
-bool makeFolders(const std::string& root, const std::vector<std::string>& parts, size_t count) {
+bool makeFolders(const std::string& root, const std::vector<std::string>& parts, size_t count, Unpacking& made) {
   std::string path = root;
   for (size_t i = 0; i < count; ++i) {
     path += "/" + parts[i];
@@ -93,7 +137,7 @@ bool makeFolders(const std::string& root, const std::vector<std::string>& parts,
       if (!S_ISDIR(st.st_mode)) return false;
       continue;
     }
-    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    if (!made.makeFolder(path)) return false;
   }
   return true;
 }
@@ -113,8 +157,10 @@ std::vector<std::string> splitName(const std::string& name) {
   return parts;
 }
 
-// Streams one entry into a file beside its place, then renames it over what was there.
-std::optional<NSError> extractFile(zip_t* archive, zip_uint64_t index, const std::string& target) {
+// Streams one entry into a file beside its place; stops at more bytes than the entry
+// declares, so a lying archive cannot fill the disk.
+std::optional<NSError> extractFile(zip_t* archive, zip_uint64_t index, uint64_t declaredSize,
+                                   const std::string& target, Unpacking& made) {
   struct stat st;
   if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
     return zipError(VNZipArchive::CannotWrite, "a folder is in the way of " + target);
@@ -126,9 +172,11 @@ std::optional<NSError> extractFile(zip_t* archive, zip_uint64_t index, const std
     zip_fclose(file);
     return zipError(VNZipArchive::CannotWrite, "cannot write " + target);
   }
+  made.files.emplace_back(temp, target);
   ::fchmod(fd, 0644);
   std::vector<char> buffer(1 << 16);
-  bool ok = true;
+  uint64_t written = 0;
+  bool ok = true, tooLong = false;
   for (;;) {
     zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
     if (n < 0) {
@@ -136,6 +184,12 @@ std::optional<NSError> extractFile(zip_t* archive, zip_uint64_t index, const std
       break;
     }
     if (n == 0) break;
+    written += static_cast<uint64_t>(n);
+    if (written > declaredSize) {
+      ok = false;
+      tooLong = true;
+      break;
+    }
     for (zip_int64_t done = 0; done < n;) {
       ssize_t w = ::write(fd, buffer.data() + done, static_cast<size_t>(n - done));
       if (w <= 0) {
@@ -148,9 +202,19 @@ std::optional<NSError> extractFile(zip_t* archive, zip_uint64_t index, const std
   }
   ok = zip_fclose(file) == 0 && ok;  // a bad checksum shows at the end
   ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return std::nullopt;
-  ::unlink(temp.c_str());
+  if (tooLong) return zipError(VNZipArchive::TooLarge, "an entry unpacks to more than it declares: " + target);
+  if (ok) return std::nullopt;
   return zipError(VNZipArchive::CannotWrite, "cannot unpack " + target);
+}
+
+// The bytes free for us on the disk that holds `path` (or its nearest existing parent).
+uint64_t freeSpaceAt(const std::string& path) {
+  std::error_code ec;
+  fs::path existing(path);
+  while (!existing.empty() && !fs::exists(existing, ec)) existing = existing.parent_path();
+  struct statvfs vfs;
+  if (existing.empty() || ::statvfs(existing.c_str(), &vfs) != 0) return 0;
+  return static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
 }
 }  // namespace
 
@@ -196,6 +260,7 @@ std::optional<NSError> VNZipArchive::createZipFileAtPath(const std::string& zipP
 }
 
 std::optional<NSError> VNZipArchive::unzipFileAtPath(const std::string& zipPath, const std::string& toDestination) {
+  const auto maximumBytes = static_cast<uint64_t>(ResourceLimits::current().unzipBytes);
   int code = 0;
   Archive archive(zip_open(zipPath.c_str(), ZIP_RDONLY, &code));
   if (!archive) return zipError(CannotOpen, "cannot open " + zipPath + ": " + libzipText(code));
@@ -203,29 +268,44 @@ std::optional<NSError> VNZipArchive::unzipFileAtPath(const std::string& zipPath,
 
   // Every entry is checked before the first byte is written.
   std::vector<std::string> names;
+  std::vector<uint64_t> sizes;
+  uint64_t total = 0;
   for (zip_int64_t i = 0; i < count; ++i) {
-    const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+    const auto index = static_cast<zip_uint64_t>(i);
+    const char* raw = zip_get_name(archive.get(), index, ZIP_FL_ENC_GUESS);
     if (!raw) return zipError(CannotRead, zip_strerror(archive.get()));
     std::string name = raw;
     if (!isSafeEntryName(name)) return zipError(UnsafeEntry, "the archive names a place outside the target: " + name);
-    if (isSymlinkEntry(archive.get(), static_cast<zip_uint64_t>(i)))
-      return zipError(UnsafeEntry, "the archive holds a symbolic link: " + name);
+    if (isSymlinkEntry(archive.get(), index)) return zipError(UnsafeEntry, "the archive holds a symbolic link: " + name);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive.get(), index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+      return zipError(CannotRead, "the archive does not say how large " + name + " is");
+    if (st.size > maximumBytes - total) return zipError(TooLarge, "the archive unpacks to more than allowed");
+    total += st.size;
     names.push_back(std::move(name));
+    sizes.push_back(st.size);
   }
+  if (total > freeSpaceAt(toDestination)) return zipError(TooLarge, "the archive does not fit on the disk");
 
-  std::error_code ec;
-  fs::create_directories(toDestination, ec);
-  if (!fs::is_directory(toDestination, ec)) return zipError(CannotWrite, "cannot make " + toDestination);
+  Unpacking made;
+  auto failed = [&made](NSError error) {
+    made.undo();
+    return error;
+  };
+  if (!makeTarget(toDestination, made)) return failed(zipError(CannotWrite, "cannot make " + toDestination));
   for (zip_int64_t i = 0; i < count; ++i) {
     const std::string& name = names[static_cast<size_t>(i)];
     const auto parts = splitName(name);
     const bool isFolder = name.back() == '/' || name.back() == '\\';
-    if (!makeFolders(toDestination, parts, isFolder ? parts.size() : parts.size() - 1))
-      return zipError(UnsafeEntry, "something other than a folder is in the way of " + name);
+    if (!makeFolders(toDestination, parts, isFolder ? parts.size() : parts.size() - 1, made))
+      return failed(zipError(UnsafeEntry, "something other than a folder is in the way of " + name));
     if (isFolder) continue;
     std::string target = toDestination;
     for (const auto& part : parts) target += "/" + part;
-    if (auto error = extractFile(archive.get(), static_cast<zip_uint64_t>(i), target)) return error;
+    if (auto error = extractFile(archive.get(), static_cast<zip_uint64_t>(i), sizes[static_cast<size_t>(i)], target, made))
+      return failed(*error);
   }
+  if (!made.commit()) return failed(zipError(CannotWrite, "cannot put the unpacked files in place"));
   return std::nullopt;
 }

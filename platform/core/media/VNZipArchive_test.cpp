@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/VNTestMedia.h"
+#include "platform/testing/LimitsScope.h"
 #include "platform/testing/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +39,22 @@ using RawEntry = VNTestMedia::ArchiveEntry;
 void writeRawArchive(const std::string& path, const std::vector<RawEntry>& entries) {
   ASSERT_TRUE(VNTestMedia::writeArchive(path, entries));
 }
+
+// Makes the archive's entry `name` declare `size` unpacked bytes, in its local header and
+// in the central directory, as a bomb that lies about its sizes would.
+void declareSize(const std::string& path, const std::string& name, uint32_t size) {
+  std::string bytes = readText(path);
+  auto patch = [&](const std::string& signature, size_t sizeAt, size_t nameAt) {
+    for (size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 4)) {
+      if (bytes.compare(at + nameAt, name.size(), name) != 0) continue;
+      for (int i = 0; i < 4; ++i) bytes[at + sizeAt + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    }
+  };
+  patch(std::string("PK\x03\x04", 4), 22, 30);  // local header: unpacked size, then the name
+  patch(std::string("PK\x01\x02", 4), 24, 46);  // central directory entry
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 }  // namespace
 
 TEST(VNZipArchive, FolderRoundTripKeepsEveryFileAndByte) {
@@ -149,4 +166,27 @@ TEST(VNZipArchive, EntryNames) {
       {"\\a", false},    {"a\\..\\b", false}, {"D:a", false},   {"./", false},
   };
   for (const auto& [name, safe] : cases) EXPECT_EQ(VNZipArchive::isSafeEntryName(name), safe) << name;
+}
+
+TEST(VNZipArchive, ArchivesDeclaringMoreThanTheLimitAreRefusedBeforeAnythingIsWritten) {
+  TempDir dir;
+  ResourceLimits limits;
+  limits.unzipBytes = 100000;
+  LimitsScope scope(limits);
+  writeRawArchive(dir.file("bomb.zip"), {{"a.txt", "a"}, {"zeros.bin", std::string(200000, '\0')}});
+  auto error = VNZipArchive::unzipFileAtPath(dir.file("bomb.zip"), dir.file("target"));
+  ASSERT_NE(error, std::nullopt);
+  EXPECT_EQ(error->code, VNZipArchive::TooLarge);
+  EXPECT_FALSE(fs::exists(dir.file("target")));
+}
+
+TEST(VNZipArchive, AnEntryUnpackingToMoreThanItDeclaresStopsAndLeavesNothingBehind) {
+  TempDir dir;
+  writeText(dir.file("target/a.txt"), "old");
+  writeRawArchive(dir.file("liar.zip"), {{"a.txt", "new"}, {"sub/zeros.bin", std::string(1000000, '\0')}});
+  declareSize(dir.file("liar.zip"), "sub/zeros.bin", 10);
+  auto error = VNZipArchive::unzipFileAtPath(dir.file("liar.zip"), dir.file("target"));
+  ASSERT_NE(error, std::nullopt);
+  // The file it was to replace is as it was; nothing of the unpacking is left.
+  EXPECT_EQ(treeOf(dir.file("target")), (std::map<std::string, std::string>{{"a.txt", "old"}}));
 }

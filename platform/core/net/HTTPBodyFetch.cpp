@@ -1,5 +1,6 @@
 #include "platform/core/net/HTTPBodyFetch.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <curl/curl.h>
@@ -8,18 +9,22 @@ namespace {
 struct Sink {
   std::vector<uint8_t>* body;
   size_t maxBytes;
+  bool tooLarge = false;
 };
 
 size_t collect(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<Sink*>(user);
   const size_t n = size * count;
-  if (sink->maxBytes && sink->body->size() + n > sink->maxBytes) return 0;  // aborts the transfer
+  if (sink->maxBytes && sink->body->size() + n > sink->maxBytes) {
+    sink->tooLarge = true;
+    return 0;  // aborts the transfer
+  }
   sink->body->insert(sink->body->end(), data, data + n);
   return n;
 }
 }  // namespace
 
-HTTPBodyFetch::Outcome HTTPBodyFetch::fetch(const std::string& url, size_t maxBytes) {
+HTTPBodyFetch::Outcome HTTPBodyFetch::fetch(const std::string& url, size_t maxBytes, double maxSeconds) {
   static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   Outcome out;
   std::unique_ptr<CURL, void (*)(CURL*)> curl(initialised ? curl_easy_init() : nullptr, curl_easy_cleanup);
@@ -39,12 +44,16 @@ HTTPBodyFetch::Outcome HTTPBodyFetch::fetch(const std::string& url, size_t maxBy
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
   if (maxBytes) curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
+  if (maxSeconds > 0)
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::min(maxSeconds, 86400.0) * 1000));
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
   const CURLcode rc = curl_easy_perform(easy);
   if (rc != CURLE_OK) {
     out.body.clear();
     out.error = curl_easy_strerror(rc);
+    out.tooLarge = sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED;
+    out.timedOut = rc == CURLE_OPERATION_TIMEDOUT;
     return out;
   }
   long status = 0;

@@ -15,11 +15,14 @@ class HTTPBodyFetch {
     int64_t status = 0;     // the answer's HTTP status
     std::vector<uint8_t> body;
     std::string error;      // why there is no 2xx body; empty otherwise
+    bool tooLarge = false;  // stopped at `maxBytes`
+    bool timedOut = false;  // stopped at `maxSeconds`, or stalled
 
     bool ok() const { return error.empty(); }
   };
 
-  // A body above `maxBytes` (0: no bound) stops the transfer. A source that sends nothing
-  // for a minute, or cannot be connected to in 30 seconds, has failed.
-  static Outcome fetch(const std::string& url, size_t maxBytes = 0);
+  // A body above `maxBytes` (0: no bound) stops the transfer, and so does a transfer longer
+  // than `maxSeconds` (0: no bound). A source that sends nothing for a minute, or cannot be
+  // connected to in 30 seconds, has failed. Bodies are taken as sent: nothing is decompressed.
+  static Outcome fetch(const std::string& url, size_t maxBytes = 0, double maxSeconds = 0);
 };

@@ -41,6 +41,11 @@ bool isSafeHeaderValue(const std::string& text) {
   return std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
+// Positive seconds as curl's milliseconds, at least 1 and no more than a year.
+long milliseconds(double seconds) {
+  return static_cast<long>(std::clamp(std::ceil(seconds * 1000), 1.0, 365.0 * 24 * 3600 * 1000));
+}
+
 NSError urlError(int64_t code, const std::string& description) {
   return NSError::make(kURLErrorDomain, code, description);
 }
@@ -79,6 +84,8 @@ struct JLNetConnection::Request {
   std::map<std::string, std::string> headerFields;
   double timeout = 0;
   std::optional<std::string> caFile;
+  double resourceTimeout = 0;
+  uint64_t maximumBodyLength = 0;
 };
 
 // One run's curl state. `multi` lives as long as the transfer, so abort() may wake it.
@@ -98,6 +105,7 @@ struct JLNetConnection::Transfer {
   bool headDelivered = false;
   std::vector<uint8_t> pending;
   size_t deliveredBytes = 0;
+  bool bodyTooLong = false;
 
   Transfer() : multi(curl_multi_init()), easy(curl_easy_init()) {}
   ~Transfer() {
@@ -178,6 +186,11 @@ struct TransferCallbacks {
     const size_t length = size * count;
     if (t.cancelled) return 0;
     deliverHead(t);
+    const uint64_t limit = t.request.maximumBodyLength;
+    if (limit > 0 && t.deliveredBytes + t.pending.size() + length > limit) {
+      t.bodyTooLong = true;
+      return 0;  // curl stops the transfer
+    }
     t.pending.insert(t.pending.end(), data, data + length);
     if (t.pending.size() >= std::max(kMinPiece, t.deliveredBytes)) flush(t);
     return t.cancelled ? 0 : length;
@@ -212,6 +225,8 @@ JL_FIELD(std::optional<std::string>, URL, setURL, url_)
 JL_FIELD(std::optional<std::vector<uint8_t>>, HTTPBody, setHTTPBody, body_)
 JL_FIELD(HeaderFields, allHTTPHeaderFields, setAllHTTPHeaderFields, headerFields_)
 JL_FIELD(double, timeoutInterval, setTimeoutInterval, timeout_)
+JL_FIELD(double, timeoutIntervalForResource, setTimeoutIntervalForResource, resourceTimeout_)
+JL_FIELD(uint64_t, maximumBodyLength, setMaximumBodyLength, maximumBodyLength_)
 JL_FIELD(bool, ESslActive, setESslActive, sslActive_)
 JL_FIELD(std::optional<std::string>, CAFile, setCAFile, caFile_)
 JL_FIELD(std::weak_ptr<JLNetConnectionDelegate>, delegate, setDelegate, delegate_)
@@ -236,7 +251,8 @@ void JLNetConnection::start() {
   auto transfer = std::make_shared<Transfer>();
   {
     std::lock_guard lock(fieldsMutex_);
-    transfer->request = Request{user_, password_, method_, url_, body_, headerFields_, timeout_, caFile_};
+    transfer->request = Request{user_,    password_, method_,         url_,           body_, headerFields_,
+                                timeout_, caFile_,   resourceTimeout_, maximumBodyLength_};
   }
   {
     std::lock_guard lock(deliveryMutex_);
@@ -286,10 +302,11 @@ void JLNetConnection::run(const std::shared_ptr<Transfer>& shared) {
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
   if (r.timeout > 0) {
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.timeout * 1000));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(r.timeout));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(std::ceil(r.timeout))));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, (milliseconds(r.timeout) + 999) / 1000);
   }
+  if (r.resourceTimeout > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, milliseconds(r.resourceTimeout));
   if (r.user) {
     curl_easy_setopt(easy, CURLOPT_USERNAME, r.user->c_str());
     curl_easy_setopt(easy, CURLOPT_PASSWORD, r.password ? r.password->c_str() : "");
@@ -336,6 +353,7 @@ void JLNetConnection::run(const std::shared_ptr<Transfer>& shared) {
   int left = 0;
   while (CURLMsg* message = curl_multi_info_read(t.multi, &left))
     if (message->msg == CURLMSG_DONE) result = message->data.result;
+  if (t.bodyTooLong) return fail(urlError(-1103, "resource exceeds maximum size"));
   if (result != CURLE_OK) return fail(errorForCurl(result, t.errorText));
   TransferCallbacks::deliverHead(t);
   TransferCallbacks::flush(t);

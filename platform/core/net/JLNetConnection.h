@@ -41,6 +41,13 @@ class JLNetConnection : public NSObject {
   // authority, say); certificates and host names are still verified. None: the system's.
   std::optional<std::string> CAFile() const;
   void setCAFile(std::optional<std::string> path);
+  // Seconds the whole request may take, however it progresses; 0: no limit.
+  double timeoutIntervalForResource() const;
+  void setTimeoutIntervalForResource(double seconds);
+  // The longest body taken; a longer one stops the request with NSURLErrorDataLengthExceedsMaximum
+  // (-1103). 0: no limit.
+  uint64_t maximumBodyLength() const;
+  void setMaximumBodyLength(uint64_t bytes);
   // Kept for the app's information; it never turns verification off.
   bool ESslActive() const;
   void setESslActive(bool active);
@@ -70,6 +77,8 @@ class JLNetConnection : public NSObject {
   std::optional<std::vector<uint8_t>> body_; // guarded by fieldsMutex_
   std::map<std::string, std::string> headerFields_;  // guarded by fieldsMutex_
   double timeout_ = 60;                      // guarded by fieldsMutex_
+  double resourceTimeout_ = 0;               // guarded by fieldsMutex_
+  uint64_t maximumBodyLength_ = 0;           // guarded by fieldsMutex_
   bool sslActive_ = false;                   // guarded by fieldsMutex_
   std::optional<std::string> caFile_;        // guarded by fieldsMutex_
   std::weak_ptr<JLNetConnectionDelegate> delegate_;  // guarded by fieldsMutex_

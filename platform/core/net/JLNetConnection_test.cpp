@@ -143,6 +143,21 @@ TEST_F(JLNetConnectionTest, ChallengeWithoutCredentialsIsTheResponse) {
   EXPECT_EQ(recorder->body, "denied");
 }
 
+TEST_F(JLNetConnectionTest, ABodyPastItsLimitAndARequestPastItsTimeFail) {
+  auto big = connect("/hello");
+  big->setMaximumBodyLength(4);
+  big->start();
+  runUntilIdle();
+  EXPECT_EQ(recorder->events(), (std::vector<std::string>{"head 200 len=5", "fail -1103"}));
+
+  recorder = std::make_shared<Recorder>();
+  auto slow = connect("/gate");  // answers only when the test ends
+  slow->setTimeoutIntervalForResource(0.2);
+  slow->start();
+  runUntilIdle();
+  EXPECT_EQ(recorder->events(), (std::vector<std::string>{"fail -1001"}));
+}
+
 TEST_F(JLNetConnectionTest, ResponseWithoutLengthHasUnknownLength) {
   auto c = connect("/chunked");
   c->start();

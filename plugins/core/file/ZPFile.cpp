@@ -100,22 +100,25 @@ void ZPFile::answerSDKError(const std::string& callbackId, const NSError& error)
   toErrorCallback(callbackId, error.code, error.localizedDescription());
 }
 
+// The rules resolve links (and ".." after them) as the system will, so a link planted inside
+// a root cannot lead a page outside.
 bool ZPFile::allowRead(const std::string& path) const {
-  const std::string p = JLPathUtil::standardizingPath(path);
-  for (const auto* root : {&privateWWW_, &privateDocuments_, &publicDocuments_, &publicDownloads_})
-    if (!root->empty() && JLPathUtil::isPath(p, *root)) return true;
-  return false;
+  return JLPathUtil::isPathInRoots(path, {privateWWW_, privateDocuments_, publicDocuments_, publicDownloads_});
 }
 
+// The rule every feature that reads a page's file applies.
 bool ZPFile::allowReadContents(const std::string& path) const {
-  return allowRead(path) || JLPathUtil::isPath(JLPathUtil::standardizingPath(path), JLPathUtil::runtimeTmpPath());
+  auto app = appContext();
+  return app && JLPathUtil::allowsReadPath(path, *app);
 }
 
 bool ZPFile::allowWrite(const std::string& path) const {
-  const std::string p = JLPathUtil::standardizingPath(path);
+  const auto real = JLPathUtil::resolvingSymlinksInPath(path);
+  if (!real) return false;
   for (const auto* root : {&privateDocuments_, &publicDocuments_, &publicDownloads_}) {
     if (root->empty()) continue;
-    if (JLPathUtil::isPath(p, *root) && p != JLPathUtil::standardizingPath(*root)) return true;
+    const auto realRoot = JLPathUtil::resolvingSymlinksInPath(*root);
+    if (realRoot && JLPathUtil::isPath(*real, *realRoot) && *real != *realRoot) return true;
   }
   return false;
 }
@@ -258,12 +261,13 @@ void ZPFile::getCommon(const ZPMethod& command, bool isDir) {
   const bool exclusive = P::getBoolValueInDict(options, "exclusive", false);
   const std::string path = dir.empty() || given.find(dir) == std::string::npos ? joinPath(dir, given) : given;
 
+  // Permission first: the other codes would tell a page whether any path exists.
+  if (!allowRead(path)) return answerError(cb, 4);
   bool realIsDir = false;
   const bool found = exists(path, &realIsDir);
   if (found && !create && realIsDir != isDir) return answerError(cb, 11);
   if (!found && !create) return answerError(cb, 1);
   if (found && create && exclusive) return answerError(cb, 12);
-  if (!allowRead(path)) return answerError(cb, 4);
   if (found || !create) return toSucessCallback(cb, getDirectoryEntry(path, isDir));
   if (!allowWrite(path)) return answerError(cb, 6);
 

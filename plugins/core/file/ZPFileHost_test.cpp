@@ -13,6 +13,7 @@
 #include "platform/testing/MediaFixtures.h"
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/LoopbackHTTPServer.h"
+#include "platform/testing/OutsidePaths.h"
 #include "platform/testing/TempDir.h"
 #include "plugins/core/file/ImageFixtures.h"
 
@@ -107,6 +108,61 @@ TEST_F(ZPFileHostTest, EntryRulesAndErrorTexts) {
   EXPECT_EQ(answerOf(answers, "empty"), "error 5 Coding error");
   EXPECT_EQ(answerOf(answers, "copyIntoItself"), "error 9 Invalid edit");
   EXPECT_EQ(answerOf(answers, "storage"), "error 4 Not allowed to read");
+}
+
+TEST_F(ZPFileHostTest, LinksAndClimbsLeadNowhereOutsideTheRoots) {
+  TempDir work;
+  OutsidePaths outside(work.path(), sandbox.path(), "secret.txt", "secret");
+  const std::string documents = sandbox.file("Documents"), planted = documents + "/planted";
+  const std::string climbed = documents + "/../" + fs::path(outside.file).lexically_relative(sandbox.path()).string();
+  const std::string notRead = "error 4 Not allowed to read", notWritten = "error 6 No modification allowed";
+  ASSERT_TRUE(writeFileAtomically(doc + "/inside.txt", "inside"));
+  ASSERT_TRUE(writeFileAtomically(documents + "/in.txt", "before"));
+  struct Case {
+    std::string id, call, answer;
+  };
+  std::vector<Case> cases;
+  int n = 0;
+  auto add = [&](const std::string& action, const json& values, const std::string& answer) {
+    const std::string id = action + std::to_string(n++);
+    cases.push_back({id, fileCall(id, action, values), answer});
+  };
+  // Every read of the outside file, named each way, is refused.
+  for (const auto& path : {outside.file, climbed, outside.linkedPath}) {
+    add("readAsText", {path}, notRead);
+    add("readAsBase64", {path}, notRead);
+    add("getFileMetadata", {path}, notRead);
+    add("copyTo", {path, doc, "copy.txt"}, notRead);
+  }
+  for (const auto& path : outside.pagePaths()) {
+    add("resolveLocalFileSystemURL", {path}, notRead);
+    add("getFileInfo", {{"filePath", path}}, notRead);
+  }
+  add("readEntries", {planted}, notRead);
+  add("getFile", {planted, "secret.txt", json::object()}, notRead);
+  // Permission comes first, so the codes tell nothing of what exists outside.
+  add("getFile", {work.path(), "outside", json::object()}, notRead);
+  add("getDirectory", {work.path(), "none", json::object()}, notRead);
+  // Nothing is written, made, moved or removed through the link.
+  add("write", {planted + "/new.txt", "x", 0}, notWritten);
+  add("write", {outside.linkedPath, "changed", 0}, notWritten);
+  add("getFile", {planted, "made.txt", {{"create", true}}}, notRead);
+  add("remove", {outside.linkedPath}, notWritten);
+  add("removeRecursively", {planted}, notWritten);
+  add("moveTo", {doc + "/inside.txt", planted, "moved.txt"}, notWritten);
+  // Inside the roots, reading and writing still work.
+  add("write", {documents + "/in.txt", "inside", 0}, "6");
+  add("readAsText", {documents + "/in.txt"}, "\"inside\"");
+  add("readAsText", {doc + "/inside.txt"}, "\"inside\"");
+
+  std::vector<std::string> calls;
+  for (const auto& c : cases) calls.push_back(c.call);
+  auto answers = run(calls);
+  for (const auto& c : cases) EXPECT_EQ(answerOf(answers, c.id), c.answer) << c.call;
+  EXPECT_EQ(readFileBytes(outside.file), std::vector<uint8_t>({'s', 'e', 'c', 'r', 'e', 't'}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(work.file("outside")), fs::directory_iterator()), 1);
+  EXPECT_TRUE(fs::is_symlink(planted));
+  EXPECT_TRUE(fs::exists(doc + "/inside.txt"));
 }
 
 TEST_F(ZPFileHostTest, ReadingWritingAndDigests) {

@@ -180,7 +180,8 @@ json ZPInvocation::__getReturnInvocation(const NSInvocation& inv) {
       return toJsBaseType(lossyText(*cell.text));
     case '{': {
       std::vector<uint8_t> bytes(inv.methodSignature()->methodReturnLength(), 0);
-      std::memcpy(bytes.data(), cell.bytes.data(), std::min(bytes.size(), cell.bytes.size()));
+      if (!bytes.empty() && !cell.bytes.empty())
+        std::memcpy(bytes.data(), cell.bytes.data(), std::min(bytes.size(), cell.bytes.size()));
       auto key = __trackObject(ZPStruct::structWithPtr(std::move(bytes)));
       if (!key) return nullptr;
       return json{{"type", "struct"}, {"value", *key}};

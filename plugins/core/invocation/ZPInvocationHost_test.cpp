@@ -102,6 +102,26 @@ TEST(ZPInvocationHostTest, AnEmptyPropertyNameSetsThroughSetColon) {
   EXPECT_EQ(run.lines, (std::vector<std::string>{R"x({"page":"p1","console":"{} null"})x"}));
 }
 
+TEST(ZPInvocationHostTest, HugeLengthsAndMissingArgumentListsAnswerSafely) {
+  TempDir sandbox;
+  auto run = runHost(
+      sandbox.path(),
+      {kHelper,
+       // The page line as written: no argument list at all.
+       R"x({"page": "p1", "feature": "Invocation", "action": "invoke", "args": ["NSNumber", "numberWithInt:"], "sync": true})x",
+       evalLine("p1", "var d = JSON.parse(S('__newObject', ['NSMutableData'])).value;"
+                      "console.log(S('__exec', [d, 'setLength:', [{type: 'number', value: 4000000000}]]),"
+                      " S('__exec', [d, 'length', []]));"
+                      "S('__exec', [d, 'setLength:', [{type: 'number', value: 1000}]]);"
+                      "console.log(S('__exec', [d, 'length', []]))")});
+  EXPECT_EQ(run.exitCode, 0);
+  ASSERT_EQ(run.lines.size(), 3u);
+  const json number = json::parse(json::parse(run.lines[0])["sync"].get<std::string>());
+  EXPECT_EQ(number["className"], "NSNumber");  // made from the zero value
+  EXPECT_EQ(run.lines[1], R"x({"page":"p1","console":"null {\"type\":\"basic\",\"value\":0}"})x");
+  EXPECT_EQ(run.lines[2], R"x({"page":"p1","console":"{\"type\":\"basic\",\"value\":1000}"})x");
+}
+
 TEST(ZPInvocationHostTest, QuickrunAppsServeFilePages) {
   TempDir sandbox;
   TempDir bundle;

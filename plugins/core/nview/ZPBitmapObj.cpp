@@ -23,12 +23,17 @@ bool fileExists(const std::string& path) {
 }
 
 // The file at `path`, or the main screen's scaled file beside it; empty when neither exists.
+// The scaled file counts only when it really lies in the same folder: the caller checked
+// that `path` may be read, and a link there must not lead elsewhere.
 std::optional<std::string> findFile(const std::string& path) {
   if (path.empty()) return std::nullopt;
   if (fileExists(path)) return path;
   const std::string retina = JLPathUtil::getRetainPath(path, int(UIScreen::mainScreen().scale()));
-  if (fileExists(retina)) return retina;
-  return std::nullopt;
+  if (!fileExists(retina)) return std::nullopt;
+  const auto realFolder = JLPathUtil::resolvingSymlinksInPath(fs::path(path).parent_path().string());
+  const auto realRetina = JLPathUtil::resolvingSymlinksInPath(retina);
+  if (!realFolder || !realRetina || fs::path(*realRetina).parent_path().string() != *realFolder) return std::nullopt;
+  return retina;
 }
 
 // The scale a "@2x"/"@3x" file name gives its picture, as the platform reads it.

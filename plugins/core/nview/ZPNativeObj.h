@@ -114,6 +114,8 @@ class ZPNativeObj : public ZPPlugin, public ZPNativeViewContext {
                     const std::optional<std::string>& withDrawId, const std::shared_ptr<ZPNativeView>& inNativeObj);
   // A page path against the calling page's base URL; none when it cannot be mapped.
   std::optional<std::string> sysPath(const std::string& pagePath) const;
+  // The same for a file to read: none also where the page may not read.
+  std::optional<std::string> readablePath(const std::string& pagePath) const;
   // The draw options for the calling frame's opener, else for the calling web view.
   nlohmann::json openerDrawOptions(const std::string& htmlID) const;
 

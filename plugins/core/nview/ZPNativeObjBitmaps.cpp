@@ -75,16 +75,6 @@ std::string ZPNativeObj::errorMsgWithCode(int64_t code) {
   return key ? VNLocalizable::devLocalizedStringForKey(key) : ZPPlugin::errorMsgWithCode(code);
 }
 
-// A page path to a file path against the page's folder; empty when it does not map.
-static std::optional<std::string> filePathOf(ZPNativeObj& plugin, const std::string& pagePath) {
-  auto app = plugin.appContext();
-  if (!app) return std::nullopt;
-  auto frame = plugin.JSFrameContext();
-  auto mapped = JLPathUtil::h5Path2SysPath(pagePath, frame ? frame->baseURL() : std::string(), *app);
-  if (!mapped || mapped->empty()) return std::nullopt;
-  return mapped;
-}
-
 // ---- actions ---------------------------------------------------------------------------
 
 void ZPNativeObj::Bitmap(const ZPMethod& method) {
@@ -92,7 +82,7 @@ void ZPNativeObj::Bitmap(const ZPMethod& method) {
   const auto& name = method.getArgumentAtIndex(1);
   const auto& path = method.getArgumentAtIndex(2);
   std::optional<std::string> file;
-  if (path.is_string()) file = filePathOf(*this, path.get<std::string>());
+  if (path.is_string()) file = readablePath(path.get<std::string>());
   auto bitmap = ZPBitmapObj::initWithPath(file);
   if (id.is_string()) bitmap->setUuid(id.get<std::string>());
   if (name.is_string()) bitmap->setCreateId(name.get<std::string>());
@@ -106,7 +96,8 @@ void ZPNativeObj::load(const ZPMethod& method) {
   if (!id.is_string() || !isNonEmptyText(path)) return toErrorCallback(callbackId, ZPBitmapObj::kBadArguments);
   auto bitmap = bitmapById(id.get<std::string>());
   if (!bitmap) return toErrorCallback(callbackId, ZPBitmapObj::kBitmapNotFound);
-  auto file = filePathOf(*this, path.get<std::string>());
+  // A file the page may not read is refused as one that does not map, before its existence shows.
+  auto file = readablePath(path.get<std::string>());
   if (!file) return toErrorCallback(callbackId, ZPBitmapObj::kBadArguments);
   auto self = selfAs<ZPNativeObj>();
   bitmap->load(*file, [self, callbackId](int64_t code) {
@@ -134,7 +125,7 @@ void ZPNativeObj::save(const ZPMethod& method) {
   const std::string callbackId = Helper::callbackIdValue(method.getArgumentAtIndex(3));
   if (!id.is_string() || !isNonEmptyText(path)) return toErrorCallback(callbackId, ZPBitmapObj::kBadArguments);
   auto app = appContext();
-  auto file = filePathOf(*this, path.get<std::string>());
+  auto file = sysPath(path.get<std::string>());
   // Pages write only where they may: the mapped path is the standardised one, so ".." cannot
   // climb out of the sandbox's writable folders.
   if (!file || !app || !JLPathUtil::allowsWritePath(*file, *app))

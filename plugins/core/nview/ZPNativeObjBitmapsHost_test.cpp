@@ -9,7 +9,9 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NSStringEncoding.h"
 #include "platform/graphics/CGImage.h"
+#include "platform/testing/ClaimedPicture.h"
 #include "platform/testing/HostRunner.h"
+#include "platform/testing/OutsidePaths.h"
 #include "platform/testing/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -102,4 +104,44 @@ TEST(ZPNativeObjBitmapsHost, SaveExportRecycleAndCaptureThroughTheHost) {
   EXPECT_EQ(exported(printed[13]).rfind("data:image/jpeg;base64,", 0), 0u);
   EXPECT_EQ(json::parse(syncText(printed[14])),
             json::parse(R"([{"__id__":"b1","id":"first"},{"__id__":"c1","id":null}])"));
+}
+
+TEST(ZPNativeObjBitmapsHost, BitmapsReadOnlyWhatPagesMayReadAndNoOversizedPictures) {
+  TempDir work;
+  const std::string sandbox = work.file("box");
+  std::vector<uint8_t> png;
+  {
+    std::vector<uint8_t> px(4 * 4 * 4, 200);
+    png = CGImage::withPixels(4, 4, px)->pngData();
+  }
+  OutsidePaths outside(work.path(), sandbox, "secret.png", std::string(png.begin(), png.end()));
+  ASSERT_TRUE(writeFileAtomically(sandbox + "/Documents/in.png", png.data(), png.size()));
+  const auto claimed = pngClaimingSize(100000, 100000);
+  ASSERT_TRUE(writeFileAtomically(sandbox + "/Documents/huge.png", claimed.data(), claimed.size()));
+  const auto huge = pngClaimingSize(20000, 20000);
+  std::vector<json> calls;
+  int n = 0;
+  for (const auto& path : outside.pagePaths()) {
+    const std::string at = std::to_string(n++);
+    calls.push_back(bitmapCall("Bitmap", {"b" + at, nullptr, nullptr}));
+    calls.push_back(bitmapCall("load", {"b" + at, path, "l" + at}));
+    // Made on a path: nothing is recorded, so nothing can be exported.
+    calls.push_back(bitmapCall("Bitmap", {"m" + at, nullptr, path}));
+    calls.push_back(bitmapCall("toBase64Data", {"m" + at}, true));
+  }
+  calls.push_back(bitmapCall("Bitmap", {"in", nullptr, nullptr}));
+  calls.push_back(bitmapCall("load", {"in", "_documents/in.png", "inside"}));
+  calls.push_back(bitmapCall("load", {"in", "_documents/huge.png", "hugeFile"}));
+  calls.push_back(bitmapCall("loadBase64Data", {"in", NSStringEncoding::base64EncodedString(huge), "hugeData"}));
+
+  auto printed = runHostJSON(sandbox, calls);
+  ASSERT_EQ(printed.size(), size_t(n) * 2 + 3) << json(printed).dump();
+  for (int i = 0; i < n; ++i) {
+    const std::string at = std::to_string(i);
+    EXPECT_EQ(printed[size_t(i) * 2], error("l" + at, -1, "Unknown error (-1)")) << outside.pagePaths()[size_t(i)];
+    EXPECT_EQ(printed[size_t(i) * 2 + 1], (json{{"page", "p1"}, {"sync", nullptr}})) << outside.pagePaths()[size_t(i)];
+  }
+  EXPECT_EQ(printed[size_t(n) * 2], success("inside", 0));
+  EXPECT_EQ(printed[size_t(n) * 2 + 1], error("hugeFile", 10, "Unsupported image data"));
+  EXPECT_EQ(printed[size_t(n) * 2 + 2], error("hugeData", 10, "Unsupported image data"));
 }

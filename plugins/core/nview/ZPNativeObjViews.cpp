@@ -74,7 +74,16 @@ std::optional<std::string> ZPNativeObj::sysPath(const std::string& pagePath) con
   auto app = appContext();
   if (!app || pagePath.empty()) return std::nullopt;
   auto frame = JSFrameContext();
-  return JLPathUtil::h5Path2SysPath(pagePath, frame ? frame->baseURL() : std::string(), *app);
+  auto mapped = JLPathUtil::h5Path2SysPath(pagePath, frame ? frame->baseURL() : std::string(), *app);
+  if (!mapped || mapped->empty()) return std::nullopt;
+  return mapped;
+}
+
+std::optional<std::string> ZPNativeObj::readablePath(const std::string& pagePath) const {
+  auto path = sysPath(pagePath);
+  auto app = appContext();
+  if (!path || !app || !JLPathUtil::allowsReadPath(*path, *app)) return std::nullopt;
+  return path;
 }
 
 void ZPNativeObj::toCallback(const std::string& callbackId, const std::string& withReslut,

@@ -72,7 +72,7 @@ class ZPNativeObjViewsTest : public PluginEngineFixture {
     for (int y = 0; y < 40; ++y)
       for (int x = 0; x < 40; ++x) rgba.insert(rgba.end(), {uint8_t(x < 20 ? 255 : 0), 0, uint8_t(x < 20 ? 0 : 255), 255});
     auto png = CGImage::withPixels(40, 40, std::move(rgba))->pngData();
-    const std::string path = sandbox.file("two.png");
+    const std::string path = sandbox.file("Documents/two.png");  // where pages may read
     writeFileAtomically(path, png.data(), png.size());
     return path;
   }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/base/VNURLEncode.h"
+#include "platform/foundation/ResourceLimits.h"
 #include "platform/runtime/ClassTable.h"
 #include "plugins/core/xhr/ZPXHRConnection.h"
 
@@ -78,8 +79,13 @@ void ZPXHR::open(const ZPMethod& command) {
   connection->setHTTPMethod(ZPPluginParamHelper::getStringValue(command.getArgumentAtIndex(1), "GET"));
   auto url = ZPPluginParamHelper::stringValueOrNone(command.getArgumentAtIndex(2));
   connection->setURL(url ? std::optional<std::string>(vn_URLEncode(*url)) : std::nullopt);
-  connection->setTimeout(
-      ZPPluginParamHelper::getFloatValue(command.getArgumentAtIndex(5), kDefaultTimeoutMilliseconds) / 1000.0);
+  // No time-out (0 or less) would let a silent server hold the request for ever.
+  double timeout = ZPPluginParamHelper::getFloatValue(command.getArgumentAtIndex(5), kDefaultTimeoutMilliseconds);
+  if (!(timeout > 0)) timeout = kDefaultTimeoutMilliseconds;
+  connection->setTimeout(timeout / 1000.0);
+  const ResourceLimits limits = ResourceLimits::current();
+  connection->setTimeoutIntervalForResource(limits.xhrRequestSeconds);
+  connection->setMaximumBodyLength(static_cast<uint64_t>(limits.xhrBodyBytes));
 }
 
 void ZPXHR::send(const ZPMethod& command) {

@@ -25,6 +25,11 @@ std::string bodyAnswer(const std::string* textAsJSONStringContent, uint64_t rece
   append("\"", g_qlr_string_revSize, "\":", std::to_string(received), R"(},"keepCallback":true})");
   return out;
 }
+
+// Body messages carry the whole text so far, so they are sent only when the body has grown
+// by at least what the last one held (and this much at first), and once more at the end:
+// the text sent stays within a few times the body, however it arrives.
+constexpr uint64_t kFirstBodyMessage = 32 * 1024;
 }  // namespace
 
 void ZPXHRConnection::init() { setDelegate(std::static_pointer_cast<JLNetConnectionDelegate>(selfAs<ZPXHRConnection>())); }
@@ -91,6 +96,7 @@ void ZPXHRConnection::open() {
   std::lock_guard lock(mutex_);
   ++opens_;
   received_ = 0;
+  messagedLength_ = 0;
   decoder_.reset(ZPXHRTextDecoder::UTF8);
 }
 
@@ -101,6 +107,7 @@ void ZPXHRConnection::send() {
     statusCode_ = 0;
     contentLength_ = 0;
     received_ = 0;
+    messagedLength_ = 0;
     decoder_.reset(ZPXHRTextDecoder::UTF8);
   }
   start();
@@ -112,6 +119,7 @@ void ZPXHRConnection::abort() {
   mCallbackid_.clear();
   contentLength_ = 0;
   received_ = 0;
+  messagedLength_ = 0;
   decoder_.reset(ZPXHRTextDecoder::UTF8);
 }
 
@@ -149,12 +157,21 @@ void ZPXHRConnection::netConnection(JLNetConnection&, const NSHTTPURLResponse& r
 }
 
 void ZPXHRConnection::netConnection(JLNetConnection&, const std::vector<uint8_t>& piece) {
-  std::string answer, callbackId;
-  std::shared_ptr<ZPPlugin> bridge;
   {
     std::lock_guard lock(mutex_);
     received_ += piece.size();
     decoder_.append(piece.data(), piece.size());
+    if (received_ - messagedLength_ < std::max(kFirstBodyMessage, messagedLength_)) return;
+  }
+  postBody();
+}
+
+void ZPXHRConnection::postBody() {
+  std::string answer, callbackId;
+  std::shared_ptr<ZPPlugin> bridge;
+  {
+    std::lock_guard lock(mutex_);
+    messagedLength_ = received_;
     answer = bodyAnswer(decoder_.decodes() ? &decoder_.textAsJSONStringContent() : nullptr, received_);
     callbackId = mCallbackid_;
     bridge = bridge_.lock();
@@ -163,12 +180,14 @@ void ZPXHRConnection::netConnection(JLNetConnection&, const std::vector<uint8_t>
 }
 
 void ZPXHRConnection::netConnectionFinished(JLNetConnection&) {
-  bool undecodable;
+  bool undecodable, unsent;
   {
     std::lock_guard lock(mutex_);
     undecodable = received_ > 0 && !decoder_.decodes();
     if (undecodable) statusCode_ = 406;
+    unsent = received_ > messagedLength_;
   }
+  if (unsent) postBody();  // the page's last body message holds the whole text
   if (undecodable) return fail();
   end();
 }

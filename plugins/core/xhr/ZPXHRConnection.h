@@ -58,6 +58,8 @@ class ZPXHRConnection : public JLNetConnection, public JLNetConnectionDelegate {
 
  private:
   void post(const std::string& callbackId, const nlohmann::json& message, bool keep);
+  // A body message with the whole text so far.
+  void postBody();
   void fail();
   void end();
 
@@ -70,6 +72,7 @@ class ZPXHRConnection : public JLNetConnection, public JLNetConnectionDelegate {
   int64_t statusCode_ = 0;           // guarded by mutex_
   // The body itself is not kept: the decoder holds its text, so each piece costs its size.
   uint64_t received_ = 0;            // guarded by mutex_
+  uint64_t messagedLength_ = 0;      // guarded by mutex_: received_ at the last body message
   ZPXHRTextDecoder decoder_;         // guarded by mutex_
   uint64_t opens_ = 0;               // guarded by mutex_
   uint64_t opensAtSend_ = 0;         // guarded by mutex_

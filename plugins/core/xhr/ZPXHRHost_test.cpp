@@ -56,8 +56,32 @@ class ZPXHRHostTest : public ::testing::Test {
         return true;
       });
     });
+    server.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+        static const std::string block(64 * 1024, 'x');
+        return sink.write(block.data(), block.size());  // until the client hangs up
+      });
+    });
+    server.Get("/silent", [this](const httplib::Request&, httplib::Response& res) {
+      http.waitAtGate();  // answers only when the test ends
+      res.set_content("late", "text/plain");
+    });
+    server.Get("/large", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(largeBody(), "text/plain");
+    });
     http.start();
   }
+  // 50 MB of text, "0123456789" over and over.
+  static const std::string& largeBody() {
+    static const std::string body = [] {
+      std::string text;
+      text.reserve(kLargeBody);
+      while (text.size() < kLargeBody) text += "0123456789";
+      return text;
+    }();
+    return body;
+  }
+  static constexpr size_t kLargeBody = 50u << 20;
   void TearDown() override { http.stop(); }
   std::string url(const std::string& path) const { return http.url(path); }
 
@@ -119,3 +143,45 @@ TEST_F(ZPXHRHostTest, AbortedIdCanBeSentAgain) {
   for (const auto& line : out) EXPECT_FALSE(line.contains("error")) << line;
 }
 }  // namespace
+
+TEST_F(ZPXHRHostTest, EndlessBodiesSilentServersAndNoTimeOutStillEnd) {
+  TempDir work;
+  const std::string bundle =
+      sampleBundleWithSettings(work.path(), {{"limits", {{"xhrBodyBytes", 1000000}, {"xhrRequestSeconds", 1}}}});
+  auto out = runHostJSON(sandbox.path(),
+                         {xhr("open", {"e", "GET", url("/endless"), nullptr, nullptr, 5000}), xhr("send", {"e", "cbE"}),
+                          xhr("open", {"s", "GET", url("/silent"), nullptr, nullptr, 0}), xhr("send", {"s", "cbS"})},
+                         bundle);
+  for (const char* id : {"cbE", "cbS"}) {
+    auto messages = callbacks(out, id);
+    ASSERT_FALSE(messages.empty()) << id;
+    const json& last = messages.back()["message"];
+    EXPECT_EQ(last["readyState"], 4) << id;
+    EXPECT_EQ(last["error"], true) << id;
+    EXPECT_EQ(messages.back()["keepCallback"], false) << id;
+  }
+  for (const auto& message : callbacks(out, "cbE"))
+    EXPECT_LE(message["message"].value("revSize", 0), 1000000) << message.dump().substr(0, 200);
+  EXPECT_EQ(callbacks(out, "cbS").size(), 1u);  // no head came: only the failure
+}
+
+TEST_F(ZPXHRHostTest, ALargeBodyIsSentInGrowingMessagesEndingWithTheWholeText) {
+  auto run = runHost(sandbox.path(), {xhr("open", {"l", "GET", url("/large")}).dump(), xhr("send", {"l", "cbL"}).dump()});
+  size_t printed = 0;
+  for (const auto& line : run.lines) printed += line.size();
+  // Each message repeats the text so far, yet the output stays a few times the body.
+  EXPECT_LT(printed, 4 * kLargeBody);
+  std::vector<json> bodies;
+  json end;
+  for (const auto& line : run.lines) {
+    auto message = json::parse(line, nullptr, false)["message"];
+    if (message.contains("responseText")) bodies.push_back(message);
+    else if (message.value("readyState", 0) == 4) end = message;
+  }
+  ASSERT_FALSE(bodies.empty());
+  EXPECT_EQ(bodies.back()["revSize"], kLargeBody);
+  EXPECT_TRUE(bodies.back()["responseText"] == largeBody());
+  EXPECT_EQ(end, (json{{"readyState", 4}, {"revSize", kLargeBody}}));
+  for (size_t i = 1; i + 1 < bodies.size(); ++i)  // all but the one at the end at least double
+    EXPECT_GE(bodies[i]["revSize"].get<size_t>(), 2 * bodies[i - 1]["revSize"].get<size_t>()) << i;
+}

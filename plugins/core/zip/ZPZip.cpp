@@ -127,6 +127,8 @@ void ZPZip::compress(const ZPMethod& command) {
   if (!app) return toErrorCallback(callbackId, kPathMissing);
   const std::string source = pathArgument(command, 0, *app);
   const std::string zipPath = pathArgument(command, 1, *app);
+  // Before the existence test, which would tell a page what exists outside its folders.
+  if (!source.empty() && !JLPathUtil::allowsReadPath(source, *app)) return toErrorCallback(callbackId, kNotWritable);
   if (source.empty() || !exists(source)) return toErrorCallback(callbackId, kSourceMissing);
   if (zipPath.empty()) return toErrorCallback(callbackId, kPathMissing);
   if (!JLPathUtil::allowsWritePath(zipPath, *app)) return toErrorCallback(callbackId, kNotWritable);
@@ -149,7 +151,8 @@ void ZPZip::decompress(const ZPMethod& command) {
   const std::string zipPath = pathArgument(command, 0, *app);
   const std::string target = pathArgument(command, 1, *app);
   if (zipPath.empty() || target.empty()) return toErrorCallback(callbackId, kPathMissing);
-  if (!JLPathUtil::allowsWritePath(target, *app)) return toErrorCallback(callbackId, kNotWritable);
+  if (!JLPathUtil::allowsReadPath(zipPath, *app) || !JLPathUtil::allowsWritePath(target, *app))
+    return toErrorCallback(callbackId, kNotWritable);
 
   QLRCore::runInBackgroud([weak = weakAs<ZPZip>(), callbackId, zipPath, target] {
     auto error = VNZipArchive::unzipFileAtPath(zipPath, target);
@@ -195,6 +198,7 @@ void ZPZip::compressImage(const ZPMethod& command) {
 int64_t ZPZip::compressImageNow(const std::string& callbackId, ZPZCompressImgOptions& options) {
   auto app = appContext();
   if (options.inputPath.empty() || options.outputPath.empty()) return kPathMissing;
+  if (!app || !JLPathUtil::allowsReadPath(options.inputPath, *app)) return kNotWritable;
   if (!exists(options.inputPath) || isFolder(options.inputPath)) return kSourceMissing;
   if (!app || !JLPathUtil::allowsWritePath(options.outputPath, *app)) return kNotWritable;
   if (!ensureDirExist(fs::path(options.outputPath).parent_path().string())) return kWriteFailed;
@@ -249,6 +253,7 @@ void ZPZip::compressVideo(const ZPMethod& command) {
     const std::string text = src.get<std::string>();
     source = text[0] == '/' ? text : JLPathUtil::h5Path2SysPath(text, pageBaseUrl(), *app).value_or("");
   }
+  if (!source.empty() && !JLPathUtil::allowsReadPath(source, *app)) return toErrorCallback(callbackId, kNotWritable);
   if (source.empty() || !exists(source) || isFolder(source)) return toErrorCallback(callbackId, kSourceMissing);
 
   std::string output;

@@ -26,7 +26,7 @@ class ZPZip : public ZPPlugin {
     kTargetExists = 1,
     kWorkFailed = 3,
     kUnzipFailed = 4,
-    kNotWritable = 5,
+    kNotWritable = 5,  // also a source pages may not read
     kClipOutside = 9,
     kWriteFailed = -5,
     kPictureFailed = -99,

@@ -9,8 +9,10 @@
 #include "platform/core/media/VNImage.h"
 #include "platform/testing/VNTestMedia.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/testing/ClaimedPicture.h"
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/MediaFixtures.h"
+#include "platform/testing/OutsidePaths.h"
 #include "platform/testing/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -133,4 +135,61 @@ TEST(ZPZipHost, ACompressedPortraitVideoReportsTheSourcesFacts) {
   EXPECT_EQ(source["duration"], 2.0);  // 1.2 s rounded up
   for (const char* fact : {"orientation", "width", "height", "resolution", "duration", "fps"})
     EXPECT_EQ(output[fact], source[fact]) << fact << ": " << output.dump();
+}
+
+TEST(ZPZipHost, NothingOutsideWhatPagesMayReadIsZippedUnzippedOrCompressed) {
+  TempDir work;
+  const std::string sandbox = work.file("box");
+  OutsidePaths outside(work.path(), sandbox, "secret.png", "not really a picture");
+  const std::string docs = sandbox + "/Documents";
+  ASSERT_TRUE(VNTestMedia::writeArchive(docs + "/in.zip", {{"a.txt", "alpha"}}));
+  std::vector<json> calls;
+  std::vector<std::string> ids;
+  int n = 0;
+  for (const auto& path : outside.pagePaths()) {
+    const std::string at = std::to_string(n++);
+    calls.push_back(zipCall("compress", {path, "_documents/out" + at + ".zip", "z" + at}));
+    calls.push_back(zipCall("decompress", {path, "_documents/x" + at, "u" + at}));
+    calls.push_back(zipCall("compressImage", {{{"src", path}, {"dst", "_documents/i" + at + ".png"}}, "i" + at}));
+    calls.push_back(zipCall("compressVideo", {{{"src", path}}, "v" + at}));
+    for (const char* kind : {"z", "u", "i", "v"}) ids.push_back(kind + at);
+  }
+  // Nor unpacked through a link that leads outside.
+  calls.push_back(zipCall("decompress", {"_documents/in.zip", "_documents/planted/unzipped", "through"}));
+  ids.push_back("through");
+  // Inside, all goes on as before.
+  calls.push_back(zipCall("decompress", {"_documents/in.zip", "_documents/back", "inside"}));
+
+  auto printed = runApp(sandbox, calls);
+  ASSERT_EQ(printed.size(), ids.size() + 1);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    EXPECT_EQ(printed[i]["callback"], ids[i]);
+    EXPECT_EQ(printed[i]["message"]["code"], 5) << calls[i].dump();
+  }
+  EXPECT_EQ(printed.back(), callback("inside", 1, 0));
+  EXPECT_EQ(text(docs + "/back/a.txt"), "alpha");
+  EXPECT_EQ(std::distance(fs::directory_iterator(work.file("outside")), fs::directory_iterator()), 1);
+  for (int i = 0; i < n; ++i) EXPECT_FALSE(fs::exists(docs + "/out" + std::to_string(i) + ".zip"));
+}
+
+TEST(ZPZipHost, ArchivesAndPicturesLargerThanTheLimitsAreRefusedBeforeTheWork) {
+  TempDir work;
+  const std::string bundle = sampleBundleWithSettings(work.path(), {{"limits", {{"unzipBytes", 1000000}}}});
+  const std::string sandbox = work.file("box"), docs = sandbox + "/Documents";
+  fs::create_directories(docs);
+  // Two entries: the first fits, the second takes the total past the limit.
+  ASSERT_TRUE(VNTestMedia::writeArchive(docs + "/bomb.zip", {{"small.txt", std::string(1000, 'a')},
+                                                             {"zeros.bin", std::string(2000000, '\0')}}));
+  ASSERT_LT(fs::file_size(docs + "/bomb.zip"), 10000u);
+  const auto huge = pngClaimingSize(100000, 100000);
+  ASSERT_TRUE(writeFileAtomically(docs + "/huge.png", huge.data(), huge.size()));
+  std::vector<std::string> lines;
+  for (const auto& call : {zipCall("decompress", {"_documents/bomb.zip", "_documents/bomb", "u1"}),
+                           zipCall("compressImage", {{{"src", "_documents/huge.png"}}, "i1"})})
+    lines.push_back(call.dump());
+  auto run = runHost(sandbox, lines, bundle);
+  ASSERT_EQ(run.lines.size(), 2u);
+  EXPECT_EQ(json::parse(run.lines[0])["message"]["code"], 4);
+  EXPECT_FALSE(fs::exists(docs + "/bomb"));
+  EXPECT_EQ(json::parse(run.lines[1])["message"]["code"], -4);
 }

@@ -11,6 +11,7 @@
 
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/LoopbackHTTPServer.h"
+#include "platform/testing/OutsidePaths.h"
 #include "platform/testing/TempDir.h"
 #include "plugins/media/audio/TestTone.h"
 #include "plugins/media/audio/VoiceConverter.h"
@@ -187,3 +188,32 @@ TEST(AudioPlayerHost, BackgroundControlOffClearsTheLockScreenButKeepsItsCommands
 }
 
 }  // namespace
+
+TEST(AudioPlayerHost, SourcesPagesMayNotReadAndEndlessRemoteSourcesFail) {
+  TempDir dir;
+  const std::string bundle = writeBundle(dir), sandbox = dir.file("sandbox");
+  std::ofstream(bundle + "/settings.json") << R"({"limits": {"mediaSourceBytes": 1000000}})";
+  std::ifstream in(bundle + "/www/tone.mp3", std::ios::binary);
+  OutsidePaths outside(dir.path(), sandbox, "secret.mp3", std::string(std::istreambuf_iterator<char>(in), {}));
+  LoopbackHTTPServer endless;
+  endless.server().Get("/endless.mp3", [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("audio/mpeg", [](size_t, httplib::DataSink& sink) {
+      static const std::string block(64 * 1024, '\0');
+      return sink.write(block.data(), block.size());  // until the player hangs up
+    });
+  });
+  endless.start();
+
+  std::vector<json> calls = {{{"page", "p1"}, {"load", "_www/players.js"}}};
+  Lines expected;
+  const auto paths = outside.pagePaths();
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::string id = "o" + std::to_string(i);
+    calls.push_back(eval("create(\"" + id + "\", {src: \"" + paths[i] + "\"}); play(\"" + id + "\")"));
+    expected.insert(expected.end(), {id + ":error -5", id + " answer 2 -5"});
+  }
+  calls.push_back(eval(R"(create("e", {src: ")" + endless.url("/endless.mp3") + R"("}); play("e"))"));
+  calls.push_back(eval(R"(create("in", {src: "_www/tone.mp3"}))"));
+  expected.insert(expected.end(), {"e:waiting", "e answer 2 -6", "e:error -6", "in:canplay"});
+  EXPECT_EQ(consoleAndNowPlaying(runHostJSON(sandbox, calls, bundle)), expected);
+}

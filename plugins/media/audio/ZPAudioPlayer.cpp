@@ -150,7 +150,8 @@ void ZPAudio::getPlayURLWithPlayerContext(const std::shared_ptr<ZPPlayerContext>
     sendErrorEventListenerWithCode(code, *context);
     handleBlock(std::nullopt);
   };
-  if (!path || path->empty()) return fail(-5);
+  // A file the page may not read counts as a source that does not map, before its existence shows.
+  if (!path || path->empty() || !JLPathUtil::allowsReadPath(*path, *app)) return fail(-5);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(*path, ec)) return fail(-4);
   const std::filesystem::path file(*path);

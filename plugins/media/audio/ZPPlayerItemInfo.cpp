@@ -58,7 +58,7 @@ void ZPPlayerItemInfo::getNowPlayingInfo(std::function<void(MPNowPlayingInfo)> b
   auto frame = owner ? owner->JSFrameContext() : nullptr;
   auto path = app ? JLPathUtil::h5Path2SysPath(*coverImgUrl, frame ? frame->baseURL() : std::string(), *app) : std::nullopt;
   std::error_code ec;
-  if (path && std::filesystem::is_regular_file(*path, ec))
+  if (path && JLPathUtil::allowsReadPath(*path, *app) && std::filesystem::is_regular_file(*path, ec))
     if (auto bytes = readFileBytes(*path)) info.artwork = artworkFrom(*bytes);
   block(std::move(info));
 }
