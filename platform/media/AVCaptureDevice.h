@@ -13,10 +13,9 @@
 
 #include "platform/device/SimulatedCameras.h"
 #include "platform/foundation/NSError.h"
+#include "platform/media/AVMediaFormat.h"
 #include "platform/runtime/NSObject.h"
 
-inline constexpr const char* AVMediaTypeVideo = "vide";
-inline constexpr const char* AVMediaTypeAudio = "soun";
 
 enum class AVAuthorizationStatus : int64_t { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
 

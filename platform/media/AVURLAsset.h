@@ -13,13 +13,12 @@
 #include <vector>
 
 #include "platform/foundation/NSError.h"
+#include "platform/media/AVMediaFormat.h"
 
 inline constexpr const char* AVFoundationErrorDomain = "AVFoundationErrorDomain";
 inline constexpr int64_t AVErrorUnknown = -11800;
 inline constexpr int64_t AVErrorFileFormatNotRecognized = -11828;
 
-inline constexpr const char* AVMediaTypeVideo = "vide";
-inline constexpr const char* AVMediaTypeAudio = "soun";
 
 // The platform's metadata format identifiers.
 inline constexpr const char* AVMetadataFormatiTunesMetadata = "com.apple.itunes";

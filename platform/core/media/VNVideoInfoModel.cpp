@@ -40,7 +40,7 @@ std::optional<VNVideoInfoModel> VNVideoInfoModel::videoInfoWithPath(const std::s
 
 void VNVideoInfoModel::compressVideoWithVideoUrl(const std::string& videoUrl, const std::string& outputPath,
                                                  std::function<void(const nlohmann::json&)> compressComplete) {
-  const VNVideoTranscodeSettings defaults;
+  const VideoTranscodeSettings defaults;
   compressVideoWithVideoUrl(videoUrl, outputPath, defaults.bitRate, defaults.frameRate, defaults.width, defaults.height,
                             std::move(compressComplete));
 }
