@@ -1,22 +1,17 @@
-// MP3 encoding while recording must keep up with the microphone: the encoder's real-time
-// factor on 60 s of 44.1 kHz stereo, beside the lame command-line tool on the same samples.
-#include <chrono>
+// MP3 encoding while recording must keep up with the microphone: the encoder on 60 s of
+// 44.1 kHz stereo, beside the lame command-line tool (-V 4) on the same samples.
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "bench/BenchScratch.h"
+#include "bench/BenchSupport.h"
 #include "platform/media/RecordingFileWriter.h"
 #include "plugins/media/audio/Mp3RecordingEncoder.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
 constexpr int kRate = 44100, kChannels = 2, kSeconds = 60;
 
 std::vector<int16_t> signal() {
@@ -31,49 +26,32 @@ std::vector<int16_t> signal() {
   }
   return s;
 }
-
-double seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 }  // namespace
 
 int main() {
-  const fs::path dir = fs::temp_directory_path() / ("vexo-audio-bench-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  BenchScratch scratch;
   const auto samples = signal();
   for (auto kind : {RecordingFileWriter::Kind::CAF, RecordingFileWriter::Kind::WAV}) {
-    auto writer = RecordingFileWriter::create(kind, (dir / (kind == RecordingFileWriter::Kind::CAF ? "in.caf" : "in.wav")).string(),
+    auto writer = RecordingFileWriter::create(kind, scratch.file(kind == RecordingFileWriter::Kind::CAF ? "in.caf" : "in.wav"),
                                               kRate, kChannels);
     if (!writer || !writer->write(samples.data(), samples.size() / kChannels) || !writer->finish()) {
-      std::fprintf(stderr, "cannot write the input files in %s\n", dir.c_str());
+      std::fprintf(stderr, "cannot write the input files in %s\n", scratch.path().c_str());
       return 1;
     }
   }
-
-  Mp3RecordingEncoder encoder((dir / "in.caf").string(), (dir / "ours.mp3").string(), kRate, kChannels);
-  encoder.recordingStopped();  // the whole recording is there: measure the encoder alone
-  auto start = std::chrono::steady_clock::now();
-  encoder.run();
-  const double ours = seconds(start);
-  if (!encoder.succeeded()) {
-    std::fprintf(stderr, "our encoder failed\n");
-    return 1;
-  }
-
-  const std::string command = "lame --quiet -V 4 '" + (dir / "in.wav").string() + "' '" + (dir / "lame.mp3").string() + "'";
-  start = std::chrono::steady_clock::now();
-  const int status = std::system(command.c_str());
-  const double lame = seconds(start);
-
-  std::printf("signal: %d s, %d Hz, %d channels\n", kSeconds, kRate, kChannels);
-  std::printf("ours (while-recording encoder): %.3f s, real-time factor %.4f (%.0fx faster than real time), %ju bytes\n",
-              ours, ours / kSeconds, kSeconds / ours, uintmax_t(fs::file_size(dir / "ours.mp3")));
-  if (status == 0)
-    std::printf("lame command-line tool -V 4:    %.3f s, real-time factor %.4f, %ju bytes\nratio ours / lame: %.2f\n", lame,
-                lame / kSeconds, uintmax_t(fs::file_size(dir / "lame.mp3")), ours / lame);
-  else
-    std::printf("lame command-line tool: not available (exit %d)\n", status);
-  fs::remove_all(dir);
+  const auto times = benchInterleaved(
+      benchRounds(),
+      [&] {
+        Mp3RecordingEncoder encoder(scratch.file("in.caf"), scratch.file("ours.mp3"), kRate, kChannels);
+        encoder.recordingStopped();  // the whole recording is there: measure the encoder alone
+        encoder.run();
+        return encoder.succeeded();
+      },
+      benchHasTool("lame") ? std::function<bool()>([&] {
+        return benchRunCommand("lame --quiet -V 4 " + benchQuoted(scratch.file("in.wav")) + " " +
+                               benchQuoted(scratch.file("lame.mp3")));
+      })
+                           : nullptr);
+  benchRow("Audio MP3 encoding, 60 s of 44.1 kHz stereo", times, "lame -V 4");
   return 0;
 }

@@ -1,15 +1,16 @@
 // The photo editor's picture helpers against libvips' command-line tools, side by side in
 // one run: a 12-megapixel JPEG with EXIF orientation 6 decoded upright (against
 // `vips autorot` on the same file, written to libvips' own raw format), and 30 frames of
-// 640 x 480 encoded as GIF (against `vips gifsave` on the same frames). Prints the best of
-// three rounds of each side and their ratio.
+// 640 x 480 encoded as GIF (against `vips gifsave` on the same frames).
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <vips/vips.h>
 
-#include "bench/SideBySide.h"
+#include "bench/BenchScratch.h"
+#include "bench/BenchSupport.h"
 #include "editor/photo/common/HXAnimatedGIFRepresentation.h"
 #include "editor/photo/common/NSDataCompressDecodedImage.h"
 #include "platform/testing/VNTestMedia.h"
@@ -61,9 +62,9 @@ bool writeVipsFrames(const std::vector<uint8_t>& strip, const std::string& path)
 
 int main() {
   VIPS_INIT("vexo-bench");
-  ScratchDir dir("vexo-editor-bench");
-  if (dir.path.empty()) return 1;
-  std::printf("making fixtures...\n");
+  BenchScratch dir;
+  if (dir.path().empty()) return 1;
+  std::fprintf(stderr, "editor bench: making fixtures\n");
   const std::string jpeg = dir.file("12mp.jpg"), frames = dir.file("frames.v");
   const auto strip = frameStrip();
   if (!VNTestMedia::writePicture(jpeg, 4000, 3000, "jpg", 6) || !writeVipsFrames(strip, frames)) {
@@ -73,17 +74,23 @@ int main() {
   const auto bytes = readFileBytes(jpeg);
   if (!bytes) return 1;
 
-  const double decode = bestOf([&] { return dataDecodedImageWithSize(*bytes, CGSizeZero, 1) != nullptr; });
-  const double autorot = has("vips") ? bestOf([&] {
-    return run("vips autorot " + quoted(jpeg) + " " + quoted(dir.file("upright.v")));
-  }) : -1;
-  report("12 MP JPEG, EXIF 6, upright", decode, autorot, "vips autorot");
+  const int rounds = benchRounds();
+  const bool haveVips = benchHasTool("vips");
+  const auto decode = benchInterleaved(
+      rounds, [&] { return dataDecodedImageWithSize(*bytes, CGSizeZero, 1) != nullptr; },
+      haveVips ? std::function<bool()>([&] {
+        return benchRunCommand("vips autorot " + benchQuoted(jpeg) + " " + benchQuoted(dir.file("upright.v")));
+      })
+               : nullptr);
+  benchRow("Photo editor, 12 MP JPEG, EXIF 6, upright", decode, "vips autorot");
 
   const auto picture = animation(strip);
-  const double gif = bestOf([&] { return HXAnimatedGIFRepresentation(picture).has_value(); });
-  const double gifsave = has("vips") ? bestOf([&] {
-    return run("vips gifsave " + quoted(frames) + " " + quoted(dir.file("theirs.gif")));
-  }) : -1;
-  report("30 frames 640x480 to GIF", gif, gifsave, "vips gifsave");
+  const auto gif = benchInterleaved(
+      rounds, [&] { return HXAnimatedGIFRepresentation(picture).has_value(); },
+      haveVips ? std::function<bool()>([&] {
+        return benchRunCommand("vips gifsave " + benchQuoted(frames) + " " + benchQuoted(dir.file("theirs.gif")));
+      })
+               : nullptr);
+  benchRow("Photo editor, 30 frames 640x480 to GIF", gif, "vips gifsave");
   return 0;
 }

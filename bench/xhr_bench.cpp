@@ -1,10 +1,12 @@
-// XMLHttpRequest throughput: a 50 MB body from a loopback server, fetched through the XHR
-// feature (every readyState message built and delivered to the page) and by a plain
-// libcurl download into memory, side by side in one run; prints both rates and their ratio.
-#include <chrono>
+// XMLHttpRequest throughput: a 50 MB body from a loopback server, fetched as a page fetches
+// it, every readyState message built and delivered, two ways:
+// - in process, through the XHR feature, beside a plain libcurl download into memory;
+// - through vexo-app, whose host prints every message (to /dev/null), beside
+//   `curl -o /dev/null`, with the app's peak memory beside the body's size.
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -12,102 +14,100 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/AppRegistration.h"
-#include "platform/core/engine/QLRCore.h"
-#include "platform/core/engine/QLRCoreApp.h"
-#include "platform/core/engine/QLRCoreObserver.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/runtime/ClassTable.h"
-#include "plugins/core/xhr/ZPXHR.h"
+#include "bench/BenchEngine.h"
+#include "bench/BenchScratch.h"
+#include "bench/BenchSupport.h"
 
 namespace {
 constexpr size_t kBodyBytes = 50u * 1024 * 1024;
-constexpr int kRounds = 3;
-
-class MessageCount : public QLRCoreObserver {
- public:
-  void frameDidReceiveCallback(const QLRCoreAppFrame&, const std::string&, const std::string& resultJSON) override {
-    ++messages;
-    bytes += resultJSON.size();
-    last = resultJSON.size() < 200 ? resultJSON : last;
-  }
-  size_t messages = 0, bytes = 0;
-  std::string last;
-};
-
-double seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
 
 size_t collect(char* data, size_t size, size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
   return size * count;
 }
 
-double plainDownload(const std::string& url) {
+bool plainDownload(const std::string& url) {
   std::string body;
   body.reserve(kBodyBytes);
-  auto start = std::chrono::steady_clock::now();
   CURL* easy = curl_easy_init();
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collect);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-  curl_easy_perform(easy);
+  const bool ok = curl_easy_perform(easy) == CURLE_OK;
   curl_easy_cleanup(easy);
-  const double elapsed = seconds(start);
-  if (body.size() != kBodyBytes) std::fprintf(stderr, "plain download got %zu bytes\n", body.size());
-  return elapsed;
+  return ok && body.size() == kBodyBytes;
 }
 
-double xhrDownload(ZPXHR& xhr, const std::string& url, MessageCount& count, int round) {
-  const std::string id = "r" + std::to_string(round);
-  auto start = std::chrono::steady_clock::now();
-  xhr.open(ZPMethod{{id, "GET", url}, "bench"});
-  xhr.send(ZPMethod{{id, "cb" + std::to_string(round)}, "bench"});
-  RunLoop::main().runUntilIdle();
-  const double elapsed = seconds(start);
-  if (count.last.find("\"readyState\":4") == std::string::npos) std::fprintf(stderr, "XHR did not end: %s\n", count.last.c_str());
-  return elapsed;
+// Whether the host's output ends with the whole body in the last body message, then the end.
+bool printedWholeBody(const std::string& path) {
+  std::ifstream in(path);
+  std::string line, lastBody, last;
+  while (std::getline(in, line)) {
+    if (line.find("\"responseText\"") != std::string::npos) lastBody.swap(line);
+    else last.swap(line);
+  }
+  auto body = nlohmann::json::parse(lastBody, nullptr, false);
+  return !body.is_discarded() && body["message"].value("responseText", std::string()).size() == kBodyBytes &&
+         last.find("\"readyState\":4") != std::string::npos;
 }
 }  // namespace
 
 int main() {
-  RunLoop::main().bindToCurrentThread();
-  registerAppClasses(ClassTable::shared());
   const std::string body(kBodyBytes, 'a');
   httplib::Server server;
+  server.set_write_timeout(120);  // a loaded machine may read slowly: no cut body
   server.Get("/big", [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain"); });
   const int port = server.bind_to_any_port("127.0.0.1");
   std::thread serving([&] { server.listen_after_bind(); });
   while (!server.is_running()) std::this_thread::yield();
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/big";
+  const int rounds = benchRounds();
 
-  char folder[] = "/tmp/vexo-xhr-bench-XXXXXX";
-  if (!mkdtemp(folder)) return 1;
-  QLRCore::TEST_setLaunchArguments(QLRCoreLaunchArguments{VEXO_SOURCE_DIR "/samples/VXSample", folder, std::nullopt});
-  if (!QLRCore::initEngineWihtOptions(nlohmann::json::object(), 0, {})) return 1;
-  auto count = std::make_shared<MessageCount>();
-  QLRCore::Instance()->setObserver(count);
-  auto app = QLRCore::Instance()->appManager().getFirstApp();
-  auto xhr = std::make_shared<ZPXHR>();
-  xhr->initWithWebView(app->openFrame("bench"), app);
-
-  double plainBest = 1e9, xhrBest = 1e9;
-  for (int round = 0; round < kRounds; ++round) {
-    plainBest = std::min(plainBest, plainDownload(url));
-    xhrBest = std::min(xhrBest, xhrDownload(*xhr, url, *count, round));
+  BenchScratch scratch;
+  int status = 0;
+  {
+    BenchEngine engine(scratch.file("sandbox"));
+    if (!engine.started()) {
+      std::fprintf(stderr, "the engine did not start\n");
+      status = 1;
+    } else {
+      int request = 0;
+      const auto times = benchInterleaved(rounds, [&] {
+        const std::string id = "r" + std::to_string(++request);
+        engine.callAndWait("XMLHttpRequest", "open", {id, "GET", url});
+        return engine.callAndWait("XMLHttpRequest", "send", {id, "cb"}).find("\"readyState\":4") != std::string::npos;
+      }, [&] { return plainDownload(url); });
+      benchRow("XHR, 50 MB body in process (bench/xhr_bench.cpp)", times, "libcurl into memory");
+    }
   }
-  const double mb = kBodyBytes / (1024.0 * 1024.0);
-  std::printf("50 MB loopback body, best of %d\n", kRounds);
-  std::printf("  plain libcurl download: %8.1f MB/s (%.3f s)\n", mb / plainBest, plainBest);
-  std::printf("  XHR with messages:      %8.1f MB/s (%.3f s), %zu messages per request\n", mb / xhrBest, xhrBest,
-              count->messages / kRounds);
-  std::printf("  ratio XHR time / plain time: %.2f\n", xhrBest / plainBest);
 
-  xhr.reset();
-  QLRCore::destoryEngine();
+  const std::string calls = scratch.file("calls.jsonl");
+  std::ofstream(calls) << nlohmann::json{{"page", "p"}, {"feature", "XMLHttpRequest"}, {"action", "open"},
+                                         {"args", {"r", "GET", url}}}.dump()
+                       << "\n"
+                       << nlohmann::json{{"page", "p"}, {"feature", "XMLHttpRequest"}, {"action", "send"},
+                                         {"args", {"r", "cb"}}}.dump()
+                       << "\n";
+  const std::string app = std::string(VEXO_APP_BINARY) + " --sandbox " + benchQuoted(scratch.file("host")) +
+                          " --calls " + benchQuoted(calls);
+  int64_t peak = 0;
+  if (!benchRunCommand(app + " > " + benchQuoted(scratch.file("printed.jsonl")), peak) ||
+      !printedWholeBody(scratch.file("printed.jsonl"))) {
+    std::fprintf(stderr, "vexo-app did not print the whole body\n");
+    status = 1;
+  }
+  std::filesystem::remove(scratch.file("printed.jsonl"));
+  const auto host = benchInterleaved(
+      rounds, [&] { return benchRunCommand(app); },
+      benchHasTool("curl") ? std::function<bool()>([&] { return benchRunCommand("curl -s -o /dev/null " + url); })
+                           : nullptr);
+  benchRow("XHR, 50 MB body through vexo-app, printed", host, "curl -o /dev/null");
+  char peakText[32];
+  std::snprintf(peakText, sizeof peakText, "%.0f MB", static_cast<double>(peak) / 1e6);
+  benchValueRow("XHR, 50 MB body through vexo-app: peak memory", peakText, static_cast<double>(peak),
+                "the body, 52 MB", static_cast<double>(kBodyBytes));
+
   server.stop();
   serving.join();
-  std::filesystem::remove_all(folder);
-  return 0;
+  return status;
 }

@@ -1,89 +1,162 @@
-// Zip and media compression against the reference command-line tools, side by side in one
-// run: a 12-megapixel JPEG scaled to 1080 pixels wide (against vipsthumbnail), a video
-// compressed to 640x360 at 30 frames per second and 1.5 Mbit/s (against ffmpeg with the same
-// settings), and a folder of 1,000 files zipped (against zip -r). Prints the best of three
-// rounds of each side and their ratio (ours over theirs: below 1 is faster). The tools'
-// times include starting their process.
+// The Zip feature's actions, called as a page calls them, beside the command-line tools a
+// user would otherwise reach for, on the same files and with the same settings: zip and
+// unzip of a 195 MB folder (zip -r at level 6), a 24-megapixel photo scaled to 1000 pixels
+// wide at quality 50 (vipsthumbnail), and a 720p clip compressed to 360p, 30 frames per
+// second, 1.5 Mbit/s with key frames every 60 frames (ffmpeg with the same x264 settings).
+// The tools' times include starting their process.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <future>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "bench/SideBySide.h"
-#include "platform/core/media/VNImage.h"
-#include "platform/core/media/VNImageCategories.h"
+#include "bench/BenchEngine.h"
+#include "bench/BenchScratch.h"
+#include "bench/BenchSupport.h"
 #include "platform/testing/VNTestMedia.h"
-#include "platform/core/media/VNVideoInfoModel.h"
-#include "platform/core/media/VNZipArchive.h"
-#include "platform/foundation/FileUtil.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-bool ourPicture(const std::string& in, const std::string& out) {
-  auto data = readFileBytes(in);
-  auto image = data ? VNImage::imageWithData(*data) : std::nullopt;
-  if (!image) return false;
-  if (shouldCompress(*image)) image = imageFromeData(*data, VNImageMaxWorkingWidth);
-  VNImage up = adjustOrientationUp(*image);
-  const double height = 1080.0 * static_cast<double>(up.height()) / static_cast<double>(up.width());
-  auto scaled = rotationWithAngle(up, 0, CGSizeMake(1080, height));
-  auto bytes = scaled ? VNImageJPEGRepresentation(*scaled, 0.5) : std::nullopt;
-  return bytes && writeFileAtomically(out, bytes->data(), bytes->size());
+bool succeeded(const std::string& answer) { return answer.rfind(R"({"status":1)", 0) == 0; }
+
+// Pseudo-random but repeatable.
+struct Random {
+  uint64_t state = 88172645463325252ull;
+  uint32_t next() {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<uint32_t>(state);
+  }
+};
+
+// A photo-like picture: smooth shapes with fine grain, so the decoder has real work.
+bool writePhoto(const std::string& jpeg, const std::string& scratchFile, int width, int height) {
+  {
+    std::ofstream ppm(scratchFile, std::ios::binary);
+    ppm << "P6\n" << width << " " << height << "\n255\n";
+    Random random;
+    std::vector<char> row(static_cast<size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const int grain = static_cast<int>(random.next() % 25) - 12;
+        const int shape = ((x / 300 + y / 200) % 2) * 60 + (x * y / 9000) % 40;
+        row[x * 3] = static_cast<char>(std::clamp(x * 200 / width + shape + grain, 0, 255));
+        row[x * 3 + 1] = static_cast<char>(std::clamp(y * 200 / height + grain, 0, 255));
+        row[x * 3 + 2] = static_cast<char>(std::clamp(255 - shape * 2 + grain, 0, 255));
+      }
+      ppm.write(row.data(), static_cast<std::streamsize>(row.size()));
+    }
+  }
+  const bool ok = benchRunCommand("vips copy " + benchQuoted(scratchFile) + " " + benchQuoted(jpeg + "[Q=90]"));
+  fs::remove(scratchFile);
+  return ok || VNTestMedia::writePicture(jpeg, width, height, "jpg");
 }
 
-bool ourVideo(const std::string& in, const std::string& out) {
-  std::promise<bool> done;
-  VNVideoInfoModel::compressVideoWithVideoUrl(in, out, 1500000, 30, 640, 360, [&](const nlohmann::json& answer) {
-    done.set_value(answer.contains("tempFilePath"));
-  });
-  return done.get_future().get();
+// About `megabytes` of text files in 40 folders, compressible as source text is.
+void writeFolder(const std::string& folder, int megabytes) {
+  static const char* const words[] = {"alpha", "beta", "gamma", "delta", "value", "return", "if", "for", "the",
+                                      "struct", "const", "int", "string", "data", "while", "print", "open", "map"};
+  Random random;
+  const int files = megabytes * 10;
+  for (int i = 0; i < files; ++i) {
+    const std::string dir = folder + "/d" + std::to_string(i % 40);
+    fs::create_directories(dir);
+    std::string text;
+    while (text.size() < 100 * 1024) {
+      text += words[random.next() % std::size(words)];
+      text += random.next() % 8 == 0 ? "\n" : " ";
+      if (random.next() % 16 == 0) text += std::to_string(random.next() % 100000);
+    }
+    std::ofstream(dir + "/f" + std::to_string(i) + ".txt", std::ios::binary) << text;
+  }
+}
+
+void removeAll(std::initializer_list<std::string> paths) {
+  std::error_code ec;
+  for (const auto& path : paths) fs::remove_all(path, ec);
 }
 }  // namespace
 
 int main() {
-  ScratchDir dir("vexo-zip-bench");
-  if (dir.path.empty()) return 1;
-  std::printf("making fixtures...\n");
-  const std::string jpeg = dir.file("12mp.jpg"), clip = dir.file("clip.mp4"), folder = dir.file("files");
-  if (!VNTestMedia::writePicture(jpeg, 4000, 3000, "jpg") || !VNTestMedia::writeClip(clip, 1280, 720, 30, 150, true)) {
+  BenchScratch scratch;
+  BenchEngine engine(scratch.file("sandbox"));
+  const std::string doc = engine.documentsFolder();
+  if (doc.empty()) {
+    std::fprintf(stderr, "the engine did not start\n");
+    return 1;
+  }
+  const int rounds = benchRounds();
+  std::fprintf(stderr, "zip bench: making fixtures in %s\n", doc.c_str());
+  const std::string photo = doc + "/photo.jpg", clip = doc + "/clip.mp4", folder = doc + "/files";
+  if (!writePhoto(photo, scratch.file("photo.ppm"), 6000, 4000) || !VNTestMedia::writeClip(clip, 1280, 720, 30, 150, true)) {
     std::fprintf(stderr, "cannot make the fixtures\n");
     return 1;
   }
-  for (int i = 0; i < 1000; ++i) {
-    fs::create_directories(folder + "/d" + std::to_string(i % 20));
-    std::ofstream out(folder + "/d" + std::to_string(i % 20) + "/f" + std::to_string(i) + ".txt");
-    for (int line = 0; line < 40 + i % 60; ++line) out << "line " << line << " of file " << i << '\n';
-  }
+  writeFolder(folder, 195);
 
-  const double picture = bestOf([&] { return ourPicture(jpeg, dir.file("ours.jpg")); });
-  const double vipsthumbnail = has("vipsthumbnail") ? bestOf([&] {
-    return run("vipsthumbnail " + quoted(jpeg) + " --size 1080x -o " + quoted(dir.file("theirs.jpg") + "[Q=50]"));
-  }) : -1;
-  report("12 MP JPEG to 1080 px wide", picture, vipsthumbnail, "vipsthumbnail");
+  const std::string ourZip = doc + "/ours.zip", theirZip = scratch.file("theirs.zip");
+  // Each side first removes its own archive (a quick unlink beside the compression).
+  const auto zip = benchInterleaved(
+      rounds,
+      [&] {
+        removeAll({ourZip});
+        return succeeded(engine.callAndWait("Zip", "compress", {"_doc/files", "_doc/ours.zip", "cb"}));
+      },
+      benchHasTool("zip") ? std::function<bool()>([&] {
+        removeAll({theirZip});
+        return benchRunCommand("cd " + benchQuoted(folder) + " && zip -r -6 -q " + benchQuoted(theirZip) + " .");
+      })
+                          : nullptr);
+  benchRow("Zip compress, a 195 MB folder (level 6)", zip, "zip -r -6");
+  if (benchHasTool("unzip") && !benchRunCommand("unzip -tq " + benchQuoted(ourZip)))
+    std::fprintf(stderr, "zip bench: unzip -t finds fault with our archive\n");
 
-  const double video = bestOf([&] {
-    fs::remove(dir.file("ours.mp4"));
-    return ourVideo(clip, dir.file("ours.mp4"));
-  });
-  const double ffmpeg = has("ffmpeg") ? bestOf([&] {
-    return run("ffmpeg -y -i " + quoted(clip) +
-               " -c:v libx264 -preset veryfast -b:v 1500000 -r 30 -s 640x360 -pix_fmt yuv420p -c:a aac -b:a 128k " +
-               quoted(dir.file("theirs.mp4")));
-  }) : -1;
-  report("5 s 720p video to 360p 1.5 Mbit/s", video, ffmpeg, "ffmpeg");
+  const std::string ourOut = doc + "/unzipped", theirOut = scratch.file("unzipped");
+  const auto unzip = benchInterleaved(
+      rounds,
+      [&] {
+        removeAll({ourOut});
+        return succeeded(engine.callAndWait("Zip", "decompress", {"_doc/ours.zip", "_doc/unzipped", "cb"}));
+      },
+      benchHasTool("unzip") ? std::function<bool()>([&] {
+        removeAll({theirOut});
+        return benchRunCommand("unzip -q -o " + benchQuoted(ourZip) + " -d " + benchQuoted(theirOut));
+      })
+                            : nullptr);
+  benchRow("Zip decompress, the same archive", unzip, "unzip");
+  removeAll({ourOut, theirOut, folder});
 
-  const double zipOurs = bestOf([&] {
-    fs::remove(dir.file("ours.zip"));
-    return !VNZipArchive::createZipFileAtPath(dir.file("ours.zip"), folder);
-  });
-  const double zipTheirs = has("zip") ? bestOf([&] {
-    fs::remove(dir.file("theirs.zip"));
-    return run("cd " + quoted(folder) + " && zip -r -q " + quoted(dir.file("theirs.zip")) + " .");
-  }) : -1;
-  report("zip a folder of 1,000 files", zipOurs, zipTheirs, "zip -r");
+  const nlohmann::json pictureOptions = {{"src", "_doc/photo.jpg"}, {"dst", "_doc/small.jpg"}, {"width", "1000px"},
+                                         {"quality", 50}, {"overwrite", true}};
+  std::string answer;
+  const auto picture = benchInterleaved(
+      rounds, [&] { return succeeded(answer = engine.callAndWait("Zip", "compressImage", {pictureOptions, "cb"})); },
+      benchHasTool("vipsthumbnail") ? std::function<bool()>([&] {
+        return benchRunCommand("vipsthumbnail " + benchQuoted(photo) + " --size 1000x -o " +
+                               benchQuoted(scratch.file("small.jpg") + "[Q=50]"));
+      })
+                                    : nullptr);
+  benchRow("Zip compressImage, 6000 x 4000 JPEG to 1000 wide, quality 50", picture, "vipsthumbnail");
+  std::fprintf(stderr, "zip bench: our picture %s; theirs %ju bytes\n", answer.c_str(),
+               uintmax_t(fs::exists(scratch.file("small.jpg")) ? fs::file_size(scratch.file("small.jpg")) : 0));
+
+  const nlohmann::json videoOptions = {{"src", "_doc/clip.mp4"}, {"fps", 30}, {"resolution", 0.5}, {"bitrate", 1500000}};
+  const auto video = benchInterleaved(
+      rounds, [&] { return succeeded(engine.callAndWait("Zip", "compressVideo", {videoOptions, "cb"})); },
+      benchHasTool("ffmpeg") ? std::function<bool()>([&] {
+        return benchRunCommand("ffmpeg -y -i " + benchQuoted(clip) +
+                               " -c:v libx264 -preset veryfast -b:v 1500000 -g 60 -r 30 -s 640x360 -pix_fmt yuv420p"
+                               " -c:a aac -b:a 128k " +
+                               benchQuoted(scratch.file("small.mp4")));
+      })
+                             : nullptr);
+  benchRow("Zip compressVideo, 5 s 720p to 360p, 30 fps, 1.5 Mbit/s", video, "ffmpeg (same x264 settings)");
   return 0;
 }
