@@ -29,6 +29,26 @@ void drawShadow(CGContext& ctx, const CALayer& layer, const CGRect& rect) {
   }
 }
 
+// A layer's sublayers over its own drawing, each at its frame with its opacity on screen now.
+void drawSublayers(CGContext& ctx, const CALayer& layer) {
+  for (const auto& sub : std::vector<std::shared_ptr<CALayer>>(layer.sublayers())) {
+    const double opacity = sub->presentationOpacity();
+    if (sub->isHidden() || opacity < 0.01) continue;
+    ctx.saveGState();
+    ctx.translateCTM(sub->frame().origin.x, sub->frame().origin.y);
+    const bool group = opacity < 1;
+    if (group) ctx.beginTransparencyLayer(opacity);
+    const CGRect bounds = sub->bounds();
+    if (sub->masksToBounds()) ctx.clipToRect(bounds, sub->cornerRadius());
+    if (auto contents = sub->contents())
+      if (auto pixels = contents->uprightCGImage()) ctx.drawImage(*pixels, bounds);
+    sub->drawInContext(ctx, bounds);
+    drawSublayers(ctx, *sub);
+    if (group) ctx.endTransparencyLayer();
+    ctx.restoreGState();
+  }
+}
+
 void drawTree(CGContext& ctx, UIView& view) {
   if (view.isHidden()) return;
   const auto p = view.presentation();
@@ -52,6 +72,7 @@ void drawTree(CGContext& ctx, UIView& view) {
   ctx.translateCTM(-p.bounds.origin.x, -p.bounds.origin.y);
   view.layer()->drawInContext(ctx, p.bounds);
   view.drawRect(ctx, p.bounds);
+  drawSublayers(ctx, layer);
   for (const auto& child : std::vector<std::shared_ptr<UIView>>(view.subviews())) drawTree(ctx, *child);
   ctx.restoreGState();
   // The border lies over the content, as a layer's does.
