@@ -157,6 +157,16 @@ bool SimulatedPhotoLibrary::setDownloaded(const std::string& id) {
   return true;
 }
 
+bool SimulatedPhotoLibrary::downloadsFail() const {
+  std::lock_guard lock(mutex_);
+  return downloadsFail_;
+}
+
+void SimulatedPhotoLibrary::setDownloadsFail(bool fail) {
+  std::lock_guard lock(mutex_);
+  downloadsFail_ = fail;
+}
+
 std::vector<PhotoLibraryAlbum> SimulatedPhotoLibrary::albums() const {
   std::lock_guard lock(mutex_);
   return albums_;
@@ -311,4 +321,5 @@ void SimulatedPhotoLibrary::reset() {
   limited_.clear();
   limitedAnswer_.reset();
   limitedPickersShown_ = 0;
+  downloadsFail_ = false;
 }

@@ -78,6 +78,9 @@ class SimulatedPhotoLibrary {
   bool setEditedFile(const std::string& localIdentifier, const std::string& file);
   // The download of a cloud-only asset ended: its full picture is on the phone.
   bool setDownloaded(const std::string& localIdentifier);
+  // Downloads of cloud-only assets fail half-way while this is set.
+  bool downloadsFail() const;
+  void setDownloadsFail(bool fail);
 
   std::vector<PhotoLibraryAlbum> albums() const;
   std::optional<PhotoLibraryAlbum> album(const std::string& localIdentifier) const;
@@ -133,6 +136,7 @@ class SimulatedPhotoLibrary {
   std::set<std::string> limited_;                                              // guarded by mutex_
   std::optional<std::set<std::string>> limitedAnswer_;                         // guarded by mutex_
   int limitedPickersShown_ = 0;                                                // guarded by mutex_
+  bool downloadsFail_ = false;                                                 // guarded by mutex_
   std::map<int, Listener> listeners_;                                          // guarded by mutex_
   int nextToken_ = 1;                                                          // guarded by mutex_
 };

@@ -41,8 +41,15 @@ PHASSET_READ(int64_t, pixelHeight, record_.pixelHeight)
 PHASSET_READ(double, duration, record_.duration)
 PHASSET_READ(std::string, localIdentifier, record_.localIdentifier)
 PHASSET_READ(double, creationDate, record_.creationDate)
-PHASSET_READ(PhotoLibraryRecord, record, record_)
 #undef PHASSET_READ
+
+PhotoLibraryRecord PHAsset::record() const {
+  // Edits and downloads change the library's record; a removed asset keeps its last one.
+  auto live = SimulatedPhotoLibrary::current().record(localIdentifier());
+  std::lock_guard lock(mutex_);
+  if (live) record_ = *live;
+  return record_;
+}
 
 std::optional<std::string> PHAsset::valueForKey(const std::string& key) const {
   std::lock_guard lock(mutex_);

@@ -31,7 +31,7 @@ class PHAsset {
   std::optional<std::string> valueForKey(const std::string& key) const;
 
   // The stand-in's own: the files behind the asset and whether its full picture is only in
-  // the cloud (the image manager reads them).
+  // the cloud (the image manager reads them), as the library holds them now.
   PhotoLibraryRecord record() const;
 
   // Fetches over the assets the app may see (all with full access, the selection with a
@@ -48,5 +48,5 @@ class PHAsset {
 
  private:
   mutable std::mutex mutex_;
-  PhotoLibraryRecord record_;  // guarded by mutex_
+  mutable PhotoLibraryRecord record_;  // guarded by mutex_
 };

@@ -29,6 +29,7 @@ class PHPhotoLibraryTest : public MainQueueFixture {
     library().reset();
     library().setFolder(dir_.file("library"));
     library().setPermission(PhotoLibraryPermission::Authorized);
+    runUntilIdle();  // what the set-up changed is told before a test's observers listen
   }
   void TearDown() override {
     library().reset();

@@ -122,7 +122,7 @@ std::optional<std::string> identifiers(const json& v, const char* key, std::set<
 std::optional<std::string> serveKeys(const json& c, ordered_json& out) {
   auto& library = SimulatedPhotoLibrary::current();
   static const char* const kKeys[] = {"add",           "remove",     "album",  "folder", "edit", "limited",
-                                      "limitedAnswer", "permission", "answer", "list"};
+                                      "limitedAnswer", "permission", "answer", "failDownloads", "list"};
   if (!c.is_object() || c.empty()) return kUsage;
   for (const auto& [key, value] : c.items())
     if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) return kUsage;
@@ -158,6 +158,10 @@ std::optional<std::string> serveKeys(const json& c, ordered_json& out) {
     std::set<std::string> ids;
     if (auto error = identifiers(c["limitedAnswer"], "limitedAnswer", ids)) return error;
     library.setLimitedPickerAnswer(std::move(ids));
+  }
+  if (c.contains("failDownloads")) {
+    if (!c["failDownloads"].is_boolean()) return "\"failDownloads\" takes true or false";
+    library.setDownloadsFail(c["failDownloads"].get<bool>());
   }
   if (c.contains("remove")) {
     if (!c["remove"].is_string()) return "\"remove\" takes an asset identifier";

@@ -18,9 +18,13 @@
 #include "platform/foundation/NSError.h"
 #include "platform/graphics/CGGeometry.h"
 #include "platform/media/PHFetchResult.h"
+#include "platform/media/PHImageManager.h"
 
 struct ZPGalleryOption;
+class AVPlayerItem;
+class AVURLAsset;
 class PHAsset;
+enum class PHAssetResourceType : int64_t;
 class PHAssetCollection;
 class UIImage;
 class UIViewController;
@@ -133,7 +137,73 @@ class VNQMImageManager {
   // the library delivers the last answer.
   void getPhotosBytesWithArray(const AssetModels& models, std::function<void(std::string)> completion);
 
+  // ---- images and data (answered where the library delivers: the main queue) ----
+  using ImageCompletion = std::function<void(std::shared_ptr<UIImage>, const PHImageResultInfo&, bool degraded)>;
+  using ProgressHandler = PHAssetImageProgressHandler;  // called on the main queue
+  using DataCompletion = PHImageManager::DataHandler;
+  using GifDataCompletion = std::function<void(std::vector<uint8_t>, const PHImageResultInfo&, bool degraded)>;
+  using PlayerItemCompletion = PHImageManager::PlayerItemHandler;
+  using ExportSuccess = std::function<void(std::string path)>;
+  using ExportFailure = std::function<void(std::string message, std::optional<NSError> error)>;
+  using SaveCompletion = std::function<void(std::optional<NSError> error)>;
+
+  // The pixel size a picture at `width` points is asked at: T below W and the preview's
+  // maximum, else S x width x 1.5, wider for wide pictures and half for very tall ones.
+  CGSize imageTargetSize(const PHAsset& asset, double width) const;
+  // Degraded first, then final, upright while shouldFixOrientation; cancelled and failed
+  // deliveries never reach the completion. A cloud-only picture comes after its download
+  // when network access is allowed. Answers the first request's number.
+  PHImageRequestID getPhotoWithAsset(const std::shared_ptr<PHAsset>& asset, ImageCompletion completion);
+  PHImageRequestID getPhotoWithAsset(const std::shared_ptr<PHAsset>& asset, double photoWidth, ImageCompletion completion);
+  PHImageRequestID getPhotoWithAsset(const std::shared_ptr<PHAsset>& asset, ImageCompletion completion,
+                                     ProgressHandler progressHandler, bool networkAccessAllowed);
+  PHImageRequestID getPhotoWithAsset(const std::shared_ptr<PHAsset>& asset, double photoWidth, ImageCompletion completion,
+                                     ProgressHandler progressHandler, bool networkAccessAllowed);
+  // Every answer, cancelled and failed ones included.
+  PHImageRequestID requestImageDataForAsset(const std::shared_ptr<PHAsset>& asset, DataCompletion completion,
+                                            ProgressHandler progressHandler);
+  // The album's newest asset (last when ascending) at 80 points, every delivery.
+  void getPostImageWithAlbumModel(const VNQMAlbumModel& album, std::function<void(std::shared_ptr<UIImage>)> completion);
+  void getOriginalPhotoWithAsset(const std::shared_ptr<PHAsset>& asset, ImageCompletion newCompletion);
+  void getOriginalPhotoWithAsset(const std::shared_ptr<PHAsset>& asset,
+                                 std::function<void(std::shared_ptr<UIImage>, const PHImageResultInfo&)> completion);
+  // A "GIF" asset's unedited file, other photos' current version.
+  void getOriginalPhotoDataWithAsset(const std::shared_ptr<PHAsset>& asset, GifDataCompletion completion);
+  // Upright pixels at the picture's size in points, while shouldFixOrientation is on.
+  std::shared_ptr<UIImage> fixOrientation(std::shared_ptr<UIImage> image) const;
+  // Redrawn at `size` (points, scale 1) only when narrower than the picture.
+  static std::shared_ptr<UIImage> scaleImage(std::shared_ptr<UIImage> image, CGSize size);
+  static int64_t orientationFromImage(const UIImage& image);
+  static int64_t degressFromVideoFileWithAsset(const AVURLAsset& asset);
+
+  // ---- saving (the completion on the main queue) ----
+  // A new asset of the picture as JPEG at 0.9, created now.
+  void savePhotoWithImage(const std::shared_ptr<UIImage>& image, SaveCompletion completion);
+  // The movie file is moved into the library.
+  void saveVideoWithUrl(const std::string& url, SaveCompletion completion);
+
+  // ---- video ----
+  void getVideoWithAsset(const std::shared_ptr<PHAsset>& asset, PlayerItemCompletion completion);
+  void getVideoWithAsset(const std::shared_ptr<PHAsset>& asset, ProgressHandler progressHandler,
+                         PlayerItemCompletion completion);
+  // The asset's movie exported under the option's save path, copied ("NAME_origin.mp4") or
+  // compressed ("NAME_compressMedium.mp4"); a path outside the app's writable roots fails.
+  void getVideoOutputPathWithAsset(const std::shared_ptr<PHAsset>& asset, const std::string& presetName,
+                                   ExportSuccess success, ExportFailure failure);
+  void getVideoOutputPathWithAsset(const std::shared_ptr<PHAsset>& asset, ExportSuccess success, ExportFailure failure);
+  void getVideoOutputPathWithAsset(const std::shared_ptr<PHAsset>& asset, ExportSuccess success);
+  // Named after `filename`, the asset delivered last.
+  void vnExportAssetVideo(const std::shared_ptr<AVURLAsset>& asset, ExportSuccess success, ExportFailure failure);
+  // The output name for a library name ("IMG_0001.MOV" -> "IMG_0001_origin.mp4"); without a
+  // dot, a millisecond stamp and a number below 100.
+  static std::string exportFileName(const std::string& libraryName, bool compress);
+
  private:
+  void saveResource(PHAssetResourceType type, std::vector<uint8_t> data, const std::string& file, const char* errorKey,
+                    SaveCompletion completion);
+  void exportAssetVideo(const std::shared_ptr<AVURLAsset>& asset, const std::string& libraryName, ExportSuccess success,
+                        ExportFailure failure);
+
   // guarded by mutex_: the hand-off
   mutable std::mutex mutex_;
   std::shared_ptr<ZPGalleryOption> option_;
