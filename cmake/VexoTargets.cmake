@@ -31,3 +31,19 @@ function(vexo_target_defaults name)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_precompile_headers(${name} REUSE_FROM vexo_pch)
 endfunction()
+
+# A resource bundle folder installed beside the app and the test binaries (the bundle that
+# holds the program's code is the executable's folder, as on the phone): copied whenever a
+# file in it changes, by the target `name`.
+function(vexo_resource_bundle name folder)
+  get_filename_component(bundle ${folder} NAME)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${folder}/*)
+  set(stamp ${CMAKE_BINARY_DIR}/${name}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${folder} ${CMAKE_BINARY_DIR}/bin/${bundle}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${folder} ${CMAKE_BINARY_DIR}/tests/${bundle}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${files}
+    COMMENT "Installing ${bundle}")
+  add_custom_target(${name} ALL DEPENDS ${stamp})
+endfunction()

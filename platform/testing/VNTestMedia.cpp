@@ -18,6 +18,8 @@ bool savePicture(VipsImage* image, const std::string& path, const std::string& f
   if (format == "png") return vips_pngsave(image, path.c_str(), nullptr) == 0;
   if (format == "jpg") return vips_jpegsave(image, path.c_str(), "Q", 90, nullptr) == 0;
   if (format == "gif") return vips_gifsave(image, path.c_str(), nullptr) == 0;
+  if (format == "heic")
+    return vips_heifsave(image, path.c_str(), "compression", VIPS_FOREIGN_HEIF_COMPRESSION_HEVC, nullptr) == 0;
   return false;
 }
 

@@ -8,7 +8,7 @@
 
 class VNTestMedia {
  public:
-  // A colourful picture; "png", "jpg" or "gif" by `format`. JPEGs can carry an orientation tag.
+  // A colourful picture; "png", "jpg", "gif" or "heic" by `format`. JPEGs can carry an orientation tag.
   static bool writePicture(const std::string& path, int width, int height, const std::string& format,
                            int orientation = 1, bool alpha = false);
 
