@@ -23,6 +23,7 @@
 #include "plugins/core/window/ZPUI.h"
 #include "plugins/core/sensors/ZPSensors.h"
 #include "plugins/barcode/BarcodeReading.h"
+#include "plugins/location/VNMapModule.h"
 #include "plugins/location/ZPLocation.h"
 #include "plugins/providers/ProviderRegistration.h"
 
@@ -48,6 +49,7 @@ void registerAppClasses(ClassTable& table) {
   registerZPSensors(table);
   registerBarcodeReading(table);
   registerZPLocation(table);
+  registerVNMapModule(table);
   registerProviderClasses(table);
 }
 
