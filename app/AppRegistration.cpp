@@ -23,6 +23,8 @@
 #include "plugins/core/window/ZPUI.h"
 #include "plugins/core/sensors/ZPSensors.h"
 #include "plugins/barcode/BarcodeReading.h"
+#include "plugins/barcode/WXBarcodeComponent.h"
+#include "plugins/barcode/ZPBarcode.h"
 #include "plugins/location/VNMapModule.h"
 #include "plugins/location/ZPLocation.h"
 #include "plugins/providers/ProviderRegistration.h"
@@ -48,6 +50,8 @@ void registerAppClasses(ClassTable& table) {
   registerZPNativeObj(table);
   registerZPSensors(table);
   registerBarcodeReading(table);
+  registerZPBarcode(table);
+  registerWXBarcode(table);
   registerZPLocation(table);
   registerVNMapModule(table);
   registerProviderClasses(table);
