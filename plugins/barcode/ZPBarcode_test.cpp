@@ -16,10 +16,13 @@
 #include "platform/graphics/CGImage.h"
 #include "platform/media/AudioServices.h"
 #include "platform/runtime/ClassTable.h"
+#include "platform/media/AVCaptureVideoPreviewLayer.h"
 #include "platform/testing/MediaFixtures.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/testing/PluginEngineFixture.h"
 #include "plugins/barcode/BarcodeCapture.h"
 #include "plugins/barcode/BarcodeReading.h"
+#include "plugins/barcode/ZPBarcodeOverlayView.h"
 #include "plugins/barcode/ZPBarcodeScanView.h"
 
 using json = nlohmann::json;
@@ -162,6 +165,47 @@ TEST_F(ZPBarcodeTest, AFrameCloseClosesOnlyTheViewsThePluginPlacedThere) {
   EXPECT_FALSE(ZPBarcode::scanViewRegistry().contains("v1"));
   EXPECT_TRUE(ZPBarcode::scanViewRegistry().contains("v2"));
   EXPECT_FALSE(placed->superview());
+}
+
+TEST_F(ZPBarcodeTest, TorchStyleResizeAndClose) {
+  barcode("p1", "Barcode", {"v1", "a1", "b1", {0, 0, 320, 480}, nullptr, nullptr});
+  auto view = ZPBarcode::scanViewRegistry().at("v1");
+  barcode("p1", "setFlash", {"v1", 1});
+  EXPECT_TRUE(view->capture()->torch());
+  barcode("p1", "setFlash", {"v1", "0"});  // not a number: ignored
+  EXPECT_TRUE(view->capture()->torch());
+  barcode("p1", "setStyle", {"v1", {{"frameColor", "#0000ff"}}});
+  EXPECT_EQ(view->overlayView()->style().frameColor, UIColor::colorWithCSS("#0000ff"));
+  barcode("p1", "resize", {{0, 0, 100, 100}});  // nothing started: no current view
+  EXPECT_EQ(view->frame(), (CGRect{{0, 0}, {320, 480}}));
+  barcode("p1", "start", {"v1", {{"sound", "none"}}});
+  barcode("p1", "resize", {{0, 0, 100, 200}});
+  EXPECT_EQ(view->frame(), (CGRect{{0, 0}, {100, 200}}));
+  barcode("p1", "cancel", {"v1"});
+  EXPECT_FALSE(view->scaning());
+  barcode("p1", "resize", {{1, 1, 50, 50}});
+  EXPECT_EQ(view->frame(), (CGRect{{0, 0}, {100, 200}}));
+  barcode("p1", "close", {"v1"});
+  EXPECT_FALSE(ZPBarcode::scanViewRegistry().contains("v1"));
+  EXPECT_FALSE(view->superview());
+  EXPECT_EQ(pageCall("Barcode", "getBarcodeById", {"b1"}, true).syncText, "null");
+}
+
+TEST_F(ZPBarcodeTest, TheViewFollowsTheStatusBarOrientation) {
+  barcode("p1", "Barcode", {"v1", "a1", "b1", {0, 0, 320, 480}, nullptr, nullptr});
+  auto view = ZPBarcode::scanViewRegistry().at("v1");
+  struct Case {
+    int64_t statusBar;
+    int64_t videoOrientation;
+    double rotation;
+  };
+  for (const auto& c : std::vector<Case>{{4, 4, 180}, {3, 3, 0}, {2, 2, 270}, {1, 1, 90}, {0, 1, 90}}) {
+    UIApplication::sharedApplication()->setStatusBarOrientation(c.statusBar);
+    view->orientationChange();
+    EXPECT_EQ(static_cast<int64_t>(view->capture()->layer()->connection()->videoOrientation()), c.videoOrientation) << c.statusBar;
+    EXPECT_EQ(view->capture()->rotation(), c.rotation) << c.statusBar;
+  }
+  UIApplication::sharedApplication()->setStatusBarOrientation(1);
 }
 
 TEST(ZPBarcodeHelpersTest, TheMarkerSplitsOffTheCharacterSet) {
