@@ -23,6 +23,9 @@
 #include "plugins/core/window/ZPUI.h"
 #include "plugins/core/sensors/ZPSensors.h"
 #include "plugins/barcode/BarcodeReading.h"
+#include "plugins/barcode/WXBarcodeComponent.h"
+#include "plugins/barcode/ZPBarcode.h"
+#include "plugins/location/VNMapModule.h"
 #include "plugins/location/ZPLocation.h"
 #include "plugins/providers/ProviderRegistration.h"
 
@@ -47,7 +50,10 @@ void registerAppClasses(ClassTable& table) {
   registerZPNativeObj(table);
   registerZPSensors(table);
   registerBarcodeReading(table);
+  registerZPBarcode(table);
+  registerWXBarcode(table);
   registerZPLocation(table);
+  registerVNMapModule(table);
   registerProviderClasses(table);
 }
 

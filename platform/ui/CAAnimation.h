@@ -22,6 +22,16 @@ class CAAnimation : public NSObject {
   // YES: the layer drops the animation once it finished; NO: it stays until removed.
   bool isRemovedOnCompletion() const { return removedOnCompletion_; }
   void setRemovedOnCompletion(bool removed) { removedOnCompletion_ = removed; }
+  // There and back in each round, and the rounds run (fewer than one counts as one).
+  bool autoreverses() const { return autoreverses_; }
+  void setAutoreverses(bool on) { autoreverses_ = on; }
+  float repeatCount() const { return repeatCount_; }
+  void setRepeatCount(float count) { repeatCount_ = count; }
+  // The whole run: every round, each twice as long when it autoreverses.
+  double activeDuration() const;
+  // Where the property stands (0..1) `elapsed` seconds into the run; none before the start
+  // and once the run is over.
+  std::optional<double> progressAt(double elapsed) const;
   std::shared_ptr<CAAnimationDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(const std::shared_ptr<CAAnimationDelegate>& delegate) { delegate_ = delegate; }
 
@@ -32,6 +42,8 @@ class CAAnimation : public NSObject {
 
  private:
   double duration_ = 0;
+  bool autoreverses_ = false;
+  float repeatCount_ = 0;
   bool removedOnCompletion_ = true;
   std::weak_ptr<CAAnimationDelegate> delegate_;
 };

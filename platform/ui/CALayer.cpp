@@ -40,7 +40,7 @@ void CALayer::addAnimation(const std::shared_ptr<CAAnimation>& animation, const 
   auto& scheduler = TaskScheduler::shared();
   Animation entry{key, animation, scheduler.now(), 0, false};
   std::weak_ptr<CALayer> weak = selfAs<CALayer>();
-  entry.timer = scheduler.scheduleAt(entry.begin + animation->duration(), [weak, animation] {
+  entry.timer = scheduler.scheduleAt(entry.begin + animation->activeDuration(), [weak, animation] {
     if (auto self = weak.lock()) self->animationTimeUp(animation);
   });
   auto old = std::find_if(animations_.begin(), animations_.end(), [&](const Animation& a) { return a.key == key; });
@@ -89,7 +89,8 @@ std::optional<CAAnimationValue> CALayer::presentationValue(const std::string& ke
   // The latest added animation of the property wins, as the platform stacks them.
   for (auto it = animations_.rbegin(); it != animations_.rend(); ++it) {
     if (it->finished || it->animation->keyPath() != keyPath) continue;
-    return it->animation->valueAt((now - it->begin) / it->animation->duration());
+    const auto progress = it->animation->progressAt(now - it->begin);
+    return progress ? it->animation->valueAt(*progress) : std::nullopt;
   }
   return std::nullopt;
 }
