@@ -25,6 +25,7 @@
 #include "plugins/barcode/BarcodeReading.h"
 #include "plugins/location/ZPLocation.h"
 #include "plugins/providers/ProviderRegistration.h"
+#include "plugins/providers/VNQAppShareHostControl.h"
 
 void registerAppClasses(ClassTable& table) {
   registerCoreClasses(table);
@@ -56,4 +57,5 @@ void registerAppHostLines(HostLineRegistry& lines) {
   registerDeviceHostLines(lines);
   registerMediaHostLines(lines);
   registerUIHostLines(lines);
+  registerProviderHostLines(lines);
 }
