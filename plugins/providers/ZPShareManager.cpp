@@ -6,6 +6,7 @@
 #include "platform/core/engine/QLRCoreApp.h"
 #include "platform/core/engine/QLRCoreAppFrame.h"
 #include "platform/core/engine/QLRWebEngine.h"
+#include "platform/core/widgets/VNUIKitCategories.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UIActivityViewController.h"
 #include "platform/ui/UIDevice.h"
@@ -149,8 +150,7 @@ void ZPShareManager::create(const ZPMethod& command) {
     shareControl->setAppContext(appContext());
     controls_[id] = shareControl;
     // The stand-in web view is its own scroll view: the control scrolls with the page.
-    if (auto frameContext = JSFrameContext(); frameContext && frameContext->hasWebEngine())
-      frameContext->webEngine().webview()->addSubview(shareControl);
+    if (auto frameContext = JSFrameContext()) frameContext->webEngine().webview()->addSubview(shareControl);
   }
   shareControl->setHidden(!P::getBoolValue(command.getArgumentAtIndex(2), false));
 }
@@ -215,9 +215,11 @@ void ZPShareManager::sendWithSystem(const ZPMethod& command) {
     if (completed) self->toSucessCallback(callbackId, int64_t{0});
     else self->toErrorCallback(callbackId, -2, "user cancelled");
   });
+  // Over the root, or over what the root already shows.
   auto root = rootViewController();
+  if (!root || root->presentedViewController()) root = vn_findCurrentShowingViewController();
   if (root) root->presentViewController(sheet, true);
-  if (!root || root->presentedViewController() != sheet) toErrorCallback(callbackId, -3, "share error");
+  if (!root || sheet->presentingViewController() == nullptr) toErrorCallback(callbackId, -3, "share error");
 }
 
 void ZPShareManager::onAppFrameWillClose(const std::shared_ptr<QLRCoreAppFrame>& frame) {
