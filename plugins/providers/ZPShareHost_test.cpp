@@ -125,6 +125,31 @@ TEST_F(ZPShareHostTest, AWebPageGoesToTheTimelineWithAThumbnailUnderTheLimit) {
   EXPECT_EQ(mini["webpageUrl"], "https://w.x/");
 }
 
+TEST_F(ZPShareHostTest, AuthoriseLaunchAMiniProgramAndOpenACustomerServiceChat) {
+  auto out = run({
+      page("__vexoBridge.exec('Share', 'getServices', [show('s')]);"),
+      page("__vexoBridge.exec('Share', 'authorize', [show('auth'), 'weixin']);"),
+      {{"messagingApp", {{"answers", {{"miniProgram", {{"extMsg", "back"}}}}}}}},
+      page("__vexoBridge.exec('Share', 'launchMiniProgram', [show('mini'), 'WEIXIN', {id: 'gh_1', path: 'p', type: 1}]);"),
+      page("__vexoBridge.exec('Share', 'openCustomerServiceChat', [show('chat'), 'weixin', {corpid: 'c1', url: 'https://k.x/'}]);"),
+      page("__vexoBridge.exec('Share', 'openCustomerServiceChat', [show('none'), 'weixin', {corpid: 'c1'}]);"),
+      page("__vexoBridge.exec('Share', 'authorize', [show('bad'), 'weixin', {appid: 'B', universalLink: 'http://no.tls/'}]);"),
+      page("__vexoBridge.exec('Share', 'send', [show('x'), 'qq', {}]);"),
+      {{"messagingApp", {{"log", true}}}},
+  });
+  auto lines = console(out);
+  ASSERT_EQ(lines.size(), 6u) << json(out).dump();
+  EXPECT_EQ(lines[1], "auth 1 null");  // status 1 without a message
+  EXPECT_EQ(lines[2], R"(mini 1 "back")");
+  EXPECT_EQ(lines[3], R"(chat 1 "")");
+  EXPECT_EQ(lines[4], R"(bad 2 {"code":640015})");
+  EXPECT_EQ(lines[5], R"(x 2 {"code":640018})");
+  const auto requests = linesWith(out, "messagingApp").at(0)["requests"];
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].dump(), R"({"appId":"A","kind":"miniProgram","miniProgramType":"1","path":"p","userName":"gh_1"})");
+  EXPECT_EQ(requests[1].dump(), R"({"appId":"A","corpid":"c1","kind":"customerService","url":"https://k.x/"})");
+}
+
 TEST_F(ZPShareHostTest, PicturesOutsideTheReadRootsGiveNoPicture) {
   TempDir outside;
   ASSERT_TRUE(VNTestMedia::writePicture(outside.file("p.jpg"), 20, 20, "jpg"));
