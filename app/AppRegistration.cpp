@@ -28,6 +28,7 @@
 #include "plugins/location/VNMapModule.h"
 #include "plugins/location/ZPLocation.h"
 #include "plugins/providers/ProviderRegistration.h"
+#include "plugins/providers/VNQAppShareHostControl.h"
 
 void registerAppClasses(ClassTable& table) {
   registerCoreClasses(table);
@@ -62,4 +63,5 @@ void registerAppHostLines(HostLineRegistry& lines) {
   registerDeviceHostLines(lines);
   registerMediaHostLines(lines);
   registerUIHostLines(lines);
+  registerProviderHostLines(lines);
 }

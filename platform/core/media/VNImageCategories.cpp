@@ -175,3 +175,19 @@ std::optional<std::vector<uint8_t>> VNImageJPEGRepresentation(const VNImage& ima
   }
   return takeBuffer(buffer, length);
 }
+
+std::optional<std::vector<uint8_t>> compressImageData(const std::vector<uint8_t>& data, size_t toMaxSize) {
+  if (data.size() <= toMaxSize) return data;
+  auto image = VNImage::imageWithData(data);
+  if (!image) return std::nullopt;
+  for (int step = 9; step >= 1; --step) {
+    auto jpeg = VNImageJPEGRepresentation(*image, step / 10.0);
+    if (jpeg && jpeg->size() <= toMaxSize) return jpeg;
+  }
+  for (double width = image->width() * 0.75; width >= 1; width *= 0.75) {
+    auto smaller = imageFromeData(data, std::floor(width));
+    auto jpeg = smaller ? VNImageJPEGRepresentation(*smaller, 0.5) : std::nullopt;
+    if (jpeg && jpeg->size() <= toMaxSize) return jpeg;
+  }
+  return std::nullopt;
+}
