@@ -1,7 +1,8 @@
 // The photo editor's picture helpers against libvips' command-line tools, side by side in
 // one run: a 12-megapixel JPEG with EXIF orientation 6 decoded upright (against
 // `vips autorot` on the same file, written to libvips' own raw format), and 30 frames of
-// 640 x 480 encoded as GIF (against `vips gifsave` on the same frames).
+// 640 x 480 encoded as GIF (against `vips gifsave` on the same frames), and the 12-megapixel
+// picture read and put through effect 11, the colour inversion (against `vips invert`).
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "bench/BenchSupport.h"
 #include "editor/photo/common/HXAnimatedGIFRepresentation.h"
 #include "editor/photo/common/NSDataCompressDecodedImage.h"
+#include "editor/photo/filters/HXFilterEffectType.h"
 #include "platform/testing/VNTestMedia.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/ui/UIImage.h"
@@ -92,5 +94,13 @@ int main() {
       })
                : nullptr);
   benchRow("Photo editor, 30 frames 640x480 to GIF", gif, "vips gifsave");
+
+  const auto invert = benchInterleaved(
+      rounds, [&] { return HXFilterImageForEffectType(UIImage::imageWithContentsOfFile(jpeg), 11) != nullptr; },
+      haveVips ? std::function<bool()>([&] {
+        return benchRunCommand("vips invert " + benchQuoted(jpeg) + " " + benchQuoted(dir.file("inverted.v")));
+      })
+               : nullptr);
+  benchRow("Photo editor, 12 MP through effect 11 (invert)", invert, "vips invert");
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/graphics/CGContext.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIGraphics.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
@@ -71,7 +72,10 @@ void drawTree(CGContext& ctx, UIView& view) {
   ctx.saveGState();
   ctx.translateCTM(-p.bounds.origin.x, -p.bounds.origin.y);
   view.layer()->drawInContext(ctx, p.bounds);
+  // drawRect draws into the current UIKit context, as on the phone.
+  UIGraphicsPushContext(ctx);
   view.drawRect(ctx, p.bounds);
+  UIGraphicsPopContext();
   drawSublayers(ctx, layer);
   for (const auto& child : std::vector<std::shared_ptr<UIView>>(view.subviews())) drawTree(ctx, *child);
   ctx.restoreGState();

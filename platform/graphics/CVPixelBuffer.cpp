@@ -1,4 +1,4 @@
-#include "platform/media/CMSampleBuffer.h"
+#include "platform/graphics/CVPixelBuffer.h"
 
 #include "platform/graphics/CGImage.h"
 
