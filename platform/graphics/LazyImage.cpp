@@ -29,6 +29,15 @@ std::optional<T> failed() {
   return std::nullopt;
 }
 
+// The orientation tag, 1 when it has none or an unusable one.
+int orientationOf(VipsImage* image) {
+  int value = 1;
+  if (vips_image_get_typeof(image, VIPS_META_ORIENTATION) &&
+      vips_image_get_int(image, VIPS_META_ORIENTATION, &value) == 0 && value >= 1 && value <= 8)
+    return value;
+  return 1;
+}
+
 bool withinPixelLimit(const VipsImage* image) {
   return int64_t(image->Xsize) * int64_t(image->Ysize) <= ResourceLimits::current().picturePixels;
 }
@@ -59,10 +68,7 @@ std::optional<LazyImage::Header> LazyImage::readHeader(const std::vector<uint8_t
   header.width = vips_image_get_width(image.image);
   header.height = vips_image_get_height(image.image);
   header.hasAlpha = vips_image_hasalpha(image.image);
-  int value = 1;
-  if (vips_image_get_typeof(image.image, VIPS_META_ORIENTATION) &&
-      vips_image_get_int(image.image, VIPS_META_ORIENTATION, &value) == 0 && value >= 1 && value <= 8)
-    header.orientation = value;
+  header.orientation = orientationOf(image.image);
   return header;
 }
 
@@ -95,13 +101,7 @@ std::optional<LazyImage> LazyImage::thumbnailWithData(const std::vector<uint8_t>
 int64_t LazyImage::width() const { return vips_image_get_width(impl_->image); }
 int64_t LazyImage::height() const { return vips_image_get_height(impl_->image); }
 
-int LazyImage::orientation() const {
-  int value = 1;
-  if (vips_image_get_typeof(impl_->image, VIPS_META_ORIENTATION) &&
-      vips_image_get_int(impl_->image, VIPS_META_ORIENTATION, &value) == 0 && value >= 1 && value <= 8)
-    return value;
-  return 1;
-}
+int LazyImage::orientation() const { return orientationOf(impl_->image); }
 
 bool LazyImage::hasAlpha() const { return vips_image_hasalpha(impl_->image); }
 
