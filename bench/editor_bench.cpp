@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <vips/vips.h>
-
 #include "bench/BenchScratch.h"
 #include "bench/BenchSupport.h"
 #include "editor/photo/common/HXAnimatedGIFRepresentation.h"
@@ -44,32 +42,16 @@ std::shared_ptr<UIImage> animation(const std::vector<uint8_t>& strip) {
   return UIImage::animatedImageWithImages(frames, 3);
 }
 
-// The same frames as one tall image with its page height, in libvips' raw format.
-bool writeVipsFrames(const std::vector<uint8_t>& strip, const std::string& path) {
-  VipsImage* tall = vips_image_new_from_memory(strip.data(), strip.size(), kWidth, kHeight * kFrames, 4, VIPS_FORMAT_UCHAR);
-  if (!tall) return false;
-  VipsImage* copy = nullptr;
-  bool ok = vips_copy(tall, &copy, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr) == 0;
-  if (ok) {
-    vips_image_set_int(copy, "page-height", kHeight);
-    std::vector<int> delays(kFrames, 100);
-    vips_image_set_array_int(copy, "delay", delays.data(), kFrames);
-    ok = vips_image_write_to_file(copy, path.c_str(), nullptr) == 0;
-    g_object_unref(copy);
-  }
-  g_object_unref(tall);
-  return ok;
-}
 }  // namespace
 
 int main() {
-  VIPS_INIT("vexo-bench");
   BenchScratch dir;
   if (dir.path().empty()) return 1;
   std::fprintf(stderr, "editor bench: making fixtures\n");
   const std::string jpeg = dir.file("12mp.jpg"), frames = dir.file("frames.v");
   const auto strip = frameStrip();
-  if (!VNTestMedia::writePicture(jpeg, 4000, 3000, "jpg", 6) || !writeVipsFrames(strip, frames)) {
+  if (!VNTestMedia::writePicture(jpeg, 4000, 3000, "jpg", 6) ||
+      !VNTestMedia::writeFramesForTools(frames, strip, kWidth, kHeight, kFrames, 100)) {
     std::fprintf(stderr, "cannot make the fixtures\n");
     return 1;
   }

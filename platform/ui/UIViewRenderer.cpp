@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIGraphics.h"
@@ -87,11 +88,13 @@ void drawTree(CGContext& ctx, UIView& view) {
 }  // namespace
 
 std::shared_ptr<CGImage> UIViewRenderer::renderView(UIView& view, double scale) {
+  VEXO_DCHECK_MAIN_THREAD();
   return renderView(view, CGRectMake(0, 0, view.presentation().bounds.size.width, view.presentation().bounds.size.height),
                     scale);
 }
 
 std::shared_ptr<CGImage> UIViewRenderer::renderView(UIView& view, const CGRect& rect, double scale) {
+  VEXO_DCHECK_MAIN_THREAD();
   CGContext ctx(rect.size, scale);
   ctx.translateCTM(-rect.origin.x, -rect.origin.y);
   renderInContext(view, ctx);
@@ -109,6 +112,7 @@ void UIViewRenderer::renderInContext(UIView& view, CGContext& ctx) {
 }
 
 std::shared_ptr<CGImage> UIViewRenderer::renderScreen(double scale) {
+  VEXO_DCHECK_MAIN_THREAD();
   auto screen = UIScreen::mainScreen().bounds();
   CGContext ctx(screen.size, scale);
   auto windows = UIApplication::sharedApplication()->windows();

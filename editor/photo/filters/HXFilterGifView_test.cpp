@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include <gtest/gtest.h>
-#include <vips/vips.h>
 
 #include "editor/photo/filters/HXDataFilterImageView.h"
 #include "editor/photo/filters/HXFilter.h"
@@ -34,22 +33,13 @@ std::shared_ptr<UIImage> animation(int frames, double seconds) {
 
 // GIF bytes written by the image library: solid frames of the greys, delays in ms.
 HXFilterGifView::Data gifOf(const std::vector<uint8_t>& greys, const std::vector<int>& delays) {
-  const int w = 4, h = 4, n = int(greys.size());
+  const int w = 4, h = 4;
   std::vector<uint8_t> px;
   for (uint8_t g : greys)
     for (int i = 0; i < w * h; ++i) px.insert(px.end(), {g, g, g, 255});
-  VipsImage* image = vips_image_new_from_memory_copy(px.data(), px.size(), w, h * n, 4, VIPS_FORMAT_UCHAR);
-  vips_image_set_int(image, "page-height", h);
-  vips_image_set_array_int(image, "delay", delays.data(), n);
-  vips_image_set_int(image, "loop", 0);
-  void* buffer = nullptr;
-  size_t size = 0;
-  const bool ok = vips_gifsave_buffer(image, &buffer, &size, nullptr) == 0;
-  g_object_unref(image);
-  if (!ok) return nullptr;
-  auto bytes = std::make_shared<std::vector<uint8_t>>(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + size);
-  g_free(buffer);
-  return bytes;
+  auto bytes = VNTestMedia::gifOfFrames(px, w, h, delays);
+  if (bytes.empty()) return nullptr;
+  return std::make_shared<std::vector<uint8_t>>(std::move(bytes));
 }
 
 uint8_t greyOf(const std::shared_ptr<UIImage>& image) { return image->CGImage()->pixelAt(1, 1)[0]; }
