@@ -2,8 +2,8 @@
 // Reads decoded samples of an asset's tracks through outputs added before reading starts:
 // a track's frames or PCM, the mixed sound of several tracks, or the frames of a video
 // composition. Each output is read by one thread at a time (usually its own queue); the
-// reader's status and error may be read from any thread. Shared by std::shared_ptr; the
-// outputs keep it alive.
+// reader's status and error may be read from any thread. Shared by std::shared_ptr; it owns
+// its outputs, which point back at it weakly.
 #include <memory>
 #include <mutex>
 #include <optional>
