@@ -9,8 +9,33 @@ void swapRedAndBlue(const uint8_t* from, uint8_t* to) {
 }
 }  // namespace
 
+std::shared_ptr<CVPixelBuffer> CVPixelBufferCreate(int width, int height, uint32_t pixelFormatType) {
+  if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > CGImage::kMaxPixels) return nullptr;
+  auto buffer = std::make_shared<CVPixelBuffer>();
+  buffer->pixelFormatType = pixelFormatType;
+  buffer->width = width;
+  buffer->height = height;
+  switch (pixelFormatType) {
+    case kCVPixelFormatType_32BGRA:
+      buffer->bytesPerRow = 4 * width;
+      buffer->data.assign(static_cast<size_t>(buffer->bytesPerRow) * height, 0);
+      return buffer;
+    case kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange:
+    case kCVPixelFormatType_420YpCbCr8BiPlanarFullRange: {
+      const bool video = pixelFormatType == kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange;
+      buffer->bytesPerRow = width;
+      buffer->data.assign(static_cast<size_t>(width) * height, video ? 16 : 0);
+      buffer->chromaBytesPerRow = 2 * ((width + 1) / 2);
+      buffer->chroma.assign(static_cast<size_t>(buffer->chromaBytesPerRow) * ((height + 1) / 2), 128);
+      return buffer;
+    }
+    default:
+      return nullptr;
+  }
+}
+
 std::shared_ptr<CGImage> CVPixelBufferCreateImage(const CVPixelBuffer& buffer) {
-  if (buffer.width <= 0 || buffer.height <= 0 || buffer.bytesPerRow < 4 * buffer.width ||
+  if (buffer.isBiPlanar() || buffer.width <= 0 || buffer.height <= 0 || buffer.bytesPerRow < 4 * buffer.width ||
       buffer.data.size() < static_cast<size_t>(buffer.bytesPerRow) * buffer.height)
     return nullptr;
   std::vector<uint8_t> rgba(static_cast<size_t>(buffer.width) * buffer.height * 4);
