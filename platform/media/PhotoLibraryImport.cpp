@@ -65,7 +65,7 @@ std::optional<NSError> PhotoLibraryImport::measure(const std::string& path, Phot
   auto media = AVURLAsset::URLAssetWithURL(path);
   if (auto error = media->loadSynchronously()) return importError("not a picture, video or sound: " + path);
   const auto videos = media->tracksWithMediaType(AVMediaTypeVideo);
-  record.duration = media->duration();
+  record.duration = CMTimeGetSeconds(media->duration());
   if (videos.empty()) {
     if (media->tracksWithMediaType(AVMediaTypeAudio).empty()) return importError("no picture, video or sound: " + path);
     record.mediaType = int64_t(PHAssetMediaType::Audio);

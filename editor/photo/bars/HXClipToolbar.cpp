@@ -6,9 +6,9 @@
 #include "editor/photo/bars/HXEditToolbarDataSource.h"
 #include "editor/photo/common/NSBundleHXMediaEditing.h"
 #include "platform/graphics/CGContext.h"
-#include "plugins/media/picker/VNQMImageManager.h"
-#include "plugins/media/shared/ZPBaseOption.h"
 #include "platform/ui/UIScreen.h"
+#include "plugins/media/picker/VNQMImageManager.h"
+#include "plugins/media/shared/ZPGalleryOption.h"
 
 namespace {
 CGColor cg(const UIColor& c) { return {c.red, c.green, c.blue, c.alpha}; }
