@@ -18,18 +18,16 @@ function(vexo_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vexo_testing GTest::gmock GTest::gtest GTest::gtest_main)
   vexo_target_defaults(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set(properties)
-  if(VEXO_TEST_ENVIRONMENT)
-    # Escaped, so the discovered tests get the whole list as one property value.
-    string(REPLACE ";" "\\;" environment "${VEXO_TEST_ENVIRONMENT}")
-    set(properties PROPERTIES ENVIRONMENT "${environment}")
-  endif()
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DISCOVERY_TIMEOUT 60 ${properties})
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 function(vexo_target_defaults name)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_precompile_headers(${name} REUSE_FROM vexo_pch)
+  get_target_property(type ${name} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    vexo_sanitizer_defaults(${name})
+  endif()
 endfunction()
 
 # A resource bundle folder installed beside the app and the test binaries (the bundle that
