@@ -6,7 +6,7 @@
 #include "platform/ui/CAAnimation.h"
 
 CGRect ScanlineLayer::presentationFrame() const {
-  CGRect f = frame_;
+  CGRect f = frame();
   if (auto moved = presentationValue("transform.translation.y"))
     if (auto* dy = std::get_if<double>(&*moved)) f.origin.y += *dy;
   return f;

@@ -1,7 +1,7 @@
 #pragma once
 // The scan line: a 4-point band that fades in from the left edge to full colour in the
-// middle and out again to the right, in `scanbarColor` (red when none). It keeps its frame
-// in its overlay; its animations run under keys on the layer; the overlay draws it. Main
+// middle and out again to the right, in `scanbarColor` (red when none). Its frame is in its
+// overlay's coordinates; its animations run under keys on the layer; the overlay draws it. Main
 // thread only.
 #include <optional>
 
@@ -14,9 +14,6 @@ class ScanlineLayer : public CALayer {
  public:
   std::optional<UIColor> scanbarColor() const { return scanbarColor_; }
   void setScanbarColor(std::optional<UIColor> color) { scanbarColor_ = color; }
-  CGRect frame() const { return frame_; }
-  void setFrame(CGRect frame) { frame_ = frame; }
-
   // The frame moved by the running "transform.translation.y" animation, at the clock's now.
   CGRect presentationFrame() const;
 
@@ -24,7 +21,6 @@ class ScanlineLayer : public CALayer {
 
  private:
   std::optional<UIColor> scanbarColor_;
-  CGRect frame_{};
 };
 
 // A two-colour linear gradient across the rectangle, from its left edge to its right.
