@@ -48,10 +48,16 @@ CGPath segmentPath(const CGRect& r, int line, double radius) {
 }
 }  // namespace
 
-YRPickColorView::YRPickColorView(const CGRect& frame) : UIView(frame) { animation_ = true; }
+std::shared_ptr<YRPickColorView> YRPickColorView::initWithFrame(const CGRect& frame) {
+  auto picker = std::make_shared<YRPickColorView>(frame);
+  picker->animation_ = true;
+  return picker;
+}
 
-YRPickColorView::YRPickColorView(const CGRect& frame, std::vector<UIColor> colors) : YRPickColorView(frame) {
-  setColors(std::move(colors));
+std::shared_ptr<YRPickColorView> YRPickColorView::initWithFrame(const CGRect& frame, std::vector<UIColor> colors) {
+  auto picker = initWithFrame(frame);
+  picker->setColors(std::move(colors));
+  return picker;
 }
 
 void YRPickColorView::setColors(std::vector<UIColor> colors) {

@@ -17,8 +17,10 @@ class YRPickColorView : public UIView {
  public:
   using PickColorEndBlock = std::function<void(const UIColor&)>;
 
-  explicit YRPickColorView(const CGRect& frame);
-  YRPickColorView(const CGRect& frame, std::vector<UIColor> colors);
+  // initWithFrame: and initWithFrame:colors: (the picker must be shared to hold subviews).
+  static std::shared_ptr<YRPickColorView> initWithFrame(const CGRect& frame);
+  static std::shared_ptr<YRPickColorView> initWithFrame(const CGRect& frame, std::vector<UIColor> colors);
+  explicit YRPickColorView(const CGRect& frame) : UIView(frame) {}
 
   bool animation() const { return animation_; }
   void setAnimation(bool animation) { animation_ = animation; }

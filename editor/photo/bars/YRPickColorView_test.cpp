@@ -32,7 +32,7 @@ class YRPickColorViewTest : public UIKitFixture {
  protected:
   std::shared_ptr<YRPickColorView> picker(double width, std::vector<UIColor> colors = fourteen()) {
     window();
-    auto p = std::make_shared<YRPickColorView>(CGRectMake(20, 300, width, 34), std::move(colors));
+    auto p = YRPickColorView::initWithFrame(CGRectMake(20, 300, width, 34), std::move(colors));
     window()->addSubview(p);
     p->setDelegate(recorder);
     return p;

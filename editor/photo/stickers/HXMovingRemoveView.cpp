@@ -5,7 +5,11 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 
-HXMovingRemoveView::HXMovingRemoveView(const CGRect& frame) : UIView(frame) { customInit(); }
+std::shared_ptr<HXMovingRemoveView> HXMovingRemoveView::initWithFrame(const CGRect& frame) {
+  auto view = std::make_shared<HXMovingRemoveView>(frame);
+  view->customInit();
+  return view;
+}
 
 void HXMovingRemoveView::customInit() {
   normailColor_ = UIColor::colorWithWhite(0, 0.5);

@@ -11,8 +11,9 @@ class UILabel;
 
 class HXMovingRemoveView : public UIView {
  public:
-  HXMovingRemoveView() : HXMovingRemoveView(CGRectZero) {}
-  explicit HXMovingRemoveView(const CGRect& frame);
+  // init and initWithFrame: (the view must be shared to hold its subviews).
+  static std::shared_ptr<HXMovingRemoveView> initWithFrame(const CGRect& frame = CGRectZero);
+  explicit HXMovingRemoveView(const CGRect& frame) : UIView(frame) {}
 
   bool isSelected() const { return selected_; }
   // The same state again changes nothing.

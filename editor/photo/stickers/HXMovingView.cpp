@@ -262,29 +262,25 @@ void HXMovingView::viewDidPan(UIGestureRecognizer& recognizer) {
   if (movingEnded) movingEnded(*this);
 }
 
-void HXMovingView::viewDidPinch(UIGestureRecognizer& recognizer) {
-  auto& pinch = static_cast<UIPinchGestureRecognizer&>(recognizer);
-  auto self = selfAs<HXMovingView>();
-  if (pinch.state() == UIGestureRecognizerState::Began) {
-    setActiveEmoticonView(self);
+void HXMovingView::twoFingerPhase(UIGestureRecognizerState state, const std::function<void()>& atStart) {
+  if (state == UIGestureRecognizerState::Began) {
+    setActiveEmoticonView(selfAs<HXMovingView>());
     cancelDeactivated();
-    initialScale_ = scale_;
-  } else if (pinch.state() == UIGestureRecognizerState::Ended) {
+    atStart();
+  } else if (state == UIGestureRecognizerState::Ended) {
     autoDeactivated();
   }
+}
+
+void HXMovingView::viewDidPinch(UIGestureRecognizer& recognizer) {
+  auto& pinch = static_cast<UIPinchGestureRecognizer&>(recognizer);
+  twoFingerPhase(pinch.state(), [this] { initialScale_ = scale_; });
   setScale(initialScale_ * pinch.scale());
 }
 
 void HXMovingView::viewDidRotation(UIGestureRecognizer& recognizer) {
   auto& turn = static_cast<UIRotationGestureRecognizer&>(recognizer);
-  auto self = selfAs<HXMovingView>();
-  if (turn.state() == UIGestureRecognizerState::Began) {
-    setActiveEmoticonView(self);
-    cancelDeactivated();
-    initialArg_ = arg_;
-  } else if (turn.state() == UIGestureRecognizerState::Ended) {
-    autoDeactivated();
-  }
+  twoFingerPhase(turn.state(), [this] { initialArg_ = arg_; });
   arg_ = initialArg_ + turn.rotation();
   setScale(scale_);
 }

@@ -5,6 +5,7 @@
 // At most one moving view in the application is active; the active one shows its border,
 // handle and delete button, and deactivates itself after `deactivatedDelay` seconds
 // without interaction. Main thread only; owned by its superview (the sticker layer).
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -14,6 +15,7 @@ class HXMovingContentView;
 class HXStickerItem;
 class UIButton;
 class UIGestureRecognizer;
+enum class UIGestureRecognizerState : int64_t;
 class UIImageView;
 
 class HXMovingView : public UIView {
@@ -82,6 +84,9 @@ class HXMovingView : public UIView {
   void setUp(const std::shared_ptr<HXStickerItem>& item, std::shared_ptr<UIView> displayView);
   void placeCorners();
   void applyActiveBorder();
+  // A pinch or rotation: its start makes the view active and holds its timer, its end
+  // restarts the timer.
+  void twoFingerPhase(UIGestureRecognizerState state, const std::function<void()>& atStart);
 
   std::shared_ptr<HXMovingContentView> contentView_;
   std::shared_ptr<UIButton> deleteButton_;

@@ -206,15 +206,18 @@ TEST_F(HXMovingViewTest, ActiveAndInactiveLooksMatchTheirReference) {
   // Looked at: the orange sticker alone, then with its thin white border, shadow, the
   // delete button at the upper left and the handle at the lower right.
   layer->setBackgroundColor(UIColor::colorWithWhite(0.3, 1));
+  runUntilIdle();  // the sticker's picture is decoded off the main thread
+  layer->layoutIfNeeded();
   auto inactive = UIViewRenderer::renderView(*layer, CGRectMake(50, 120, 200, 160), 2);
   HXMovingView::setActiveEmoticonView(sticker);
+  layer->layoutIfNeeded();
   auto active = UIViewRenderer::renderView(*layer, CGRectMake(50, 120, 200, 160), 2);
   EXPECT_LT(UISnapshotDifferingShareFromReference(*inactive, "testdata/moving-view-inactive.png", 8), 0.002);
   EXPECT_LT(UISnapshotDifferingShareFromReference(*active, "testdata/moving-view-active.png", 8), 0.002);
 }
 
 TEST_F(HXMovingViewTest, RemoveAreaShowsNormalAndSelectedLooks) {
-  auto area = std::make_shared<HXMovingRemoveView>(CGRectMake(0, 0, 120, 80));
+  auto area = HXMovingRemoveView::initWithFrame(CGRectMake(0, 0, 120, 80));
   area->setNeedsLayout();
   area->layoutIfNeeded();
   auto same = [](const std::shared_ptr<UIImage>& a, const std::shared_ptr<UIImage>& b) {

@@ -100,6 +100,7 @@ std::shared_ptr<UIImage> HXStickerItem::displayImageAtTime(double seconds) {
     return frames[size_t(std::fmod(index, double(frames.size())))];
   }
   if (!asset_) return shown;
+  asset_->loadSynchronously();  // the duration's timescale is the asset's once loaded
   const int32_t timescale = asset_->duration().timescale > 0 ? asset_->duration().timescale : 600;
   if (!generator_) {
     auto generator = AVAssetImageGenerator::assetImageGeneratorWithAsset(asset_);
