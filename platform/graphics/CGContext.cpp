@@ -8,12 +8,27 @@
 #include <cairo.h>
 
 #include "platform/graphics/CGBitmapContext.h"
+#include "platform/graphics/CGContextAccess.h"
 #include "platform/graphics/PangoLayoutBuilder.h"
+#include "platform/graphics/ShadowBlur.h"
+
+namespace {
+struct Shadow {
+  CGSize offset;
+  double blur = 0;
+  std::optional<CGColor> color;
+};
+}  // namespace
 
 struct CGContext::Impl {
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   std::vector<double> layerAlphas;  // one per open transparency layer
+  Shadow shadow;
+  std::vector<Shadow> savedShadows;  // one per saveGState
+  bool yUp = false;
+  double scale = 1;
+  bool clears() const { return cairo_get_operator(cr) == CAIRO_OPERATOR_CLEAR; }
 };
 
 namespace {
@@ -40,6 +55,7 @@ CGContext::CGContext(CGSize size, double scale) : impl_(std::make_unique<Impl>()
   int w = std::max(1, int(std::lround(size.width * scale))), h = std::max(1, int(std::lround(size.height * scale)));
   impl_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   impl_->cr = cairo_create(impl_->surface);
+  impl_->scale = scale;
   cairo_scale(impl_->cr, scale, scale);
 }
 
@@ -51,6 +67,7 @@ CGContext::CGContext(int width, int height, uint32_t bitmapInfo)
   impl_->surface = cairo_image_surface_create(skip ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
   impl_->cr = cairo_create(impl_->surface);
   // The platform's bitmap contexts have the origin at the bottom left, y up.
+  impl_->yUp = true;
   cairo_translate(impl_->cr, 0, height);
   cairo_scale(impl_->cr, 1, -1);
 }
@@ -64,8 +81,70 @@ CGContext::~CGContext() {
   cairo_surface_destroy(impl_->surface);
 }
 
-void CGContext::saveGState() { cairo_save(impl_->cr); }
-void CGContext::restoreGState() { cairo_restore(impl_->cr); }
+void CGContext::saveGState() {
+  cairo_save(impl_->cr);
+  impl_->savedShadows.push_back(impl_->shadow);
+}
+
+void CGContext::restoreGState() {
+  cairo_restore(impl_->cr);
+  if (impl_->savedShadows.empty()) return;
+  impl_->shadow = impl_->savedShadows.back();
+  impl_->savedShadows.pop_back();
+}
+
+void CGContext::scaleCTM(double sx, double sy) { cairo_scale(impl_->cr, sx, sy); }
+
+void CGContext::setBlendMode(CGBlendMode mode) {
+  cairo_set_operator(impl_->cr, mode == CGBlendMode::Clear ? CAIRO_OPERATOR_CLEAR : CAIRO_OPERATOR_OVER);
+}
+
+void CGContext::setShadowWithColor(CGSize offset, double blur, std::optional<CGColor> color) {
+  if (color && color->alpha <= 0) color.reset();
+  impl_->shadow = {offset, std::max(0.0, blur), color};
+}
+
+cairo_t* CGContextAccess::cairo(CGContext& context) { return context.impl_->cr; }
+
+void CGContextAccess::paint(CGContext& context, const std::function<void(cairo_t*)>& draw) {
+  auto& impl = *context.impl_;
+  cairo_t* cr = impl.cr;
+  if (!impl.shadow.color || impl.clears()) return draw(cr);
+  cairo_push_group(cr);
+  draw(cr);
+  cairo_pattern_t* drawing = cairo_pop_group(cr);
+  // The drawing's coverage in device pixels, blurred, is the shadow's mask.
+  const int w = cairo_image_surface_get_width(impl.surface), h = cairo_image_surface_get_height(impl.surface);
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  cairo_t* m = cairo_create(mask);
+  cairo_matrix_t userToGroup;
+  cairo_pattern_get_matrix(drawing, &userToGroup);
+  cairo_matrix_t identity;
+  cairo_matrix_init_identity(&identity);
+  cairo_pattern_set_matrix(drawing, &identity);
+  cairo_set_source(m, drawing);
+  cairo_paint(m);
+  cairo_destroy(m);
+  cairo_pattern_set_matrix(drawing, &userToGroup);
+  cairo_surface_flush(mask);
+  // The platform's blur is about twice the deviation.
+  blurCoverage(cairo_image_surface_get_data(mask), w, h, cairo_image_surface_get_stride(mask),
+               impl.shadow.blur * impl.scale / 2);
+  cairo_surface_mark_dirty(mask);
+  const auto& c = *impl.shadow.color;
+  const double dx = impl.shadow.offset.width * impl.scale;
+  const double dy = impl.shadow.offset.height * impl.scale * (impl.yUp ? -1 : 1);
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_reset_clip(cr);
+  cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+  cairo_mask_surface(cr, mask, dx, dy);
+  cairo_restore(cr);
+  cairo_surface_destroy(mask);
+  cairo_set_source(cr, drawing);
+  cairo_paint(cr);
+  cairo_pattern_destroy(drawing);
+}
 
 void CGContext::concatCTM(const CGAffineTransform& t) {
   cairo_matrix_t m;
@@ -144,27 +223,29 @@ cairo_line_cap_t cairoCap(CGLineCap cap) {
 }  // namespace
 
 void CGContext::fillPath(const CGPath& path, const CGColor& color, bool evenOdd) {
-  if (color.alpha <= 0 || CGPathIsEmpty(path)) return;
-  cairo_t* cr = impl_->cr;
-  cairo_save(cr);
-  setColor(cr, color);
-  addPath(cr, path);
-  cairo_set_fill_rule(cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-  cairo_fill(cr);
-  cairo_restore(cr);
+  if ((color.alpha <= 0 && !impl_->clears()) || CGPathIsEmpty(path)) return;
+  CGContextAccess::paint(*this, [&](cairo_t* cr) {
+    cairo_save(cr);
+    setColor(cr, color);
+    addPath(cr, path);
+    cairo_set_fill_rule(cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  });
 }
 
 void CGContext::strokePath(const CGPath& path, const CGColor& color, double lineWidth, CGLineCap cap) {
-  if (color.alpha <= 0 || lineWidth <= 0 || CGPathIsEmpty(path)) return;
-  cairo_t* cr = impl_->cr;
-  cairo_save(cr);
-  setColor(cr, color);
-  addPath(cr, path);
-  cairo_set_line_width(cr, lineWidth);
-  cairo_set_line_join(cr, cairoJoin(path.lineJoin));
-  cairo_set_line_cap(cr, cairoCap(cap));
-  cairo_stroke(cr);
-  cairo_restore(cr);
+  if ((color.alpha <= 0 && !impl_->clears()) || lineWidth <= 0 || CGPathIsEmpty(path)) return;
+  CGContextAccess::paint(*this, [&](cairo_t* cr) {
+    cairo_save(cr);
+    setColor(cr, color);
+    addPath(cr, path);
+    cairo_set_line_width(cr, lineWidth);
+    cairo_set_line_join(cr, cairoJoin(path.lineJoin));
+    cairo_set_line_cap(cr, cairoCap(cap));
+    cairo_stroke(cr);
+    cairo_restore(cr);
+  });
 }
 
 void CGContext::drawImage(const CGImage& image, const CGRect& rect) {

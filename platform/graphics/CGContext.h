@@ -1,4 +1,7 @@
 #pragma once
+// How drawing combines with what is there: CGBlendMode, as the platform numbers the two used.
+enum class CGBlendMode : int32_t { Normal = 0, Clear = 16 };
+
 // A bitmap drawing context in points (the 2D drawing library underneath): fills, strokes and
 // clips of rounded rects, transforms, transparency layers, images and text. An image
 // context (the UI layer's) has its origin top-left, one point `scale` pixels; a bitmap
@@ -33,6 +36,13 @@ class CGContext {
   void restoreGState();
   void concatCTM(const CGAffineTransform& t);
   void translateCTM(double tx, double ty);
+  void scaleCTM(double sx, double sy);
+  // Kept by saveGState and restoreGState, as the transform is.
+  void setBlendMode(CGBlendMode mode);
+  // Later fills, strokes and text cast a shadow: the drawing's coverage blurred by `blur`
+  // points, moved by `offset` (down and right in an image context) and painted in the colour
+  // under it. No colour (or a clear one) turns shadows off. Kept by saveGState.
+  void setShadowWithColor(CGSize offset, double blur, std::optional<CGColor> color);
   // Later drawing is clipped to the rect with rounded corners.
   void clipToRect(const CGRect& rect, double cornerRadius = 0);
   // The clip's bounding box in the current user space.
@@ -67,6 +77,7 @@ class CGContext {
   static std::unique_ptr<CGContext> bitmap(int width, int height, uint32_t bitmapInfo);
 
  private:
+  friend struct CGContextAccess;  // the text drawing of platform/graphics
   CGContext(int width, int height, uint32_t bitmapInfo);
   struct Impl;
   std::unique_ptr<Impl> impl_;
