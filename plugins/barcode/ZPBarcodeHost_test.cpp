@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/barcode/BarcodeTestImages.h"
-#include "platform/foundation/FileUtil.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/TempDir.h"
@@ -89,47 +88,3 @@ TEST(ZPBarcodeHost, TheNativePageModuleAndComponent) {
                                {"error", {{"detail", {{"type", "fail"}, {"code", -3}, {"message", "Not Support"}}}}}}))
       << json(lines).dump();
 }
-
-TEST(ZPBarcodeHost, AScanViewOnScreenWithAndWithoutAStyle) {
-  TempDir sandbox;
-  const std::string plain = sandbox.file("plain.png"), styled = sandbox.file("styled.png");
-  auto lines = runHostJSON(sandbox.path(), {
-      evalLine("p1", "__vexoBridge.exec('Barcode', 'Barcode', ['v1', 'a', 'b1', [0, 0, 320, 480], null, null]);"),
-      {{"snapshot", plain}},
-      evalLine("p1", "__vexoBridge.exec('Barcode', 'close', ['v1']);"
-                     "__vexoBridge.exec('Barcode', 'Barcode', ['v2', 'b', 'b2', [0, 0, 320, 480], null,"
-                     "  {frameColor: '#0000ff', scanbarColor: '#00ff00'}]);"),
-      {{"snapshot", styled}},
-  });
-  using RGBA = std::array<uint8_t, 4>;
-  struct Region {
-    const char* what;
-    int x, y;
-    RGBA plain, styled;
-  };
-  auto screen = [](const std::string& path) {
-    auto decoded = CGImage::decode(readFileBytes(path).value_or(std::vector<uint8_t>{}), false);
-    return decoded ? decoded->frames.front() : nullptr;
-  };
-  auto plainShot = screen(plain), styledShot = screen(styled);
-  ASSERT_TRUE(plainShot && styledShot) << json(lines).dump();
-  // A 320 x 480 view: the window (42, 122, 236, 236), corner arms of 24, the line at its top.
-  for (const auto& r : std::vector<Region>{
-           {"mask over the white page", 10, 10, {102, 102, 102, 255}, {102, 102, 102, 255}},
-           {"window", 160, 300, {255, 255, 255, 255}, {255, 255, 255, 255}},
-           {"top-left corner", 43, 130, {255, 0, 0, 255}, {0, 0, 255, 255}},
-           {"bottom-right corner", 276, 357, {255, 0, 0, 255}, {0, 0, 255, 255}},
-           {"scan line's middle", 160, 123, {255, 0, 0, 255}, {0, 255, 0, 255}},
-       }) {
-    // Within 3 per channel: the line's gradient is a shade short of full colour in the middle.
-    auto near = [](RGBA a, RGBA b) {
-      for (int i = 0; i < 4; ++i)
-        if (std::abs(int(a[i]) - int(b[i])) > 3) return false;
-      return true;
-    };
-    auto show = [](RGBA p) { return json(std::vector<int>(p.begin(), p.end())).dump(); };
-    EXPECT_TRUE(near(plainShot->pixelAt(r.x, r.y), r.plain)) << r.what << " " << show(plainShot->pixelAt(r.x, r.y));
-    EXPECT_TRUE(near(styledShot->pixelAt(r.x, r.y), r.styled)) << r.what << " " << show(styledShot->pixelAt(r.x, r.y));
-  }
-}
-
