@@ -195,6 +195,7 @@ void UIView::removeFromSuperview() {
 }
 
 void UIView::notifyWindowChange() {
+  layer_->setInVisibleTree(window() != nullptr);
   didMoveToWindow();
   for (const auto& child : std::vector<std::shared_ptr<UIView>>(subviews_)) child->notifyWindowChange();
 }

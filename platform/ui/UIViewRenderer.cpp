@@ -31,13 +31,17 @@ void drawShadow(CGContext& ctx, const CALayer& layer, const CGRect& rect) {
   }
 }
 
-// A layer's sublayers over its own drawing, each at its frame with its opacity on screen now.
+// A layer's sublayers over its own drawing, each at its frame, transform and opacity on
+// screen now.
 void drawSublayers(CGContext& ctx, const CALayer& layer) {
   for (const auto& sub : std::vector<std::shared_ptr<CALayer>>(layer.sublayers())) {
     const double opacity = sub->presentationOpacity();
     if (sub->isHidden() || opacity < 0.01) continue;
     ctx.saveGState();
-    ctx.translateCTM(sub->frame().origin.x, sub->frame().origin.y);
+    const CGRect frame = sub->presentationFrame();
+    ctx.translateCTM(frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2);
+    ctx.concatCTM(sub->affineTransform());
+    ctx.translateCTM(-frame.size.width / 2, -frame.size.height / 2);
     const bool group = opacity < 1;
     if (group) ctx.beginTransparencyLayer(opacity);
     const CGRect bounds = sub->bounds();
