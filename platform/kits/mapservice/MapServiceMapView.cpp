@@ -372,56 +372,54 @@ void MapServiceMapView::installGestures() {
   addGestureRecognizer(tap);
 }
 
-void MapServiceMapView::handlePan(UIGestureRecognizer& recognizer) {
+// A gesture of the user's fingers: will-calls as it begins, the camera change as it goes on,
+// did-calls as it ends.
+void MapServiceMapView::followGesture(UIGestureRecognizer& recognizer, const UserCall& will, const UserCall& did,
+                                      const std::function<void()>& begin, const std::function<void()>& change) {
   auto self = selfAs<MapServiceMapView>();
-  auto& pan = static_cast<UIPanGestureRecognizer&>(recognizer);
-  switch (pan.state()) {
+  switch (recognizer.state()) {
     case UIGestureRecognizerState::Began:
-      panStart_ = MKMapPointForCoordinate(center_);
-      if (auto d = liveDelegate()) d->mapWillMoveByUser(*this, true);
+      begin();
+      if (auto d = liveDelegate()) will(*d);
       if (auto d = liveDelegate()) d->regionWillChangeAnimated(*this, false, true);
       [[fallthrough]];
-    case UIGestureRecognizerState::Changed: {
-      const CGPoint moved = rotated(pan.translationInView(this), rotation_);
-      const double scale = pointsPerMapPoint();
-      center_ = MKCoordinateForMapPoint({panStart_.x - moved.x / scale, panStart_.y - moved.y / scale});
+    case UIGestureRecognizerState::Changed:
+      change();
       setNeedsLayout();
       setNeedsDisplay();
       break;
-    }
     case UIGestureRecognizerState::Ended:
     case UIGestureRecognizerState::Cancelled:
       if (auto d = liveDelegate()) d->regionDidChangeAnimated(*this, false, true);
-      if (auto d = liveDelegate()) d->mapDidMoveByUser(*this, true);
+      if (auto d = liveDelegate()) did(*d);
       break;
     default:
       break;
   }
 }
 
+void MapServiceMapView::handlePan(UIGestureRecognizer& recognizer) {
+  auto& pan = static_cast<UIPanGestureRecognizer&>(recognizer);
+  followGesture(
+      recognizer, [this](MapServiceMapViewDelegate& d) { d.mapWillMoveByUser(*this, true); },
+      [this](MapServiceMapViewDelegate& d) { d.mapDidMoveByUser(*this, true); },
+      [this] { panStart_ = MKMapPointForCoordinate(center_); },
+      [this, &pan] {
+        const CGPoint moved = rotated(pan.translationInView(this), rotation_);
+        const double scale = pointsPerMapPoint();
+        center_ = MKCoordinateForMapPoint({panStart_.x - moved.x / scale, panStart_.y - moved.y / scale});
+      });
+}
+
 void MapServiceMapView::handlePinch(UIGestureRecognizer& recognizer) {
-  auto self = selfAs<MapServiceMapView>();
   auto& pinch = static_cast<UIPinchGestureRecognizer&>(recognizer);
-  switch (pinch.state()) {
-    case UIGestureRecognizerState::Began:
-      pinchStartZoom_ = zoom_;
-      if (auto d = liveDelegate()) d->mapWillZoomByUser(*this, true);
-      if (auto d = liveDelegate()) d->regionWillChangeAnimated(*this, false, true);
-      [[fallthrough]];
-    case UIGestureRecognizerState::Changed:
-      if (pinch.scale() > 0)
-        zoom_ = std::clamp(pinchStartZoom_ + std::log2(pinch.scale()), minZoomLevel(), maxZoomLevel());
-      setNeedsLayout();
-      setNeedsDisplay();
-      break;
-    case UIGestureRecognizerState::Ended:
-    case UIGestureRecognizerState::Cancelled:
-      if (auto d = liveDelegate()) d->regionDidChangeAnimated(*this, false, true);
-      if (auto d = liveDelegate()) d->mapDidZoomByUser(*this, true);
-      break;
-    default:
-      break;
-  }
+  followGesture(
+      recognizer, [this](MapServiceMapViewDelegate& d) { d.mapWillZoomByUser(*this, true); },
+      [this](MapServiceMapViewDelegate& d) { d.mapDidZoomByUser(*this, true); }, [this] { pinchStartZoom_ = zoom_; },
+      [this, &pinch] {
+        if (pinch.scale() > 0)
+          zoom_ = std::clamp(pinchStartZoom_ + std::log2(pinch.scale()), minZoomLevel(), maxZoomLevel());
+      });
 }
 
 void MapServiceMapView::handleTap(UIGestureRecognizer& recognizer) {

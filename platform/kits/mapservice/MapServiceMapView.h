@@ -7,6 +7,7 @@
 // will/did pair with the user flag. It serves after the app declared the privacy consent to
 // this class (MapServicePrivacy). Made with std::make_shared; main thread only.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -141,6 +142,9 @@ class MapServiceMapView : public UIView {
   void handlePan(UIGestureRecognizer& recognizer);
   void handlePinch(UIGestureRecognizer& recognizer);
   void handleTap(UIGestureRecognizer& recognizer);
+  using UserCall = std::function<void(MapServiceMapViewDelegate&)>;
+  void followGesture(UIGestureRecognizer& recognizer, const UserCall& will, const UserCall& did,
+                     const std::function<void()>& begin, const std::function<void()>& change);
   // Changes the camera between the delegate's will and did calls.
   void changeRegion(bool animated, bool userAction, const std::function<void()>& change);
   void placeAnnotationView(MapServiceAnnotationView& view) const;

@@ -86,30 +86,32 @@ void MapServiceSearch::updatePrivacyAgree(int64_t agreeStatus) {
   MapServicePrivacy::shared().updatePrivacyAgree(MapServiceKitClass::Search, agreeStatus);
 }
 
-void MapServiceSearch::geocodeSearch(const std::shared_ptr<MapServiceGeocodeSearchRequest>& request) {
+namespace {
+// Logs the request and answers it on a later main-queue turn: the kit's refusal, or the
+// answer `search` gives.
+template <class Request, class Response>
+void answerLater(const std::weak_ptr<MapServiceSearchDelegate>& delegate, const std::shared_ptr<Request>& request,
+                 Response (*search)(const Request&),
+                 std::optional<Done> (MapServiceSearchDelegate::*done)(const std::shared_ptr<Request>&, const Response&)) {
   if (!request) return;
   writeLog(request->describe());
   auto error = serviceError();
-  auto response = error ? MapServiceGeocodeSearchResponse{} : geocode(*request);
-  DispatchQueue::main()->async([delegate = delegate_, request, error, response] {
+  auto response = error ? Response{} : search(*request);
+  DispatchQueue::main()->async([delegate, request, error, response, done] {
     auto d = delegate.lock();
     if (!d) return;
     if (error) d->searchRequestDidFail(request, *error);
-    else d->onGeocodeSearchDone(request, response);
+    else (d.get()->*done)(request, response);
   });
+}
+}  // namespace
+
+void MapServiceSearch::geocodeSearch(const std::shared_ptr<MapServiceGeocodeSearchRequest>& request) {
+  answerLater(delegate_, request, &geocode, &MapServiceSearchDelegate::onGeocodeSearchDone);
 }
 
 void MapServiceSearch::reGeocodeSearch(const std::shared_ptr<MapServiceReGeocodeSearchRequest>& request) {
-  if (!request) return;
-  writeLog(request->describe());
-  auto error = serviceError();
-  auto response = error ? MapServiceReGeocodeSearchResponse{} : reGeocode(*request);
-  DispatchQueue::main()->async([delegate = delegate_, request, error, response] {
-    auto d = delegate.lock();
-    if (!d) return;
-    if (error) d->searchRequestDidFail(request, *error);
-    else d->onReGeocodeSearchDone(request, response);
-  });
+  answerLater(delegate_, request, &reGeocode, &MapServiceSearchDelegate::onReGeocodeSearchDone);
 }
 
 std::vector<std::string> MapServiceSearch::TEST_log() {
