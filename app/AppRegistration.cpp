@@ -23,8 +23,12 @@
 #include "plugins/core/window/ZPUI.h"
 #include "plugins/core/sensors/ZPSensors.h"
 #include "plugins/barcode/BarcodeReading.h"
+#include "plugins/barcode/WXBarcodeComponent.h"
+#include "plugins/barcode/ZPBarcode.h"
+#include "plugins/location/VNMapModule.h"
 #include "plugins/location/ZPLocation.h"
 #include "plugins/providers/ProviderRegistration.h"
+#include "plugins/providers/VNQAppShareHostControl.h"
 
 void registerAppClasses(ClassTable& table) {
   registerCoreClasses(table);
@@ -47,7 +51,10 @@ void registerAppClasses(ClassTable& table) {
   registerZPNativeObj(table);
   registerZPSensors(table);
   registerBarcodeReading(table);
+  registerZPBarcode(table);
+  registerWXBarcode(table);
   registerZPLocation(table);
+  registerVNMapModule(table);
   registerProviderClasses(table);
 }
 
@@ -56,4 +63,5 @@ void registerAppHostLines(HostLineRegistry& lines) {
   registerDeviceHostLines(lines);
   registerMediaHostLines(lines);
   registerUIHostLines(lines);
+  registerProviderHostLines(lines);
 }

@@ -1,18 +1,18 @@
 // The photo editor's picture helpers against libvips' command-line tools, side by side in
 // one run: a 12-megapixel JPEG with EXIF orientation 6 decoded upright (against
 // `vips autorot` on the same file, written to libvips' own raw format), and 30 frames of
-// 640 x 480 encoded as GIF (against `vips gifsave` on the same frames).
+// 640 x 480 encoded as GIF (against `vips gifsave` on the same frames), and the 12-megapixel
+// picture read and put through effect 11, the colour inversion (against `vips invert`).
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include <vips/vips.h>
-
 #include "bench/BenchScratch.h"
 #include "bench/BenchSupport.h"
 #include "editor/photo/common/HXAnimatedGIFRepresentation.h"
 #include "editor/photo/common/NSDataCompressDecodedImage.h"
+#include "editor/photo/filters/HXFilterEffectType.h"
 #include "platform/testing/VNTestMedia.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/ui/UIImage.h"
@@ -42,32 +42,16 @@ std::shared_ptr<UIImage> animation(const std::vector<uint8_t>& strip) {
   return UIImage::animatedImageWithImages(frames, 3);
 }
 
-// The same frames as one tall image with its page height, in libvips' raw format.
-bool writeVipsFrames(const std::vector<uint8_t>& strip, const std::string& path) {
-  VipsImage* tall = vips_image_new_from_memory(strip.data(), strip.size(), kWidth, kHeight * kFrames, 4, VIPS_FORMAT_UCHAR);
-  if (!tall) return false;
-  VipsImage* copy = nullptr;
-  bool ok = vips_copy(tall, &copy, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr) == 0;
-  if (ok) {
-    vips_image_set_int(copy, "page-height", kHeight);
-    std::vector<int> delays(kFrames, 100);
-    vips_image_set_array_int(copy, "delay", delays.data(), kFrames);
-    ok = vips_image_write_to_file(copy, path.c_str(), nullptr) == 0;
-    g_object_unref(copy);
-  }
-  g_object_unref(tall);
-  return ok;
-}
 }  // namespace
 
 int main() {
-  VIPS_INIT("vexo-bench");
   BenchScratch dir;
   if (dir.path().empty()) return 1;
   std::fprintf(stderr, "editor bench: making fixtures\n");
   const std::string jpeg = dir.file("12mp.jpg"), frames = dir.file("frames.v");
   const auto strip = frameStrip();
-  if (!VNTestMedia::writePicture(jpeg, 4000, 3000, "jpg", 6) || !writeVipsFrames(strip, frames)) {
+  if (!VNTestMedia::writePicture(jpeg, 4000, 3000, "jpg", 6) ||
+      !VNTestMedia::writeFramesForTools(frames, strip, kWidth, kHeight, kFrames, 100)) {
     std::fprintf(stderr, "cannot make the fixtures\n");
     return 1;
   }
@@ -92,5 +76,13 @@ int main() {
       })
                : nullptr);
   benchRow("Photo editor, 30 frames 640x480 to GIF", gif, "vips gifsave");
+
+  const auto invert = benchInterleaved(
+      rounds, [&] { return HXFilterImageForEffectType(UIImage::imageWithContentsOfFile(jpeg), 11) != nullptr; },
+      haveVips ? std::function<bool()>([&] {
+        return benchRunCommand("vips invert " + benchQuoted(jpeg) + " " + benchQuoted(dir.file("inverted.v")));
+      })
+               : nullptr);
+  benchRow("Photo editor, 12 MP through effect 11 (invert)", invert, "vips invert");
   return 0;
 }

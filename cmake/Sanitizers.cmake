@@ -1,17 +1,22 @@
 # VEXO_SANITIZE: the sanitizers every target is built with ("address,undefined" in the debug
-# preset; empty for none). Tests then run with the options below, so a fault in our code fails
-# its test; the suppression files name only third-party library frames.
+# preset; empty for none). Every executable then carries the run options of
+# sanitizers/SanitizerDefaults.cpp, so a fault in our code fails its test; the suppression
+# files name only third-party library frames.
 set(VEXO_SANITIZE "" CACHE STRING "Sanitizers to build with (-fsanitize=...), empty for none")
-set(VEXO_TEST_ENVIRONMENT "")
 
 if(VEXO_SANITIZE)
-  add_compile_options(-fsanitize=${VEXO_SANITIZE} -fno-omit-frame-pointer)
+  # GCC's flow analysis under the sanitizers' instrumentation reports uninitialised values
+  # inside the standard library's own templates (std::regex, std::function) that do not exist.
+  add_compile_options(-fsanitize=${VEXO_SANITIZE} -fno-omit-frame-pointer -Wno-maybe-uninitialized)
   add_link_options(-fsanitize=${VEXO_SANITIZE})
-  set(_vexo_supp ${PROJECT_SOURCE_DIR}/cmake/sanitizers)
-  # UBSan findings stop the run (halt_on_error) while staying suppressible, which
-  # -fno-sanitize-recover would not allow.
-  set(VEXO_TEST_ENVIRONMENT
-      "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
-      "LSAN_OPTIONS=suppressions=${_vexo_supp}/lsan.supp:print_suppressions=0"
-      "UBSAN_OPTIONS=suppressions=${_vexo_supp}/ubsan.supp:print_stacktrace=1:halt_on_error=1:print_suppressions=0")
+  add_library(vexo_sanitizer_defaults OBJECT ${PROJECT_SOURCE_DIR}/cmake/sanitizers/SanitizerDefaults.cpp)
+  target_compile_definitions(vexo_sanitizer_defaults PRIVATE
+      VEXO_SANITIZER_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/cmake/sanitizers")
 endif()
+
+# vexo_sanitizer_defaults(TARGET): give an executable the sanitizer run options.
+function(vexo_sanitizer_defaults name)
+  if(TARGET vexo_sanitizer_defaults)
+    target_link_libraries(${name} PRIVATE vexo_sanitizer_defaults)
+  endif()
+endfunction()

@@ -18,16 +18,30 @@ function(vexo_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vexo_testing GTest::gmock GTest::gtest GTest::gtest_main)
   vexo_target_defaults(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set(properties)
-  if(VEXO_TEST_ENVIRONMENT)
-    # Escaped, so the discovered tests get the whole list as one property value.
-    string(REPLACE ";" "\\;" environment "${VEXO_TEST_ENVIRONMENT}")
-    set(properties PROPERTIES ENVIRONMENT "${environment}")
-  endif()
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DISCOVERY_TIMEOUT 60 ${properties})
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 function(vexo_target_defaults name)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_precompile_headers(${name} REUSE_FROM vexo_pch)
+  get_target_property(type ${name} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    vexo_sanitizer_defaults(${name})
+  endif()
+endfunction()
+
+# A resource bundle folder installed beside the app and the test binaries (the bundle that
+# holds the program's code is the executable's folder, as on the phone): copied whenever a
+# file in it changes, by the target `name`.
+function(vexo_resource_bundle name folder)
+  get_filename_component(bundle ${folder} NAME)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${folder}/*)
+  set(stamp ${CMAKE_BINARY_DIR}/${name}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${folder} ${CMAKE_BINARY_DIR}/bin/${bundle}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${folder} ${CMAKE_BINARY_DIR}/tests/${bundle}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${files}
+    COMMENT "Installing ${bundle}")
+  add_custom_target(${name} ALL DEPENDS ${stamp})
 endfunction()

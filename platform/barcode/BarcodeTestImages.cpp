@@ -72,3 +72,17 @@ std::shared_ptr<CGImage> BarcodeTestImages::qrCodeAtLevel(const std::string& tex
   w.setEccLevel(ecLevel);
   return encode(w, BarcodeFormat::QRCode, widen(text), scale);
 }
+
+std::shared_ptr<CGImage> BarcodeTestImages::cameraFrame(const std::string& text) {
+  auto code = draw(BarcodeFormat::QRCode, text, 10);
+  const int width = 1080, height = 1920;
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 255);
+  const int left = (width - code->width()) / 2, top = (height - code->height()) / 2;
+  for (int y = 0; y < code->height(); ++y)
+    for (int x = 0; x < code->width(); ++x) {
+      const auto p = code->pixelAt(x, y);
+      const size_t at = (static_cast<size_t>(top + y) * width + (left + x)) * 4;
+      for (int c = 0; c < 4; ++c) pixels[at + c] = p[c];
+    }
+  return CGImage::withPixels(width, height, std::move(pixels));
+}

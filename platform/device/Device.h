@@ -22,6 +22,7 @@ struct DeviceProfile {
   int64_t deviceType = 20;         // the core's model ordinal; 16 to 30 are the notched phones
   bool jailbroken = false;
   int64_t userInterfaceStyle = 1;  // 1 light, 2 dark
+  std::vector<std::string> preferredLanguages = {"en-US"};  // the system's, first preferred first
 
   static DeviceProfile phone();
   static DeviceProfile phoneWithoutNotch();

@@ -5,7 +5,10 @@
 #include "platform/device/LocationHostControl.h"
 #include "platform/device/MessagingAppHostControl.h"
 #include "platform/device/MicrophoneHostControl.h"
+#include "platform/device/PaymentAppHostControl.h"
 #include "platform/device/SensorHostControl.h"
+#include "platform/device/ShareSheetHostControl.h"
+#include "platform/device/URLOpenerHostControl.h"
 #include "platform/foundation/HostLineRegistry.h"
 
 void registerDeviceHostLines(HostLineRegistry& lines) {
@@ -16,4 +19,7 @@ void registerDeviceHostLines(HostLineRegistry& lines) {
   lines.add("camera", CameraHostControl::serve);
   lines.add("location", LocationHostControl::serve);
   lines.add("messagingApp", MessagingAppHostControl::serve);
+  lines.add("paymentApp", PaymentAppHostControl::serve);
+  lines.add("openedURLs", URLOpenerHostControl::serve);
+  lines.add("shareSheet", ShareSheetHostControl::serve);
 }

@@ -16,7 +16,7 @@
 #include "platform/device/MessagingAppURL.h"
 
 struct MessagingAppRequest {
-  std::string kind;  // "auth"
+  std::string kind;  // "auth", "pay", "miniProgram", "message", "customerService"
   std::string appId;
   std::string universalLink;
   std::map<std::string, std::string> fields;  // "scope", "state", ...
@@ -40,8 +40,8 @@ class MessagingApp {
   std::string installURL() const { return "https://apps.example.invalid/messaging"; }
 
   // How the app answers requests of a kind from now on: the answer's fields ("errCode",
-  // "errStr", "code", "state", "lang", "country"; texts or numbers) over the defaults of the
-  // kind, and "via": "url" (the default), "universalLink" or "none"; "hold": true keeps the
+  // "errStr"; "code", "state", "lang", "country" of "auth"; "returnKey" of "pay"; "extMsg" of
+  // "miniProgram"; texts or numbers) over the defaults of the kind, and "via": "url" (the default), "universalLink" or "none"; "hold": true keeps the
   // answer until release().
   void setAnswer(const std::string& kind, const nlohmann::json& answer);
 

@@ -9,7 +9,7 @@
 #include <string>
 
 struct MessagingAppMessage {
-  std::string kind;  // "oauth", "launch"
+  std::string kind;  // "auth", "pay", "miniProgram", "launch"
   std::map<std::string, std::string> fields;
 };
 

@@ -39,21 +39,10 @@ std::vector<std::string> URLOpener::openedURLs() const {
   return opened_;
 }
 
-void URLOpener::openMapItems(OpenedMapItems items) {
-  std::lock_guard lock(mutex_);
-  mapItems_.push_back(std::move(items));
-}
-
-std::vector<OpenedMapItems> URLOpener::openedMapItems() const {
-  std::lock_guard lock(mutex_);
-  return mapItems_;
-}
-
 void URLOpener::reset() {
   std::lock_guard lock(mutex_);
   schemes_.clear();
   opened_.clear();
-  mapItems_.clear();
 }
 
 void URLOpener::setAppOpener(AppOpener opener) {

@@ -7,21 +7,6 @@
 #include <string>
 #include <vector>
 
-// One place handed to the system maps app: where, its name, and whether it is the phone's
-// own position.
-struct OpenedMapItem {
-  double latitude = 0;
-  double longitude = 0;
-  std::string name;
-  bool isCurrentLocation = false;
-};
-
-// A hand-off to the system maps app: its places in order and the launch options by key.
-struct OpenedMapItems {
-  std::vector<OpenedMapItem> items;
-  std::map<std::string, std::string> launchOptions;
-};
-
 class URLOpener {
  public:
   static URLOpener& shared();
@@ -30,10 +15,7 @@ class URLOpener {
   void setCanOpenScheme(const std::string& scheme, bool canOpen);
   void open(const std::string& url);
   std::vector<std::string> openedURLs() const;
-  // The system maps app opened on places, as a URL opens another app.
-  void openMapItems(OpenedMapItems items);
-  std::vector<OpenedMapItems> openedMapItems() const;
-  // Clears the schemes, the opened URLs and map items; the app opener stays.
+  // Clears the schemes and the opened URLs; the app opener stays.
   void reset();
 
   // Another app opens a URL on this app: a callback URL, or a universal link. The UI layer
@@ -46,6 +28,5 @@ class URLOpener {
   mutable std::mutex mutex_;
   std::map<std::string, bool> schemes_;  // guarded by mutex_
   std::vector<std::string> opened_;      // guarded by mutex_
-  std::vector<OpenedMapItems> mapItems_; // guarded by mutex_
   AppOpener appOpener_;                  // guarded by mutex_
 };

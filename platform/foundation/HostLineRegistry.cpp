@@ -1,7 +1,5 @@
 #include "platform/foundation/HostLineRegistry.h"
 
-#include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 HostLineRegistry& HostLineRegistry::shared() {
@@ -10,14 +8,22 @@ HostLineRegistry& HostLineRegistry::shared() {
 }
 
 void HostLineRegistry::add(const std::string& key, Handler handler) {
-  auto same = std::find_if(handlers_.begin(), handlers_.end(), [&](const auto& entry) { return entry.first == key; });
-  if (same != handlers_.end()) same->second = std::move(handler);
-  else handlers_.emplace_back(key, std::move(handler));
+  auto [place, added] = indexOfKey_.try_emplace(key, handlers_.size());
+  if (added) handlers_.push_back(std::move(handler));
+  else handlers_[place->second] = std::move(handler);
 }
 
+// A line holds a handful of keys and the registry dozens, so the line's keys are looked up.
 const HostLineRegistry::Handler* HostLineRegistry::handlerFor(const nlohmann::json& line) const {
   if (!line.is_object()) return nullptr;
-  for (const auto& [key, handler] : handlers_)
-    if (line.contains(key)) return &handler;
-  return nullptr;
+  const Handler* first = nullptr;
+  size_t firstIndex = handlers_.size();
+  for (const auto& entry : line.items()) {
+    auto place = indexOfKey_.find(entry.key());
+    if (place != indexOfKey_.end() && place->second < firstIndex) {
+      firstIndex = place->second;
+      first = &handlers_[firstIndex];
+    }
+  }
+  return first;
 }

@@ -4,8 +4,10 @@
 // lines by the core, ...); the host hands a line to the handler of the first added key the
 // line holds, and serves the rest itself. Filled once at start-up, before the host reads;
 // main thread only.
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -27,5 +29,6 @@ class HostLineRegistry {
   const Handler* handlerFor(const nlohmann::json& line) const;
 
  private:
-  std::vector<std::pair<std::string, Handler>> handlers_;  // in adding order
+  std::vector<Handler> handlers_;                        // in adding order
+  std::unordered_map<std::string, size_t> indexOfKey_;  // key -> its handler's place
 };

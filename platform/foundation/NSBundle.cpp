@@ -48,6 +48,11 @@ nlohmann::json NSBundle::objectForInfoDictionaryKey(const std::string& key) cons
   return it == info_.end() ? nlohmann::json() : *it;
 }
 
+nlohmann::json NSBundle::infoDictionary() const {
+  std::lock_guard lock(mutex_);
+  return info_;
+}
+
 std::string NSBundle::bundleIdentifier() const {
   auto id = objectForInfoDictionaryKey("CFBundleIdentifier");
   return id.is_string() ? id.get<std::string>() : std::string();

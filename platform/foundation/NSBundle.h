@@ -25,6 +25,9 @@ class NSBundle {
   std::optional<std::string> pathForResource(const std::string& name, const std::string& type,
                                              const std::string& directory = {}) const;
   nlohmann::json objectForInfoDictionaryKey(const std::string& key) const;
+  nlohmann::json infoDictionary() const;
+  // The app's texts are localised by the core, so this is the information dictionary too.
+  nlohmann::json localizedInfoDictionary() const { return infoDictionary(); }
   std::string bundleIdentifier() const;
 
  private:

@@ -28,7 +28,7 @@ bool isData(const json& value) {
 // Builds $objects: index 0 is "$null", class descriptions are written once each.
 class Encoder {
  public:
-  Encoder() { objects_.push_back(kNull); }
+  explicit Encoder(bool codedObjects) : codedObjects_(codedObjects) { objects_.push_back(kNull); }
 
   Result<size_t> encode(const json& value, size_t depth) {
     if (depth > kMaxDepth) return invalid("nested too deeply");
@@ -39,6 +39,8 @@ class Encoder {
     }
     if (value.is_string() || value.is_number() || value.is_boolean() || isData(value)) return add(value);
     if (value.is_array()) return encodeArray(value, depth);
+    if (codedObjects_ && value.is_object() && value.contains("$class") && value["$class"].is_string())
+      return encodeInstance(value, depth);
     if (value.is_object()) return encodeDictionary(value, depth);
     return invalid("unsupported value");
   }
@@ -79,6 +81,25 @@ class Encoder {
     return index;
   }
 
+  // A coded object: scalars in place, everything else by reference, as keyed coders write.
+  Result<size_t> encodeInstance(const json& value, size_t depth) {
+    const size_t index = add(nullptr);
+    json fields = json::object();
+    for (const auto& [key, item] : value.items()) {
+      if (key == "$class") continue;
+      if (item.is_number() || item.is_boolean()) {
+        fields[key] = item;
+        continue;
+      }
+      auto child = encode(item, depth + 1);
+      if (!child) return child.error();
+      fields[key] = uid(child.value());
+    }
+    fields["$class"] = uid(classIndex(value["$class"].get<std::string>()));
+    objects_[index] = std::move(fields);
+    return index;
+  }
+
   size_t add(json value) {
     objects_.push_back(std::move(value));
     return objects_.size() - 1;
@@ -92,14 +113,15 @@ class Encoder {
     return index;
   }
 
+  const bool codedObjects_;
   json objects_ = json::array();
   std::map<std::string, size_t> classes_;
 };
 
 }  // namespace
 
-Result<std::vector<uint8_t>> archivedDataWithRootObject(const json& rootObject) {
-  Encoder encoder;
+Result<std::vector<uint8_t>> archivedDataWithRootObject(const json& rootObject, bool codedObjects) {
+  Encoder encoder(codedObjects);
   auto root = encoder.encode(rootObject, 0);
   if (!root) return root.error();
   auto bytes = dataFromPropertyList(std::move(encoder).archive(root.value()), PropertyListFormat::Binary);

@@ -1,6 +1,7 @@
 #include "platform/foundation/NSKeyedArchiver.h"
 
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,25 @@ TEST(NSKeyedArchiverTest, WhatItWritesReadsBackTheSame) {
       json::parse(R"({"$null":"$null"})"),
   };
   for (const auto& value : cases) EXPECT_EQ(roundTrip(value), value.dump()) << value.dump();
+}
+
+TEST(NSKeyedArchiverTest, CodedObjectsReadBackOnlyAsAllowedClasses) {
+  const json filter = json::parse(
+      R"({"$class":"Shape","Name":"box","Enabled":true,"Size":2.5,"Parts":[{"$class":"Part","Id":1}]})");
+  auto bytes = archivedDataWithRootObject(filter, true);
+  ASSERT_TRUE(bytes);
+  auto back = unarchivedObjectOfClasses({"Shape", "Part"}, bytes.value());
+  ASSERT_TRUE(back) << back.error().localizedDescription();
+  EXPECT_EQ(back.value().dump(),
+            R"({"$class":"Shape","Enabled":true,"Name":"box","Parts":[{"$class":"Part","Id":1}],"Size":2.5})");
+  for (const auto& allowed : {std::set<std::string>{"Shape"}, std::set<std::string>{}}) {
+    auto refused = unarchivedObjectOfClasses(allowed, bytes.value());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, 4864);
+  }
+  EXPECT_FALSE(unarchiveObjectWithData(bytes.value())) << "the plain reader knows no named class";
+  // Without coded objects the same value is a plain dictionary.
+  EXPECT_EQ(roundTrip(filter), filter.dump());
 }
 
 TEST(NSKeyedArchiverTest, RefusesWhatCannotBeArchived) {

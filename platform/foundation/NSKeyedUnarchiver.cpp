@@ -41,7 +41,8 @@ bool isData(const json& value) {
 
 class Decoder {
  public:
-  explicit Decoder(const json& objects) : objects_(objects), onPath_(objects.size(), false) {}
+  Decoder(const json& objects, const std::set<std::string>& classes)
+      : objects_(objects), classes_(classes), onPath_(objects.size(), false) {}
 
   // `ref` must be a UID into $objects.
   Result<json> decodeRef(const json& ref, size_t depth) {
@@ -94,7 +95,24 @@ class Decoder {
       if (!time.value().is_number()) return corrupt("NS.time is not a number");
       return json(time.value().get<double>() + kSecondsFrom1970To2001);
     }
+    if (classes_.count(name)) return decodeInstance(name, object, depth);
     return corrupt("unsupported class " + name);
+  }
+
+  Result<json> decodeInstance(const std::string& name, const json& object, size_t depth) {
+    json out = json::object();
+    for (const auto& [key, item] : object.items()) {
+      if (key == "$class") continue;
+      if (!uidOf(item)) {
+        out[key] = item;
+        continue;
+      }
+      auto value = decodeRef(item, depth + 1);
+      if (!value) return value;
+      out[key] = std::move(value).value();
+    }
+    out["$class"] = name;
+    return out;
   }
 
   Result<json> decodeDictionary(const json& object, size_t depth) {
@@ -148,13 +166,14 @@ class Decoder {
   }
 
   const json& objects_;
+  const std::set<std::string>& classes_;
   std::vector<bool> onPath_;  // objects being decoded on the current path; a revisit is a cycle
   size_t produced_ = 0;
 };
 
 }  // namespace
 
-Result<json> unarchiveObjectWithData(const std::vector<uint8_t>& bytes) {
+Result<json> unarchivedObjectOfClasses(const std::set<std::string>& classes, const std::vector<uint8_t>& bytes) {
   auto plist = propertyListFromData(bytes);
   if (!plist) return corrupt("not a property list");
   const json& archive = plist.value();
@@ -167,5 +186,7 @@ Result<json> unarchiveObjectWithData(const std::vector<uint8_t>& bytes) {
   if (top == archive.end() || !top->is_object()) return corrupt("missing $top");
   auto root = top->find("root");
   if (root == top->end()) return corrupt("missing root");
-  return Decoder(*objects).decodeRef(*root, 0);
+  return Decoder(*objects, classes).decodeRef(*root, 0);
 }
+
+Result<json> unarchiveObjectWithData(const std::vector<uint8_t>& bytes) { return unarchivedObjectOfClasses({}, bytes); }

@@ -103,6 +103,70 @@ void CGContext::strokeRect(const CGRect& rect, const CGColor& color, double line
   cairo_stroke(impl_->cr);
 }
 
+namespace {
+void addPath(cairo_t* cr, const CGPath& path) {
+  cairo_new_path(cr);
+  for (const auto& r : path.subpaths) roundedRectPath(cr, r.rect, r.cornerRadius);
+  cairo_new_sub_path(cr);  // the figures do not start from a rectangle's corner
+  for (const auto& e : path.elements) {
+    const auto& p = e.points;
+    switch (e.type) {
+      case CGPathElement::Type::MoveTo: cairo_move_to(cr, p[0].x, p[0].y); break;
+      case CGPathElement::Type::LineTo: cairo_line_to(cr, p[0].x, p[0].y); break;
+      case CGPathElement::Type::CurveTo: cairo_curve_to(cr, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y); break;
+      case CGPathElement::Type::Arc:
+        // The platform's clockwise turns towards smaller angles; cairo's negative arc does.
+        if (e.clockwise)
+          cairo_arc_negative(cr, p[0].x, p[0].y, e.radius, e.startAngle, e.endAngle);
+        else
+          cairo_arc(cr, p[0].x, p[0].y, e.radius, e.startAngle, e.endAngle);
+        break;
+      case CGPathElement::Type::Close: cairo_close_path(cr); break;
+    }
+  }
+}
+
+cairo_line_join_t cairoJoin(CGLineJoin join) {
+  switch (join) {
+    case CGLineJoin::Round: return CAIRO_LINE_JOIN_ROUND;
+    case CGLineJoin::Bevel: return CAIRO_LINE_JOIN_BEVEL;
+    default: return CAIRO_LINE_JOIN_MITER;
+  }
+}
+
+cairo_line_cap_t cairoCap(CGLineCap cap) {
+  switch (cap) {
+    case CGLineCap::Round: return CAIRO_LINE_CAP_ROUND;
+    case CGLineCap::Square: return CAIRO_LINE_CAP_SQUARE;
+    default: return CAIRO_LINE_CAP_BUTT;
+  }
+}
+}  // namespace
+
+void CGContext::fillPath(const CGPath& path, const CGColor& color, bool evenOdd) {
+  if (color.alpha <= 0 || CGPathIsEmpty(path)) return;
+  cairo_t* cr = impl_->cr;
+  cairo_save(cr);
+  setColor(cr, color);
+  addPath(cr, path);
+  cairo_set_fill_rule(cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+void CGContext::strokePath(const CGPath& path, const CGColor& color, double lineWidth, CGLineCap cap) {
+  if (color.alpha <= 0 || lineWidth <= 0 || CGPathIsEmpty(path)) return;
+  cairo_t* cr = impl_->cr;
+  cairo_save(cr);
+  setColor(cr, color);
+  addPath(cr, path);
+  cairo_set_line_width(cr, lineWidth);
+  cairo_set_line_join(cr, cairoJoin(path.lineJoin));
+  cairo_set_line_cap(cr, cairoCap(cap));
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
 void CGContext::drawImage(const CGImage& image, const CGRect& rect) {
   if (image.width() <= 0 || image.height() <= 0 || rect.size.width <= 0 || rect.size.height <= 0) return;
   // Cairo wants premultiplied native-endian ARGB.

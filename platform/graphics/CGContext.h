@@ -13,6 +13,7 @@
 #include "platform/graphics/CGColor.h"
 #include "platform/graphics/CGGeometry.h"
 #include "platform/graphics/CGImage.h"
+#include "platform/graphics/CGPath.h"
 #include "platform/graphics/TextStyle.h"
 
 class CGContext {
@@ -40,6 +41,11 @@ class CGContext {
   void fillRect(const CGRect& rect, const CGColor& color, double cornerRadius = 0);
   // The line lies inside the rect, as a layer's border does.
   void strokeRect(const CGRect& rect, const CGColor& color, double lineWidth, double cornerRadius = 0);
+  // The path's inside filled: by the even-odd rule (a point inside an even number of its
+  // figures is outside) or the non-zero winding rule.
+  void fillPath(const CGPath& path, const CGColor& color, bool evenOdd = false);
+  // The path's lines, centred on them, with its own line join and the cap given.
+  void strokePath(const CGPath& path, const CGColor& color, double lineWidth, CGLineCap cap = CGLineCap::Butt);
   // The image stretched into the rect, its top row at the rect's minimum y (the caller places
   // it for its content mode). The platform's own CGContextDrawImage is below.
   void drawImage(const CGImage& image, const CGRect& rect);

@@ -140,3 +140,34 @@ std::vector<std::shared_ptr<CGImage>> CGImageSource::createAllImages(NSError* er
   }
   return out;
 }
+
+std::optional<CGImageFileHeader> CGImageSourceCopyHeaderAtPath(const std::string& path) {
+  initVips();
+  const char* found = vips_foreign_find_load(path.c_str());
+  if (!found) {
+    vips_error_clear();
+    return std::nullopt;
+  }
+  std::string loader = found;
+  std::transform(loader.begin(), loader.end(), loader.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  VipsRef header;
+  header.image = vips_image_new_from_file(path.c_str(), nullptr);  // lazy: the header only
+  if (!header.image) {
+    vips_error_clear();
+    return std::nullopt;
+  }
+  VipsImage* h = header.image;
+  CGImageFileHeader out;
+  out.type = typeOfLoader(loader);
+  int pages = 1;
+  if (vips_image_get_typeof(h, VIPS_META_N_PAGES) && vips_image_get_int(h, VIPS_META_N_PAGES, &pages) == 0 && pages > 0)
+    out.count = size_t(pages);
+  out.properties.pixelWidth = h->Xsize;
+  out.properties.pixelHeight = h->Ysize;
+  out.properties.hasAlpha = vips_image_hasalpha(h);
+  int orientation = 0;
+  if (vips_image_get_typeof(h, VIPS_META_ORIENTATION) && vips_image_get_int(h, VIPS_META_ORIENTATION, &orientation) == 0 &&
+      orientation >= 1 && orientation <= 8)
+    out.properties.orientation = orientation;
+  return out;
+}

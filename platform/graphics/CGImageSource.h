@@ -48,3 +48,12 @@ class CGImageSource {
 
 // Null for bytes that are not a picture the image library reads.
 std::shared_ptr<CGImageSource> CGImageSourceCreateWithData(const std::vector<uint8_t>& data, NSError* error = nullptr);
+
+// What the header of a picture file tells, read without decoding any pixel.
+struct CGImageFileHeader {
+  std::string type;  // as CGImageSource::type
+  size_t count = 1;  // frames
+  CGImageProperties properties;  // the first frame's
+};
+// Nothing for a file that is not a picture the image library reads.
+std::optional<CGImageFileHeader> CGImageSourceCopyHeaderAtPath(const std::string& path);

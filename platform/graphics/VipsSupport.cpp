@@ -2,9 +2,15 @@
 
 #include <mutex>
 
+#include "platform/foundation/SystemLog.h"
+
 void initVips() {
   static std::once_flag once;
-  std::call_once(once, [] { VIPS_INIT("vexo"); });
+  std::call_once(once, [] {
+    if (VIPS_INIT("vexo") != 0) SystemLog::write("images: libvips did not start");
+    // Loads read from our buffers without copying; a cached operation could outlive one.
+    vips_cache_set_max(0);
+  });
 }
 
 std::string vipsErrorText(const char* fallback) {

@@ -2,6 +2,7 @@
 // Private to platform/graphics: the image library's start and the small helpers its users
 // here share. Include only from this folder's sources.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <vips/vips.h>
@@ -18,6 +19,7 @@ struct VipsRef {
     if (image) g_object_unref(image);
   }
   VipsImage** out() { return &image; }
+  VipsImage* release() { return std::exchange(image, nullptr); }
 };
 
 // The library's last error text (cleared), or `fallback` when it has none.

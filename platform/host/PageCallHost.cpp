@@ -185,20 +185,21 @@ void PageCallHost::serveScript(const nlohmann::json& line) {
   }
 }
 
-void PageCallHost::servePageCall(const nlohmann::json& line) {
+void PageCallHost::servePageCall(nlohmann::json& line) {
   PageCall call;
   auto page = line.find("page"), feature = line.find("feature"), action = line.find("action");
-  if (page == line.end() || !page->is_string() || page->get<std::string>().empty())
+  auto args = line.find("args"), sync = line.find("sync");
+  if (page == line.end() || !page->is_string() || page->get_ref<const std::string&>().empty())
     return printError("a page call needs a text \"page\"");
   if (feature == line.end() || !feature->is_string()) return printError("a page call needs a text \"feature\"");
   if (action == line.end() || !action->is_string()) return printError("a page call needs a text \"action\"");
-  if (line.contains("args") && !line["args"].is_array()) return printError("\"args\" must be an array");
-  if (line.contains("sync") && !line["sync"].is_boolean()) return printError("\"sync\" must be true or false");
-  call.page = *page;
-  call.feature = *feature;
-  call.action = *action;
-  call.args = line.contains("args") ? line["args"] : nlohmann::json();  // no "args": no argument array
-  call.sync = line.value("sync", false);
+  if (args != line.end() && !args->is_array()) return printError("\"args\" must be an array");
+  if (sync != line.end() && !sync->is_boolean()) return printError("\"sync\" must be true or false");
+  call.page = std::move(page->get_ref<std::string&>());
+  call.feature = std::move(feature->get_ref<std::string&>());
+  call.action = std::move(action->get_ref<std::string&>());
+  call.args = args != line.end() ? std::move(*args) : nlohmann::json();  // no "args": no argument array
+  call.sync = sync != line.end() && sync->get<bool>();
 
   auto core = QLRCore::Instance();
   if (!core) return printError("the engine is not running");

@@ -44,7 +44,7 @@ class PageCallHost : public QLRCoreObserver, public std::enable_shared_from_this
   void print(const nlohmann::ordered_json& line);
   void printError(const std::string& message);
   void printAnswer(const HostLineAnswer& answer);
-  void servePageCall(const nlohmann::json& line);
+  void servePageCall(nlohmann::json& line);
   void serveScript(const nlohmann::json& line);
   void serveEvent(const nlohmann::json& line);
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/device/URLOpener.h"
+#include "platform/device/MapsApp.h"
 #include "platform/location/MKMapItem.h"
 
 TEST(MKGeometry, MapPointsRoundTripAndMeasureOnTheSphere) {
@@ -21,16 +21,14 @@ TEST(MKGeometry, MapPointsRoundTripAndMeasureOnTheSphere) {
   EXPECT_LT(degree, 112300);
 }
 
-TEST(MKMapItem, OpeningRecordsThePlacesAndOptions) {
-  URLOpener::shared().reset();
-  auto start = MKMapItem::initWithPlacemark(MKPlacemark::initWithCoordinate({39.9, 116.4}));
-  auto end = MKMapItem::initWithPlacemark(MKPlacemark::initWithCoordinate({31.2, 121.5}, {{"Name", "Bund"}}));
-  EXPECT_TRUE(MKMapItem::openMapsWithItems({start, end}, {{MKLaunchOptionsShowsTrafficKey, "1"}}));
-  auto opened = URLOpener::shared().openedMapItems();
-  ASSERT_EQ(opened.size(), 1u);
-  ASSERT_EQ(opened[0].items.size(), 2u);
-  EXPECT_EQ(opened[0].items[1].name, "Bund");
-  EXPECT_DOUBLE_EQ(opened[0].items[0].latitude, 39.9);
-  EXPECT_EQ(opened[0].launchOptions.at(MKLaunchOptionsShowsTrafficKey), "1");
-  URLOpener::shared().reset();
+TEST(MKMapItem, OpeningRecordsThePlacesAndOptionsAndAnItemGoesByItsPlacemarksName) {
+  MapsApp::shared().reset();
+  auto start = std::make_shared<MKMapItem>(MKPlacemark({39.9, 116.4}, nlohmann::json::object()));
+  auto end = std::make_shared<MKMapItem>(MKPlacemark({31.2, 121.5}, {{"Name", "Bund"}}));
+  EXPECT_TRUE(MKMapItem::openMapsWithItems({start, end}, {{MKLaunchOptionsShowsTrafficKey, true}}));
+  EXPECT_EQ(MapsApp::shared().handoffs(),
+            (std::vector<nlohmann::json>{{{"items", {{{"latitude", 39.9}, {"longitude", 116.4}},
+                                                     {{"latitude", 31.2}, {"longitude", 121.5}, {"name", "Bund"}}}},
+                                          {"options", {{"MKLaunchOptionsShowsTraffic", true}}}}}));
+  MapsApp::shared().reset();
 }

@@ -1,39 +1,40 @@
 #pragma once
-// A place handed to the system maps app, and the hand-off itself: openMapsWithItems gives the
-// places and launch options to the phone's maps app (recorded by platform/device's
-// URLOpener). Main thread.
-#include <map>
+// A place handed to the phone's maps app: a placemark or the user's current location, with a
+// name. Opening hands the items and launch options to the maps app (platform/device/MapsApp).
+// Main thread only.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/location/MKPlacemark.h"
+#include <nlohmann/json.hpp>
 
-// Launch option keys and values.
+#include "platform/location/MKPlacemark.h"
+#include "platform/runtime/NSObject.h"
+
 inline constexpr const char* MKLaunchOptionsDirectionsModeKey = "MKLaunchOptionsDirectionsMode";
 inline constexpr const char* MKLaunchOptionsDirectionsModeDriving = "MKLaunchOptionsDirectionsModeDriving";
 inline constexpr const char* MKLaunchOptionsShowsTrafficKey = "MKLaunchOptionsShowsTraffic";
 
-class MKMapItem {
+class MKMapItem : public NSObject {
  public:
-  explicit MKMapItem(MKPlacemark placemark) : placemark_(std::move(placemark)) {}
-  // initWithPlacemark:
-  static std::shared_ptr<MKMapItem> initWithPlacemark(MKPlacemark placemark) {
-    return std::make_shared<MKMapItem>(std::move(placemark));
-  }
+  explicit MKMapItem(std::optional<MKPlacemark> placemark) : placemark_(std::move(placemark)) {}
   static std::shared_ptr<MKMapItem> mapItemForCurrentLocation();
 
-  const MKPlacemark& placemark() const { return placemark_; }
-  const std::string& name() const { return name_; }
-  void setName(std::string name) { name_ = std::move(name); }
-  bool isCurrentLocation() const { return currentLocation_; }
+  const std::optional<MKPlacemark>& placemark() const { return placemark_; }
+  bool isCurrentLocation() const { return !placemark_; }
+  const std::optional<std::string>& name() const { return name_; }
+  void setName(std::optional<std::string> name) { name_ = std::move(name); }
 
-  // Boolean launch options are the texts "1" and "0". Answers whether the maps app opened.
+  // Whether the maps app took them (it always does).
   static bool openMapsWithItems(const std::vector<std::shared_ptr<MKMapItem>>& mapItems,
-                                const std::map<std::string, std::string>& launchOptions);
+                                const nlohmann::json& launchOptions);
+  bool openInMapsWithLaunchOptions(const nlohmann::json& launchOptions);
+
+  // How the maps app records the item.
+  nlohmann::json description() const;
 
  private:
-  MKPlacemark placemark_;
-  std::string name_;
-  bool currentLocation_ = false;
+  std::optional<MKPlacemark> placemark_;
+  std::optional<std::string> name_;
 };

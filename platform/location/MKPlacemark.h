@@ -1,18 +1,18 @@
 #pragma once
-// A place for the system maps app: a coordinate and its address dictionary (the "Name" key
-// names it). A plain value; any thread.
-#include <map>
-#include <string>
+// A place on the map for a map item: a coordinate and, optionally, its address. A plain
+// value; any thread.
+#include <nlohmann/json.hpp>
 
 #include "platform/location/CLLocation.h"
 
-struct MKPlacemark {
-  CLLocationCoordinate2D coordinate;
-  std::map<std::string, std::string> addressDictionary;
+class MKPlacemark {
+ public:
+  MKPlacemark(CLLocationCoordinate2D coordinate, nlohmann::json addressDictionary)
+      : coordinate_(coordinate), addressDictionary_(std::move(addressDictionary)) {}
+  CLLocationCoordinate2D coordinate() const { return coordinate_; }
+  const nlohmann::json& addressDictionary() const { return addressDictionary_; }
 
-  // initWithCoordinate:addressDictionary:
-  static MKPlacemark initWithCoordinate(CLLocationCoordinate2D coordinate,
-                                        std::map<std::string, std::string> addressDictionary = {}) {
-    return {coordinate, std::move(addressDictionary)};
-  }
+ private:
+  CLLocationCoordinate2D coordinate_;
+  nlohmann::json addressDictionary_;
 };

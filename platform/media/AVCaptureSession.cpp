@@ -18,7 +18,10 @@ std::shared_ptr<const CVPixelBuffer> sensorFrame(const CameraPicture& picture) {
     if (!decoded || decoded->frames.empty()) return nullptr;
     image = decoded->frames.front()->upright(decoded->exifOrientation);
   } else {
-    image = CVPixelBufferCreateImage(CVPixelBuffer{picture.width, picture.height, picture.bytesPerRow, picture.bgra});
+    CVPixelBuffer buffer;
+    buffer.width = picture.width, buffer.height = picture.height, buffer.bytesPerRow = picture.bytesPerRow;
+    buffer.data = picture.bgra;
+    image = CVPixelBufferCreateImage(buffer);
   }
   if (!image) return nullptr;
   return CVPixelBufferCreateWithImage(*image->upright(kTurnedLeft));

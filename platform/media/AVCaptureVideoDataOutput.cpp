@@ -24,7 +24,9 @@ void AVCaptureVideoDataOutput::deliver(std::shared_ptr<const CVPixelBuffer> fram
       std::lock_guard lock(self->mutex_);
       delegate = self->delegate_.lock();
     }
-    if (delegate) delegate->captureOutput(*self, CMSampleBuffer{frame}, *self->connection_);
+    CMSampleBuffer sample;
+    sample.imageBuffer = frame;
+    if (delegate) delegate->captureOutput(*self, sample, *self->connection_);
     self->inWork_ = false;
   });
 }

@@ -60,7 +60,7 @@ void AVPlayerItem::apply(const Loaded& loaded) {
   duration_ = loaded.audio.duration;
   status_ = AVPlayerItemStatus::ReadyToPlay;
   notify("status");
-  loaded_ = {CMTimeRange{0, duration_}};
+  loaded_ = {CMTimeRange{kCMTimeZero, CMTimeMakeWithSeconds(duration_, 1000000)}};
   notify("loadedTimeRanges");
   bufferEmpty_ = false;
   notify("playbackBufferEmpty");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/foundation/NSError.h"
+#include "platform/media/CMTime.h"
 #include "platform/runtime/NSObject.h"
 
 inline constexpr const char* AVPlayerItemDidPlayToEndTimeNotification = "AVPlayerItemDidPlayToEndTimeNotification";
@@ -23,11 +24,6 @@ inline constexpr int64_t NSURLErrorTimedOut = -1001;
 inline constexpr int64_t NSURLErrorDataLengthExceedsMaximum = -1103;
 
 enum class AVPlayerItemStatus : int64_t { Unknown = 0, ReadyToPlay = 1, Failed = 2 };
-
-struct CMTimeRange {
-  double start = 0;     // seconds
-  double duration = 0;  // seconds
-};
 
 class AVPlayerItem : public NSObject {
  public:

@@ -10,9 +10,9 @@ extern "C" {
 
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NSStringEncoding.h"
+#include "platform/media/FFmpegSupport.h"
 
 namespace {
-const std::vector<AVAssetTrack> kNoTracks;
 
 std::string pathOfURL(const std::string& url) {
   if (url.rfind("file://", 0) != 0) return url;
@@ -66,7 +66,7 @@ AVAffineTransform transformOf(const AVStream& stream) {
   return t;
 }
 
-double seconds(int64_t value, AVRational base) { return value * av_q2d(base); }
+
 }  // namespace
 
 std::shared_ptr<AVURLAsset> AVURLAsset::URLAssetWithURL(const std::string& url) {
@@ -86,13 +86,14 @@ Result<AVURLAsset::Loaded> AVURLAsset::read(const std::string& path) {
   if (rc < 0) return mediaError(AVErrorFileFormatNotRecognized, "no media in " + path, rc);
 
   Loaded loaded;
-  if (ctx->duration != AV_NOPTS_VALUE) loaded.duration = ctx->duration / static_cast<double>(AV_TIME_BASE);
+  if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0) loaded.duration = CMTimeMake(ctx->duration, AV_TIME_BASE);
+  const bool hasDuration = loaded.duration > kCMTimeZero;
   for (unsigned i = 0; i < ctx->nb_streams; ++i) {
     const AVStream& st = *ctx->streams[i];
-    if (loaded.duration <= 0 && st.duration != AV_NOPTS_VALUE)
-      loaded.duration = std::max(loaded.duration, seconds(st.duration, st.time_base));
+    CMTime trackDuration = st.duration != AV_NOPTS_VALUE ? ffmpeg::timeOf(st.duration, st.time_base) : loaded.duration;
+    if (!hasDuration) loaded.duration = CMTimeMaximum(loaded.duration, trackDuration);
     AVAssetTrack track;
-    track.trackID = st.id ? st.id : static_cast<int64_t>(i + 1);
+    track.trackID = ffmpeg::trackIDOfStream(*ctx, i);
     const AVCodecParameters& par = *st.codecpar;
     if (par.codec_type == AVMEDIA_TYPE_VIDEO) {
       if (st.disposition & AV_DISPOSITION_ATTACHED_PIC) continue;  // cover art is no track
@@ -110,6 +111,9 @@ Result<AVURLAsset::Loaded> AVURLAsset::read(const std::string& path) {
     }
     track.estimatedDataRate = static_cast<double>(par.bit_rate);
     track.codecName = avcodec_get_name(par.codec_id);
+    if (trackDuration.value < 0) trackDuration = kCMTimeZero;
+    track.timeRange = {CMTimeMake(0, trackDuration.timescale), trackDuration};
+    track.segments.push_back({false, path, track.trackID, track.timeRange, track.timeRange});
     loaded.tracks.push_back(track);
   }
   const AVDictionaryEntry* entry = nullptr;
@@ -127,7 +131,7 @@ std::optional<NSError> AVURLAsset::loadSynchronously() {
 }
 
 void AVURLAsset::loadValuesAsynchronouslyForKeys(const std::vector<std::string>&, std::function<void()> completion) {
-  auto self = weak_from_this().lock();
+  auto self = std::static_pointer_cast<AVURLAsset>(weak_from_this().lock());
   if (!self) {  // not shared: nothing would keep it alive on the queue
     loadSynchronously();
     if (completion) DispatchQueue::global()->async(std::move(completion));
@@ -140,7 +144,8 @@ void AVURLAsset::loadValuesAsynchronouslyForKeys(const std::vector<std::string>&
 }
 
 AVKeyValueStatus AVURLAsset::statusOfValueForKey(const std::string& key, NSError* error) const {
-  if (key != "duration" && key != "availableMetadataFormats" && key != "tracks") return AVKeyValueStatus::Unknown;
+  if (key != "duration" && key != "availableMetadataFormats" && key != "tracks" && key != "playable")
+    return AVKeyValueStatus::Unknown;
   std::lock_guard lock(mutex_);
   if (!loaded_) return AVKeyValueStatus::Unknown;
   if (loaded_->ok()) return AVKeyValueStatus::Loaded;
@@ -148,9 +153,15 @@ AVKeyValueStatus AVURLAsset::statusOfValueForKey(const std::string& key, NSError
   return AVKeyValueStatus::Failed;
 }
 
-double AVURLAsset::duration() const {
+CMTime AVURLAsset::duration() const {
   std::lock_guard lock(mutex_);
-  return loaded_ && loaded_->ok() ? loaded_->value().duration : 0;
+  return loaded_ && loaded_->ok() ? loaded_->value().duration : kCMTimeZero;
+}
+
+bool AVURLAsset::isPlayable() const {
+  for (const auto& track : tracks())
+    if (track.mediaType == AVMediaTypeVideo || track.mediaType == AVMediaTypeAudio) return true;
+  return false;
 }
 
 std::vector<std::string> AVURLAsset::availableMetadataFormats() const {
@@ -165,14 +176,7 @@ std::vector<AVMetadataItem> AVURLAsset::metadataForFormat(const std::string& for
   return loaded_->value().metadata;
 }
 
-const std::vector<AVAssetTrack>& AVURLAsset::tracks() const {
+std::vector<AVAssetTrack> AVURLAsset::tracks() const {
   std::lock_guard lock(mutex_);
-  return loaded_ && loaded_->ok() ? loaded_->value().tracks : kNoTracks;
-}
-
-std::vector<AVAssetTrack> AVURLAsset::tracksWithMediaType(const std::string& mediaType) const {
-  std::vector<AVAssetTrack> out;
-  for (const auto& track : tracks())
-    if (track.mediaType == mediaType) out.push_back(track);
-  return out;
+  return loaded_ && loaded_->ok() ? loaded_->value().tracks : std::vector<AVAssetTrack>{};
 }

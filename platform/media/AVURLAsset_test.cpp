@@ -18,7 +18,7 @@ TEST(AVURLAssetTest, VideoTrackSizeTransformRatesAndMetadata) {
   auto asset = AVURLAsset::URLAssetWithURL("file://" + dir.file("v.mp4"));
   ASSERT_EQ(asset->loadSynchronously(), std::nullopt);
   EXPECT_EQ(asset->statusOfValueForKey("duration"), AVKeyValueStatus::Loaded);
-  EXPECT_NEAR(asset->duration(), 1.2, 0.05);
+  EXPECT_NEAR(CMTimeGetSeconds(asset->duration()), 1.2, 0.05);
   auto video = asset->tracksWithMediaType(AVMediaTypeVideo);
   ASSERT_EQ(video.size(), 1u);
   EXPECT_EQ(video[0].naturalWidth, 64);
@@ -51,7 +51,7 @@ TEST(AVURLAssetTest, AudioHasNoVideoTrack) {
   ASSERT_TRUE(MediaFixtures::writeAudio(dir.file("a.wav"), 2.5));
   auto asset = AVURLAsset::URLAssetWithURL(dir.file("a.wav"));
   ASSERT_EQ(asset->loadSynchronously(), std::nullopt);
-  EXPECT_NEAR(asset->duration(), 2.5, 0.01);
+  EXPECT_NEAR(CMTimeGetSeconds(asset->duration()), 2.5, 0.01);
   EXPECT_TRUE(asset->tracksWithMediaType(AVMediaTypeVideo).empty());
   EXPECT_EQ(asset->tracksWithMediaType(AVMediaTypeAudio).size(), 1u);
 }

@@ -1,29 +1,30 @@
 #pragma once
-// One camera frame as a capture output hands it on: a pixel buffer of 32-bit BGRA pixels.
-// Immutable once made; any thread.
+// One media sample as readers, writers and capture outputs hand it on: a video frame (a
+// pixel buffer) or a run of audio frames (16-bit interleaved PCM), with its presentation
+// time and duration. Immutable once made; any thread.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class CGImage;
-
-// kCVPixelFormatType_32BGRA, the four letters "BGRA".
-inline constexpr uint32_t kCVPixelFormatType_32BGRA = 1111970369;
-
-struct CVPixelBuffer {
-  int width = 0, height = 0, bytesPerRow = 0;
-  std::vector<uint8_t> data;  // bytesPerRow * height bytes
-};
-
-// The buffer's pixels as an image; null when the buffer is smaller than its size says.
-std::shared_ptr<CGImage> CVPixelBufferCreateImage(const CVPixelBuffer& buffer);
-// An image's pixels as a buffer, rows packed.
-std::shared_ptr<CVPixelBuffer> CVPixelBufferCreateWithImage(const CGImage& image);
+#include "platform/graphics/CVPixelBuffer.h"
+#include "platform/media/CMTime.h"
 
 struct CMSampleBuffer {
-  std::shared_ptr<const CVPixelBuffer> imageBuffer;
+  std::shared_ptr<const CVPixelBuffer> imageBuffer;  // video
+  CMTime presentationTimeStamp = kCMTimeInvalid;
+  CMTime duration = kCMTimeInvalid;
+  // audio: frames of `channels` interleaved samples at `sampleRate`
+  int sampleRate = 0, channels = 0;
+  std::vector<int16_t> pcm;
+
+  int64_t numSamples() const { return imageBuffer ? 1 : (channels > 0 ? static_cast<int64_t>(pcm.size()) / channels : 0); }
 };
 
 inline std::shared_ptr<const CVPixelBuffer> CMSampleBufferGetImageBuffer(const CMSampleBuffer& buffer) {
   return buffer.imageBuffer;
 }
+inline CMTime CMSampleBufferGetPresentationTimeStamp(const CMSampleBuffer& buffer) {
+  return buffer.presentationTimeStamp;
+}
+inline CMTime CMSampleBufferGetDuration(const CMSampleBuffer& buffer) { return buffer.duration; }
+inline int64_t CMSampleBufferGetNumSamples(const CMSampleBuffer& buffer) { return buffer.numSamples(); }

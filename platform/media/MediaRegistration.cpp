@@ -2,5 +2,9 @@
 
 #include "platform/foundation/HostLineRegistry.h"
 #include "platform/media/AudioDeviceHostControl.h"
+#include "platform/media/PhotoLibraryHostControl.h"
 
-void registerMediaHostLines(HostLineRegistry& lines) { lines.add("audioDevice", AudioDeviceHostControl::serve); }
+void registerMediaHostLines(HostLineRegistry& lines) {
+  lines.add("audioDevice", AudioDeviceHostControl::serve);
+  lines.add("library", PhotoLibraryHostControl::serve);
+}

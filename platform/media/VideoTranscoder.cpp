@@ -1,5 +1,7 @@
 #include "platform/media/VideoTranscoder.h"
 
+#include "platform/media/FFmpegSupport.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -12,29 +14,13 @@ extern "C" {
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 
 namespace {
-struct FormatInputCloser {
-  void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
 struct FormatOutputCloser {
   void operator()(AVFormatContext* c) const {
     if (c->pb) avio_closep(&c->pb);
     avformat_free_context(c);
   }
-};
-struct CodecCloser {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameCloser {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketCloser {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct ScaleCloser {
-  void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
 struct ResampleCloser {
   void operator()(SwrContext* s) const { swr_free(&s); }
@@ -42,11 +28,11 @@ struct ResampleCloser {
 struct FifoCloser {
   void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
 };
-using Input = std::unique_ptr<AVFormatContext, FormatInputCloser>;
+using ffmpeg::Codec;
+using ffmpeg::Frame;
+using ffmpeg::Input;
+using ffmpeg::Packet;
 using Output = std::unique_ptr<AVFormatContext, FormatOutputCloser>;
-using Codec = std::unique_ptr<AVCodecContext, CodecCloser>;
-using Frame = std::unique_ptr<AVFrame, FrameCloser>;
-using Packet = std::unique_ptr<AVPacket, PacketCloser>;
 
 NSError failure(const std::string& what, int code = 0) {
   std::string text = what;
@@ -56,17 +42,6 @@ NSError failure(const std::string& what, int code = 0) {
     text += ": " + std::string(buffer);
   }
   return NSError::make(VideoTranscoderErrorDomain, 1, text);
-}
-
-Codec openDecoder(const AVStream* stream) {
-  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-  if (!codec) return nullptr;
-  Codec context(avcodec_alloc_context3(codec));
-  if (!context || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0) return nullptr;
-  context->pkt_timebase = stream->time_base;
-  context->thread_count = 0;
-  if (avcodec_open2(context.get(), codec, nullptr) < 0) return nullptr;
-  return context;
 }
 
 int evenSize(int value, int fallback) {
@@ -116,10 +91,10 @@ class Run {
     if ((code = avformat_find_stream_info(raw, nullptr)) < 0) return failure("cannot read " + source, code);
     videoIndex_ = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (videoIndex_ < 0) return failure("no video track in " + source);
-    videoDecoder_ = openDecoder(raw->streams[videoIndex_]);
+    videoDecoder_ = ffmpeg::openDecoder(*raw->streams[videoIndex_]);
     if (!videoDecoder_) return failure("cannot decode the video track");
     audioIndex_ = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, videoIndex_, nullptr, 0);
-    if (audioIndex_ >= 0) audioDecoder_ = openDecoder(raw->streams[audioIndex_]);  // no sound is no failure
+    if (audioIndex_ >= 0) audioDecoder_ = ffmpeg::openDecoder(*raw->streams[audioIndex_]);  // no sound is no failure
     return std::nullopt;
   }
 
@@ -334,7 +309,7 @@ class Run {
   Codec videoEncoder_, audioEncoder_;
   AVStream* videoStream_ = nullptr;
   AVStream* audioStream_ = nullptr;
-  std::unique_ptr<SwsContext, ScaleCloser> scaler_;
+  ffmpeg::Scaler scaler_;
   std::unique_ptr<SwrContext, ResampleCloser> resampler_;
   std::unique_ptr<AVAudioFifo, FifoCloser> fifo_;
   // frame-rate conversion: the last source frame, scaled, waiting for its slots
@@ -350,8 +325,7 @@ std::optional<NSError> VideoTranscoder::transcode(const std::string& sourcePath,
                                                     const VideoTranscodeSettings& settings) {
   if (!(settings.frameRate > 0) || settings.bitRate <= 0 || settings.width < 0 || settings.height < 0)
     return failure("the frame rate and the bit rate must be above 0, the size not below");
-  static std::once_flag quiet;
-  std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });  // failures come back as errors
+  ffmpeg::quietLogs();
   const std::string aside = outputPath + ".part";
   std::optional<NSError> error;
   {

@@ -18,7 +18,36 @@ std::shared_ptr<NativePageInstance> NativePageEngine::instance(const std::string
   return found == instances_.end() ? nullptr : found->second;
 }
 
-void NativePageEngine::destroyInstance(const std::string& instanceId) { instances_.erase(instanceId); }
+void NativePageEngine::destroyInstance(const std::string& instanceId) {
+  auto found = instances_.find(instanceId);
+  if (found == instances_.end()) return;
+  auto gone = found->second;
+  instances_.erase(found);
+  gone->removeAllComponents();
+}
+
+void NativePageEngine::registerComponent(const std::string& name, const std::string& className) {
+  componentClasses_[name] = className;
+}
+
+void NativePageEngine::registerModule(const std::string& name, const std::string& className) {
+  moduleClasses_[name] = className;
+}
+
+namespace {
+std::optional<std::string> lookup(const std::map<std::string, std::string>& classes, const std::string& name) {
+  auto found = classes.find(name);
+  return found == classes.end() ? std::nullopt : std::optional<std::string>(found->second);
+}
+}  // namespace
+
+std::optional<std::string> NativePageEngine::componentClass(const std::string& name) const {
+  return lookup(componentClasses_, name);
+}
+
+std::optional<std::string> NativePageEngine::moduleClass(const std::string& name) const {
+  return lookup(moduleClasses_, name);
+}
 
 bool NativePageEngine::fireMessage(const std::string& instanceId, const nlohmann::json& message,
                                    const std::string& originId) {

@@ -1,7 +1,9 @@
 #pragma once
 // The native page engine: the instances that show native-engine pages, each under an id,
-// and the delivery of messages and synchronous module calls to them. One engine per process
-// (shared()); main thread only. The engine owns its instances until they are destroyed.
+// the delivery of messages and synchronous module calls to them, and the component types and
+// modules pages make by name (registered at start-up with the class-table name behind each).
+// One engine per process (shared()); main thread only, registration at start-up. The engine
+// owns its instances until they are destroyed.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -28,10 +30,19 @@ class NativePageEngine {
   // or an answer.
   std::optional<nlohmann::json> callNativeModuleSync(const nlohmann::json& payload, const std::string& instanceId);
 
-  // Tests: no instances, ids from 1 again.
+  // Component types ("barcode") and modules ("mapSearch") by the name pages use; a later
+  // registration of a name replaces the earlier.
+  void registerComponent(const std::string& name, const std::string& className);
+  void registerModule(const std::string& name, const std::string& className);
+  std::optional<std::string> componentClass(const std::string& name) const;
+  std::optional<std::string> moduleClass(const std::string& name) const;
+
+  // Tests: no instances, ids from 1 again (registrations stay).
   void TEST_reset();
 
  private:
   std::map<std::string, std::shared_ptr<NativePageInstance>> instances_;
+  std::map<std::string, std::string> componentClasses_;
+  std::map<std::string, std::string> moduleClasses_;
   int64_t nextId_ = 1;
 };

@@ -1,10 +1,14 @@
 #include "platform/testing/MediaFixtures.h"
 
+#include <cmath>
 #include <cstring>
+
+#include "platform/graphics/CGImage.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -40,6 +44,24 @@ bool drain(Output& out, AVStream* st, AVFrame* frame) {
 }
 
 int32_t fixed(double v) { return static_cast<int32_t>(v * 65536.0); }
+
+constexpr int kBits = 9, kBlock = 8;
+
+// Paints a block of the 4:2:0 frame in one colour (x, y, w, h even).
+void paint(AVFrame& frame, int x, int y, int w, int h, uint8_t Y, uint8_t U, uint8_t V) {
+  for (int row = y; row < y + h; ++row) std::memset(frame.data[0] + row * frame.linesize[0] + x, Y, w);
+  for (int row = y / 2; row < (y + h) / 2; ++row) {
+    std::memset(frame.data[1] + row * frame.linesize[1] + x / 2, U, w / 2);
+    std::memset(frame.data[2] + row * frame.linesize[2] + x / 2, V, w / 2);
+  }
+}
+
+void markFrame(AVFrame& frame, int index) {
+  paint(frame, 0, 0, 16, 16, 81, 90, 240);  // red
+  const int y = frame.height / 2;
+  for (int bit = 0; bit < kBits; ++bit)
+    paint(frame, 16 + bit * kBlock, y, kBlock, 16, (index >> bit) & 1 ? 235 : 16, 128, 128);
+}
 }  // namespace
 
 bool MediaFixtures::writeVideo(const std::string& path, const VideoFixture& fixture) {
@@ -83,6 +105,7 @@ bool MediaFixtures::writeVideo(const std::string& path, const VideoFixture& fixt
       int rows = plane ? fixture.height / 2 : fixture.height;
       for (int y = 0; y < rows; ++y) std::memset(frame->data[plane] + y * frame->linesize[plane], 128, frame->linesize[plane]);
     }
+    if (ok && fixture.numbered) markFrame(*frame, i);
     frame->pts = i;
     ok = ok && drain(out, st, frame);
   }
@@ -106,4 +129,202 @@ bool MediaFixtures::writeAudio(const std::string& path, double seconds, int samp
   std::vector<uint8_t> silence(dataSize, 0);
   bool ok = std::fwrite(silence.data(), 1, silence.size(), f) == silence.size();
   return (std::fclose(f) == 0) && ok;
+}
+
+DecodedAudio MediaFixtures::decodeAudio(const std::string& path) {
+  DecodedAudio out;
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return out;
+  avformat_find_stream_info(format, nullptr);
+  const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  if (index >= 0) {
+    const AVCodecParameters* par = format->streams[index]->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(ctx, par);
+    avcodec_open2(ctx, codec, nullptr);
+    out.codec = avcodec_get_name(par->codec_id);
+    out.rate = par->sample_rate;
+    out.channels = par->ch_layout.nb_channels;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    double sum = 0;
+    auto drain = [&] {
+      while (avcodec_receive_frame(ctx, frame) == 0) {
+        for (int i = 0; i < frame->nb_samples; ++i) {
+          const double v = frame->format == AV_SAMPLE_FMT_S16 ? reinterpret_cast<int16_t*>(frame->data[0])[i] / 32768.0
+                           : frame->format == AV_SAMPLE_FMT_FLT || frame->format == AV_SAMPLE_FMT_FLTP
+                               ? reinterpret_cast<float*>(frame->data[0])[i]
+                               : 0.0;
+          sum += v * v;
+        }
+        out.samples += frame->nb_samples;
+      }
+    };
+    while (av_read_frame(format, packet) >= 0) {
+      if (packet->stream_index == index && avcodec_send_packet(ctx, packet) == 0) drain();
+      av_packet_unref(packet);
+    }
+    avcodec_send_packet(ctx, nullptr);
+    drain();
+    if (out.samples) out.rms = std::sqrt(sum / double(out.samples));
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&ctx);
+  }
+  avformat_close_input(&format);
+  return out;
+}
+
+bool MediaFixtures::writeTone(const std::string& path, double seconds, double frequency, int sampleRate, int channels) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const uint32_t frames = static_cast<uint32_t>(seconds * sampleRate);
+  const uint32_t dataSize = frames * 2 * static_cast<uint32_t>(channels);
+  auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
+  auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
+  std::fwrite("RIFF", 1, 4, f);
+  u32(36 + dataSize);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  u32(16), u16(1), u16(static_cast<uint16_t>(channels)), u32(static_cast<uint32_t>(sampleRate));
+  u32(static_cast<uint32_t>(sampleRate * 2 * channels)), u16(static_cast<uint16_t>(2 * channels)), u16(16);
+  std::fwrite("data", 1, 4, f);
+  u32(dataSize);
+  std::vector<int16_t> samples(static_cast<size_t>(frames) * channels);
+  for (uint32_t i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      samples[static_cast<size_t>(i) * channels + c] =
+          static_cast<int16_t>(std::lround(16384 * std::sin(2 * M_PI * frequency * i / sampleRate)));
+  bool ok = std::fwrite(samples.data(), 2, samples.size(), f) == samples.size();
+  return (std::fclose(f) == 0) && ok;
+}
+
+const ProbedStream* ProbedFile::stream(const std::string& type) const {
+  for (const auto& s : streams)
+    if (s.type == type) return &s;
+  return nullptr;
+}
+
+std::optional<ProbedFile> MediaFixtures::probe(const std::string& path) {
+  AVFormatContext* ctx = nullptr;
+  if (avformat_open_input(&ctx, path.c_str(), nullptr, nullptr) < 0) return std::nullopt;
+  std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> owner(ctx, [](AVFormatContext* c) { avformat_close_input(&c); });
+  if (avformat_find_stream_info(ctx, nullptr) < 0) return std::nullopt;
+  ProbedFile file;
+  file.duration = ctx->duration != AV_NOPTS_VALUE ? ctx->duration / double(AV_TIME_BASE) : 0;
+  const AVDictionaryEntry* entry = nullptr;
+  while ((entry = av_dict_get(ctx->metadata, "", entry, AV_DICT_IGNORE_SUFFIX))) file.metadata[entry->key] = entry->value;
+  for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+    const AVStream* st = ctx->streams[i];
+    ProbedStream s;
+    s.type = st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? "video" : st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO ? "audio" : "other";
+    s.codec = avcodec_get_name(st->codecpar->codec_id);
+    s.width = st->codecpar->width;
+    s.height = st->codecpar->height;
+    s.frameRate = st->avg_frame_rate.den ? av_q2d(st->avg_frame_rate) : 0;
+    s.duration = st->duration != AV_NOPTS_VALUE ? st->duration * av_q2d(st->time_base) : 0;
+    s.sampleRate = st->codecpar->sample_rate;
+    s.channels = st->codecpar->ch_layout.nb_channels;
+    s.rotation = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr) != nullptr;
+    s.profile = st->codecpar->profile;
+    s.bitRate = st->codecpar->bit_rate;
+    s.firstTime = -1;
+    file.streams.push_back(s);
+  }
+  AVPacket* packet = av_packet_alloc();
+  while (av_read_frame(ctx, packet) >= 0) {
+    ProbedStream& s = file.streams[static_cast<size_t>(packet->stream_index)];
+    if (s.firstTime < 0) s.firstTime = packet->pts * av_q2d(ctx->streams[packet->stream_index]->time_base);
+    ++s.packets;
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  // Fast start: "moov" comes before "mdat".
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    uint8_t head[8];
+    long at = 0;
+    while (std::fseek(f, at, SEEK_SET) == 0 && std::fread(head, 1, 8, f) == 8) {
+      const uint32_t size = (uint32_t(head[0]) << 24) | (uint32_t(head[1]) << 16) | (uint32_t(head[2]) << 8) | head[3];
+      if (!std::memcmp(head + 4, "moov", 4)) { file.headerFirst = true; break; }
+      if (!std::memcmp(head + 4, "mdat", 4) || size < 8) break;
+      at += size;
+    }
+    std::fclose(f);
+  }
+  return file;
+}
+
+std::vector<std::shared_ptr<CGImage>> MediaFixtures::decodeVideoFrames(const std::string& path, int limit) {
+  std::vector<std::shared_ptr<CGImage>> images;
+  AVFormatContext* ctx = nullptr;
+  if (avformat_open_input(&ctx, path.c_str(), nullptr, nullptr) < 0) return images;
+  std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> owner(ctx, [](AVFormatContext* c) { avformat_close_input(&c); });
+  if (avformat_find_stream_info(ctx, nullptr) < 0) return images;
+  const int index = av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (index < 0) return images;
+  const AVCodec* codec = avcodec_find_decoder(ctx->streams[index]->codecpar->codec_id);
+  AVCodecContext* dec = avcodec_alloc_context3(codec);
+  avcodec_parameters_to_context(dec, ctx->streams[index]->codecpar);
+  if (avcodec_open2(dec, codec, nullptr) < 0) {
+    avcodec_free_context(&dec);
+    return images;
+  }
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  SwsContext* sws = nullptr;
+  auto take = [&] {
+    while (avcodec_receive_frame(dec, frame) >= 0 && static_cast<int>(images.size()) < limit) {
+      std::vector<uint8_t> rgba(static_cast<size_t>(frame->width) * frame->height * 4);
+      sws = sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+                                 frame->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+      uint8_t* dst[4] = {rgba.data(), nullptr, nullptr, nullptr};
+      int stride[4] = {frame->width * 4, 0, 0, 0};
+      sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
+      images.push_back(CGImage::withPixels(frame->width, frame->height, std::move(rgba)));
+    }
+  };
+  while (av_read_frame(ctx, packet) >= 0 && static_cast<int>(images.size()) < limit) {
+    if (packet->stream_index == index && avcodec_send_packet(dec, packet) >= 0) take();
+    av_packet_unref(packet);
+  }
+  avcodec_send_packet(dec, nullptr);
+  take();
+  sws_freeContext(sws);
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&dec);
+  return images;
+}
+
+int MediaFixtures::frameNumberOf(const CGImage& image) {
+  // The fixture's layout, scaled from its 96-point-wide reference frame.
+  const double sx = image.width() / 96.0, sy = image.height() / 64.0;
+  const int y = static_cast<int>((32 + 8) * sy);
+  int number = 0;
+  for (int bit = 0; bit < kBits; ++bit) {
+    const int x = static_cast<int>((16 + bit * kBlock + kBlock / 2) * sx);
+    const auto p = image.pixelAt(x, y);
+    const int luma = (p[0] + p[1] + p[2]) / 3;
+    if (luma > 90 && luma < 170) return -1;  // neither black nor white: not a block
+    if (luma >= 170) number |= 1 << bit;
+  }
+  return number;
+}
+
+bool MediaFixtures::topLeftIsRed(const CGImage& image) {
+  const auto p = image.pixelAt(2, 2);
+  return p[0] > 180 && p[1] < 80 && p[2] < 80;
+}
+
+double MediaFixtures::toneFrequency(const std::vector<int16_t>& pcm, int channels, int sampleRate) {
+  int64_t crossings = 0, first = -1, last = -1;
+  const int64_t frames = static_cast<int64_t>(pcm.size()) / channels;
+  for (int64_t i = 1; i < frames; ++i)
+    if (pcm[static_cast<size_t>((i - 1) * channels)] < 0 && pcm[static_cast<size_t>(i * channels)] >= 0) {
+      if (first < 0) first = i;
+      last = i;
+      ++crossings;
+    }
+  if (crossings < 2) return 0;
+  return (crossings - 1) * static_cast<double>(sampleRate) / static_cast<double>(last - first);
 }

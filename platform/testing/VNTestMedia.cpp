@@ -18,6 +18,8 @@ bool savePicture(VipsImage* image, const std::string& path, const std::string& f
   if (format == "png") return vips_pngsave(image, path.c_str(), nullptr) == 0;
   if (format == "jpg") return vips_jpegsave(image, path.c_str(), "Q", 90, nullptr) == 0;
   if (format == "gif") return vips_gifsave(image, path.c_str(), nullptr) == 0;
+  if (format == "heic")
+    return vips_heifsave(image, path.c_str(), "compression", VIPS_FOREIGN_HEIF_COMPRESSION_HEVC, nullptr) == 0;
   return false;
 }
 
@@ -62,6 +64,110 @@ bool VNTestMedia::writePicture(const std::string& path, int width, int height, c
   g_object_unref(image);
   vips_error_clear();
   return ok;
+}
+
+namespace {
+std::vector<uint8_t> takeBuffer(void* buffer, size_t size) {
+  std::vector<uint8_t> out(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + size);
+  g_free(buffer);
+  return out;
+}
+}  // namespace
+
+std::vector<uint8_t> VNTestMedia::blackPicture(int width, int height, const std::string& format, int orientation) {
+  if (VIPS_INIT("vexo-tests") != 0) return {};
+  VipsImage* black = nullptr;
+  if (vips_black(&black, width, height, "bands", 3, nullptr) != 0) return {};
+  if (orientation) vips_image_set_int(black, VIPS_META_ORIENTATION, orientation);
+  void* buffer = nullptr;
+  size_t length = 0;
+  const int rc = format == "png" ? vips_pngsave_buffer(black, &buffer, &length, nullptr)
+                                 : vips_jpegsave_buffer(black, &buffer, &length, nullptr);
+  g_object_unref(black);
+  vips_error_clear();
+  return rc == 0 ? takeBuffer(buffer, length) : std::vector<uint8_t>{};
+}
+
+std::vector<uint8_t> VNTestMedia::jpegOfPixels(const std::vector<uint8_t>& rgba, int width, int height,
+                                               int orientation) {
+  if (VIPS_INIT("vexo-tests") != 0) return {};
+  VipsImage* in = vips_image_new_from_memory(rgba.data(), rgba.size(), width, height, 4, VIPS_FORMAT_UCHAR);
+  if (!in) return {};
+  VipsImage* rgb = nullptr;
+  void* buffer = nullptr;
+  size_t size = 0;
+  int rc = vips_extract_band(in, &rgb, 0, "n", 3, nullptr);
+  if (rc == 0) {
+    vips_image_set_int(rgb, VIPS_META_ORIENTATION, orientation);
+    rc = vips_jpegsave_buffer(rgb, &buffer, &size, "Q", 100, "subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF, nullptr);
+    g_object_unref(rgb);
+  }
+  g_object_unref(in);
+  vips_error_clear();
+  return rc == 0 ? takeBuffer(buffer, size) : std::vector<uint8_t>{};
+}
+
+VNTestMedia::GIFFrames VNTestMedia::readGIF(const std::vector<uint8_t>& gif) {
+  GIFFrames out;
+  if (VIPS_INIT("vexo-tests") != 0) return out;
+  VipsImage* image = vips_image_new_from_buffer(gif.data(), gif.size(), "", "n", -1, nullptr);
+  if (!image) {
+    vips_error_clear();
+    return out;
+  }
+  const int pageHeight = vips_image_get_page_height(image);
+  for (int page = 0; page * pageHeight < image->Ysize; ++page) {
+    double* pixel = nullptr;
+    int n = 0;
+    if (vips_getpoint(image, &pixel, &n, 0, page * pageHeight, nullptr) == 0 && n >= 3)
+      out.firstPixels.push_back({int(pixel[0]), int(pixel[1]), int(pixel[2])});
+    g_free(pixel);
+  }
+  int* delays = nullptr;
+  int count = 0;
+  if (vips_image_get_array_int(image, "delay", &delays, &count) == 0) out.delays.assign(delays, delays + count);
+  g_object_unref(image);
+  vips_error_clear();
+  return out;
+}
+
+bool VNTestMedia::writeFramesForTools(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
+                                      int frames, int delayMilliseconds) {
+  if (VIPS_INIT("vexo-tests") != 0) return false;
+  VipsImage* tall = vips_image_new_from_memory(rgba.data(), rgba.size(), width, height * frames, 4, VIPS_FORMAT_UCHAR);
+  if (!tall) return false;
+  VipsImage* copy = nullptr;
+  bool ok = vips_copy(tall, &copy, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr) == 0;
+  if (ok) {
+    vips_image_set_int(copy, "page-height", height);
+    std::vector<int> delays(static_cast<size_t>(frames), delayMilliseconds);
+    vips_image_set_array_int(copy, "delay", delays.data(), frames);
+    ok = vips_image_write_to_file(copy, path.c_str(), nullptr) == 0;
+    g_object_unref(copy);
+  }
+  g_object_unref(tall);
+  vips_error_clear();
+  return ok;
+}
+
+std::vector<uint8_t> VNTestMedia::gifOfFrames(const std::vector<uint8_t>& rgba, int width, int height,
+                                              const std::vector<int>& delaysMilliseconds) {
+  const int frames = static_cast<int>(delaysMilliseconds.size());
+  if (VIPS_INIT("vexo-tests") != 0 || frames == 0) return {};
+  VipsImage* image = vips_image_new_from_memory_copy(rgba.data(), rgba.size(), width, height * frames, 4, VIPS_FORMAT_UCHAR);
+  if (!image) return {};
+  vips_image_set_int(image, "page-height", height);
+  vips_image_set_array_int(image, "delay", delaysMilliseconds.data(), frames);
+  vips_image_set_int(image, "loop", 0);
+  void* buffer = nullptr;
+  size_t size = 0;
+  const bool ok = vips_gifsave_buffer(image, &buffer, &size, nullptr) == 0;
+  g_object_unref(image);
+  vips_error_clear();
+  if (!ok) return {};
+  std::vector<uint8_t> bytes(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + size);
+  g_free(buffer);
+  return bytes;
 }
 
 bool VNTestMedia::writeClip(const std::string& path, int width, int height, int framesPerSecond, int frames,

@@ -1,13 +1,17 @@
 #pragma once
 // The drawing properties behind a view: corner radius, border, shadow and contents image,
 // and the drawing a layer class does itself (drawInContext). Owned by its view (which also
-// answers its geometry, background and clipping). Main thread only.
+// answers its geometry, background and clipping). A layer may hold sublayers, drawn over its
+// own drawing with their frames and opacity, and explicit animations under keys on the
+// hand-driven clock. Superlayers are weak. Main thread only.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/CGPath.h"
+#include "platform/ui/CAAnimation.h"
 #include "platform/runtime/NSObject.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIGeometry.h"
@@ -55,10 +59,40 @@ class CALayer : public NSObject {
   // origin), after its contents image. Nothing for a plain layer.
   virtual void drawInContext(CGContext& /*context*/, const CGRect& /*bounds*/) {}
 
-  // Running view animations of this layer's view end now, their completions told "not finished".
+  // Running view animations of this layer's view end now, their completions told "not
+  // finished"; explicit animations go too, their delegates told the same.
   void removeAllAnimations();
-  // The properties being animated ("position", "bounds", "opacity", "transform", "backgroundColor").
+  // The properties a view animation moves ("position", "bounds", "opacity", "transform",
+  // "backgroundColor"), then the keys of explicit animations in the order they were added.
   std::vector<std::string> animationKeys() const;
+
+  // ---- sublayers (a view's own layer takes its geometry from the view) ----
+  // In the superlayer's coordinates; the bounds are the frame's size at the origin.
+  CGRect frame() const { return frame_; }
+  void setFrame(const CGRect& frame) { frame_ = frame; }
+  CGRect bounds() const { return CGRect{{0, 0}, frame_.size}; }
+  double opacity() const { return opacity_; }
+  void setOpacity(double opacity) { opacity_ = opacity; }
+  bool isHidden() const { return hidden_; }
+  void setHidden(bool hidden) { hidden_ = hidden; }
+  std::shared_ptr<CALayer> superlayer() const { return superlayer_.lock(); }
+  const std::vector<std::shared_ptr<CALayer>>& sublayers() const { return sublayers_; }
+  // Adds on top (or at the index, clamped); a layer with another superlayer leaves it first.
+  void addSublayer(const std::shared_ptr<CALayer>& layer);
+  void insertSublayer(const std::shared_ptr<CALayer>& layer, size_t index);
+  void removeFromSuperlayer();
+
+  // ---- explicit animations ----
+  // Runs the animation from now; one already under the key is replaced (told not finished).
+  void addAnimation(const std::shared_ptr<CAAnimation>& animation, const std::string& key);
+  std::shared_ptr<CAAnimation> animationForKey(const std::string& key) const;
+  // The animation leaves; if it had not finished its delegate is told not finished.
+  void removeAnimationForKey(const std::string& key);
+  // The value on screen now of a property an explicit animation is moving; none when no
+  // running animation moves it (the model value is on screen).
+  std::optional<CAAnimationValue> presentationValue(const std::string& keyPath) const;
+  // The opacity on screen now.
+  double presentationOpacity() const;
 
  private:
   double cornerRadius_ = 0;
@@ -75,4 +109,21 @@ class CALayer : public NSObject {
   int displayRequests_ = 0;
   std::shared_ptr<UIImage> contents_;
   bool masksToBounds_ = false;
+
+  struct Animation {
+    std::string key;
+    std::shared_ptr<CAAnimation> animation;
+    double begin = 0;
+    uint64_t timer = 0;
+    bool finished = false;
+  };
+  void animationTimeUp(const std::shared_ptr<CAAnimation>& animation);
+  void detachAnimation(std::vector<Animation>::iterator it);
+
+  CGRect frame_;
+  double opacity_ = 1;
+  bool hidden_ = false;
+  std::weak_ptr<CALayer> superlayer_;
+  std::vector<std::shared_ptr<CALayer>> sublayers_;
+  std::vector<Animation> animations_;
 };

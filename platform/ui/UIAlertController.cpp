@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/device/Device.h"
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/graphics/TextLayout.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITapGestureRecognizer.h"
@@ -51,6 +52,7 @@ std::shared_ptr<UIAlertController> UIAlertController::alertControllerWithTitle(s
 }
 
 void UIAlertController::addAction(const std::shared_ptr<UIAlertAction>& action) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!action) return;
   // One cancel action at most, as the platform insists; a second one is dropped.
   if (action->style() == UIAlertActionStyle::Cancel && cancelAction()) return;
@@ -217,6 +219,7 @@ void UIAlertController::layoutAlert() {
 }
 
 void UIAlertController::tapAction(const std::shared_ptr<UIAlertAction>& action) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (acting_ || !action || !action->isEnabled()) return;
   acting_ = true;
   auto self = selfAs<UIAlertController>();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/foundation/MainThreadCheck.h"
+
 UICollectionView::UICollectionView(const CGRect& frame, std::shared_ptr<UICollectionViewFlowLayout> layout)
     : UIScrollView(frame), layout_(layout ? std::move(layout) : std::make_shared<UICollectionViewFlowLayout>()) {}
 
@@ -53,6 +55,7 @@ void UICollectionView::rebuild() {
 }
 
 void UICollectionView::reloadData() {
+  VEXO_DCHECK_MAIN_THREAD();
   cells_.recycleAll();
   selected_.reset();
   loaded_ = false;
@@ -123,6 +126,7 @@ CGRect UICollectionView::frameForItemAtIndexPath(const NSIndexPath& p) const {
 }
 
 void UICollectionView::scrollToItemAtIndexPath(const NSIndexPath& path, UICollectionViewScrollPosition position, bool animated) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!loaded_) rebuild();
   if (!valid(path)) return;
   auto f = frameForItemAtIndexPath(path);
@@ -147,6 +151,7 @@ std::vector<NSIndexPath> UICollectionView::indexPathsForSelectedItems() const {
 
 void UICollectionView::selectItemAtIndexPath(std::optional<NSIndexPath> path, bool animated,
                                              UICollectionViewScrollPosition position) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (selected_)
     if (auto cell = cellForItemAtIndexPath(*selected_)) cell->setSelected(false);
   selected_ = path && valid(*path) ? path : std::nullopt;

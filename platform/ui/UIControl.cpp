@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/ui/UITouch.h"
 
 namespace {
@@ -48,6 +49,7 @@ void UIControl::removeTarget(const NSObject* target, uint64_t controlEvents) {
 }
 
 void UIControl::sendActionsForControlEvents(uint64_t controlEvents) {
+  VEXO_DCHECK_MAIN_THREAD();
   auto self = selfAs<UIControl>();  // an action may remove this control
   auto targets = targets_;
   for (auto& t : targets) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/ui/UIControl.h"
 #include "platform/ui/UIGestureRecognizerDelegate.h"
 #include "platform/ui/UITapGestureRecognizer.h"
@@ -26,6 +27,7 @@ std::vector<std::shared_ptr<UIGestureRecognizer>> UIGestureEnvironment::live() c
 }
 
 void UIGestureEnvironment::addTouches(const UITouchList& began) {
+  VEXO_DCHECK_MAIN_THREAD();
   for (const auto& touch : began) {
     auto hit = touch->view();
     auto control = std::dynamic_pointer_cast<UIControl>(hit);
@@ -55,6 +57,7 @@ void UIGestureEnvironment::addTouches(const UITouchList& began) {
 }
 
 void UIGestureEnvironment::deliver(UITouchPhase phase, const UITouchList& touches) {
+  VEXO_DCHECK_MAIN_THREAD();
   ++delivering_;
   for (const auto& r : live()) {
     UITouchList mine;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/device/Device.h"
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/ui/UIViewRenderer.h"
 
 namespace {
@@ -42,6 +43,7 @@ double number(const nlohmann::json& line, const char* key, double fallback) {
 }  // namespace
 
 UIHostControl::Answer UIHostControl::serve(const nlohmann::json& line) {
+  VEXO_DCHECK_MAIN_THREAD();
   Answer out;
   auto& device = Device::current();
   auto& screen = device.touchscreen();

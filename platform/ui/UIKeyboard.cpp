@@ -1,6 +1,7 @@
 #include "platform/ui/UIKeyboard.h"
 
 #include "platform/device/Device.h"
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TaskScheduler.h"
 #include "platform/ui/UIApplication.h"
@@ -30,6 +31,7 @@ CGRect UIKeyboard::shownFrame() {
 }
 
 void UIKeyboard::inputDidFocus() {
+  VEXO_DCHECK_MAIN_THREAD();
   hidePending = false;
   if (visible) return;
   visible = true;
@@ -39,6 +41,7 @@ void UIKeyboard::inputDidFocus() {
 }
 
 void UIKeyboard::inputDidBlur() {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!visible || hidePending) return;
   hidePending = true;
   TaskScheduler::shared().postMain([] {

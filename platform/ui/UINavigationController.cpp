@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/foundation/TaskScheduler.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UIScreen.h"
@@ -62,6 +63,7 @@ std::shared_ptr<UIViewController> UINavigationController::visibleViewController(
 }
 
 void UINavigationController::pushViewController(std::shared_ptr<UIViewController> vc, bool animated) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!vc || std::find(stack_.begin(), stack_.end(), vc) != stack_.end()) return;
   auto from = topViewController();
   vc->navigationController_ = selfAs<UINavigationController>();
@@ -72,6 +74,7 @@ void UINavigationController::pushViewController(std::shared_ptr<UIViewController
 }
 
 std::shared_ptr<UIViewController> UINavigationController::popViewControllerAnimated(bool animated) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (stack_.size() <= 1) return nullptr;
   auto top = stack_.back();
   auto removed = popToViewController(stack_[stack_.size() - 2], animated);
@@ -80,6 +83,7 @@ std::shared_ptr<UIViewController> UINavigationController::popViewControllerAnima
 
 std::vector<std::shared_ptr<UIViewController>> UINavigationController::popToViewController(
     const std::shared_ptr<UIViewController>& vc, bool animated) {
+  VEXO_DCHECK_MAIN_THREAD();
   auto it = std::find(stack_.begin(), stack_.end(), vc);
   if (it == stack_.end() || it + 1 == stack_.end()) return {};
   auto from = stack_.back();
@@ -94,11 +98,13 @@ std::vector<std::shared_ptr<UIViewController>> UINavigationController::popToView
 }
 
 std::vector<std::shared_ptr<UIViewController>> UINavigationController::popToRootViewControllerAnimated(bool animated) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (stack_.empty()) return {};
   return popToViewController(stack_.front(), animated);
 }
 
 void UINavigationController::setViewControllers(std::vector<std::shared_ptr<UIViewController>> controllers, bool animated) {
+  VEXO_DCHECK_MAIN_THREAD();
   auto from = topViewController();
   std::vector<std::shared_ptr<UIViewController>> removed;
   for (const auto& old : stack_)
@@ -164,6 +170,7 @@ void UINavigationController::transition(const std::shared_ptr<UIViewController>&
 }
 
 void UINavigationController::setNavigationBarHidden(bool hidden, bool) {
+  VEXO_DCHECK_MAIN_THREAD();
   navigationBarHidden_ = hidden;
   if (bar_) bar_->setHidden(hidden);
   if (isViewLoaded()) view_->setNeedsLayout();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/graphics/CGContext.h"
 
 UIPickerView::UIPickerView() : UIPickerView(CGRectMake(0, 0, 320, 216)) {}
@@ -44,12 +45,14 @@ int64_t UIPickerView::selectedRowInComponent(int64_t c) const {
 }
 
 void UIPickerView::selectRow(int64_t row, int64_t component, bool) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (component < 0 || component >= int64_t(rows_.size()) || rows_[size_t(component)] == 0) return;
   selected_[size_t(component)] = std::clamp<int64_t>(row, 0, rows_[size_t(component)] - 1);
   setNeedsDisplay();
 }
 
 void UIPickerView::reloadAllComponents() {
+  VEXO_DCHECK_MAIN_THREAD();
   auto self = selfAs<UIPickerView>();
   auto d = dataSource();
   const int64_t n = d ? std::max<int64_t>(0, d->numberOfComponentsInPickerView(*this)) : 0;

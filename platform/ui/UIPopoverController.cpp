@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TaskScheduler.h"
 #include "platform/ui/UIDevice.h"
@@ -26,6 +27,7 @@ std::shared_ptr<UIPopoverController> UIPopoverController::initWithContentViewCon
 
 void UIPopoverController::presentPopoverFromRect(CGRect rect, const std::shared_ptr<UIView>& inView,
                                                  uint64_t permittedArrowDirections, bool animated) {
+  VEXO_DCHECK_MAIN_THREAD();
   auto window = inView ? inView->window() : nullptr;
   if (visible_ || !window || !content_) return;
   auto self = selfAs<UIPopoverController>();
@@ -71,6 +73,7 @@ void UIPopoverController::presentPopoverFromRect(CGRect rect, const std::shared_
 }
 
 void UIPopoverController::dismissPopoverAnimated(bool animated) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!visible_) return;
   auto self = selfAs<UIPopoverController>();
   visible_ = false;

@@ -1,10 +1,13 @@
 #include "platform/ui/UIResponder.h"
 
+#include "platform/foundation/MainThreadCheck.h"
+
 namespace {
 std::weak_ptr<UIResponder> firstResponder;  // main thread only
 }
 
 bool UIResponder::becomeFirstResponder() {
+  VEXO_DCHECK_MAIN_THREAD();
   if (isFirstResponder()) return true;
   if (!canBecomeFirstResponder()) return false;
   if (auto current = firstResponder.lock())
@@ -15,6 +18,7 @@ bool UIResponder::becomeFirstResponder() {
 }
 
 bool UIResponder::resignFirstResponder() {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!isFirstResponder()) return true;
   if (!canResignFirstResponder()) return false;
   auto self = selfAs<UIResponder>();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/MainThreadCheck.h"
+
 namespace {
 constexpr double kSnapDuration = 0.3;
 constexpr double kFlickVelocity = 300;  // points per second that turn a page on their own
@@ -75,6 +77,7 @@ void UIScrollView::notifyScroll() {
 }
 
 void UIScrollView::setContentOffset(CGPoint offset) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (offset == contentOffset()) return;
   auto b = bounds();
   b.origin = offset;
@@ -83,6 +86,7 @@ void UIScrollView::setContentOffset(CGPoint offset) {
 }
 
 void UIScrollView::setContentOffset(CGPoint offset, bool animated) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!animated) return setContentOffset(offset);
   std::weak_ptr<UIScrollView> weak = weakAs<UIScrollView>();
   UIView::animateWithDuration(kSnapDuration, [weak, offset] {
@@ -183,12 +187,14 @@ void UIScrollView::applyZoom(double scale, CGPoint anchor) {
 }
 
 void UIScrollView::setZoomScale(double scale, bool animated) {
+  VEXO_DCHECK_MAIN_THREAD();
   auto self = selfAs<UIScrollView>();
   if (!animated) return applyZoom(scale, CGPointZero);
   UIView::animateWithDuration(kSnapDuration, [self, scale] { self->applyZoom(scale, CGPointZero); }, nullptr);
 }
 
 void UIScrollView::zoomToRect(CGRect rect, bool animated) {
+  VEXO_DCHECK_MAIN_THREAD();
   auto view = zoomingView();
   if (!view || rect.size.width <= 0 || rect.size.height <= 0) return;
   const auto b = bounds().size;
@@ -228,6 +234,7 @@ void UIScrollView::handlePinch(UIPinchGestureRecognizer& pinch) {
 }
 
 void UIScrollView::scrollRectToVisible(CGRect rect, bool animated) {
+  VEXO_DCHECK_MAIN_THREAD();
   auto b = bounds();
   CGPoint o = b.origin;
   if (CGRectGetMinX(rect) < o.x) o.x = CGRectGetMinX(rect);

@@ -1,8 +1,5 @@
 // A small sample screen rendered and compared with the reference picture kept beside this
 // test. Set VEXO_UPDATE_SNAPSHOTS=1 to write a new reference after a deliberate change.
-#include <cstdlib>
-#include <fstream>
-
 #include <gtest/gtest.h>
 
 #include "platform/device/Device.h"
@@ -12,6 +9,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITableView.h"
+#include "platform/ui/UISnapshotComparison.h"
 #include "platform/ui/UIViewRenderer.h"
 
 namespace {
@@ -69,21 +67,6 @@ class SampleController : public UIViewController {
 
 class UISnapshotReferenceTest : public UIKitFixture {};
 
-// Share of pixels whose channels differ by more than `tolerance`.
-double differingShare(const CGImage& a, const CGImage& b, int tolerance) {
-  if (a.width() != b.width() || a.height() != b.height()) return 1;
-  size_t differing = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      auto p = a.pixelAt(x, y), q = b.pixelAt(x, y);
-      for (int c = 0; c < 4; ++c)
-        if (std::abs(int(p[c]) - int(q[c])) > tolerance) {
-          ++differing;
-          break;
-        }
-    }
-  return double(differing) / (double(a.width()) * a.height());
-}
 }  // namespace
 
 TEST_F(UISnapshotReferenceTest, SampleScreenMatchesTheReference) {
@@ -97,16 +80,8 @@ TEST_F(UISnapshotReferenceTest, SampleScreenMatchesTheReference) {
   ASSERT_TRUE(shot);
   ASSERT_EQ(shot->width(), 375);
 
-  if (std::getenv("VEXO_UPDATE_SNAPSHOTS")) {
-    auto png = shot->pngData();
-    std::ofstream(kReference, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-  }
-  std::ifstream file(kReference, std::ios::binary);
-  std::vector<uint8_t> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  auto reference = CGImage::decode(data, false);
-  ASSERT_TRUE(reference) << "no reference at " << kReference;
   // Text may be anti-aliased a little differently by another version of the font stack.
-  EXPECT_LT(differingShare(*shot, *reference->frames[0], 24), 0.005);
+  EXPECT_LT(UISnapshotDifferingShareFromReference(*shot, kReference, 24), 0.005) << "reference " << kReference;
 
   // A few regions that must hold whatever the reference says.
   EXPECT_EQ(shot->pixelAt(5, 30)[0], 248);    // the navigation bar (under the status bar)

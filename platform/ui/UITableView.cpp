@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/ui/UITapGestureRecognizer.h"
 
 UITableView::UITableView(const CGRect& frame, UITableViewStyle style) : UIScrollView(frame), style_(style) {
@@ -73,6 +74,7 @@ void UITableView::rebuildGeometry() {
 }
 
 void UITableView::reloadData() {
+  VEXO_DCHECK_MAIN_THREAD();
   cells_.recycleAll();
   selected_.reset();  // a reload forgets the selection, as on the platform
   loaded_ = false;
@@ -150,6 +152,7 @@ std::shared_ptr<UITableViewCell> UITableView::cellForRowAtIndexPath(const NSInde
 std::optional<NSIndexPath> UITableView::indexPathForCell(const UITableViewCell& cell) const { return cells_.pathOf(cell); }
 
 void UITableView::scrollToRowAtIndexPath(const NSIndexPath& path, UITableViewScrollPosition position, bool animated) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!loaded_) rebuildGeometry();
   if (!validPath(path)) return;
   auto rect = rectForRowAtIndexPath(path);
@@ -166,6 +169,7 @@ void UITableView::scrollToRowAtIndexPath(const NSIndexPath& path, UITableViewScr
 }
 
 void UITableView::selectRowAtIndexPath(std::optional<NSIndexPath> path, bool animated, UITableViewScrollPosition position) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (selected_) {
     if (auto cell = cellForRowAtIndexPath(*selected_)) cell->setSelected(false);
   }

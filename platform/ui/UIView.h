@@ -98,7 +98,8 @@ class UIView : public UIResponder {
   void layoutIfNeeded();
   virtual CGSize sizeThatFits(CGSize) const { return bounds_.size; }
   void sizeToFit();
-  void setNeedsDisplay() { ++displayRequests_; }
+  // Views that draw through a surface of their own refresh it here too.
+  virtual void setNeedsDisplay() { ++displayRequests_; }
 
   // ---- hit testing and conversion ----
   // The deepest visible, interactive descendant containing the point (in this view's

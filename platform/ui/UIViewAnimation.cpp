@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/foundation/TaskScheduler.h"
 #include "platform/ui/UIView.h"
 
@@ -77,6 +78,7 @@ const char* keyOf(UIViewAnimation::Property p) {
 }  // namespace
 
 void UIViewAnimation::begin(const Timing& timing) {
+  VEXO_DCHECK_MAIN_THREAD();
   Context c;
   c.timing = timing;
   c.begin = now() + std::max(0.0, timing.delay);
@@ -86,6 +88,7 @@ void UIViewAnimation::begin(const Timing& timing) {
 }
 
 void UIViewAnimation::commit(std::function<void(bool)> completion) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (contexts.empty()) return;
   Context c = std::move(contexts.back());
   contexts.pop_back();

@@ -107,6 +107,7 @@ CGRect UIViewController::presentedFrame(const CGRect& b) const {
 
 void UIViewController::presentViewController(const std::shared_ptr<UIViewController>& vc, bool animated,
                                              std::function<void()> completion) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!vc || vc.get() == this || vc->presentingViewController() || vc->parentViewController()) return;
   auto presenter = selfAs<UIViewController>();
   while (auto p = presenter->parentViewController()) presenter = p;

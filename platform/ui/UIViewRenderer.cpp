@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIGraphics.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
@@ -26,6 +28,26 @@ void drawShadow(CGContext& ctx, const CALayer& layer, const CGRect& rect) {
       c.alpha *= layer.shadowOpacity() / steps;
       ctx.fillRect(CGRectInset(base, -i, -i), c, shape.cornerRadius + i);
     }
+  }
+}
+
+// A layer's sublayers over its own drawing, each at its frame with its opacity on screen now.
+void drawSublayers(CGContext& ctx, const CALayer& layer) {
+  for (const auto& sub : std::vector<std::shared_ptr<CALayer>>(layer.sublayers())) {
+    const double opacity = sub->presentationOpacity();
+    if (sub->isHidden() || opacity < 0.01) continue;
+    ctx.saveGState();
+    ctx.translateCTM(sub->frame().origin.x, sub->frame().origin.y);
+    const bool group = opacity < 1;
+    if (group) ctx.beginTransparencyLayer(opacity);
+    const CGRect bounds = sub->bounds();
+    if (sub->masksToBounds()) ctx.clipToRect(bounds, sub->cornerRadius());
+    if (auto contents = sub->contents())
+      if (auto pixels = contents->uprightCGImage()) ctx.drawImage(*pixels, bounds);
+    sub->drawInContext(ctx, bounds);
+    drawSublayers(ctx, *sub);
+    if (group) ctx.endTransparencyLayer();
+    ctx.restoreGState();
   }
 }
 
@@ -51,7 +73,11 @@ void drawTree(CGContext& ctx, UIView& view) {
   ctx.saveGState();
   ctx.translateCTM(-p.bounds.origin.x, -p.bounds.origin.y);
   view.layer()->drawInContext(ctx, p.bounds);
+  // drawRect draws into the current UIKit context, as on the phone.
+  UIGraphicsPushContext(ctx);
   view.drawRect(ctx, p.bounds);
+  UIGraphicsPopContext();
+  drawSublayers(ctx, layer);
   for (const auto& child : std::vector<std::shared_ptr<UIView>>(view.subviews())) drawTree(ctx, *child);
   ctx.restoreGState();
   // The border lies over the content, as a layer's does.
@@ -62,11 +88,13 @@ void drawTree(CGContext& ctx, UIView& view) {
 }  // namespace
 
 std::shared_ptr<CGImage> UIViewRenderer::renderView(UIView& view, double scale) {
+  VEXO_DCHECK_MAIN_THREAD();
   return renderView(view, CGRectMake(0, 0, view.presentation().bounds.size.width, view.presentation().bounds.size.height),
                     scale);
 }
 
 std::shared_ptr<CGImage> UIViewRenderer::renderView(UIView& view, const CGRect& rect, double scale) {
+  VEXO_DCHECK_MAIN_THREAD();
   CGContext ctx(rect.size, scale);
   ctx.translateCTM(-rect.origin.x, -rect.origin.y);
   renderInContext(view, ctx);
@@ -84,6 +112,7 @@ void UIViewRenderer::renderInContext(UIView& view, CGContext& ctx) {
 }
 
 std::shared_ptr<CGImage> UIViewRenderer::renderScreen(double scale) {
+  VEXO_DCHECK_MAIN_THREAD();
   auto screen = UIScreen::mainScreen().bounds();
   CGContext ctx(screen.size, scale);
   auto windows = UIApplication::sharedApplication()->windows();

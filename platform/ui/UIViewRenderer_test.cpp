@@ -141,7 +141,7 @@ TEST_F(UIViewRendererTest, AShadowPathShapesTheShadow) {
   v->layer()->setShadowOpacity(1);
   v->layer()->setShadowRadius(1);
   v->layer()->setShadowOffset({0, 0});
-  v->layer()->setShadowPath(CGPath{{{CGRectMake(-20, 0, 10, 10), 0}}});
+  v->layer()->setShadowPath(CGPath{{{CGRectMake(-20, 0, 10, 10), 0}}, CGLineJoin::Miter, {}});
   auto image = UIViewRenderer::renderView(*root, 1);
   EXPECT_LT(image->pixelAt(25, 45)[0], 250) << "shadow where the path is";
   EXPECT_EQ(image->pixelAt(61, 50), (RGBA{255, 255, 255, 255})) << "none around the bounds";

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/device/Device.h"
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSStringCase.h"
 #include "platform/kits/mapservice/MapServiceLocationManager.h"
@@ -36,6 +37,7 @@ std::optional<std::string> ZPLocationAMap::getSupportCoorType(const nlohmann::js
 }
 
 void ZPLocationAMap::startLocation(bool highAccuracy) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!locationManager_) return;
   locationManager_->setLocatingWithReGeocode(reGeocode());
   started_ = true;
@@ -63,6 +65,7 @@ void ZPLocationAMap::startLocation(bool highAccuracy) {
 }
 
 void ZPLocationAMap::stopLocation() {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!started_ || !CLLocationManager::locationServicesEnabled()) return;
   locationManager_->stopUpdatingLocation();
   started_ = false;
@@ -70,16 +73,19 @@ void ZPLocationAMap::stopLocation() {
 }
 
 void ZPLocationAMap::reverseGeocodeLocation(const std::shared_ptr<CLLocation>&) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (locationManager_) locationManager_->setLocatingWithReGeocode(true);
 }
 
 std::optional<Done> ZPLocationAMap::mapLocationManager(MapServiceLocationManager&, const std::shared_ptr<CLLocation>& location,
                                                        const std::optional<MapServiceReGeocode>& reGeocode) {
+  VEXO_DCHECK_MAIN_THREAD();
   reportLocation(location, reGeocode);
   return done;
 }
 
 std::optional<Done> ZPLocationAMap::mapLocationManager(MapServiceLocationManager&, const NSError&) {
+  VEXO_DCHECK_MAIN_THREAD();
   started_ = false;
   reportFailure();
   return done;
@@ -87,6 +93,7 @@ std::optional<Done> ZPLocationAMap::mapLocationManager(MapServiceLocationManager
 
 std::optional<Done> ZPLocationAMap::mapLocationManagerRequiresAuthorization(MapServiceLocationManager&,
                                                                             CLLocationManager& platformManager) {
+  VEXO_DCHECK_MAIN_THREAD();
   platformManager.requestAlwaysAuthorization();
   return done;
 }

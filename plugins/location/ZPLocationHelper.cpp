@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/foundation/NSTimer.h"
 #include "platform/location/CLLocation.h"
 #include "platform/location/CLLocationManager.h"
@@ -21,6 +22,7 @@ void ZPLocationHelper::getLocationTestAuthentication(bool flag, ZPLocationHelper
 }
 
 void ZPLocationHelper::start(ZPLocationHelperResultBlock block) {
+  VEXO_DCHECK_MAIN_THREAD();
   keepAlive_ = selfAs<ZPLocationHelper>();
   block_ = std::move(block);
   provider_ = ZPLocationServerManager::getLocationServer();
@@ -35,6 +37,7 @@ void ZPLocationHelper::start(ZPLocationHelperResultBlock block) {
 
 std::optional<Done> ZPLocationHelper::locationServer(ZPLocationServer&, const Locations& locations,
                                                      const std::shared_ptr<ZPLocationAddress>&) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (locations.empty() || !locations.front()) {
     finish(nullptr, std::nullopt);
     return done;
@@ -50,6 +53,7 @@ std::optional<Done> ZPLocationHelper::locationServer(ZPLocationServer&, const Lo
 }
 
 std::optional<Done> ZPLocationHelper::locationServer(ZPLocationServer&, const NSError& error) {
+  VEXO_DCHECK_MAIN_THREAD();
   finish(nullptr, error);
   return done;
 }

@@ -8,8 +8,6 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NSStringCase.h"
 #include "platform/kits/mapservice/MapServiceSearch.h"
-#include "platform/kits/mapservice/MapServiceSearchRequest.h"
-#include "platform/kits/mapservice/MapServiceSearchResponse.h"
 #include "platform/location/MKGeometry.h"
 #include "platform/runtime/ClassTable.h"
 #include "plugins/location/ZPAMapKey.h"
@@ -25,7 +23,7 @@ namespace {
 using json = nlohmann::json;
 using P = ZPPluginParamHelper;
 
-json answerOf(CLLocationCoordinate2D at, const std::string& address) {
+json answerOf(MapServiceGeoPoint at, const std::string& address) {
   return {{"long", at.longitude}, {"lat", at.latitude}, {"addr", address}, {"type", "gcj02"}};
 }
 }  // namespace
@@ -135,13 +133,13 @@ void ZPMap::pump() {
   running_ = true;
   if (next.reqType == 1) {
     auto request = std::make_shared<MapServiceReGeocodeSearchRequest>();
-    request->location = next.coordinate2D;
+    request->location = {next.coordinate2D.latitude, next.coordinate2D.longitude};
     sent_ = request;
     search_->reGeocodeSearch(request);
   } else {
     auto request = std::make_shared<MapServiceGeocodeSearchRequest>();
     request->address = next.address;
-    request->city = next.city;
+    if (!next.city.empty()) request->city = next.city;
     sent_ = request;
     search_->geocodeSearch(request);
   }
@@ -186,17 +184,17 @@ std::optional<Done> ZPMap::onReGeocodeSearchDone(const std::shared_ptr<MapServic
   if (request != sent_) return done;
   finish([&](const std::string& callbackId) {
     if (!response.regeocode) return toErrorCallback(callbackId, -99);
-    toSucessCallback(callbackId,
-                     answerOf(response.regeocode->streetNumber.location, response.regeocode->formattedAddress));
+    const auto number = response.streetNumber.value_or(MapServiceStreetNumber{});
+    toSucessCallback(callbackId, answerOf(number.location, response.regeocode->formattedAddress.value_or("")));
   });
   return done;
 }
 
-std::optional<Done> ZPMap::searchRequestDidFail(const std::shared_ptr<MapServiceSearchRequest>& request,
+std::optional<Done> ZPMap::didFailWithError(const std::shared_ptr<MapServiceSearchRequest>& request,
                                                 const NSError& error) {
   if (request != sent_) return done;
   finish([&](const std::string& callbackId) {
-    toErrorCallback(callbackId, SDKError{error.code}, error.localizedDescription());
+    toErrorCallback(callbackId, ZPSDKError{error.code}, error.localizedDescription());
   });
   return done;
 }

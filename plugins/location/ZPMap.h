@@ -36,8 +36,8 @@ class ZPMap : public ZPMapPlugin, public MapServiceSearchDelegate {
                                           const MapServiceGeocodeSearchResponse& response) override;
   std::optional<Done> onReGeocodeSearchDone(const std::shared_ptr<MapServiceReGeocodeSearchRequest>& request,
                                             const MapServiceReGeocodeSearchResponse& response) override;
-  std::optional<Done> searchRequestDidFail(const std::shared_ptr<MapServiceSearchRequest>& request,
-                                           const NSError& error) override;
+  std::optional<Done> didFailWithError(const std::shared_ptr<MapServiceSearchRequest>& request,
+                                       const NSError& error) override;
 
  private:
   void queue(ZPMapGeoReq request);
@@ -49,7 +49,7 @@ class ZPMap : public ZPMapPlugin, public MapServiceSearchDelegate {
   std::deque<ZPMapGeoReq> geoRequests_;
   bool running_ = false;
   std::shared_ptr<MapServiceSearch> search_;
-  std::shared_ptr<NSObject> sent_;  // the request with the kit
+  std::shared_ptr<MapServiceSearchRequest> sent_;  // the request with the kit
 };
 
 void registerZPMap(ClassTable& table);

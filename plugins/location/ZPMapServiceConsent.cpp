@@ -3,6 +3,7 @@
 #include "platform/core/engine/QLRCore.h"
 #include "platform/core/bundle/QLRCoreSettings.h"
 #include "platform/core/base/ZPPluginParamHelper.h"
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/kits/mapservice/MapServicePrivacy.h"
 
 bool ZPMapServiceConsent::agreed() {
@@ -12,6 +13,7 @@ bool ZPMapServiceConsent::agreed() {
 }
 
 void ZPMapServiceConsent::declare(ShowCall updatePrivacyShow, AgreeCall updatePrivacyAgree, Order order) {
+  VEXO_DCHECK_MAIN_THREAD();
   const int64_t agree = agreed() ? MapServicePrivacyAgreed : MapServicePrivacyNotAgreed;
   if (order == Order::AgreeFirst) updatePrivacyAgree(agree);
   updatePrivacyShow(MapServicePrivacyShown, MapServicePrivacyContained);

@@ -12,6 +12,9 @@ std::string setting(const std::string& key) {
 }
 }  // namespace
 
-std::string ZPMapSettings::errorCodeURL() { return setting("mapServiceErrorCodeURL"); }
+std::string ZPMapSettings::errorCodeURL() {
+  const std::string set = setting("mapServiceErrorCodeURL");
+  return set.empty() ? "https://mapservice.invalid/api/ios-sdk/guide/map-tool/errorcode/" : set;
+}
 std::string ZPMapSettings::systemMapsWebHost() { return setting("systemMapsWebHost"); }
 std::string ZPMapSettings::webMapsHost() { return setting("webMapsHost"); }

@@ -295,12 +295,12 @@ void ZPMapView::openSysMap(const json& args) {
   const std::string query = ZPMapScript::format("saddr=%f,%f&daddr=%f,%f", from->latitude, from->longitude,
                                                 to->latitude, to->longitude);
   if (version == 1 || version == 2) {
-    auto startItem = MKMapItem::initWithPlacemark(MKPlacemark::initWithCoordinate(from->point2CLCoordinate()));
-    std::map<std::string, std::string> address;
+    auto startItem = std::make_shared<MKMapItem>(MKPlacemark(from->point2CLCoordinate(), json::object()));
+    json address = json::object();
     if (!name.empty()) address["Name"] = name;
-    auto endItem = MKMapItem::initWithPlacemark(MKPlacemark::initWithCoordinate(to->point2CLCoordinate(), address));
+    auto endItem = std::make_shared<MKMapItem>(MKPlacemark(to->point2CLCoordinate(), address));
     MKMapItem::openMapsWithItems({startItem, endItem}, {{MKLaunchOptionsDirectionsModeKey, MKLaunchOptionsDirectionsModeDriving},
-                                                        {MKLaunchOptionsShowsTrafficKey, "1"}});
+                                                        {MKLaunchOptionsShowsTrafficKey, true}});
     return;
   }
   const std::string url = version >= 3 ? "https://" + ZPMapSettings::systemMapsWebHost() + "/?" + query

@@ -13,8 +13,10 @@
 #include "platform/core/engine/QLRWebEngine.h"
 #include "platform/kits/mapservice/MapServiceMapView.h"
 #include "platform/kits/mapservice/MapServicePrivacy.h"
-#include "platform/kits/mapservice/MapServiceSearch.h"
-#include "platform/kits/mapservice/MapServiceSharedServices.h"
+#include "platform/device/Device.h"
+#include "platform/device/MapsApp.h"
+#include "platform/device/URLOpener.h"
+#include "platform/kits/mapservice/MapServiceSearchService.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/PluginEngineFixture.h"
@@ -29,7 +31,9 @@ class ZPMapTest : public PluginEngineFixture {
   void SetUp() override {
     PluginEngineFixture::SetUp();
     MapServicePrivacy::shared().reset();
-    MapServiceSearch::TEST_clearLog();
+    MapServiceSearchService::shared().reset();
+    MapsApp::shared().reset();
+    URLOpener::shared().reset();
     registerZPLocation(ClassTable::shared());
     startEngine(sampleBundlePath());
     frame = app()->openFrame("p1");
@@ -39,7 +43,19 @@ class ZPMapTest : public PluginEngineFixture {
     frame.reset();
     PluginEngineFixture::TearDown();
     MapServicePrivacy::shared().reset();
+    MapServiceSearchService::shared().reset();
+    MapsApp::shared().reset();
+    URLOpener::shared().reset();
+    Device::current().reset();
   }
+  // The addresses of the geocode requests the kit received, in order.
+  std::vector<std::string> geocoded() {
+    std::vector<std::string> out;
+    for (const auto& r : MapServiceSearchService::shared().requestLog())
+      out.push_back(r.value("address", "") + (r["city"].is_string() ? " in " + r["city"].get<std::string>() : ""));
+    return out;
+  }
+  std::vector<std::string> clients() { return MapServiceSearchService::shared().clientLog(); }
   json eval(const std::string& script) { return frame->webEngine().evaluate(script).value.value_or(json()); }
   std::shared_ptr<ZPMap> plugin() { return std::dynamic_pointer_cast<ZPMap>(app()->pluginFor(frame, "Maps")); }
 
@@ -60,17 +76,19 @@ TEST_F(ZPMapTest, ATapOnAMapViewWithAQuoteInItsUUIDCallsThePagesCallbackWithThat
 
 TEST_F(ZPMapTest, GeocodesReachTheKitOneAfterAnotherWithOneSearchClient) {
   call("p1", "Maps", "geocode", {"", json::object(), "g0"});
-  EXPECT_TRUE(MapServiceSearch::TEST_log().empty());
+  EXPECT_TRUE(geocoded().empty());
+  EXPECT_TRUE(clients().empty());
   call("p1", "Maps", "geocode", {"a", json::object(), "g1"});
   call("p1", "Maps", "geocode", {"b", json::object(), "g2"});
   call("p1", "Maps", "geocode", {"c", {{"city", "x"}}, "g3"});
   // Only the first is with the kit until it answers.
-  EXPECT_EQ(MapServiceSearch::TEST_log(), (std::vector<std::string>{"made", "geocode a"}));
+  EXPECT_EQ(clients(), (std::vector<std::string>{"made"}));
+  EXPECT_EQ(geocoded(), (std::vector<std::string>{"a"}));
   EXPECT_EQ(MapServicePrivacy::shared().calls(MapServiceKitClass::Search),
             (std::vector<std::string>{"show 1 1", "agree 1"}));
   runUntilIdle();
-  EXPECT_EQ(MapServiceSearch::TEST_log(),
-            (std::vector<std::string>{"made", "geocode a", "geocode b", "geocode c in x", "dropped"}));
+  EXPECT_EQ(geocoded(), (std::vector<std::string>{"a", "b", "c in x"}));
+  EXPECT_EQ(clients(), (std::vector<std::string>{"made", "dropped"}));
   for (const char* id : {"g0", "g1", "g2", "g3"}) {
     auto answers = answersTo(id);
     ASSERT_EQ(answers.size(), 1u) << id;
@@ -79,17 +97,51 @@ TEST_F(ZPMapTest, GeocodesReachTheKitOneAfterAnotherWithOneSearchClient) {
   }
 }
 
-TEST_F(ZPMapTest, AKitFailureIsAnsweredWithItsCodeTheServiceAndItsDocumentation) {
+TEST_F(ZPMapTest, AKitFailureIsAnsweredWithItsCodeAndText) {
   call("p1", "Maps", "geocode", {"天安门", json::object(), "g1"});
   runUntilIdle();
-  // The key is set once per process: without it the kit refuses.
-  MapServiceSharedServices::sharedServices().setApiKey("");
+  MapServiceSearchService::shared().failNext(1802, "connection timed out");
   call("p1", "Maps", "geocode", {"天安门", json::object(), "g2"});
   runUntilIdle();
   EXPECT_EQ(answersTo("g1").at(0).status(), 1);
-  auto failed = answersTo("g2").at(0);
-  EXPECT_EQ(failed.message()["code"], MapServiceSearchErrorInvalidUserKey);
-  const std::string text = failed.message()["message"];
-  EXPECT_NE(text.find(": invalid user key (1002), see https://"), std::string::npos) << text;
-  EXPECT_NE(text.find("api/ios-sdk/guide/map-tool/errorcode/"), std::string::npos) << text;
+  EXPECT_EQ(answersTo("g2").at(0).message(), json({{"code", 1802}, {"message", "connection timed out"}}));
+  EXPECT_EQ(plugin()->errorURL(), "https://lbs.mapservice.invalid/api/ios-sdk/guide/map-tool/errorcode/");
+}
+
+TEST_F(ZPMapTest, TheSystemMapsHandOffFollowsTheSystemVersionOrdinal) {
+  const json args = {{{"longitude", 116.5}, {"latitude", 39.25}}, "家", {{"longitude", 116.25}, {"latitude", 39.5}}};
+  struct Case {
+    const char* version;
+    bool mapItems;
+  };
+  for (const auto& c : std::vector<Case>{{"7.1", true}, {"6.0", true}, {"17.0", false}}) {
+    MapsApp::shared().reset();
+    URLOpener::shared().reset();
+    auto profile = Device::current().profile();
+    profile.systemVersion = c.version;
+    Device::current().setProfile(profile);
+    call("p1", "Maps", "execMethod", {"map", {"openSysMap", args}});
+    runUntilIdle();
+    if (c.mapItems) {
+      EXPECT_EQ(MapsApp::shared().handoffs(),
+                (std::vector<json>{{{"items", {{{"latitude", 39.5}, {"longitude", 116.25}},
+                                               {{"latitude", 39.25}, {"longitude", 116.5}, {"name", "家"}}}},
+                                    {"options", {{"MKLaunchOptionsDirectionsMode", "MKLaunchOptionsDirectionsModeDriving"},
+                                                 {"MKLaunchOptionsShowsTraffic", true}}}}}))
+          << c.version;
+      EXPECT_TRUE(URLOpener::shared().openedURLs().empty()) << c.version;
+    } else {
+      EXPECT_TRUE(MapsApp::shared().handoffs().empty()) << c.version;
+      EXPECT_EQ(URLOpener::shared().openedURLs(),
+                std::vector<std::string>{"https://maps.system.invalid/?saddr=39.500000,116.250000&daddr=39.250000,116.500000"})
+          << c.version;
+    }
+  }
+  // A start that is no point object hands nothing off.
+  MapsApp::shared().reset();
+  URLOpener::shared().reset();
+  call("p1", "Maps", "execMethod", {"map", {"openSysMap", {args[0], "家", "here"}}});
+  runUntilIdle();
+  EXPECT_TRUE(MapsApp::shared().handoffs().empty());
+  EXPECT_TRUE(URLOpener::shared().openedURLs().empty());
 }

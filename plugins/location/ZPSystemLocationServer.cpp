@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/base/VNLocalizable.h"
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/foundation/NSStringCase.h"
 #include "platform/location/CLGeocoder.h"
 #include "platform/location/CLLocationManager.h"
@@ -44,6 +45,7 @@ std::optional<std::string> ZPSystemLocationServer::getSupportCoorType(const nloh
 }
 
 void ZPSystemLocationServer::startLocation(bool highAccuracy) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!locationManager_) return;
   if (!authorized()) {
     const auto status = authorizedStatus().value_or(kCLAuthorizationStatusNotDetermined);
@@ -64,6 +66,7 @@ void ZPSystemLocationServer::startLocation(bool highAccuracy) {
 }
 
 void ZPSystemLocationServer::stopLocation() {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!started_ || !CLLocationManager::locationServicesEnabled()) return;
   locationManager_->stopUpdatingLocation();
   started_ = false;
@@ -71,6 +74,7 @@ void ZPSystemLocationServer::stopLocation() {
 }
 
 void ZPSystemLocationServer::reverseGeocodeLocation(const std::shared_ptr<CLLocation>& location) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!location) return;
   auto geocoder = std::make_shared<CLGeocoder>();
   geocoder->reverseGeocodeLocation(
@@ -85,6 +89,7 @@ void ZPSystemLocationServer::reverseGeocodeLocation(const std::shared_ptr<CLLoca
 }
 
 std::optional<Done> ZPSystemLocationServer::locationManager(CLLocationManager& manager, int64_t status) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (status != kCLAuthorizationStatusNotDetermined) return done;
   if (locationDescription() == 1) manager.requestAlwaysAuthorization();
   else manager.requestWhenInUseAuthorization();
@@ -93,12 +98,14 @@ std::optional<Done> ZPSystemLocationServer::locationManager(CLLocationManager& m
 
 std::optional<Done> ZPSystemLocationServer::locationManager(CLLocationManager&,
                                                             const std::vector<std::shared_ptr<CLLocation>>& locations) {
+  VEXO_DCHECK_MAIN_THREAD();
   auto self = selfAs<ZPSystemLocationServer>();  // the delegate may drop us
   if (auto delegate = this->delegate().lock()) delegate->locationServer(*this, locations, std::shared_ptr<ZPLocationAddress>());
   return done;
 }
 
 std::optional<Done> ZPSystemLocationServer::locationManager(CLLocationManager& manager, const NSError&) {
+  VEXO_DCHECK_MAIN_THREAD();
   manager.stopUpdatingLocation();
   started_ = false;
   report(locationError(2, VNLocalizable::devLocalizedStringForKey("Unable to get location")));

@@ -4,10 +4,10 @@
 
 #include "platform/core/engine/QLRCore.h"
 #include "platform/core/engine/QLRCoreApp.h"
-#include "platform/foundation/NSStringCase.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UIDevice.h"
 #include "plugins/providers/ZPOauth.h"
+#include "plugins/providers/ZPProviderList.h"
 
 namespace {
 using P = ZPPluginParamHelper;
@@ -54,14 +54,10 @@ void ZPOauthManager::makeProviders() {
 }
 
 std::shared_ptr<ZPOauth> ZPOauthManager::getOauthObjectById(const nlohmann::json& identify) {
-  if (!providers_ || !identify.is_string()) return nullptr;
-  const std::string wanted = lowercaseString(identify.get<std::string>());
-  for (const auto& provider : *providers_) {
-    if (lowercaseString(provider->identify()) != wanted) continue;
-    provider->setJSFrameContext(JSFrameContext());
-    return provider;
-  }
-  return nullptr;
+  if (!providers_) return nullptr;
+  auto provider = firstWithIdIgnoringCase(*providers_, identify, [](const ZPOauth& p) { return p.identify(); });
+  if (provider) provider->setJSFrameContext(JSFrameContext());
+  return provider;
 }
 
 void ZPOauthManager::getServices(const ZPMethod& command) {
@@ -125,11 +121,7 @@ void ZPOauthManager::addPhoneNumber(const ZPMethod& command) {
 }
 
 void ZPOauthManager::onAppFrameWillClose(const std::shared_ptr<QLRCoreAppFrame>& frame) {
-  if (!frame || frame != JSFrameContext()) return;
-  if (providers_)
-    for (const auto& provider : *providers_)
-      if (provider->JSFrameContext() == frame) provider->setJSFrameContext(nullptr);
-  setJSFrameContext(nullptr);
+  letGoOfFrame(*this, providers_.value_or(std::vector<std::shared_ptr<ZPOauth>>{}), frame);
 }
 
 void registerZPOauthManager(ClassTable& table) {

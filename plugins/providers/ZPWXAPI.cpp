@@ -7,6 +7,7 @@
 #include "platform/core/net/JLNetConnection.h"
 #include "platform/core/net/JLNetConnectionDelegate.h"
 #include "platform/core/engine/QLRCore.h"
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/foundation/NSStringEncoding.h"
 #include "plugins/providers/ZPProviderSettings.h"
 
@@ -93,12 +94,14 @@ class ZPWXAPI::Request : public JLNetConnectionDelegate, public std::enable_shar
 ZPWXAPI::~ZPWXAPI() { cancelPreConn(); }
 
 void ZPWXAPI::reqAccessTokenWithCode(const std::string& code, ResultBlock result) {
+  VEXO_DCHECK_MAIN_THREAD();
   reqWithURL(accountURL("sns/oauth2/access_token",
                         {{"appid", appId_}, {"secret", appSecret_}, {"code", code}, {"grant_type", "authorization_code"}}),
              std::move(result));
 }
 
 void ZPWXAPI::reqAccessTokenWithRefreshToken(const std::string& refreshToken, ResultBlock result) {
+  VEXO_DCHECK_MAIN_THREAD();
   reqWithURL(accountURL("sns/oauth2/refresh_token",
                         {{"appid", appId_}, {"refresh_token", refreshToken}, {"grant_type", "refresh_token"}}),
              std::move(result));
@@ -106,6 +109,7 @@ void ZPWXAPI::reqAccessTokenWithRefreshToken(const std::string& refreshToken, Re
 
 void ZPWXAPI::reqUserInfoWithAccessToken(const std::string& accessToken, const std::string& withOpenId,
                                          ResultBlock result) {
+  VEXO_DCHECK_MAIN_THREAD();
   reqWithURL(accountURL("sns/userinfo", {{"access_token", accessToken}, {"openid", withOpenId}, {"lang", "zh-CN"}}),
              std::move(result));
 }
@@ -123,6 +127,7 @@ void ZPWXAPI::reqWithURL(const std::string& url, ResultBlock result) {
 
 void ZPWXAPI::finish(const std::shared_ptr<Request>& request, std::optional<nlohmann::json> answer,
                      std::optional<NSError> error) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (request != current_) return;  // cancelled or replaced meanwhile
   current_.reset();
   auto result = std::move(request->result);

@@ -276,6 +276,10 @@ void ZPWXOauth::onReq(const MessagingBaseReq& req) {
 }
 
 void ZPWXOauth::onResp(const MessagingBaseResp& resp) {
+  if (auto* launch = dynamic_cast<const MessagingLaunchMiniProgramResp*>(&resp)) {
+    if (launch->errCode == 0) VNZelityHandleMediator::setLaunchFromWXReq(launch->extMsg);
+    return;
+  }
   auto* auth = dynamic_cast<const MessagingAuthResp*>(&resp);
   if (!auth) return;
   // A response to another request than ours (a forged callback, say) changes nothing.

@@ -37,21 +37,28 @@ std::vector<std::string> ZPWXTestAccountAPI::log() const {
   return log_;
 }
 
-std::string writeOauthBundle(const std::string& folder, const ZPWXTestAccountAPI& api, const nlohmann::json& infoPlist,
-                             const nlohmann::json& settings) {
+std::string writeProviderBundle(const std::string& folder, const std::string& features,
+                                const nlohmann::json& infoPlist, const nlohmann::json& settings) {
   const std::string bundle = folder + "/bundle";
   std::filesystem::create_directories(bundle + "/www");
   std::ofstream(bundle + "/app.json") << R"({"id": "OauthTest"})";
-  std::ofstream(bundle + "/features.json")
-      << R"({"OAuth": {"class": "ZPOauthManager", "extends": {"weixin": "ZPWXOauth"}}})";
+  std::ofstream(bundle + "/features.json") << features;
   nlohmann::json info = {
       {"weixin", {{"appid", "A"}, {"appSecret", "S"}, {"UniversalLinks", "https://vexo.dev/t/"}}},
-      {"CFBundleURLTypes", {{{"CFBundleURLName", "weixin"}, {"CFBundleURLSchemes", {"A"}}}}}};
+      {"CFBundleURLTypes",
+       {{{"CFBundleURLName", "weixin"}, {"CFBundleURLSchemes", {"A"}}},
+        {{"CFBundleURLName", "alixpay"}, {"CFBundleURLSchemes", {kTestPayScheme}}}}}};
   info.merge_patch(infoPlist);
   std::ofstream(bundle + "/Info.json") << info.dump();
+  std::ofstream(bundle + "/settings.json") << settings.dump();
+  return bundle;
+}
+
+std::string writeOauthBundle(const std::string& folder, const ZPWXTestAccountAPI& api, const nlohmann::json& infoPlist,
+                             const nlohmann::json& settings) {
   nlohmann::json s = {
       {"weixinApiBaseURL", api.baseURL()}, {"weixinApiCAFile", api.caFile()}, {"weixinOauthCacheKey", kTestCacheKey}};
   s.merge_patch(settings);
-  std::ofstream(bundle + "/settings.json") << s.dump();
-  return bundle;
+  return writeProviderBundle(folder, R"({"OAuth": {"class": "ZPOauthManager", "extends": {"weixin": "ZPWXOauth"}}})",
+                             infoPlist, s);
 }

@@ -36,12 +36,19 @@ class ZPWXTestAccountAPI {
   std::vector<std::string> log_;                   // guarded by mutex_
 };
 
-// A bundle in `folder` with the login feature, the messaging app configured ("weixin": app
-// id "A", secret "S", universal link "https://vexo.dev/t/"; the URL type "weixin") and the
-// settings: the account API, its CA file, the cache key. `infoPlist` and `settings` are
+// A bundle in `folder` with `features` (the text of features.json, whose order counts), the
+// messaging app configured ("weixin": app id "A", secret "S", universal link
+// "https://vexo.dev/t/"; the URL types "weixin" and "alixpay", scheme "vxpaytest") and
+// `settings`; `infoPlist` is merged over the information. Answers the bundle's path.
+std::string writeProviderBundle(const std::string& folder, const std::string& features,
+                                const nlohmann::json& infoPlist = nlohmann::json::object(),
+                                const nlohmann::json& settings = nlohmann::json::object());
+
+// writeProviderBundle with the login feature and the settings: the account API, its CA file, the cache key. `infoPlist` and `settings` are
 // merged over those. Answers the bundle's path.
 std::string writeOauthBundle(const std::string& folder, const ZPWXTestAccountAPI& api,
                              const nlohmann::json& infoPlist = nlohmann::json::object(),
                              const nlohmann::json& settings = nlohmann::json::object());
 
+inline constexpr const char* kTestPayScheme = "vxpaytest";
 inline constexpr const char* kTestCacheKey = "vexoTestKey";  // 11 letters, as the provider's key is

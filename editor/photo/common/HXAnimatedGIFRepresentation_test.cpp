@@ -3,9 +3,9 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <vips/vips.h>
 
 #include "platform/graphics/CGImageDestination.h"
+#include "platform/testing/VNTestMedia.h"
 #include "platform/ui/UIImage.h"
 
 namespace {
@@ -32,23 +32,10 @@ struct Read {
 };
 
 Read readWithVips(const std::vector<uint8_t>& gif) {
-  VIPS_INIT("test");
   Read out;
-  VipsImage* image = vips_image_new_from_buffer(gif.data(), gif.size(), "", "n", -1, nullptr);
-  if (!image) return out;
-  const int pageHeight = vips_image_get_page_height(image);
-  for (int page = 0; page * pageHeight < image->Ysize; ++page) {
-    double* pixel = nullptr;
-    int n = 0;
-    if (vips_getpoint(image, &pixel, &n, 0, page * pageHeight, nullptr) == 0 && n >= 3)
-      out.colours.push_back({int(pixel[0]), int(pixel[1]), int(pixel[2])});
-    g_free(pixel);
-  }
-  int* delays = nullptr;
-  int count = 0;
-  if (vips_image_get_array_int(image, "delay", &delays, &count) == 0)
-    for (int i = 0; i < count; ++i) out.delays.push_back(delays[i] / 10);
-  g_object_unref(image);
+  const auto frames = VNTestMedia::readGIF(gif);
+  out.colours = frames.firstPixels;
+  for (int delay : frames.delays) out.delays.push_back(delay / 10);
   // The loop count as stored: the application extension's sub-block {3, 1, low, high}.
   const std::string text(gif.begin(), gif.end());
   const auto at = text.find("NETSCAPE2.0");

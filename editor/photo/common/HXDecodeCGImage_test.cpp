@@ -1,10 +1,10 @@
 #include "editor/photo/common/HXDecodeCGImage.h"
 
 #include <gtest/gtest.h>
-#include <vips/vips.h>
 
 #include "editor/photo/common/NSDataCompressDecodedImage.h"
 #include "platform/graphics/CGImage.h"
+#include "platform/testing/VNTestMedia.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIScreen.h"
 
@@ -81,25 +81,7 @@ TEST(HXDecodeCGImage, PicturesDecodeWithTheirScaleAndOrientationUnlessAnimated) 
 }
 
 // The same 4 x 3 pixels as a JPEG whose EXIF orientation is 6 (turn right to show).
-std::vector<uint8_t> jpegWithOrientation6() {
-  VIPS_INIT("test");
-  auto pixels = redCorner(4, 3)->pixels();
-  VipsImage* in = vips_image_new_from_memory(pixels.data(), pixels.size(), 4, 3, 4, VIPS_FORMAT_UCHAR);
-  VipsImage* rgb = nullptr;
-  VipsImage* tagged = nullptr;
-  EXPECT_EQ(vips_extract_band(in, &rgb, 0, "n", 3, nullptr), 0);
-  EXPECT_EQ(vips_copy(rgb, &tagged, nullptr), 0);
-  vips_image_set_int(tagged, VIPS_META_ORIENTATION, 6);
-  void* buffer = nullptr;
-  size_t size = 0;
-  EXPECT_EQ(vips_jpegsave_buffer(tagged, &buffer, &size, "Q", 100, "subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF, nullptr), 0);
-  std::vector<uint8_t> out(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + size);
-  g_free(buffer);
-  g_object_unref(tagged);
-  g_object_unref(rgb);
-  g_object_unref(in);
-  return out;
-}
+std::vector<uint8_t> jpegWithOrientation6() { return VNTestMedia::jpegOfPixels(redCorner(4, 3)->pixels(), 4, 3, 6); }
 
 TEST(HXDecodeCGImage, EncodedBytesDecodeUprightAtTheScreensScale) {
   auto image = dataDecodedImageWithSize(jpegWithOrientation6(), CGSizeZero, 1);

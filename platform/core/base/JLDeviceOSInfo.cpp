@@ -7,3 +7,8 @@
 int64_t JLDeviceOSInfo::systemVersion() { return std::max<int64_t>(1, Device::current().systemMajorVersion() - 5); }
 
 int64_t JLDeviceOSInfo::deviceType() { return Device::current().profile().deviceType; }
+
+bool JLDeviceOSInfo::vn_isIPhoneX() {
+  const int64_t type = deviceType();
+  return type >= 16 && type <= 30;
+}

@@ -8,4 +8,6 @@ class JLDeviceOSInfo {
   static int64_t systemVersion();
   // The device model's ordinal; 16 to 30 are the phones with a notch.
   static int64_t deviceType();
+  // A phone with a notch (model ordinals 16 to 30).
+  static bool vn_isIPhoneX();
 };

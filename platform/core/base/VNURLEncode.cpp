@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/foundation/NSStringEncoding.h"
+
 namespace {
 bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
@@ -28,3 +30,5 @@ std::string vn_URLEncode(const std::string& text) {
   }
   return out;
 }
+
+std::string URLEncodedStringEx(const std::string& text) { return NSStringEncoding::stringByAddingPercentEncoding(text, ""); }

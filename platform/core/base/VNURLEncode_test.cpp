@@ -16,3 +16,9 @@ TEST(VNURLEncodeTest, EscapesWhatCannotStandInAURL) {
     EXPECT_EQ(vn_URLEncode(c.in), c.out) << c.in;
   }
 }
+
+TEST(VNURLEncodeTest, AValueEscapeLeavesOnlyUnreservedCharacters) {
+  EXPECT_EQ(URLEncodedStringEx("https://a.b/p?x=1&y=%20 z#f"), "https%3A%2F%2Fa.b%2Fp%3Fx%3D1%26y%3D%2520%20z%23f");
+  EXPECT_EQ(URLEncodedStringEx("Az09-._~"), "Az09-._~");
+  EXPECT_EQ(URLEncodedStringEx("\xE4\xB8\xAD"), "%E4%B8%AD");
+}

@@ -248,6 +248,7 @@ bool JLPathUtil::allowsReadPath(const std::string& sysPath, const JLPathContext&
 std::string JLPathUtil::runtimeDocumentPath() { return NSSandbox::documents(); }
 std::string JLPathUtil::runtimeDownloadPath() { return NSSandbox::library() + "/downloads"; }
 std::string JLPathUtil::runtimeTmpPath() { return NSSandbox::tmp(); }
+std::string JLPathUtil::runtimeDataPath() { return NSSandbox::library() + "/runtime"; }
 
 std::string JLPathUtil::uniqueFileNameWithPrefix(const std::string& prefix, const std::string& ext,
                                                  const std::string& inPath, bool create) {

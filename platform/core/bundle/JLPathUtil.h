@@ -54,6 +54,8 @@ class JLPathUtil {
   static std::string runtimeDocumentPath();
   static std::string runtimeDownloadPath();
   static std::string runtimeTmpPath();
+  // The runtime's own data folder (Library/runtime), for files of its services.
+  static std::string runtimeDataPath();
   // A name `prefix` + time stamp + "." + `ext` that does not exist yet in `inPath` (made
   // when `create`); answers the full path.
   static std::string uniqueFileNameWithPrefix(const std::string& prefix, const std::string& ext,

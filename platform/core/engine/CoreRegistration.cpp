@@ -1,10 +1,15 @@
 #include "platform/core/engine/CoreRegistration.h"
 
+#include "platform/core/bundle/JLPathUtil.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
 #include "platform/core/engine/QLRCoreFrameHostControl.h"
 #include "platform/core/engine/QLRNativePageHostControl.h"
 #include "platform/core/engine/ZPPlugin.h"
 #include "platform/core/nview/QLRNView.h"
 #include "platform/foundation/HostLineRegistry.h"
+#include "platform/pageengine/WXComponent.h"
+#include "platform/pageengine/WXImgLoaderDefaultImpl.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIPopoverController.h"
@@ -19,6 +24,15 @@ void registerCoreClasses(ClassTable& table) {
   table.add<ZPPlugin>("ZPPlugin", "NSObject");
   table.add<QLRNView>("QLRNView", "UIView");
   table.add<UIPopoverController>("UIPopoverController", "NSObject");
+  table.add<WXComponent>("WXComponent", "NSObject");
+  // Native pages' images named by page path: the running app's files a page may read.
+  WXImgLoaderDefaultImpl::setPagePathResolver([](const std::string& pagePath) -> std::optional<std::string> {
+    auto core = QLRCore::Instance();
+    auto app = core ? core->appManager().getFirstApp() : nullptr;
+    auto path = app ? JLPathUtil::h5Path2SysPath(pagePath, "", *app) : std::nullopt;
+    if (!path || !JLPathUtil::allowsReadPath(*path, *app)) return std::nullopt;
+    return path;
+  });
 }
 
 void registerCoreHostLines(HostLineRegistry& lines) {

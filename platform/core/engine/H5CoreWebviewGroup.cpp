@@ -3,6 +3,7 @@
 #include "platform/core/engine/QLRCoreAppFrame.h"
 #include "platform/core/engine/QLRCoreNotifications.h"
 #include "platform/core/base/ZPPluginParamHelper.h"
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/ui/UIView.h"
 
@@ -23,6 +24,7 @@ std::vector<std::shared_ptr<QLRCoreAppFrame>> H5CoreWebviewGroup::subWebviews() 
 }
 
 void H5CoreWebviewGroup::setSelectIndex(int64_t index) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (index < 0 || index >= static_cast<int64_t>(members_.size()) || index == selectIndex_) return;
   selectIndex_ = index;
   showSelected();
@@ -31,6 +33,7 @@ void H5CoreWebviewGroup::setSelectIndex(int64_t index) {
 }
 
 void H5CoreWebviewGroup::appendToFrame(const std::shared_ptr<QLRCoreAppFrame>& parent) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!parent) return;
   parentID_ = parent->frameID();
   for (const auto& member : subWebviews()) parent->appendNView(member, member->frameID());

@@ -258,10 +258,12 @@ PageCallAnswer QLRCore::execPageCall(const PageCall& call) {
 
   // The page's own arguments hold the callback id, also when the entry point gets them wrapped.
   const ZPMethod pageCommand{call.args.is_array() ? call.args : nlohmann::json(), call.page};
-  ZPMethod command = pageCommand;
+  std::optional<ZPMethod> wrapped;
   if (viaEntryPoint)
-    command.arguments =
-        nlohmann::json::array({call.feature, call.action, call.args.is_array() ? call.args : nlohmann::json::array()});
+    wrapped = ZPMethod{
+        nlohmann::json::array({call.feature, call.action, call.args.is_array() ? call.args : nlohmann::json::array()}),
+        call.page};
+  const ZPMethod& command = wrapped ? *wrapped : pageCommand;
   try {
     if (isSync) {
       auto result = sendMessageAs<ZPSyncResult, const ZPMethod&>(feature->className, *plugin, selector, command);

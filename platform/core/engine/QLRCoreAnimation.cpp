@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/foundation/MainThreadCheck.h"
+
 QLRCoreAnimation& QLRCoreAnimation::Instance() {
   static QLRCoreAnimation instance;
   return instance;
 }
 
 void QLRCoreAnimation::trackDelegate(const std::shared_ptr<QLRCoreAnimationDelegate>& delegate) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!delegate || trackedDelegate(delegate)) return;
   delegates_.push_back(delegate);
 }

@@ -10,6 +10,7 @@
 #include "platform/core/engine/QLRCoreApp.h"
 #include "platform/core/engine/QLRCoreAppWindow.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/foundation/NSStringCase.h"
 #include "platform/core/base/JSONText.h"
 #include "platform/core/engine/QLRCoreObserver.h"
@@ -83,6 +84,7 @@ void QLRCoreAppFrame::evaluateJavaScript(
 
 void QLRCoreAppFrame::loadPage(const std::string& url, const std::optional<std::string>& withBaseURL,
                                const std::optional<nlohmann::json>&, bool addToHistory) {
+  VEXO_DCHECK_MAIN_THREAD();
   auto self = selfAs<QLRCoreAppFrame>();  // the page's script may close its window
   // New navigations may be intercepted; going back, forward or reloading is not.
   if (addToHistory && interceptsUrlLoading(url)) return;
@@ -118,6 +120,7 @@ std::optional<std::pair<std::string, std::vector<uint8_t>>> QLRCoreAppFrame::rea
 }
 
 std::optional<QLRWebEngine::Evaluation> QLRCoreAppFrame::runScriptFile(const std::string& pagePath) {
+  VEXO_DCHECK_MAIN_THREAD();
   auto file = readPageFile(pagePath, baseURL());
   if (!file) return std::nullopt;
   const std::string sourceURL = "file://" + file->first;
@@ -151,12 +154,14 @@ bool QLRCoreAppFrame::runHTMLPage(const std::string& pagePath) {
 }
 
 void QLRCoreAppFrame::reload() {
+  VEXO_DCHECK_MAIN_THREAD();
   const std::string url = webEngine().requestURL();
   if (!url.empty()) loadPage(url, std::nullopt, std::nullopt, false);
 }
 
 void QLRCoreAppFrame::loadData(std::vector<uint8_t> data, std::string MIMEType, std::string textEncodingName,
                                std::optional<std::string> baseURL) {
+  VEXO_DCHECK_MAIN_THREAD();
   pendingLoadURL_.reset();
   setCurrenLocationHref(baseURL.value_or("about:blank"));
   webEngine().didStartLoad(*currenLocationHref());
@@ -201,6 +206,7 @@ void QLRCoreAppFrame::layoutChildren() {
 }
 
 void QLRCoreAppFrame::rebulidWebViewWithOptions(const nlohmann::json&) {
+  VEXO_DCHECK_MAIN_THREAD();
   // The page may be asking from inside its own script: the old engine goes on a later turn.
   DispatchQueue::main()->async([old = std::move(webEngine_)] {});
   webEngine_.reset();

@@ -18,10 +18,74 @@ namespace {
 // The page's side of the native page engine, put into the page once it becomes one.
 constexpr const char* kNativePageScript = R"JS(
 (function (g, id) {
+  var listeners = {};  // ref -> event name -> function
+  var callbacks = {};  // callback id -> function
+  var nextCallback = 1;
+  var nextRef = 1;
+  function request(r) {
+    var answer = JSON.parse(__vexoNative.nativePage(JSON.stringify(r)));
+    if (answer.error !== undefined) throw new Error(answer.error);
+    return answer.value;
+  }
+  function methodArguments(list, from) {
+    return Array.prototype.slice.call(list, from).map(function (a) {
+      if (typeof a !== "function") return a === undefined ? null : a;
+      var cid = "ncb" + (nextCallback++);
+      callbacks[cid] = a;
+      return { __vexoCallback: cid };
+    });
+  }
   g.__vexoNativePage = {
     instanceId: id,
     onmessage: null,     // function (data, originId): a message a page posted
-    onmodulecall: null   // function (payload): the answer to a synchronous module call
+    onmodulecall: null,  // function (payload): the answer to a synchronous module call
+    setViewport: function (width) { request({ op: "viewport", width: Number(width) }); },
+    createElement: function (type, options, parent, index) {
+      options = options || {};
+      var ref = options.ref !== undefined ? String(options.ref) : "ref" + (nextRef++);
+      var events = options.events || {};
+      var own = {};
+      Object.keys(events).forEach(function (n) { own[n] = events[n]; });
+      var had = listeners[ref];
+      listeners[ref] = own;
+      try {
+        request({ op: "create", ref: ref, type: String(type), attributes: options.attributes || {},
+                  styles: options.styles || {}, events: Object.keys(own),
+                  parent: parent === undefined || parent === null ? null : String(parent),
+                  index: index === undefined ? -1 : index });
+      } catch (e) {
+        if (had) listeners[ref] = had; else delete listeners[ref];
+        throw e;
+      }
+      return ref;
+    },
+    updateAttributes: function (ref, attributes) { request({ op: "updateAttributes", ref: String(ref), attributes: attributes }); },
+    updateStyles: function (ref, styles) { request({ op: "updateStyles", ref: String(ref), styles: styles }); },
+    addEventListener: function (ref, name, fn) {
+      request({ op: "addEvent", ref: String(ref), event: String(name) });
+      (listeners[ref] = listeners[ref] || {})[name] = fn;
+    },
+    removeEventListener: function (ref, name) {
+      request({ op: "removeEvent", ref: String(ref), event: String(name) });
+      if (listeners[ref]) delete listeners[ref][name];
+    },
+    removeElement: function (ref) { request({ op: "remove", ref: String(ref) }); delete listeners[ref]; },
+    callComponentMethod: function (ref, method) {
+      return request({ op: "callComponent", ref: String(ref), method: String(method), args: methodArguments(arguments, 2) });
+    },
+    callModule: function (module, method) {
+      return request({ op: "callModule", module: String(module), method: String(method), args: methodArguments(arguments, 2) });
+    },
+    __event: function (ref, name, params) {
+      var fn = listeners[ref] && listeners[ref][name];
+      if (typeof fn === "function") fn(params);
+    },
+    __callback: function (cid, result, keepAlive) {
+      var fn = callbacks[cid];
+      if (!fn) return;
+      if (!keepAlive) delete callbacks[cid];
+      fn(result, keepAlive);
+    }
   };
 })(this, %ID%);
 )JS";
@@ -149,6 +213,13 @@ void QLRCoreAppFrame::loadNativePage() {
     if (run.exception) return std::nullopt;
     return run.value;
   });
+  instance->setScriptSink([weak](const std::string& name, const nlohmann::json& arguments) {
+    auto frame = weak.lock();
+    if (!frame || frame->isClosed()) return;
+    auto run = frame->webEngine().evaluate("__vexoNativePage." + name + ".apply(null, " + vn_JSONText(arguments) + ");");
+    if (run.exception) SystemLog::write("native page " + frame->frameID_ + ": " + name + " threw " + *run.exception);
+  });
+  instance->setRootView(view());
   webEngine().evaluate(replaced(kNativePageScript, "%ID%", vn_JSONText(*weexInstanceId_)), "vexo-native-page.js");
   // The instance goes with the window.
   auto& center = NSNotificationCenter::defaultCenter();

@@ -7,6 +7,7 @@
 #include "platform/core/engine/QLRCore.h"
 #include "platform/core/engine/QLRCoreApp.h"
 #include "platform/core/engine/QLRCoreAppFrame.h"
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIView.h"
 
@@ -103,6 +104,7 @@ void QLRCoreAppWindow::showFrame(const std::shared_ptr<QLRCoreAppFrame>& frame, 
                                  const std::shared_ptr<QLRCoreAppFrame>& behind,
                                  const std::shared_ptr<QLRCoreAnimationDelegate>& delegate,
                                  const std::string& context) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!frame) return;
   auto content = contentView();
   auto view = frame->view();
@@ -136,6 +138,7 @@ void QLRCoreAppWindow::showFrame(const std::shared_ptr<QLRCoreAppFrame>& frame, 
 }
 
 void QLRCoreAppWindow::showFrame(const std::shared_ptr<QLRCoreAppFrame>& frame) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!frame) return;
   auto view = frame->view();
   view->removeFromSuperview();
@@ -150,6 +153,7 @@ bool QLRCoreAppWindow::delayShowFrame(const std::shared_ptr<QLRCoreAppFrame>&) {
 
 void QLRCoreAppWindow::hideFrame(const std::shared_ptr<QLRCoreAppFrame>& frame, const std::string& anitype,
                                  double duration) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!frame) return;
   std::weak_ptr<QLRCoreAppFrame> weakFrame = frame;
   animate(frame, "hide", anitype, duration, false, [weakFrame](bool) {
@@ -162,6 +166,7 @@ void QLRCoreAppWindow::hideFrame(const std::shared_ptr<QLRCoreAppFrame>& frame, 
 
 void QLRCoreAppWindow::closeFrame(const std::shared_ptr<QLRCoreAppFrame>& frame, const std::string& anitype,
                                   double duration) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!frame || isClosing(frame->frameID())) return;
   closing_.insert(frame->frameID());
   std::weak_ptr<QLRCoreAppFrame> weakFrame = frame;

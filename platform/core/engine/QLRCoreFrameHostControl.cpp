@@ -9,6 +9,7 @@
 #include "platform/core/engine/QLRCoreNotifications.h"
 #include "platform/core/engine/QLRCoreOverrideResourceRuleManager.h"
 #include "platform/core/engine/QLRWebEngine.h"
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/ui/UIView.h"
 
 using json = nlohmann::json;
@@ -104,6 +105,7 @@ bool saysWhatHappens(const json& line) {
 }  // namespace
 
 Answer QLRCoreFrameHostControl::serve(const json& line) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!saysWhatHappens(line)) return fail("a window line says what happens: \"progress\", \"title\", \"key\", ...");
   if (!line["window"].is_string()) return fail("\"window\" takes a window id");
   const std::string windowId = line["window"];

@@ -6,8 +6,10 @@
 #include "platform/core/engine/QLRCoreApp.h"
 #include "platform/core/engine/QLRCoreAppFrame.h"
 #include "platform/device/Device.h"
+#include "platform/foundation/MainThreadCheck.h"
 
 HostLineAnswer QLRNativePageHostControl::serve(const nlohmann::json& line) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (line.contains("phone")) {
     const auto& model = line["phone"];
     DeviceProfile profile;

@@ -8,8 +8,9 @@
 #include "platform/core/engine/QLRCoreAppFrame.h"
 #include "platform/core/engine/QLRCoreObserver.h"
 #include "platform/core/engine/QLRWebView.h"
-#include "platform/ui/UIView.h"
 #include "platform/foundation/MainThreadCheck.h"
+#include "platform/pageengine/NativePageEngine.h"
+#include "platform/ui/UIView.h"
 
 namespace {
 // The page side of the bridge, put into every page before its own script.
@@ -154,6 +155,23 @@ struct QLRWebEngine::Impl {
     return JSValueMakeUndefined(ctx);
   }
 
+  // __vexoNative.nativePage(requestText): a native-engine page's request to its instance.
+  static JSValueRef nativePage(JSContextRef ctx, JSObjectRef function, JSObjectRef, size_t argc,
+                               const JSValueRef argv[], JSValueRef*) {
+    Impl* self = of(function);
+    auto frame = self ? self->frame.lock() : nullptr;
+    nlohmann::json answer = {{"error", "the bridge is not connected"}};
+    if (frame && argc >= 1) {
+      auto request = nlohmann::json::parse(valueText(ctx, argv[0]), nullptr, false);
+      auto id = frame->weexInstanceId();
+      auto instance = id ? NativePageEngine::shared().instance(*id) : nullptr;
+      if (request.is_discarded()) answer = {{"error", "a request is JSON"}};
+      else if (!instance) answer = {{"error", "not a native page"}};
+      else answer = instance->handleScriptRequest(request);
+    }
+    return makeString(ctx, answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  }
+
   void install(JSObjectRef target, const char* name, JSObjectCallAsFunctionCallback callback) {
     // A class with private data, so the callback finds this engine.
     JSClassDefinition definition = kJSClassDefinitionEmpty;
@@ -179,6 +197,7 @@ QLRWebEngine::QLRWebEngine(std::weak_ptr<QLRCoreAppFrame> frame) : impl_(std::ma
   impl_->install(native, "exec", &Impl::exec);
   impl_->install(native, "execSync", &Impl::execSync);
   impl_->install(native, "log", &Impl::log);
+  impl_->install(native, "nativePage", &Impl::nativePage);
   evaluate(kBridgeScript, "vexo-bridge.js");
 }
 

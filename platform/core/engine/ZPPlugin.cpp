@@ -74,10 +74,10 @@ void ZPPlugin::toSucessCallback(const std::string& callbackId, double withDouble
   toCallback(callbackId, QLRPluginResult::resultWithStatus(QLRPluginResultStatusOK, nlohmann::json(withDouble)).toJSONString());
 }
 
-void ZPPlugin::toErrorCallback(const std::string& callbackId, SDKError withSDKError, const std::string& withMessage) {
-  std::string text = content_.empty() ? withMessage : withMessage.empty() ? content_ : content_ + ": " + withMessage;
-  text += (text.empty() ? "(" : " (") + std::to_string(withSDKError.code) + ")";
-  if (!errorURL_.empty()) text += ", see " + errorURL_;
+void ZPPlugin::toErrorCallback(const std::string& callbackId, ZPSDKError withSDKError, const std::string& withMessage) {
+  if (!withMessage.empty()) return toErrorCallback(callbackId, withSDKError.code, withMessage);
+  std::string text = (content_.empty() ? std::string("SDK") : content_) + " error " + std::to_string(withSDKError.code);
+  if (!errorURL_.empty()) text += " (see " + errorURL_ + ")";
   toErrorCallback(callbackId, withSDKError.code, text);
 }
 

@@ -27,6 +27,11 @@ struct ZPInnerCode {
   int64_t code = 0;
 };
 
+// An outside kit's error code (toErrorCallback:withSDKError:withMessage:).
+struct ZPSDKError {
+  int64_t code = 0;
+};
+
 // What a synchronous action returns: UTF-8 text for the page, or nothing.
 using ZPSyncResult = std::optional<std::string>;
 
@@ -78,12 +83,9 @@ class ZPPlugin : public NSObject {
                        const std::string& withResult, bool keepCallback);
   // {"code": the inner code, "message": the text}: no text of this plugin's own.
   void toErrorCallback(const std::string& callbackId, ZPInnerCode withInnerCode, const std::string& withMessage);
-  // An outside service's error: {"code": the service's code, "message": "<content>: <message>
-  // (<code>), see <errorURL>"}, the parts whose values are empty left out.
-  struct SDKError {
-    int64_t code = 0;
-  };
-  void toErrorCallback(const std::string& callbackId, SDKError withSDKError, const std::string& withMessage);
+  // An outside kit's error: {"code": the kit's code, "message": the kit's text}; without a
+  // text, "<content> error <code>" and, when there is a help page, " (see <errorURL>)".
+  void toErrorCallback(const std::string& callbackId, ZPSDKError withSDKError, const std::string& withMessage);
   // The text of a code for this plugin's errors.
   virtual std::string errorMsgWithCode(int64_t code);
 

@@ -141,17 +141,17 @@ TEST_F(ZPPluginTest, AnswerShortcutsBuildResults) {
 TEST_F(ZPPluginTest, OutsideServiceErrorsNameTheServiceAndItsDocumentation) {
   auto plugin = pluginOn("p");
   plugin->toSucessCallback("a", 1.25);
-  plugin->toErrorCallback("b", ZPPlugin::SDKError{1802}, "timed out");
+  plugin->toErrorCallback("b", ZPSDKError{1802}, "");
   plugin->setContent("Maps");
   plugin->setSdkErrorURL("https://docs.invalid/errors/");
-  plugin->toErrorCallback("c", ZPPlugin::SDKError{1802}, "timed out");
-  plugin->toErrorCallback("d", ZPPlugin::SDKError{7}, "");
+  plugin->toErrorCallback("c", ZPSDKError{1802}, "timed out");
+  plugin->toErrorCallback("d", ZPSDKError{7}, "");
   runUntilIdle();
   EXPECT_EQ(answerLines(), (Lines{
                                R"(p a 1 1.25 done)",
-                               R"~(p b 2 {"code":1802,"message":"timed out (1802)"} done)~",
-                               R"~(p c 2 {"code":1802,"message":"Maps: timed out (1802), see https://docs.invalid/errors/"} done)~",
-                               R"~(p d 2 {"code":7,"message":"Maps (7), see https://docs.invalid/errors/"} done)~",
+                               R"~(p b 2 {"code":1802,"message":"SDK error 1802"} done)~",
+                               R"~(p c 2 {"code":1802,"message":"timed out"} done)~",
+                               R"~(p d 2 {"code":7,"message":"Maps error 7 (see https://docs.invalid/errors/)"} done)~",
                            }));
   EXPECT_EQ(plugin->JSFrameContextID(), "p");
 }

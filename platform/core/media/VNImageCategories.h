@@ -44,3 +44,8 @@ std::optional<VNImage> imageByCroppingToRect(const VNImage& image, CGRect rect);
 std::optional<std::vector<uint8_t>> VNImagePNGRepresentation(const VNImage& image);
 // `compressionQuality` from 0 (smallest) to 1 (best). Transparent parts turn white.
 std::optional<std::vector<uint8_t>> VNImageJPEGRepresentation(const VNImage& image, double compressionQuality);
+
+// Picture data of at most `toMaxSize` bytes: the data itself when it fits, else JPEG at
+// falling qualities (0.9 down to 0.1), then at 0.5 scaled down by a quarter at a time; empty
+// when the data is no picture or nothing fits.
+std::optional<std::vector<uint8_t>> compressImageData(const std::vector<uint8_t>& data, size_t toMaxSize);

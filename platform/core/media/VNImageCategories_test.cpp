@@ -136,3 +136,18 @@ TEST(VNImageCategories, EncodingsDecodeAgain) {
   // The transparent lower half turns white, not black.
   EXPECT_EQ(pixelAt(*decoded, 32, 40).substr(0, 2), "25");
 }
+
+TEST(VNImageCategories, CompressingDataBringsItUnderTheLimit) {
+  TempDir dir;
+  const auto png = picture(dir, 640, 480, "png");
+  ASSERT_GT(png.size(), 3000u);
+  EXPECT_EQ(compressImageData(png, png.size()), png);  // fits already: unchanged
+  for (size_t limit : {png.size() - 1, size_t{3000}}) {
+    auto small = compressImageData(png, limit);
+    ASSERT_TRUE(small) << limit;
+    EXPECT_LE(small->size(), limit);
+    EXPECT_TRUE(VNImage::imageWithData(*small)) << limit;
+  }
+  EXPECT_FALSE(compressImageData(png, 10));  // nothing is that small
+  EXPECT_FALSE(compressImageData(std::vector<uint8_t>(5000, 7), 1000));
+}

@@ -34,7 +34,7 @@ std::optional<VNVideoInfoModel> VNVideoInfoModel::videoInfoWithPath(const std::s
     model.hasAudio = true;
     model.audioCodec = audio.front().codecName;
   }
-  model.duration = asset.duration();
+  model.duration = CMTimeGetSeconds(asset.duration());
   return model;
 }
 

@@ -60,7 +60,7 @@ TEST_F(VNVideoInfoModelTest, ReadsTheTurnAndTheFactsTheAssetReads) {
   EXPECT_EQ(info->naturalWidth, track.naturalWidth);
   EXPECT_EQ(info->naturalHeight, track.naturalHeight);
   EXPECT_EQ(info->frameRate, track.nominalFrameRate);
-  EXPECT_EQ(info->duration, asset->duration());
+  EXPECT_EQ(info->duration, CMTimeGetSeconds(asset->duration()));
   EXPECT_NEAR(info->duration, 1.2, 0.05);
 }
 

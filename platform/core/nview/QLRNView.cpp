@@ -1,11 +1,13 @@
 #include "platform/core/nview/QLRNView.h"
 
 #include "platform/core/base/ZPPluginParamHelper.h"
+#include "platform/foundation/MainThreadCheck.h"
 
 void QLRNView::initWithOptions(const nlohmann::json& options) { options_ = options; }
 
 void QLRNView::initWithFrame(const CGRect& frame, const nlohmann::json& withOptions,
                              const std::shared_ptr<ZPPlugin>& withJsContext) {
+  VEXO_DCHECK_MAIN_THREAD();
   setFrame(frame);
   options_ = withOptions;
   JSContext_ = withJsContext;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
@@ -26,6 +27,7 @@ std::shared_ptr<H5CoreAlertViewController> H5CoreAlertViewController::initWithTi
 }
 
 void H5CoreAlertViewController::clickButtonAtIndex(int64_t index) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (index < 0 || index >= int64_t(buttons_.size())) return;
   auto keep = selfAs<H5CoreAlertViewController>();
   if (auto d = delegate()) d->alertViewControllerClickedButtonAtIndex(*this, index);

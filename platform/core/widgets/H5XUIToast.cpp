@@ -5,6 +5,7 @@
 
 #include "platform/core/base/ZPPluginParamHelper.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
@@ -58,6 +59,7 @@ std::string plainText(const std::string& html) {
 void H5XUIToast::show(const std::string& text, int64_t withVerticalAlignment) { tellObserver(text, withVerticalAlignment); }
 
 H5XUIToast::H5XUIToast() {
+  VEXO_DCHECK_MAIN_THREAD();
   // The subviews come in initToast: a view joins a tree only once it is shared.
   label_ = std::make_shared<UILabel>();
   icon_ = std::make_shared<UIImageView>();
@@ -189,6 +191,7 @@ void H5XUIToast::layoutSubviews() { place(); }
 // ---- showing ------------------------------------------------------------------------------
 
 void H5XUIToast::show(bool) {
+  VEXO_DCHECK_MAIN_THREAD();
   showing_ = true;
   const uint64_t shown = ++showCount_;
   place();
@@ -206,6 +209,7 @@ void H5XUIToast::show(bool) {
 }
 
 void H5XUIToast::hide(bool animated) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!showing_) return;
   showing_ = false;
   const uint64_t hidden = ++showCount_;

@@ -4,6 +4,7 @@
 
 #include "platform/core/base/VNLocalizable.h"
 #include "platform/core/widgets/VNUIKitCategories.h"
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
@@ -18,6 +19,7 @@ int64_t daysInMonth(int64_t year, int64_t month) {
 }  // namespace
 
 void QLRUIDateTimePickerViewController::showFormRect(CGRect rect, const std::shared_ptr<UIView>&) {
+  VEXO_DCHECK_MAIN_THREAD();
   rect_ = rect;
   auto presenter = vn_findCurrentShowingViewController();
   if (!presenter) return;

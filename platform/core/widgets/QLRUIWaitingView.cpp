@@ -5,6 +5,7 @@
 #include "platform/core/base/JLParse.h"
 #include "platform/core/widgets/QLRUIWaitingViewDelegate.h"
 #include "platform/core/base/ZPPluginParamHelper.h"
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/ui/UIActivityIndicatorView.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
@@ -54,6 +55,7 @@ std::shared_ptr<QLRUIWaitingView> QLRUIWaitingView::initWithView(const std::shar
 }
 
 std::shared_ptr<QLRUIWaitingView> QLRUIWaitingView::showOverKeyWindow(bool animated) {
+  VEXO_DCHECK_MAIN_THREAD();
   auto window = UIApplication::sharedApplication()->keyWindow();
   if (!window) return nullptr;
   auto overlay = initWithView(window);
@@ -128,6 +130,7 @@ bool QLRUIWaitingView::pointInside(CGPoint point) const {
 }
 
 void QLRUIWaitingView::show(bool) {
+  VEXO_DCHECK_MAIN_THREAD();
   showing_ = true;
   if (loadingDisplay_ != "none") wheel_->startAnimating();
   layoutIfNeeded();
@@ -135,6 +138,7 @@ void QLRUIWaitingView::show(bool) {
 }
 
 void QLRUIWaitingView::hide(bool animated) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!showing_) return;
   showing_ = false;
   wheel_->stopAnimating();

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/core/widgets/VNQANavMenuStore.h"
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UILabel.h"
@@ -63,6 +64,7 @@ VNQANavMenuView::VNQANavMenuView(std::shared_ptr<VNQANavMenuStore> store) : stor
 }
 
 std::shared_ptr<VNQANavMenuView> VNQANavMenuView::menuWithStore(std::shared_ptr<VNQANavMenuStore> store) {
+  VEXO_DCHECK_MAIN_THREAD();
   auto menu = std::make_shared<VNQANavMenuView>(std::move(store));
   menu->addSubview(menu->panel_);  // only a shared view takes subviews
   std::weak_ptr<VNQANavMenuView> weak = menu;

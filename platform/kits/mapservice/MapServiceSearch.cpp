@@ -1,82 +1,47 @@
 #include "platform/kits/mapservice/MapServiceSearch.h"
 
-#include <cstdio>
-#include <mutex>
+#include <nlohmann/json.hpp>
 
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/kits/mapservice/MapServicePlaces.h"
 #include "platform/kits/mapservice/MapServicePrivacy.h"
 #include "platform/kits/mapservice/MapServiceSearchDelegate.h"
-#include "platform/kits/mapservice/MapServiceSearchRequest.h"
-#include "platform/kits/mapservice/MapServiceSearchResponse.h"
-#include "platform/kits/mapservice/MapServiceSharedServices.h"
+#include "platform/kits/mapservice/MapServiceSearchService.h"
+
+using json = nlohmann::json;
 
 namespace {
-std::mutex logMutex;
-std::vector<std::string>& logLines() {
-  static std::vector<std::string> lines;
-  return lines;
+json optionalText(const std::optional<std::string>& t) { return t ? json(*t) : json(); }
+json optionalPoint(const std::optional<MapServiceGeoPoint>& p) {
+  return p ? json{{"latitude", p->latitude}, {"longitude", p->longitude}} : json();
 }
-void writeLog(std::string line) {
-  std::lock_guard lock(logMutex);
-  logLines().push_back(std::move(line));
+json baseFields(const char* kind, const MapServicePOISearchBaseRequest& r) {
+  return {{"kind", kind}, {"types", optionalText(r.types)}, {"sortrule", r.sortrule}, {"offset", r.offset},
+          {"page", r.page}, {"city", optionalText(r.city)}};
 }
 
-std::optional<NSError> serviceError() {
+// Logs the request and answers it on a later turn: the failure, nothing, or `answer`.
+template <class Request, class Answer>
+void serve(const std::weak_ptr<MapServiceSearchDelegate>& delegate, const std::shared_ptr<Request>& request,
+           json logged, Answer answer) {
+  auto outcome = MapServiceSearchService::shared().receive(std::move(logged));
   if (!MapServicePrivacy::shared().serviceAllowed(MapServiceKitClass::Search))
-    return NSError::make(MapServiceSearchErrorDomain, MapServiceSearchErrorPrivacyNotAgreed,
-                         "privacy agreement not given");
-  if (MapServiceSharedServices::sharedServices().apiKey().empty())
-    return NSError::make(MapServiceSearchErrorDomain, MapServiceSearchErrorInvalidUserKey,
-                         "invalid user key");
-  return std::nullopt;
-}
-
-bool contains(const std::optional<std::string>& text, const std::string& part) {
-  return text && text->find(part) != std::string::npos;
-}
-
-MapServiceGeocodeSearchResponse geocode(const MapServiceGeocodeSearchRequest& request) {
-  MapServiceGeocodeSearchResponse response;
-  if (request.address.empty()) return response;
-  for (const auto& place : MapServicePlaces::all()) {
-    const auto& a = place.address;
-    if (!request.city.empty() && !contains(a.city, request.city) && !contains(a.province, request.city)) continue;
-    if (!contains(a.formattedAddress, request.address) && !contains(a.POIName, request.address) &&
-        !contains(a.AOIName, request.address))
-      continue;
-    response.geocodes.push_back({a.formattedAddress.value_or(""), a.city.value_or(""), place.position});
-  }
-  response.count = static_cast<int64_t>(response.geocodes.size());
-  return response;
-}
-
-// The nearest place whose radius covers the position.
-MapServiceReGeocodeSearchResponse reGeocode(const MapServiceReGeocodeSearchRequest& request) {
-  MapServiceReGeocodeSearchResponse response;
-  const MapServicePlace* nearest = nullptr;
-  for (const auto& place : MapServicePlaces::all()) {
-    const double d = CLLocationDistanceBetween(request.location, place.position);
-    if (d <= place.radius && (!nearest || d < CLLocationDistanceBetween(request.location, nearest->position)))
-      nearest = &place;
-  }
-  if (!nearest) return response;
-  const auto& a = nearest->address;
-  response.regeocode = MapServiceSearchReGeocode{
-      a.formattedAddress.value_or(""), {a.street.value_or(""), a.number.value_or(""), nearest->position}};
-  return response;
+    outcome.failure = NSError::make(MapServiceSearch::kErrorDomain, MapServiceSearch::kPrivacyRefusedCode,
+                                    MapServiceSearch::kPrivacyRefusedText);
+  DispatchQueue::main()->async([delegate, request, outcome, answer] {
+    auto target = delegate.lock();
+    if (!target) return;
+    if (outcome.failure) {
+      target->didFailWithError(request, *outcome.failure);
+      return;
+    }
+    answer(*target, outcome.nothing);
+  });
 }
 }  // namespace
 
-std::string MapServiceReGeocodeSearchRequest::describe() const {
-  char text[96];
-  std::snprintf(text, sizeof text, "regeocode %.6f,%.6f", location.latitude, location.longitude);
-  return text;
-}
+MapServiceSearch::MapServiceSearch() { MapServiceSearchService::shared().clientMade(); }
 
-MapServiceSearch::MapServiceSearch() { writeLog("made"); }
-
-MapServiceSearch::~MapServiceSearch() { writeLog("dropped"); }
+MapServiceSearch::~MapServiceSearch() { MapServiceSearchService::shared().clientDropped(); }
 
 void MapServiceSearch::updatePrivacyShow(int64_t showStatus, int64_t privacyInfo) {
   MapServicePrivacy::shared().updatePrivacyShow(MapServiceKitClass::Search, showStatus, privacyInfo);
@@ -86,40 +51,55 @@ void MapServiceSearch::updatePrivacyAgree(int64_t agreeStatus) {
   MapServicePrivacy::shared().updatePrivacyAgree(MapServiceKitClass::Search, agreeStatus);
 }
 
-namespace {
-// Logs the request and answers it on a later main-queue turn: the kit's refusal, or the
-// answer `search` gives.
-template <class Request, class Response>
-void answerLater(const std::weak_ptr<MapServiceSearchDelegate>& delegate, const std::shared_ptr<Request>& request,
-                 Response (*search)(const Request&),
-                 std::optional<Done> (MapServiceSearchDelegate::*done)(const std::shared_ptr<Request>&, const Response&)) {
-  if (!request) return;
-  writeLog(request->describe());
-  auto error = serviceError();
-  auto response = error ? Response{} : search(*request);
-  DispatchQueue::main()->async([delegate, request, error, response, done] {
-    auto d = delegate.lock();
-    if (!d) return;
-    if (error) d->searchRequestDidFail(request, *error);
-    else (d.get()->*done)(request, response);
-  });
-}
-}  // namespace
-
 void MapServiceSearch::geocodeSearch(const std::shared_ptr<MapServiceGeocodeSearchRequest>& request) {
-  answerLater(delegate_, request, &geocode, &MapServiceSearchDelegate::onGeocodeSearchDone);
+  if (!request) return;
+  json logged = {{"kind", "geocode"}, {"address", request->address}, {"city", optionalText(request->city)}};
+  serve(delegate_, request, logged, [request](MapServiceSearchDelegate& d, bool nothing) {
+    d.onGeocodeSearchDone(request, nothing ? MapServiceGeocodeSearchResponse{}
+                                           : MapServiceSearchService::shared().geocode(*request));
+  });
 }
 
 void MapServiceSearch::reGeocodeSearch(const std::shared_ptr<MapServiceReGeocodeSearchRequest>& request) {
-  answerLater(delegate_, request, &reGeocode, &MapServiceSearchDelegate::onReGeocodeSearchDone);
+  if (!request) return;
+  json logged = {{"kind", "reGeocode"}, {"location", optionalPoint(request->location)}};
+  serve(delegate_, request, logged, [request](MapServiceSearchDelegate& d, bool nothing) {
+    d.onReGeocodeSearchDone(request, nothing ? MapServiceReGeocodeSearchResponse{}
+                                             : MapServiceSearchService::shared().reGeocode(*request));
+  });
 }
 
-std::vector<std::string> MapServiceSearch::TEST_log() {
-  std::lock_guard lock(logMutex);
-  return logLines();
+void MapServiceSearch::POIAroundSearch(const std::shared_ptr<MapServicePOIAroundSearchRequest>& request) {
+  if (!request) return;
+  json logged = baseFields("poiAround", *request);
+  logged["keywords"] = optionalText(request->keywords);
+  logged["location"] = optionalPoint(request->location);
+  logged["radius"] = request->radius;
+  std::shared_ptr<MapServicePOISearchBaseRequest> base = request;
+  serve(delegate_, request, logged, [request, base](MapServiceSearchDelegate& d, bool nothing) {
+    d.onPOISearchDone(base, nothing ? MapServicePOISearchResponse{} : MapServiceSearchService::shared().aroundSearch(*request));
+  });
 }
 
-void MapServiceSearch::TEST_clearLog() {
-  std::lock_guard lock(logMutex);
-  logLines().clear();
+void MapServiceSearch::POIKeywordsSearch(const std::shared_ptr<MapServicePOIKeywordsSearchRequest>& request) {
+  if (!request) return;
+  json logged = baseFields("poiKeywords", *request);
+  logged["keywords"] = optionalText(request->keywords);
+  logged["location"] = optionalPoint(request->location);
+  logged["cityLimit"] = request->cityLimit;
+  std::shared_ptr<MapServicePOISearchBaseRequest> base = request;
+  serve(delegate_, request, logged, [request, base](MapServiceSearchDelegate& d, bool nothing) {
+    d.onPOISearchDone(base,
+                      nothing ? MapServicePOISearchResponse{} : MapServiceSearchService::shared().keywordsSearch(*request));
+  });
+}
+
+void MapServiceSearch::inputTipsSearch(const std::shared_ptr<MapServiceInputTipsSearchRequest>& request) {
+  if (!request) return;
+  json logged = {{"kind", "inputTips"}, {"keywords", optionalText(request->keywords)}, {"city", optionalText(request->city)},
+                 {"types", optionalText(request->types)}, {"location", optionalText(request->location)}};
+  serve(delegate_, request, logged, [request](MapServiceSearchDelegate& d, bool nothing) {
+    d.onInputTipsSearchDone(request, nothing ? MapServiceInputTipsSearchResponse{}
+                                             : MapServiceSearchService::shared().inputTips(*request));
+  });
 }

@@ -1,23 +1,18 @@
 #pragma once
-// The map service's search client: geocoding and reverse geocoding on the kit's in-process
-// data set (MapServicePlaces). Requests are answered on a later main-queue turn, through the
-// delegate, with the request they answer; without the privacy consent to this class or an API
-// key they fail with the kit's errors. Every request sent and every client made or dropped is
-// written to the kit's log (TEST_log), for tests. Made with std::make_shared; main thread only.
+// The map service's search client on the in-process data set (MapServiceSearchService):
+// geocoding and reverse geocoding, around and keyword POI searches, input tips. Each request
+// is logged and answered to the delegate on a later main-queue turn, in the order sent. It
+// serves only once the app declared the privacy consent to the search class; otherwise
+// requests fail with 1012. The service records each client made and dropped. Made with
+// std::make_shared; main thread only; the owner keeps the client, the client its delegate
+// weakly.
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <vector>
 
+#include "platform/kits/mapservice/MapServiceSearchTypes.h"
 #include "platform/runtime/NSObject.h"
 
 class MapServiceSearchDelegate;
-class MapServiceGeocodeSearchRequest;
-class MapServiceReGeocodeSearchRequest;
-
-inline constexpr const char* MapServiceSearchErrorDomain = "MapServiceSearchErrorDomain";
-inline constexpr int64_t MapServiceSearchErrorInvalidUserKey = 1002;
-inline constexpr int64_t MapServiceSearchErrorPrivacyNotAgreed = 1901;
 
 class MapServiceSearch : public NSObject {
  public:
@@ -33,10 +28,14 @@ class MapServiceSearch : public NSObject {
 
   void geocodeSearch(const std::shared_ptr<MapServiceGeocodeSearchRequest>& request);
   void reGeocodeSearch(const std::shared_ptr<MapServiceReGeocodeSearchRequest>& request);
+  void POIAroundSearch(const std::shared_ptr<MapServicePOIAroundSearchRequest>& request);
+  void POIKeywordsSearch(const std::shared_ptr<MapServicePOIKeywordsSearchRequest>& request);
+  void inputTipsSearch(const std::shared_ptr<MapServiceInputTipsSearchRequest>& request);
 
-  // "made", "dropped" and each request's description, in order, since the last clear.
-  static std::vector<std::string> TEST_log();
-  static void TEST_clearLog();
+  // The service's code (and text) of a request refused for want of privacy consent.
+  static constexpr int64_t kPrivacyRefusedCode = 1012;
+  static constexpr const char* kPrivacyRefusedText = "Insufficient permission, service request rejected";
+  static constexpr const char* kErrorDomain = "MapServiceSearchErrorDomain";
 
  private:
   std::weak_ptr<MapServiceSearchDelegate> delegate_;

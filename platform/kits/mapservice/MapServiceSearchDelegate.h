@@ -1,31 +1,36 @@
 #pragma once
-// What the search client tells its delegate, on the main thread, each answer with the
-// request it answers. Every operation is optional (std::nullopt: not implemented here).
+// What the search client tells about each request, on the main queue; every request gets
+// exactly one call, with the request it answers. The client holds its delegate weakly. Every
+// operation is optional (std::nullopt: not implemented here).
 #include <memory>
 #include <optional>
 
 #include "platform/foundation/NSError.h"
+#include "platform/kits/mapservice/MapServiceSearchTypes.h"
 #include "platform/runtime/Done.h"
-
-class MapServiceSearchRequest;
-class MapServiceGeocodeSearchRequest;
-class MapServiceReGeocodeSearchRequest;
-struct MapServiceGeocodeSearchResponse;
-struct MapServiceReGeocodeSearchResponse;
 
 class MapServiceSearchDelegate {
  public:
   virtual ~MapServiceSearchDelegate() = default;
   virtual std::optional<Done> onGeocodeSearchDone(const std::shared_ptr<MapServiceGeocodeSearchRequest>&,
                                                   const MapServiceGeocodeSearchResponse&) {
-    return {};
+    return std::nullopt;
   }
   virtual std::optional<Done> onReGeocodeSearchDone(const std::shared_ptr<MapServiceReGeocodeSearchRequest>&,
                                                     const MapServiceReGeocodeSearchResponse&) {
-    return {};
+    return std::nullopt;
   }
-  // The request failed: the kit's error code and localised description.
-  virtual std::optional<Done> searchRequestDidFail(const std::shared_ptr<MapServiceSearchRequest>&, const NSError&) {
-    return {};
+  // Around and keyword searches both answer here.
+  virtual std::optional<Done> onPOISearchDone(const std::shared_ptr<MapServicePOISearchBaseRequest>&,
+                                              const MapServicePOISearchResponse&) {
+    return std::nullopt;
+  }
+  virtual std::optional<Done> onInputTipsSearchDone(const std::shared_ptr<MapServiceInputTipsSearchRequest>&,
+                                                    const MapServiceInputTipsSearchResponse&) {
+    return std::nullopt;
+  }
+  // The request failed: the service's code (MapServiceSearch's domain) and its description.
+  virtual std::optional<Done> didFailWithError(const std::shared_ptr<MapServiceSearchRequest>&, const NSError&) {
+    return std::nullopt;
   }
 };

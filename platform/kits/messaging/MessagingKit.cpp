@@ -30,7 +30,7 @@ bool deliver(const std::optional<MessagingAppMessage>& message, MessagingKitDele
     delegate.onReq(MessagingKitMessages::launchRequest(*message));
     return true;
   }
-  if (auto response = MessagingKitMessages::authResponse(*message)) {
+  if (auto response = MessagingKitMessages::response(*message)) {
     delegate.onResp(*response);
     return true;
   }
@@ -53,9 +53,9 @@ std::string MessagingKit::getInstallUrl() { return MessagingApp::current().insta
 
 void MessagingKit::sendReq(const MessagingBaseReq& req, std::function<void(bool)> completion) {
   const Registration& r = registration();
-  auto* auth = dynamic_cast<const MessagingAuthReq*>(&req);
-  if (r.appId.empty() || !auth || !isAppSupportApi()) return complete(completion, false);
-  complete(completion, MessagingApp::current().receive(MessagingKitMessages::authRequest(*auth, r.appId, r.universalLink)));
+  auto request = MessagingKitMessages::request(req, r.appId, r.universalLink);
+  if (r.appId.empty() || !request || !isAppSupportApi()) return complete(completion, false);
+  complete(completion, MessagingApp::current().receive(std::move(*request)));
 }
 
 void MessagingKit::sendAuthReq(const MessagingAuthReq& req, const std::shared_ptr<UIViewController>& viewController,

@@ -20,6 +20,10 @@ class Recorder : public MessagingKitDelegate {
     if (auto* launch = dynamic_cast<const MessagingLaunchFromAppReq*>(&req)) seen.push_back("launch " + launch->messageExt);
   }
   void onResp(const MessagingBaseResp& resp) override {
+    if (auto* pay = dynamic_cast<const MessagingPayResp*>(&resp))
+      return seen.push_back("pay " + std::to_string(resp.errCode) + " " + pay->returnKey);
+    if (auto* launch = dynamic_cast<const MessagingLaunchMiniProgramResp*>(&resp))
+      return seen.push_back("miniProgram " + std::to_string(resp.errCode) + " " + launch->extMsg);
     auto* auth = dynamic_cast<const MessagingAuthResp*>(&resp);
     seen.push_back("auth " + std::to_string(resp.errCode) + " " + (auth ? auth->code + " " + auth->state : "?"));
   }
@@ -82,6 +86,34 @@ TEST_F(MessagingKitTest, AnAuthorisationTravelsToTheAppAndBack) {
   EXPECT_EQ(recorder->seen.back(), "launch from chat");
 }
 
+TEST_F(MessagingKitTest, PaymentsAndMiniProgramLaunchesTravelWithEveryField) {
+  ASSERT_TRUE(MessagingKit::registerApp("wxA1", kLink));
+  MessagingPayReq pay;
+  pay.appId = "WXA1";
+  pay.partnerId = "P";
+  pay.prepayId = "PP";
+  pay.package = "Sign=WXPay";
+  pay.nonceStr = "N";
+  pay.timeStamp = 4294967295u;
+  pay.sign = "S";
+  MessagingApp::current().setAnswer("pay", {{"returnKey", "K1"}});
+  EXPECT_TRUE(send(pay));
+  MessagingLaunchMiniProgramReq launch;
+  launch.userName = "gh_1";
+  launch.path = "pages/a?x=1";
+  launch.miniProgramType = 2;
+  MessagingApp::current().setAnswer("miniProgram", {{"errCode", -2}, {"extMsg", "back"}});
+  EXPECT_TRUE(send(launch));
+  runUntilIdle();
+  EXPECT_EQ(recorder->seen, (std::vector<std::string>{"pay 0 K1", "miniProgram -2 back"}));
+  ASSERT_EQ(MessagingApp::current().requests().size(), 2u);
+  EXPECT_EQ(MessagingApp::current().requests()[0].toJSON().dump(),
+            R"({"appId":"wxA1","kind":"pay","nonceStr":"N","package":"Sign=WXPay","partnerId":"P",)"
+            R"("payAppId":"WXA1","prepayId":"PP","sign":"S","timeStamp":"4294967295"})");
+  EXPECT_EQ(MessagingApp::current().requests()[1].toJSON().dump(),
+            R"({"appId":"wxA1","kind":"miniProgram","miniProgramType":"2","path":"pages/a?x=1","userName":"gh_1"})");
+}
+
 TEST_F(MessagingKitTest, WithoutTheAppNothingIsSent) {
   ASSERT_TRUE(MessagingKit::registerApp("wxA1", kLink));
   for (auto [installed, api] : {std::pair{false, true}, std::pair{true, false}}) {
@@ -96,7 +128,7 @@ TEST_F(MessagingKitTest, WithoutTheAppNothingIsSent) {
 
 TEST_F(MessagingKitTest, OnlyTheRegisteredSchemeAndLinkAreTaken) {
   ASSERT_TRUE(MessagingKit::registerApp("wxA1", kLink));
-  const std::string forged[] = {"other://auth?code=X&errCode=0", "wxA1x://auth?code=X", "wxA1://pay?code=X",
+  const std::string forged[] = {"other://auth?code=X&errCode=0", "wxA1x://auth?code=X", "wxA1://unknown?code=X",
                                 "wxA1://auth?code=X&errCode=zero"};
   for (const auto& url : forged) EXPECT_FALSE(MessagingKit::handleOpenURL(url, *recorder)) << url;
   const std::string forgedLinks[] = {"https://evil.example/app/wxA1/auth?code=X", "https://vexo.dev/app/other/auth?code=X"};

@@ -2,14 +2,9 @@
 
 #include <cstring>
 
-#include <vips/vips.h>
+#include "platform/graphics/LazyImage.h"
 
 namespace {
-bool startVips() {
-  static const bool started = VIPS_INIT("vexo") == 0;
-  return started;
-}
-
 bool bytesAt(const std::vector<uint8_t>& data, size_t offset, const char* text) {
   size_t n = std::strlen(text);
   return data.size() >= offset + n && std::memcmp(data.data() + offset, text, n) == 0;
@@ -17,22 +12,14 @@ bool bytesAt(const std::vector<uint8_t>& data, size_t offset, const char* text) 
 }  // namespace
 
 std::optional<ImageInfo> ImageInfo::imageWithData(const std::vector<uint8_t>& data) {
-  if (data.empty() || !startVips()) return std::nullopt;
-  VipsImage* image = vips_image_new_from_buffer(data.data(), data.size(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
-  if (!image) {
-    vips_error_clear();
-    return std::nullopt;
-  }
+  const auto header = LazyImage::readHeader(data);
+  if (!header) return std::nullopt;
   ImageInfo info;
-  int orientation = 1;
-  if (vips_image_get_typeof(image, VIPS_META_ORIENTATION) && vips_image_get_int(image, VIPS_META_ORIENTATION, &orientation) == 0 &&
-      orientation >= 1 && orientation <= 8)
-    info.exifOrientation = orientation;
+  info.exifOrientation = header->orientation;
   const bool turned = info.exifOrientation >= 5;
-  info.width = turned ? vips_image_get_height(image) : vips_image_get_width(image);
-  info.height = turned ? vips_image_get_width(image) : vips_image_get_height(image);
+  info.width = static_cast<double>(turned ? header->height : header->width);
+  info.height = static_cast<double>(turned ? header->width : header->height);
   info.format = imageFormatOf(data);
-  g_object_unref(image);
   return info;
 }
 

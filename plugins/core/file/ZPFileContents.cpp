@@ -276,7 +276,7 @@ void ZPFile::getMeidaFileInfoWithPath(
     NSError error;
     if (asset->statusOfValueForKey("duration", &error) != AVKeyValueStatus::Loaded) return complete(nullptr, error);
     nlohmann::json info = nlohmann::json::object();
-    info["duration"] = std::ceil(asset->duration());
+    info["duration"] = std::ceil(CMTimeGetSeconds(asset->duration()));
     if (asset->statusOfValueForKey("availableMetadataFormats") == AVKeyValueStatus::Loaded) {
       for (const auto& format : asset->availableMetadataFormats()) {
         nlohmann::json items = nlohmann::json::object();

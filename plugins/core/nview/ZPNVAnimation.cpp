@@ -1,5 +1,6 @@
 #include "plugins/core/nview/ZPNVAnimation.h"
 
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIView.h"
 
@@ -25,6 +26,7 @@ std::shared_ptr<ZPNVAnimation> ZPNVAnimation::beginAnimationView(std::shared_ptr
 }
 
 void ZPNVAnimation::start() {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!bottomView_ || !options_ || cleared_) return;
   auto top = topView_;
   auto bottom = bottomView_;
@@ -77,6 +79,7 @@ void ZPNVAnimation::start() {
 }
 
 void ZPNVAnimation::finish(int64_t type) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (cleared_) return;
   if (type == ZPNVAnimationOptions::PopIn) {
     topView_->setFrame(finallyTPRect_);

@@ -4,6 +4,7 @@
 
 #include "platform/device/Accelerometer.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/runtime/ClassTable.h"
 
 namespace {
@@ -38,6 +39,7 @@ void ZPAccelerometer::stop(const ZPMethod&) {
 }
 
 void ZPAccelerometer::accelerometer(const AccelerometerSample& didAccelerate) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!isRunning_) return;
   x_ = didAccelerate.x;
   y_ = didAccelerate.y;

@@ -2,6 +2,7 @@
 
 #include "platform/core/engine/QLRCoreAppFrame.h"
 #include "platform/device/ProximitySensor.h"
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/runtime/ClassTable.h"
 
@@ -60,6 +61,7 @@ void ZPProximity::__stop() {
 }
 
 void ZPProximity::proximityChanged(const NSNotification&) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!callBackID_) return;
   auto result = QLRPluginResult::resultWithStatus(QLRPluginResultStatusOK, proximityValue());
   result.setKeepCallback(true);

@@ -3,6 +3,7 @@
 #include "platform/core/base/JLDeviceOSInfo.h"
 #include "platform/core/base/VNLocalizable.h"
 #include "platform/device/Device.h"
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIScreen.h"
@@ -44,6 +45,7 @@ std::shared_ptr<UIPickerView> VNZPPickerView::picker() {
 }
 
 void VNZPPickerView::showWithData(const json& data) {
+  VEXO_DCHECK_MAIN_THREAD();
   configPickerData(data);
   _show();
 }
@@ -51,6 +53,7 @@ void VNZPPickerView::showWithData(const json& data) {
 void VNZPPickerView::updateData(const json& data) { configPickerData(data); }
 
 void VNZPPickerView::configPickerData(const json& data) {
+  VEXO_DCHECK_MAIN_THREAD();
   const auto& range = data.is_object() && data.contains("range") ? data["range"] : json();
   if (range.is_array()) {
     dataRange_ = range;

@@ -1,4 +1,5 @@
 #include "plugins/core/ui/ZPNativeUI.h"
+#include "platform/foundation/MainThreadCheck.h"
 #include "plugins/core/ui/ZPNativeUIParams.h"
 #include "plugins/core/ui/VNZPPickerView.h"
 
@@ -130,6 +131,7 @@ void ZPNativeUI::confirm(const ZPMethod& command) {
 }
 
 void ZPNativeUI::alertViewControllerClickedButtonAtIndex(H5CoreAlertViewController& controller, int64_t index) {
+  VEXO_DCHECK_MAIN_THREAD();
   alertViewDidDismissWithButtonIndex(controller, index);
 }
 
@@ -354,6 +356,7 @@ void ZPNativeUI::legacyActionSheet(const std::optional<std::string>& title, cons
 }
 
 void ZPNativeUI::clickedButtonAtIndex(UIActionSheet& actionSheet, int64_t buttonIndex) {
+  VEXO_DCHECK_MAIN_THREAD();
   actionSheet.setDelegate(nullptr);
   auto it = m_pPopTrace.find(ZPPopTraceInfo::getObjectKey(&actionSheet));
   if (it == m_pPopTrace.end()) return;
@@ -389,6 +392,7 @@ void ZPNativeUI::legacyPrompt(const ZPMethod& command) {
 }
 
 void ZPNativeUI::didDismissWithButtonIndex(UIAlertView& alertView, int64_t buttonIndex) {
+  VEXO_DCHECK_MAIN_THREAD();
   alertView.setDelegate(nullptr);
   auto it = m_pPopTrace.find(ZPPopTraceInfo::getObjectKey(&alertView));
   if (it == m_pPopTrace.end()) return;

@@ -3,6 +3,7 @@
 #include "platform/core/base/QLRStringConstants.h"
 #include "platform/core/widgets/QLRUIDateTimePickerViewController.h"
 #include "platform/core/base/VNJLDate.h"
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
 #include "plugins/core/ui/VNZPPickerView.h"
@@ -96,6 +97,7 @@ void ZPNativeUI::pickTime(const ZPMethod& command) {
 }
 
 void ZPNativeUI::didSelectDate(const VNJLDate& date) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!m_pDatePickDic || m_pDatePickDic->empty()) return;
   const std::string cb = m_pDatePickDic->begin()->second;
   m_pDatePickDic.reset();

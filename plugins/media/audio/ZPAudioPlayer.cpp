@@ -258,7 +258,7 @@ void ZPAudio::observeValueForKeyPath(const std::string& keyPath, const std::shar
     }
   } else if (keyPath == "loadedTimeRanges") {
     const auto& ranges = item->loadedTimeRanges();
-    if (!ranges.empty()) ctx.buffered = ranges.front().start + ranges.front().duration;
+    if (!ranges.empty()) ctx.buffered = CMTimeGetSeconds(CMTimeRangeGetEnd(ranges.front()));
     if (isReadyToPlay && ctx.isCacheFinish() && !ctx.ready) {
       ctx.ready = true;
       startWanted();

@@ -1,6 +1,7 @@
 #include "plugins/media/audio/ZPPlayerContext.h"
 
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/MainThreadCheck.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/media/AVPlayer.h"
 #include "platform/media/MPNowPlayingInfoCenter.h"
@@ -33,6 +34,7 @@ std::map<std::string, std::string>& ZPPlayerContext::m_listenerList() {
 }
 
 void ZPPlayerContext::play() {
+  VEXO_DCHECK_MAIN_THREAD();
   if (!player) return;
   player->play();
   if (startTime > 0) {
@@ -53,6 +55,7 @@ bool ZPPlayerContext::isCacheFinish() const {
 }
 
 void ZPPlayerContext::setPlaybackRate(double rate) {
+  VEXO_DCHECK_MAIN_THREAD();
   if (rate == playbackRate) return;
   playbackRate = rate;
   if (player && player->rate() > 0) {
@@ -168,6 +171,7 @@ void ZPPlayerContext::clearPlayingCenterInfo() {
 void ZPPlayerContext::removeRemoteCommandTargets() { MPRemoteCommandCenter::sharedCommandCenter().removeTarget(this); }
 
 MPRemoteCommandHandlerStatus ZPPlayerContext::remoteCommandPlay(const MPRemoteCommandEvent&) {
+  VEXO_DCHECK_MAIN_THREAD();
   isNeedPlay = true;
   play();
   playing = true;
@@ -177,6 +181,7 @@ MPRemoteCommandHandlerStatus ZPPlayerContext::remoteCommandPlay(const MPRemoteCo
 }
 
 MPRemoteCommandHandlerStatus ZPPlayerContext::remoteCommandPause(const MPRemoteCommandEvent&) {
+  VEXO_DCHECK_MAIN_THREAD();
   isNeedPlay = false;
   playing = false;
   if (player) player->pause();

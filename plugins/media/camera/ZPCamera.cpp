@@ -25,7 +25,9 @@
 #include "platform/ui/UIPopoverController.h"
 #include "plugins/media/camera/ZPCameraPhoto.h"
 #include "plugins/media/camera/ZPImagePickerController.h"
+#include "plugins/media/picker/VNQMImageManager.h"
 #include "plugins/media/shared/ZPCameraOption.h"
+#include "plugins/media/shared/ZPGalleryOption.h"
 
 namespace fs = std::filesystem;
 
@@ -211,6 +213,21 @@ CGRect ZPCamera::defaultPopoverRect() const {
 
 // ---- what the picker delivers ----
 
+// Every capture outside the popover path, crop mode or not: the editor and the picker read
+// the crop fields from the image manager's option.
+void ZPCamera::handOptionToPicker() {
+  auto option = std::make_shared<ZPGalleryOption>();
+  if (mOptions) {
+    option->crop = mOptions->crop;
+    option->cropWidth = mOptions->cropWidth;
+    option->cropHeight = mOptions->cropHeight;
+    option->resize = mOptions->resize;
+    option->quality = mOptions->quality;
+    option->saveToAlbum = mOptions->saveToAlbum;
+  }
+  VNQMImageManager::manager()->setOption(std::move(option));
+}
+
 std::optional<Done> ZPCamera::imagePickerController(UIImagePickerController& picker,
                                                     const UIImagePickerMediaInfo& info) {
   auto self = selfAs<ZPCamera>();
@@ -223,6 +240,7 @@ std::optional<Done> ZPCamera::imagePickerController(UIImagePickerController& pic
     popover->setDelegate({});
     zp->setPopoverController(nullptr);
   } else {
+    handOptionToPicker();
     dismissPicker(*zp, true);
   }
   auto options = mOptions ? mOptions : std::make_shared<ZPCameraOption>();

@@ -63,6 +63,7 @@ class ZPCamera : public ZPPlugin, public UIImagePickerControllerDelegate, public
   void openCamera(const ZPMethod& command, int64_t captureMode);
   void present(const std::shared_ptr<ZPImagePickerController>& picker, const ZPCameraOption& options);
   CGRect defaultPopoverRect() const;
+  void handOptionToPicker();
   void processPhoto(std::shared_ptr<UIImage> image, std::shared_ptr<ZPCameraOption> options,
                     std::shared_ptr<ZPImagePickerController> picker);
   void processVideo(std::optional<std::string> mediaURL, std::shared_ptr<ZPCameraOption> options,

@@ -21,6 +21,8 @@
 #include "platform/ui/UIWindow.h"
 #include "plugins/media/camera/CameraFixture.h"
 #include "plugins/media/camera/ZPImagePickerController.h"
+#include "plugins/media/picker/VNQMImageManager.h"
+#include "plugins/media/shared/ZPGalleryOption.h"
 #include "plugins/media/shared/ZPCameraOption.h"
 
 using json = nlohmann::json;
@@ -75,6 +77,28 @@ TEST_F(ZPCameraTest, APhotoWithoutOptionsIsAJPEGInThePrivateDocumentsAt1280) {
   EXPECT_FALSE(plugin()->hasPendingOperation());
   EXPECT_FALSE(plugin()->pickerController());
   EXPECT_EQ(app()->appWindow().TEST_recoveries(), 1);
+}
+
+TEST_F(ZPCameraTest, EveryCaptureHandsItsCropFieldsToThePicker) {
+  auto manager = VNQMImageManager::manager();
+  manager->setOption(nullptr);
+  call("captureImage", json{"c1", {{"crop", {{"width", 300}, {"height", 200}, {"quality", 80}, {"resize", false},
+                                             {"saveToAlbum", true}}}}});
+  userTakesPhoto(picture("p.jpg", 40, 30));
+  auto option = manager->option();
+  ASSERT_TRUE(option);
+  EXPECT_TRUE(option->crop);
+  EXPECT_EQ(option->cropWidth, 300);
+  EXPECT_EQ(option->cropHeight, 200);
+  EXPECT_EQ(option->quality, 80);
+  EXPECT_FALSE(option->resize);
+  EXPECT_TRUE(option->saveToAlbum);
+  EXPECT_EQ(option->filters, ZPGalleryOption().filters);  // a new gallery option, not the camera's
+  call("captureImage", json::array({"c2"}));
+  userTakesPhoto(picture("q.jpg", 40, 30));
+  ASSERT_NE(manager->option(), option);
+  EXPECT_FALSE(manager->option()->crop);
+  manager->setOption(nullptr);
 }
 
 TEST_F(ZPCameraTest, PhotosAreSizedByResolutionAnd1080Rule) {

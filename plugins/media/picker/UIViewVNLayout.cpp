@@ -2,5 +2,34 @@
 
 #include "platform/ui/UIView.h"
 
+namespace {
+template <class Change>
+void changeFrame(UIView& view, Change change) {
+  CGRect frame = view.frame();
+  change(frame);
+  view.setFrame(frame);
+}
+}  // namespace
+
+double vnqm_left(const UIView& view) { return view.frame().origin.x; }
+void setVnqm_left(UIView& view, double x) { changeFrame(view, [x](CGRect& f) { f.origin.x = x; }); }
+double vnqm_top(const UIView& view) { return view.frame().origin.y; }
+void setVnqm_top(UIView& view, double y) { changeFrame(view, [y](CGRect& f) { f.origin.y = y; }); }
+double vnqm_right(const UIView& view) { return view.frame().origin.x + view.frame().size.width; }
+void setVnqm_right(UIView& view, double right) { changeFrame(view, [right](CGRect& f) { f.origin.x = right - f.size.width; }); }
+double vnqm_bottom(const UIView& view) { return view.frame().origin.y + view.frame().size.height; }
+void setVnqm_bottom(UIView& view, double bottom) {
+  changeFrame(view, [bottom](CGRect& f) { f.origin.y = bottom - f.size.height; });
+}
 double vnqm_width(const UIView& view) { return view.frame().size.width; }
+void setVnqm_width(UIView& view, double width) { changeFrame(view, [width](CGRect& f) { f.size.width = width; }); }
 double vnqm_height(const UIView& view) { return view.frame().size.height; }
+void setVnqm_height(UIView& view, double height) { changeFrame(view, [height](CGRect& f) { f.size.height = height; }); }
+double vnqm_centerX(const UIView& view) { return view.center().x; }
+void setVnqm_centerX(UIView& view, double x) { view.setCenter(CGPointMake(x, view.center().y)); }
+double vnqm_centerY(const UIView& view) { return view.center().y; }
+void setVnqm_centerY(UIView& view, double y) { view.setCenter(CGPointMake(view.center().x, y)); }
+CGPoint vnqm_origin(const UIView& view) { return view.frame().origin; }
+void setVnqm_origin(UIView& view, CGPoint origin) { changeFrame(view, [origin](CGRect& f) { f.origin = origin; }); }
+CGSize vnqm_size(const UIView& view) { return view.frame().size; }
+void setVnqm_size(UIView& view, CGSize size) { changeFrame(view, [size](CGRect& f) { f.size = size; }); }

@@ -1,0 +1,39 @@
+#include "platform/graphics/CGImageThumbnail.h"
+
+#include <algorithm>
+
+#include "platform/foundation/ResourceLimits.h"
+#include "platform/graphics/VipsSupport.h"
+
+std::optional<CGImageThumbnail> CGImageCreateThumbnailAtPath(const std::string& path, int maxWidth, int maxHeight) {
+  initVips();
+  VipsRef header;
+  header.image = vips_image_new_from_file(path.c_str(), nullptr);  // the header only
+  if (!header.image) {
+    vips_error_clear();
+    return std::nullopt;
+  }
+  // Known from the header alone, before any pixel is read.
+  if (int64_t(header.image->Xsize) * header.image->Ysize > ResourceLimits::current().picturePixels) return std::nullopt;
+  CGImageThumbnail out;
+  int orientation = 1;
+  if (vips_image_get_typeof(header.image, VIPS_META_ORIENTATION) &&
+      vips_image_get_int(header.image, VIPS_META_ORIENTATION, &orientation) == 0 && orientation >= 1 && orientation <= 8)
+    out.exifOrientation = orientation;
+  VipsRef small, rgba;
+  if (vips_thumbnail(path.c_str(), small.out(), std::max(1, maxWidth), "height", std::max(1, maxHeight), "size",
+                     VIPS_SIZE_DOWN, "no_rotate", TRUE, nullptr) != 0) {
+    vips_error_clear();
+    return std::nullopt;
+  }
+  std::vector<uint8_t> pixels;
+  if (!vipsToRGBA(small.image, rgba) || !vipsPixels(rgba.image, pixels)) {
+    vips_error_clear();
+    return std::nullopt;
+  }
+  const bool alpha = vips_image_hasalpha(small.image);
+  out.image = CGImage::withPixels(rgba.image->Xsize, rgba.image->Ysize, std::move(pixels),
+                                  alpha ? CGImageAlphaInfo::Last : CGImageAlphaInfo::NoneSkipLast);
+  if (!out.image) return std::nullopt;
+  return out;
+}

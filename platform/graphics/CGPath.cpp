@@ -1,0 +1,69 @@
+#include "platform/graphics/CGPath.h"
+
+namespace {
+CGPathElement element(CGPathElement::Type type, std::initializer_list<CGPoint> points) {
+  CGPathElement e;
+  e.type = type;
+  int i = 0;
+  for (const auto& p : points) e.points[i++] = p;
+  return e;
+}
+
+double lerp(double a, double b, double t) { return a + (b - a) * t; }
+CGPoint lerp(CGPoint a, CGPoint b, double t) { return CGPointMake(lerp(a.x, b.x, t), lerp(a.y, b.y, t)); }
+CGRect lerp(const CGRect& a, const CGRect& b, double t) {
+  return CGRectMake(lerp(a.origin.x, b.origin.x, t), lerp(a.origin.y, b.origin.y, t),
+                    lerp(a.size.width, b.size.width, t), lerp(a.size.height, b.size.height, t));
+}
+}  // namespace
+
+void CGPathMoveToPoint(CGPath& path, double x, double y) {
+  path.elements.push_back(element(CGPathElement::Type::MoveTo, {CGPointMake(x, y)}));
+}
+
+void CGPathAddLineToPoint(CGPath& path, double x, double y) {
+  path.elements.push_back(element(CGPathElement::Type::LineTo, {CGPointMake(x, y)}));
+}
+
+void CGPathAddCurveToPoint(CGPath& path, double cp1x, double cp1y, double cp2x, double cp2y, double x, double y) {
+  path.elements.push_back(
+      element(CGPathElement::Type::CurveTo, {CGPointMake(cp1x, cp1y), CGPointMake(cp2x, cp2y), CGPointMake(x, y)}));
+}
+
+void CGPathAddArc(CGPath& path, double x, double y, double radius, double startAngle, double endAngle, bool clockwise) {
+  auto e = element(CGPathElement::Type::Arc, {CGPointMake(x, y)});
+  e.radius = radius < 0 ? 0 : radius;
+  e.startAngle = startAngle;
+  e.endAngle = endAngle;
+  e.clockwise = clockwise;
+  path.elements.push_back(e);
+}
+
+void CGPathAddRect(CGPath& path, const CGRect& rect) { path.subpaths.push_back({rect, 0}); }
+
+void CGPathAddLines(CGPath& path, const std::vector<CGPoint>& points) {
+  for (size_t i = 0; i < points.size(); ++i)
+    i == 0 ? CGPathMoveToPoint(path, points[i].x, points[i].y) : CGPathAddLineToPoint(path, points[i].x, points[i].y);
+}
+
+void CGPathCloseSubpath(CGPath& path) { path.elements.push_back(element(CGPathElement::Type::Close, {})); }
+
+bool CGPathIsEmpty(const CGPath& path) { return path.subpaths.empty() && path.elements.empty(); }
+
+CGPath CGPathInterpolate(const CGPath& from, const CGPath& to, double t) {
+  if (from.subpaths.size() != to.subpaths.size() || from.elements.size() != to.elements.size()) return to;
+  for (size_t i = 0; i < from.elements.size(); ++i)
+    if (from.elements[i].type != to.elements[i].type) return to;
+  CGPath out = to;
+  for (size_t i = 0; i < out.subpaths.size(); ++i) {
+    out.subpaths[i].rect = lerp(from.subpaths[i].rect, to.subpaths[i].rect, t);
+    out.subpaths[i].cornerRadius = lerp(from.subpaths[i].cornerRadius, to.subpaths[i].cornerRadius, t);
+  }
+  for (size_t i = 0; i < out.elements.size(); ++i) {
+    auto& e = out.elements[i];
+    const auto& a = from.elements[i];
+    for (int k = 0; k < 3; ++k) e.points[k] = lerp(a.points[k], to.elements[i].points[k], t);
+    e.radius = lerp(a.radius, e.radius, t);
+  }
+  return out;
+}

@@ -1,0 +1,165 @@
+#include "platform/graphics/CIImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/CVPixelBuffer.h"
+
+namespace {
+
+CGRect bitmapRect(const CGImage& bitmap) { return CGRectMake(0, 0, bitmap.width(), bitmap.height()); }
+
+bool isTranslation(const CGAffineTransform& t) { return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1; }
+
+// Bilinear sample of premultiplied colour at (u, v), in pixel units from the top-left
+// pixel's centre; edge pixels are held, so an aligned bitmap samples exactly.
+void sample(const CGImage& bitmap, double u, double v, uint8_t* out) {
+  const int w = bitmap.width(), h = bitmap.height();
+  u = std::clamp(u, 0.0, double(w - 1));
+  v = std::clamp(v, 0.0, double(h - 1));
+  const int x0 = int(std::floor(u)), y0 = int(std::floor(v));
+  const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+  const double fx = u - x0, fy = v - y0;
+  const uint8_t* px = bitmap.pixels().data();
+  double acc[4] = {0, 0, 0, 0};
+  const int xs[2] = {x0, x1}, ys[2] = {y0, y1};
+  const double wx[2] = {1 - fx, fx}, wy[2] = {1 - fy, fy};
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 2; ++i) {
+      const double weight = wx[i] * wy[j];
+      if (weight == 0) continue;
+      const uint8_t* p = px + (size_t(ys[j]) * w + xs[i]) * 4;
+      const double a = p[3] / 255.0;
+      acc[0] += weight * p[0] * a, acc[1] += weight * p[1] * a, acc[2] += weight * p[2] * a;
+      acc[3] += weight * a;
+    }
+  if (acc[3] <= 0) {
+    out[0] = out[1] = out[2] = out[3] = 0;
+    return;
+  }
+  for (int c = 0; c < 3; ++c) out[c] = uint8_t(std::clamp(std::lround(acc[c] / acc[3]), 0L, 255L));
+  out[3] = uint8_t(std::clamp(std::lround(acc[3] * 255), 0L, 255L));
+}
+
+}  // namespace
+
+std::shared_ptr<CIImage> CIImage::imageWithCGImage(std::shared_ptr<const CGImage> image) {
+  if (!image) return nullptr;
+  return std::make_shared<CIImage>(std::move(image), CGAffineTransformIdentity, std::nullopt);
+}
+
+std::shared_ptr<CIImage> CIImage::imageWithCVPixelBuffer(const CVPixelBuffer& buffer) {
+  return imageWithCGImage(CVPixelBufferCreateImage(buffer));
+}
+
+std::shared_ptr<CIImage> CIImage::imageWithBitmap(std::shared_ptr<const CGImage> bitmap,
+                                                  const CGAffineTransform& transform, std::optional<CGRect> clip) {
+  if (!bitmap) return nullptr;
+  return std::make_shared<CIImage>(std::move(bitmap), transform, clip);
+}
+
+CGRect CIImage::extent() const {
+  const CGRect placed = CGRectApplyAffineTransform(bitmapRect(*bitmap_), transform_);
+  return clip_ ? CGRectIntersection(placed, *clip_) : placed;
+}
+
+std::shared_ptr<CIImage> CIImage::imageByApplyingTransform(const CGAffineTransform& t) const {
+  std::optional<CGRect> clip;
+  if (clip_) clip = CGRectApplyAffineTransform(*clip_, t);
+  return std::make_shared<CIImage>(bitmap_, CGAffineTransformConcat(transform_, t), clip);
+}
+
+CGAffineTransform CIImage::imageTransformForOrientation(int exif) const {
+  const CGRect e = extent();
+  const double w = e.size.width, h = e.size.height;
+  // Each maps the stored picture on [0, w] x [0, h] (y up) to its upright form at the origin.
+  CGAffineTransform m = CGAffineTransformIdentity;
+  switch (exif) {
+    case 2: m = {-1, 0, 0, 1, w, 0}; break;
+    case 3: m = {-1, 0, 0, -1, w, h}; break;
+    case 4: m = {1, 0, 0, -1, 0, h}; break;
+    case 5: m = {0, -1, -1, 0, h, w}; break;
+    case 6: m = {0, -1, 1, 0, 0, w}; break;
+    case 7: m = {0, 1, 1, 0, 0, 0}; break;
+    case 8: m = {0, 1, -1, 0, h, 0}; break;
+    default: return CGAffineTransformIdentity;
+  }
+  const auto toOrigin = CGAffineTransformMakeTranslation(-e.origin.x, -e.origin.y);
+  const auto back = CGAffineTransformMakeTranslation(e.origin.x, e.origin.y);
+  return CGAffineTransformConcat(CGAffineTransformConcat(toOrigin, m), back);
+}
+
+std::shared_ptr<CIImage> CIImage::imageByApplyingOrientation(int exif) const {
+  return imageByApplyingTransform(imageTransformForOrientation(exif));
+}
+
+std::shared_ptr<CIImage> CIImage::imageByCroppingToRect(const CGRect& rect) const {
+  return std::make_shared<CIImage>(bitmap_, transform_, clip_ ? CGRectIntersection(*clip_, rect) : rect);
+}
+
+std::shared_ptr<CIImage> CIImage::imageByCompositingOverImage(const CIImage& destination) const {
+  const CGRect a = extent(), b = destination.extent();
+  const bool aEmpty = CGRectIsEmpty(a), bEmpty = CGRectIsEmpty(b);
+  if (aEmpty && bEmpty) return std::make_shared<CIImage>(*this);
+  const CGRect rect = CGRectIntegral(aEmpty ? b : bEmpty ? a : CGRectUnion(a, b));
+  auto top = render(rect), bottom = destination.render(rect);
+  if (!top || !bottom) return nullptr;
+  std::vector<uint8_t> out(top->pixels().size());
+  const uint8_t *s = top->pixels().data(), *d = bottom->pixels().data();
+  for (size_t i = 0; i < out.size(); i += 4) {
+    const double sa = s[i + 3] / 255.0, da = d[i + 3] / 255.0;
+    const double oa = sa + da * (1 - sa);
+    if (oa <= 0) continue;
+    for (int c = 0; c < 3; ++c)
+      out[i + c] = uint8_t(std::clamp(std::lround((s[i + c] * sa + d[i + c] * da * (1 - sa)) / oa), 0L, 255L));
+    out[i + 3] = uint8_t(std::lround(oa * 255));
+  }
+  return imageWithBitmap(CGImage::withPixels(top->width(), top->height(), std::move(out)),
+                         CGAffineTransformMakeTranslation(rect.origin.x, rect.origin.y));
+}
+
+std::shared_ptr<CGImage> CIImage::render(const CGRect& rect) const {
+  return render(rect, int(std::lround(rect.size.width)), int(std::lround(rect.size.height)));
+}
+
+std::shared_ptr<CGImage> CIImage::render(const CGRect& r, int width, int height) const {
+  if (CGRectIsNull(r) || width <= 0 || height <= 0 || int64_t(width) * height > CGImage::kMaxPixels) return nullptr;
+  const CGRect rect = CGRectStandardize(r);
+  const CGRect visible = extent();
+  const CGImage& bm = *bitmap_;
+  std::vector<uint8_t> out(size_t(width) * height * 4, 0);
+  const double sx = rect.size.width / width, sy = rect.size.height / height;
+  const auto inverse = CGAffineTransformInvert(transform_);
+  // An unscaled bitmap moved by whole pixels copies its rows.
+  if (isTranslation(transform_) && sx == 1 && sy == 1) {
+    const double ox = rect.origin.x - transform_.tx, oy = rect.origin.y - transform_.ty;
+    if (ox == std::floor(ox) && oy == std::floor(oy)) {
+      const int left = int(ox), bottomRow = int(oy);
+      for (int j = 0; j < height; ++j) {
+        const int row = bm.height() - 1 - (bottomRow + height - 1 - j);  // bitmap row, top down
+        if (row < 0 || row >= bm.height()) continue;
+        const double yc = rect.origin.y + height - j - 0.5;
+        for (int i = 0; i < width; ++i) {
+          const int col = left + i;
+          if (col < 0 || col >= bm.width()) continue;
+          if (clip_ && !CGRectContainsPoint(visible, {rect.origin.x + i + 0.5, yc})) continue;
+          std::memcpy(&out[(size_t(j) * width + i) * 4], &bm.pixels()[(size_t(row) * bm.width() + col) * 4], 4);
+        }
+      }
+      return CGImage::withPixels(width, height, std::move(out));
+    }
+  }
+  for (int j = 0; j < height; ++j) {
+    const double y = rect.origin.y + rect.size.height - (j + 0.5) * sy;
+    for (int i = 0; i < width; ++i) {
+      const CGPoint p{rect.origin.x + (i + 0.5) * sx, y};
+      if (!CGRectContainsPoint(visible, p)) continue;
+      const CGPoint q = CGPointApplyAffineTransform(p, inverse);
+      if (q.x < 0 || q.y < 0 || q.x > bm.width() || q.y > bm.height()) continue;
+      sample(bm, q.x - 0.5, (bm.height() - q.y) - 0.5, &out[(size_t(j) * width + i) * 4]);
+    }
+  }
+  return CGImage::withPixels(width, height, std::move(out));
+}

@@ -1,0 +1,58 @@
+#include "platform/graphics/CVPixelBuffer.h"
+
+#include "platform/graphics/CGImage.h"
+
+namespace {
+// BGRA and RGBA differ only in where red and blue are: one swap serves both ways.
+void swapRedAndBlue(const uint8_t* from, uint8_t* to) {
+  to[0] = from[2], to[1] = from[1], to[2] = from[0], to[3] = from[3];
+}
+}  // namespace
+
+std::shared_ptr<CVPixelBuffer> CVPixelBufferCreate(int width, int height, uint32_t pixelFormatType) {
+  if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > CGImage::kMaxPixels) return nullptr;
+  auto buffer = std::make_shared<CVPixelBuffer>();
+  buffer->pixelFormatType = pixelFormatType;
+  buffer->width = width;
+  buffer->height = height;
+  switch (pixelFormatType) {
+    case kCVPixelFormatType_32BGRA:
+      buffer->bytesPerRow = 4 * width;
+      buffer->data.assign(static_cast<size_t>(buffer->bytesPerRow) * height, 0);
+      return buffer;
+    case kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange:
+    case kCVPixelFormatType_420YpCbCr8BiPlanarFullRange: {
+      const bool video = pixelFormatType == kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange;
+      buffer->bytesPerRow = width;
+      buffer->data.assign(static_cast<size_t>(width) * height, video ? 16 : 0);
+      buffer->chromaBytesPerRow = 2 * ((width + 1) / 2);
+      buffer->chroma.assign(static_cast<size_t>(buffer->chromaBytesPerRow) * ((height + 1) / 2), 128);
+      return buffer;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+std::shared_ptr<CGImage> CVPixelBufferCreateImage(const CVPixelBuffer& buffer) {
+  if (buffer.isBiPlanar() || buffer.width <= 0 || buffer.height <= 0 || buffer.bytesPerRow < 4 * buffer.width ||
+      buffer.data.size() < static_cast<size_t>(buffer.bytesPerRow) * buffer.height)
+    return nullptr;
+  std::vector<uint8_t> rgba(static_cast<size_t>(buffer.width) * buffer.height * 4);
+  for (int y = 0; y < buffer.height; ++y)
+    for (int x = 0; x < buffer.width; ++x)
+      swapRedAndBlue(&buffer.data[static_cast<size_t>(y) * buffer.bytesPerRow + 4 * x],
+                     &rgba[(static_cast<size_t>(y) * buffer.width + x) * 4]);
+  return CGImage::withPixels(buffer.width, buffer.height, std::move(rgba));
+}
+
+std::shared_ptr<CVPixelBuffer> CVPixelBufferCreateWithImage(const CGImage& image) {
+  auto buffer = std::make_shared<CVPixelBuffer>();
+  buffer->width = image.width();
+  buffer->height = image.height();
+  buffer->bytesPerRow = 4 * image.width();
+  const auto& rgba = image.pixels();
+  buffer->data.resize(rgba.size());
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) swapRedAndBlue(&rgba[i], &buffer->data[i]);
+  return buffer;
+}

@@ -1,0 +1,152 @@
+#include "platform/media/AVAssetReaderVideoCompositionOutput.h"
+
+#include <cmath>
+
+#include "platform/graphics/CGImage.h"
+#include "platform/media/AVError.h"
+#include "platform/media/PixelConversion.h"
+#include "platform/media/TrackVideoFrames.h"
+
+// One track's pictures, with the one on screen at the slot being made.
+struct AVAssetReaderVideoCompositionOutput::Source {
+  AVAssetTrack track;
+  std::unique_ptr<TrackVideoFrames> frames;
+  std::optional<TrackVideoFrames::Frame> current, upcoming;
+  bool ended = false;
+
+  // Moves on to the latest picture at or before `time`.
+  std::optional<NSError> advanceTo(const CMTime& time) {
+    std::optional<NSError> error;
+    for (;;) {
+      if (!upcoming && !ended) {
+        upcoming = frames->next(error);
+        if (error) return error;
+        if (!upcoming) ended = true;
+      }
+      if (!upcoming || upcoming->time > time) return std::nullopt;
+      current = std::move(upcoming);
+      upcoming.reset();
+    }
+  }
+};
+
+std::shared_ptr<AVAssetReaderVideoCompositionOutput>
+AVAssetReaderVideoCompositionOutput::assetReaderVideoCompositionOutputWithVideoTracks(
+    std::vector<AVAssetTrack> tracks, std::optional<AVPixelBufferAttributes> settings) {
+  return std::make_shared<AVAssetReaderVideoCompositionOutput>(std::move(tracks), std::move(settings));
+}
+
+AVAssetReaderVideoCompositionOutput::AVAssetReaderVideoCompositionOutput(std::vector<AVAssetTrack> tracks,
+                                                                         std::optional<AVPixelBufferAttributes> settings)
+    : tracks_(std::move(tracks)), settings_(std::move(settings)), conversion_(std::make_unique<PixelConversion>()) {}
+
+AVAssetReaderVideoCompositionOutput::~AVAssetReaderVideoCompositionOutput() = default;
+
+void AVAssetReaderVideoCompositionOutput::setVideoComposition(
+    const std::shared_ptr<const AVMutableVideoComposition>& composition) {
+  composition_ = composition ? std::make_shared<const AVMutableVideoComposition>(*composition) : nullptr;
+}
+
+std::optional<NSError> AVAssetReaderVideoCompositionOutput::prepare(const CMTimeRange& window) {
+  const CGSize size = composition_ ? composition_->renderSize() : CGSize{};
+  if (!composition_ || !CMTIME_IS_NUMERIC(composition_->frameDuration()) ||
+      composition_->frameDuration() <= kCMTimeZero || !(size.width >= 1 && size.height >= 1) ||
+      size.width * size.height > static_cast<double>(CGImage::kMaxPixels))
+    return NSError::make(AVFoundationErrorDomain, AVErrorUnknown,
+                         "the video composition needs a frame duration and a render size");
+  window_ = window;
+  for (const auto& track : tracks_) {
+    auto source = std::make_unique<Source>();
+    source->track = track;
+    source->frames = std::make_unique<TrackVideoFrames>(track, window, kCVPixelFormatType_32BGRA);
+    sources_.push_back(std::move(source));
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<CMSampleBuffer> AVAssetReaderVideoCompositionOutput::produce(std::optional<NSError>& error) {
+  const CMTime time = CMTimeAdd(window_.start, CMTimeMultiply(composition_->frameDuration(), static_cast<int32_t>(slot_)));
+  if (time >= CMTimeRangeGetEnd(window_)) return nullptr;
+  ++slot_;
+  for (auto& source : sources_)
+    if ((error = source->advanceTo(time))) return nullptr;
+  auto picture = composition_->handler() ? renderWithHandler(time, error) : render(time, error);
+  if (error || !picture) return nullptr;
+  const uint32_t format = settings_ && settings_->pixelFormatType ? settings_->pixelFormatType : kCVPixelFormatType_32BGRA;
+  auto sample = std::make_shared<CMSampleBuffer>();
+  sample->imageBuffer = conversion_->convert(picture, format);
+  sample->presentationTimeStamp = time;
+  sample->duration = composition_->frameDuration();
+  if (!sample->imageBuffer) return nullptr;
+  return sample;
+}
+
+std::shared_ptr<const CVPixelBuffer> AVAssetReaderVideoCompositionOutput::render(const CMTime& time,
+                                                                                  std::optional<NSError>& error) {
+  const CGSize size = composition_->renderSize();
+  auto canvas = CVPixelBufferCreate(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)),
+                                    kCVPixelFormatType_32BGRA);
+  if (!canvas) {
+    error = NSError::make(AVFoundationErrorDomain, AVErrorUnknown, "cannot make a frame of the render size");
+    return nullptr;
+  }
+  for (size_t i = 3; i < canvas->data.size(); i += 4) canvas->data[i] = 255;  // opaque black
+  auto sourceOf = [&](int64_t trackID) -> const Source* {
+    for (const auto& source : sources_)
+      if (source->track.trackID == trackID) return source.get();
+    return nullptr;
+  };
+  const auto instruction = composition_->instructionAtTime(time);
+  if (!instruction) {
+    if (!sources_.empty() && sources_.front()->current)
+      drawPixelBuffer(*sources_.front()->current->buffer, CGAffineTransformIdentity, *canvas);
+    return canvas;
+  }
+  // The first layer is in front: draw from the back.
+  for (auto it = instruction->layerInstructions.rbegin(); it != instruction->layerInstructions.rend(); ++it) {
+    const Source* source = *it ? sourceOf((*it)->trackID()) : nullptr;
+    if (source && source->current) drawPixelBuffer(*source->current->buffer, (*it)->transformAtTime(time), *canvas);
+  }
+  return canvas;
+}
+
+std::shared_ptr<const CVPixelBuffer> AVAssetReaderVideoCompositionOutput::renderWithHandler(const CMTime& time,
+                                                                                             std::optional<NSError>& error) {
+  const CGSize size = composition_->renderSize();
+  std::shared_ptr<const CGImage> upright;
+  if (!sources_.empty() && sources_.front()->current) {
+    const Source& source = *sources_.front();
+    CGSize uprightSize;
+    const CGAffineTransform turn = AVAssetTrackUprightTransform(source.track, &uprightSize);
+    const CVPixelBuffer& picture = *source.current->buffer;
+    if (uprightSize.width < 1 || uprightSize.height < 1) uprightSize = {double(picture.width), double(picture.height)};
+    auto turned = CVPixelBufferCreate(static_cast<int>(std::lround(uprightSize.width)),
+                                      static_cast<int>(std::lround(uprightSize.height)), kCVPixelFormatType_32BGRA);
+    if (turned) {
+      drawPixelBuffer(picture, turn, *turned);
+      upright = CVPixelBufferCreateImage(*turned);
+    }
+  }
+  if (!upright) {
+    error = NSError::make(AVFoundationErrorDomain, AVErrorDecodeFailed, "no source picture for the composition");
+    return nullptr;
+  }
+  auto request = std::make_shared<AVAsynchronousCIImageFilteringRequest>(upright, time, size);
+  composition_->handler()(request);
+  auto answer = request->wait();
+  if (!answer.ok()) {
+    error = answer.error();
+    return nullptr;
+  }
+  const auto& image = answer.value() ? answer.value() : upright;
+  auto canvas = CVPixelBufferCreate(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)),
+                                    kCVPixelFormatType_32BGRA);
+  auto drawn = CVPixelBufferCreateWithImage(*image);
+  if (!canvas || !drawn) {
+    error = NSError::make(AVFoundationErrorDomain, AVErrorUnknown, "cannot make a frame of the render size");
+    return nullptr;
+  }
+  for (size_t i = 3; i < canvas->data.size(); i += 4) canvas->data[i] = 255;
+  drawPixelBuffer(*drawn, CGAffineTransformIdentity, *canvas);
+  return canvas;
+}

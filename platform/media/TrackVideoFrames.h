@@ -1,0 +1,43 @@
+#pragma once
+// Private to platform/media: the decoded pictures of one video track over a window of its
+// time, in time order, each at the time it shows in the track (segments' scaling applied).
+// A segment's first picture is the one on screen at its start. One thread at a time.
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include "platform/foundation/NSError.h"
+#include "platform/media/AVAssetTrack.h"
+#include "platform/media/FFmpegSupport.h"
+#include "platform/media/PixelConversion.h"
+
+class TrackVideoFrames {
+ public:
+  struct Frame {
+    CMTime time;
+    std::shared_ptr<CVPixelBuffer> buffer;
+  };
+
+  TrackVideoFrames(AVAssetTrack track, const CMTimeRange& window, uint32_t pixelFormat);
+  // The next picture; none at the end or on failure (then `error` is set).
+  std::optional<Frame> next(std::optional<NSError>& error);
+
+ private:
+  bool openNextSegment(std::optional<NSError>& error);
+  std::optional<NSError> decodeMore();
+  void take(const AVFrame& frame);
+
+  const AVAssetTrack track_;
+  const uint32_t pixelFormat_;
+  std::vector<AVAssetTrackSegment> parts_;  // the segments' pieces inside the window
+  size_t nextPart_ = 0;
+  // the segment being read
+  AVAssetTrackSegment part_;
+  ffmpeg::Input input_;
+  ffmpeg::Codec decoder_;
+  int stream_ = -1;
+  bool draining_ = false, finished_ = true, emitted_ = false;
+  std::optional<Frame> before_;  // the last picture before the segment's start
+  std::deque<Frame> ready_;
+  PixelConversion conversion_;
+};

@@ -1,0 +1,15 @@
+#include "platform/ui/CAAnimation.h"
+
+#include <algorithm>
+#include <cmath>
+
+double CAAnimation::activeDuration() const {
+  return duration() * (autoreverses_ ? 2 : 1) * std::max(1.0, static_cast<double>(repeatCount_));
+}
+
+std::optional<double> CAAnimation::progressAt(double elapsed) const {
+  if (elapsed < 0 || elapsed >= activeDuration()) return std::nullopt;
+  const double round = duration() * (autoreverses_ ? 2 : 1);
+  const double phase = std::fmod(elapsed, round);
+  return phase <= duration() ? phase / duration() : (round - phase) / duration();
+}

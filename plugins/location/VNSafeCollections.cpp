@@ -1,0 +1,30 @@
+#include "plugins/location/VNSafeCollections.h"
+
+std::optional<nlohmann::json> vn_safeObjectForKey(const nlohmann::json& dict, const std::string& key) {
+  if (!dict.is_object()) return std::nullopt;
+  auto found = dict.find(key);
+  if (found == dict.end() || found->is_null()) return std::nullopt;
+  return *found;
+}
+
+std::optional<nlohmann::json> vn_safeObjectForKey(const nlohmann::json& list, size_t index) {
+  if (!list.is_array() || index >= list.size() || list[index].is_null()) return std::nullopt;
+  return list[index];
+}
+
+void vn_safeSetObject(nlohmann::json& dict, const std::optional<nlohmann::json>& object,
+                      const std::optional<std::string>& forKey) {
+  if (!object || !forKey) return;
+  if (dict.is_null()) dict = nlohmann::json::object();
+  if (dict.is_object()) dict[*forKey] = *object;
+}
+
+void vn_safeRemoveObjectForKey(nlohmann::json& dict, const std::optional<std::string>& key) {
+  if (key && dict.is_object()) dict.erase(*key);
+}
+
+void vn_safeAddObject(nlohmann::json& list, const std::optional<nlohmann::json>& object) {
+  if (!object) return;
+  if (list.is_null()) list = nlohmann::json::array();
+  if (list.is_array()) list.push_back(*object);
+}
