@@ -11,6 +11,7 @@
 #include "platform/location/MKGeometry.h"
 #include "platform/runtime/ClassTable.h"
 #include "plugins/location/ZPAMapKey.h"
+#include "plugins/location/ZPGISSearch.h"
 #include "plugins/location/ZPMAMapView.h"
 #include "plugins/location/ZPMapCircle.h"
 #include "plugins/location/ZPMapCoordinate.h"
@@ -54,7 +55,12 @@ std::shared_ptr<ZPMapView> ZPMap::createMapViewWithArgs(const json& args) {
 }
 
 std::shared_ptr<NSObject> ZPMap::createOverlayWithUUID(const std::string& uuid, const std::string& type,
-                                                       const json& args, const std::string&) {
+                                                       const json& args, const std::string& inWebview) {
+  if (type == "search") {
+    auto search = ZPGISSearch::initWithUUID(uuid, inWebview);
+    search->setJsBridge(weakAs<ZPPlugin>());
+    return search;
+  }
   if (type == "circle") return ZPMapCircle::initWithUUID(uuid, args);
   if (type == "polygon") return ZPMapPolygon::initWithUUID(uuid, args);
   if (type == "polyline") return ZPMapPolyline::initWithUUID(uuid, args);
@@ -201,6 +207,7 @@ std::optional<Done> ZPMap::didFailWithError(const std::shared_ptr<MapServiceSear
 
 void registerZPMap(ClassTable& table) {
   registerZPMapPlugin(table);
+  registerZPGISSearch(table);
   using M = ZPMap;
   table.add<ZPMap>("ZPMap", "ZPMapPlugin")
       .method("calculateDistance:", &M::calculateDistance)

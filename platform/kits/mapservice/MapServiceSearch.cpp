@@ -94,6 +94,20 @@ void MapServiceSearch::POIKeywordsSearch(const std::shared_ptr<MapServicePOIKeyw
   });
 }
 
+void MapServiceSearch::POIPolygonSearch(const std::shared_ptr<MapServicePOIPolygonSearchRequest>& request) {
+  if (!request) return;
+  json logged = baseFields("poiPolygon", *request);
+  logged["keywords"] = optionalText(request->keywords);
+  json polygon = json::array();
+  for (const auto& p : request->polygon) polygon.push_back(optionalPoint(p));
+  logged["polygon"] = polygon;
+  std::shared_ptr<MapServicePOISearchBaseRequest> base = request;
+  serve(delegate_, request, logged, [request, base](MapServiceSearchDelegate& d, bool nothing) {
+    d.onPOISearchDone(base,
+                      nothing ? MapServicePOISearchResponse{} : MapServiceSearchService::shared().polygonSearch(*request));
+  });
+}
+
 void MapServiceSearch::inputTipsSearch(const std::shared_ptr<MapServiceInputTipsSearchRequest>& request) {
   if (!request) return;
   json logged = {{"kind", "inputTips"}, {"keywords", optionalText(request->keywords)}, {"city", optionalText(request->city)},

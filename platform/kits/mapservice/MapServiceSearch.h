@@ -1,6 +1,6 @@
 #pragma once
 // The map service's search client on the in-process data set (MapServiceSearchService):
-// geocoding and reverse geocoding, around and keyword POI searches, input tips. Each request
+// geocoding and reverse geocoding, around, keyword and polygon POI searches, input tips. Each request
 // is logged and answered to the delegate on a later main-queue turn, in the order sent. It
 // serves only once the app declared the privacy consent to the search class; otherwise
 // requests fail with 1012. The service records each client made and dropped. Made with
@@ -30,6 +30,7 @@ class MapServiceSearch : public NSObject {
   void reGeocodeSearch(const std::shared_ptr<MapServiceReGeocodeSearchRequest>& request);
   void POIAroundSearch(const std::shared_ptr<MapServicePOIAroundSearchRequest>& request);
   void POIKeywordsSearch(const std::shared_ptr<MapServicePOIKeywordsSearchRequest>& request);
+  void POIPolygonSearch(const std::shared_ptr<MapServicePOIPolygonSearchRequest>& request);
   void inputTipsSearch(const std::shared_ptr<MapServiceInputTipsSearchRequest>& request);
 
   // The service's code (and text) of a request refused for want of privacy consent.

@@ -152,6 +152,26 @@ MapServicePOISearchResponse MapServiceSearchService::keywordsSearch(const MapSer
   return page(std::move(matches), request);
 }
 
+MapServicePOISearchResponse MapServiceSearchService::polygonSearch(const MapServicePOIPolygonSearchRequest& request) const {
+  std::vector<MapServicePOI> matches;
+  if (request.polygon.empty()) return page(std::move(matches), request);
+  double south = request.polygon.front().latitude, north = south;
+  double west = request.polygon.front().longitude, east = west;
+  for (const auto& p : request.polygon) {
+    south = std::min(south, p.latitude), north = std::max(north, p.latitude);
+    west = std::min(west, p.longitude), east = std::max(east, p.longitude);
+  }
+  std::lock_guard lock(mutex_);
+  for (const auto& poi : pois_) {
+    if (!keywordMatches(poi, request.keywords) || !contains(poi.type, request.types)) continue;
+    if (poi.location.latitude < south || poi.location.latitude > north || poi.location.longitude < west ||
+        poi.location.longitude > east)
+      continue;
+    matches.push_back(poi);
+  }
+  return page(std::move(matches), request);
+}
+
 MapServiceInputTipsSearchResponse MapServiceSearchService::inputTips(const MapServiceInputTipsSearchRequest& request) const {
   MapServiceInputTipsSearchResponse response;
   std::lock_guard lock(mutex_);

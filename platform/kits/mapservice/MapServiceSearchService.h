@@ -44,6 +44,7 @@ class MapServiceSearchService {
   MapServiceGeocodeSearchResponse geocode(const MapServiceGeocodeSearchRequest& request) const;
   MapServicePOISearchResponse aroundSearch(const MapServicePOIAroundSearchRequest& request) const;
   MapServicePOISearchResponse keywordsSearch(const MapServicePOIKeywordsSearchRequest& request) const;
+  MapServicePOISearchResponse polygonSearch(const MapServicePOIPolygonSearchRequest& request) const;
   MapServiceInputTipsSearchResponse inputTips(const MapServiceInputTipsSearchRequest& request) const;
   MapServiceReGeocodeSearchResponse reGeocode(const MapServiceReGeocodeSearchRequest& request) const;
 

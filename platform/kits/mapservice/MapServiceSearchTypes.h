@@ -50,6 +50,12 @@ struct MapServicePOIKeywordsSearchRequest : MapServicePOISearchBaseRequest {
   bool cityLimit = false;
 };
 
+// POIs inside the rectangle that the polygon's points span.
+struct MapServicePOIPolygonSearchRequest : MapServicePOISearchBaseRequest {
+  std::optional<std::string> keywords;
+  std::vector<MapServiceGeoPoint> polygon;
+};
+
 struct MapServiceInputTipsSearchRequest : MapServiceSearchRequest {
   std::optional<std::string> keywords;
   std::optional<std::string> city;
