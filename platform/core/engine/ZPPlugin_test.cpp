@@ -138,6 +138,42 @@ TEST_F(ZPPluginTest, AnswerShortcutsBuildResults) {
                            }));
 }
 
+TEST_F(ZPPluginTest, OutsideServiceErrorsNameTheServiceAndItsDocumentation) {
+  auto plugin = pluginOn("p");
+  plugin->toSucessCallback("a", 1.25);
+  plugin->toErrorCallback("b", ZPSDKError{1802}, "");
+  plugin->setContent("Maps");
+  plugin->setSdkErrorURL("https://docs.invalid/errors/");
+  plugin->toErrorCallback("c", ZPSDKError{1802}, "timed out");
+  plugin->toErrorCallback("d", ZPSDKError{7}, "");
+  runUntilIdle();
+  EXPECT_EQ(answerLines(), (Lines{
+                               R"(p a 1 1.25 done)",
+                               R"~(p b 2 {"code":1802,"message":"SDK error 1802"} done)~",
+                               R"~(p c 2 {"code":1802,"message":"timed out"} done)~",
+                               R"~(p d 2 {"code":7,"message":"Maps error 7 (see https://docs.invalid/errors/)"} done)~",
+                           }));
+  EXPECT_EQ(plugin->JSFrameContextID(), "p");
+}
+
+// One object for every page when the plugin says so, its frame the latest caller's.
+class PTAppWidePlugin : public ZPPlugin {
+ public:
+  bool servesEveryPage() const override { return true; }
+};
+
+TEST_F(ZPPluginTest, APluginServingEveryPageIsOneObjectFollowingTheCallingFrame) {
+  ClassTable::shared().add<PTAppWidePlugin>("PTAppWidePlugin", "ZPPlugin");
+  ASSERT_TRUE(startCore({{"wide", "PTAppWidePlugin"}}));
+  auto first = app()->pluginFor(app()->openFrame("p1"), "wide");
+  auto second = app()->pluginFor(app()->openFrame("p2"), "wide");
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(second->JSFrameContextID(), "p2");
+  app()->closeFrame("p2");
+  EXPECT_EQ(app()->pluginFor(app()->openFrame("p1"), "wide"), first);
+  EXPECT_EQ(first->JSFrameContextID(), "p1");
+}
+
 TEST(ZPPluginResultTest, SyncResultsAreScriptText) {
   struct Case {
     std::string label, text, expected;
