@@ -164,7 +164,7 @@ class PTAppWidePlugin : public ZPPlugin {
 
 TEST_F(ZPPluginTest, APluginServingEveryPageIsOneObjectFollowingTheCallingFrame) {
   ClassTable::shared().add<PTAppWidePlugin>("PTAppWidePlugin", "ZPPlugin");
-  ASSERT_TRUE(startCore({{"wide", "PTAppWidePlugin"}}));
+  ASSERT_TRUE(startEngineWithFeatures({{"wide", "PTAppWidePlugin"}}));
   auto first = app()->pluginFor(app()->openFrame("p1"), "wide");
   auto second = app()->pluginFor(app()->openFrame("p2"), "wide");
   EXPECT_EQ(first, second);
