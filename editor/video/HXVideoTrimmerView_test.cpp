@@ -15,6 +15,8 @@
 #include "platform/testing/TempDir.h"
 #include "platform/ui/UIKitFixture.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UISnapshotComparison.h"
+#include "platform/ui/UIViewRenderer.h"
 #include "platform/ui/UIScreen.h"
 
 namespace {
@@ -116,6 +118,24 @@ TEST_F(HXVideoTrimmerViewTest, TheMiddleKeepsItsWidthAndStopsAtBothEnds) {
   EXPECT_EQ(range(), (CGRect{225, 0, 150, 56}));
 }
 
+TEST_F(HXVideoTrimmerViewTest, AHandleBeingTouchedStopsTheOthersUntilADragEnds) {
+  trimmer->setGridRange({100, 200}, false);
+  runUntilIdle();
+  auto grid = trimmer->gridView();
+  // The left handle reaches 12.5 points past the range's edge, beyond the bounds at x 0.
+  trimmer->setGridRange({0, 200}, false);
+  runUntilIdle();
+  EXPECT_TRUE(grid->pointInside({-10, 28}));
+  EXPECT_FALSE(grid->pointInside({-20, 28}));
+  EXPECT_EQ(grid->hitTest({-10, 28}), grid->leftCornerView());
+  EXPECT_TRUE(grid->leftCornerView()->isEnabled());
+  EXPECT_FALSE(grid->rightCornerView()->isEnabled());
+  EXPECT_FALSE(grid->centerCornerView()->isEnabled());
+  drag(5, 40);
+  EXPECT_TRUE(grid->rightCornerView()->isEnabled());
+  EXPECT_TRUE(grid->centerCornerView()->isEnabled());
+}
+
 TEST_F(HXVideoTrimmerViewTest, TheWidthsClampsTheProgressAndTheImageCount) {
   trimmer->setControlMinWidth(1000);
   EXPECT_EQ(trimmer->controlMinWidth(), 375);
@@ -180,4 +200,28 @@ TEST_F(HXVideoTrimmerViewTest, ATrackWithoutSizeGetsSquareThumbnailsInsteadOfUnb
   EXPECT_EQ(trimmer->imageGenerator()->maximumSize(), (CGSize{56, 56}));
   EXPECT_TRUE(trimmer->contentView()->subviews().empty());  // the frames fail: none added
   EXPECT_EQ(trimmer->totalDuration(), 10);
+}
+
+TEST_F(HXVideoTrimmerViewTest, TheTrimmerAsSeen) {
+  VideoFixture fixture;
+  fixture.width = 96, fixture.height = 64, fixture.fps = 5, fixture.frames = 50, fixture.numbered = true;
+  ASSERT_TRUE(MediaFixtures::writeVideo(dir.file("seen.mp4"), fixture));
+  auto asset = AVURLAsset::URLAssetWithURL(dir.file("seen.mp4"));
+  ASSERT_FALSE(asset->loadSynchronously());
+  auto stage = std::make_shared<UIView>(CGRect{0, 0, 375, 100});
+  stage->setBackgroundColor(UIColor::blackColor());
+  auto shown = HXVideoTrimmerView::create({0, 10, 375, 80});
+  stage->addSubview(shown);
+  shown->setAsset(asset);
+  runUntilIdle();
+  shown->setGridRange({60, 220}, false);
+  shown->setProgress(0.4);
+  stage->layoutIfNeeded();
+  shown->gridView()->layoutIfNeeded();
+  auto shot = UIViewRenderer::renderView(*stage, 2);
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shown->startTimeLabel()->text(), "00:02");
+  EXPECT_EQ(shown->endTimeLabel()->text(), "00:07");
+  EXPECT_EQ(shown->totalTimeLabel()->text(), "00:05");
+  EXPECT_LT(UISnapshotDifferingShareFromReference(*shot, "testdata/trimmer.png", 8), 0.002);
 }
