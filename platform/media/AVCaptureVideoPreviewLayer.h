@@ -10,11 +10,11 @@
 #include "platform/graphics/CGGeometry.h"
 #include "platform/media/AVCaptureConnection.h"
 #include "platform/ui/CALayer.h"
+#include "platform/media/AVAnimation.h"
 
 class AVCaptureSession;
 class CALayerDelegate;
 
-inline constexpr const char* AVLayerVideoGravityResizeAspectFill = "AVLayerVideoGravityResizeAspectFill";
 
 class AVCaptureVideoPreviewLayer : public CALayer {
  public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/media/AVURLAsset.h"
 #include "platform/media/AudioDecoding.h"
 #include "platform/media/MediaURLLoader.h"
 
@@ -14,6 +15,13 @@ struct AVPlayerItem::Loaded {
 namespace {
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// A movie without sound plays for its container's length.
+std::optional<double> silentMovieDuration(const std::string& path) {
+  auto asset = AVURLAsset::URLAssetWithURL(path);
+  if (asset->loadSynchronously() || asset->tracksWithMediaType(AVMediaTypeVideo).empty()) return std::nullopt;
+  return CMTimeGetSeconds(asset->duration());
+}
 
 }  // namespace
 
@@ -33,6 +41,7 @@ void AVPlayerItem::load() {
     if (startsWith(url, "file://")) {
       auto audio = AudioDecoding::decodeFile(url.substr(7));
       if (audio) loaded.audio = audio.value();
+      else if (auto seconds = silentMovieDuration(url.substr(7))) loaded.audio.duration = *seconds;
       else loaded.error = audio.error();
     } else {
       auto body = MediaURLLoader::load(url);
