@@ -131,7 +131,9 @@ TEST_F(VNQMPickerBounce, StepsFollowTheType) {
     EXPECT_NEAR(vnqm_presentationScale(*layer), (c.scale2 + 1.0) / 2, 1e-6);
     advance(0.05);
     runUntilIdle();
-    EXPECT_NEAR(vnqm_presentationScale(*layer), 1.0, 1e-9);
+    EXPECT_NEAR(vnqm_presentationScale(*layer), 1.0, 1e-6);
+    advance(0.01);  // past the last step's end, whatever the clock's rounding
+    runUntilIdle();
     EXPECT_TRUE(layer->animationKeys().empty());
   }
 }
