@@ -193,13 +193,17 @@ void addPath(cairo_t* cr, const CGPath& path) {
       case CGPathElement::Type::MoveTo: cairo_move_to(cr, p[0].x, p[0].y); break;
       case CGPathElement::Type::LineTo: cairo_line_to(cr, p[0].x, p[0].y); break;
       case CGPathElement::Type::CurveTo: cairo_curve_to(cr, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y); break;
-      case CGPathElement::Type::Arc:
+      case CGPathElement::Type::Arc: {
         // The platform's clockwise turns towards smaller angles; cairo's negative arc does.
+        // A sweep of a whole turn or more is a full circle whichever way it turns, as on the
+        // platform (cairo would fold it to nothing).
+        const bool fullTurn = std::abs(e.endAngle - e.startAngle) >= 2 * M_PI;
         if (e.clockwise)
-          cairo_arc_negative(cr, p[0].x, p[0].y, e.radius, e.startAngle, e.endAngle);
+          cairo_arc_negative(cr, p[0].x, p[0].y, e.radius, e.startAngle, fullTurn ? e.startAngle - 2 * M_PI : e.endAngle);
         else
-          cairo_arc(cr, p[0].x, p[0].y, e.radius, e.startAngle, e.endAngle);
+          cairo_arc(cr, p[0].x, p[0].y, e.radius, e.startAngle, fullTurn ? e.startAngle + 2 * M_PI : e.endAngle);
         break;
+      }
       case CGPathElement::Type::Close: cairo_close_path(cr); break;
     }
   }
@@ -221,6 +225,12 @@ cairo_line_cap_t cairoCap(CGLineCap cap) {
   }
 }
 }  // namespace
+
+void CGContext::clipToPath(const CGPath& path) {
+  addPath(impl_->cr, path);
+  cairo_set_fill_rule(impl_->cr, CAIRO_FILL_RULE_WINDING);
+  cairo_clip(impl_->cr);
+}
 
 void CGContext::fillPath(const CGPath& path, const CGColor& color, bool evenOdd) {
   if ((color.alpha <= 0 && !impl_->clears()) || CGPathIsEmpty(path)) return;
@@ -269,7 +279,8 @@ void CGContext::drawImage(const CGImage& image, const CGRect& rect) {
   cairo_translate(cr, rect.origin.x, rect.origin.y);
   cairo_scale(cr, rect.size.width / image.width(), rect.size.height / image.height());
   cairo_set_source_surface(cr, source, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_pattern_set_filter(cairo_get_source(cr),
+                           interpolation_ == CGInterpolationQuality::None ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_paint(cr);
   cairo_restore(cr);

@@ -19,6 +19,9 @@ enum class CGBlendMode : int32_t { Normal = 0, Clear = 16 };
 #include "platform/graphics/CGPath.h"
 #include "platform/graphics/TextStyle.h"
 
+// CGInterpolationQuality, as the platform numbers it: how drawn images are resampled.
+enum class CGInterpolationQuality { Default = 0, None = 1, Low = 2, High = 3, Medium = 4 };
+
 class CGContext {
  public:
   // A transparent bitmap of the size in points times the scale, in pixels.
@@ -45,6 +48,12 @@ class CGContext {
   void setShadowWithColor(CGSize offset, double blur, std::optional<CGColor> color);
   // Later drawing is clipped to the rect with rounded corners.
   void clipToRect(const CGRect& rect, double cornerRadius = 0);
+  // Later drawing is clipped to the path's inside (non-zero winding).
+  void clipToPath(const CGPath& path);
+  // None takes the nearest source pixel; every other quality blends neighbours. Kept until
+  // changed (not part of saveGState).
+  CGInterpolationQuality interpolationQuality() const { return interpolation_; }
+  void setInterpolationQuality(CGInterpolationQuality quality) { interpolation_ = quality; }
   // The clip's bounding box in the current user space.
   CGRect clipBoundingBox() const;
 
@@ -84,6 +93,7 @@ class CGContext {
   CGSize size_;
   double scale_ = 1;
   std::optional<uint32_t> bitmapInfo_;
+  CGInterpolationQuality interpolation_ = CGInterpolationQuality::Default;
 };
 
 // The platform's image drawing: the image's top row goes to the rect's maximum y, so it

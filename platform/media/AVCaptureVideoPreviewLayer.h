@@ -10,10 +10,10 @@
 #include "platform/graphics/CGGeometry.h"
 #include "platform/media/AVCaptureConnection.h"
 #include "platform/ui/CALayer.h"
+#include "platform/media/AVAnimation.h"
 
 class AVCaptureSession;
 
-inline constexpr const char* AVLayerVideoGravityResizeAspectFill = "AVLayerVideoGravityResizeAspectFill";
 
 class AVCaptureVideoPreviewLayer : public CALayer {
  public:

@@ -1,6 +1,7 @@
 #pragma once
-// The UI layer's paths: rectangles, rounded rectangles and their unions, with a line-join
-// style; `CGPath()` is what layers take. A plain value; main thread, like the views using it.
+// The UI layer's paths: rectangles, rounded rectangles, arcs and their unions, with a
+// line-join style; `CGPath()` is what layers take. A plain value; main thread, like the
+// views using it.
 #include "platform/graphics/CGPath.h"
 
 class UIBezierPath {
@@ -11,8 +12,16 @@ class UIBezierPath {
     p.path_.subpaths.push_back({rect, cornerRadius < 0 ? 0 : cornerRadius});
     return p;
   }
+  // Clockwise as seen on screen (y down): towards larger angles, the path's counter-clockwise.
+  static UIBezierPath bezierPathWithArcCenter(CGPoint center, double radius, double startAngle, double endAngle,
+                                              bool clockwise) {
+    UIBezierPath p;
+    CGPathAddArc(p.path_, center.x, center.y, radius, startAngle, endAngle, !clockwise);
+    return p;
+  }
   void appendPath(const UIBezierPath& other) {
     path_.subpaths.insert(path_.subpaths.end(), other.path_.subpaths.begin(), other.path_.subpaths.end());
+    path_.elements.insert(path_.elements.end(), other.path_.elements.begin(), other.path_.elements.end());
   }
   CGLineJoin lineJoinStyle() const { return path_.lineJoin; }
   void setLineJoinStyle(CGLineJoin join) { path_.lineJoin = join; }
