@@ -216,8 +216,9 @@ void UIApplication::rotateTo(int64_t orientation, double duration) {
   }
   const CGRect before = UIScreen::mainScreen().bounds();
   statusBarOrientation_ = orientation;
-  // Windows that filled the screen follow it into the new orientation, with their roots.
   const CGRect after = UIScreen::mainScreen().bounds();
+  if (root && after.size != before.size) root->viewWillTransitionToSize(after.size);  // before the views take it
+  // Windows that filled the screen follow it into the new orientation, with their roots.
   if (after != before)
     for (const auto& w : windows()) {
       if (w->frame() != before) continue;
@@ -255,6 +256,7 @@ void UIApplication::terminate() {
 void UIApplication::TEST_reset() {
   delegate_.reset();
   statusBarHidden_ = false;
+  networkActivityIndicatorVisible_ = false;
   lastStatusBarAnimation_ = UIStatusBarAnimationNone;
   statusBarStyle_ = UIStatusBarStyleDefault;
   statusBarOrientation_ = UIInterfaceOrientationPortrait;

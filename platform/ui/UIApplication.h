@@ -40,6 +40,9 @@ class UIApplication : public NSObject {
   int64_t lastStatusBarAnimation() const { return lastStatusBarAnimation_; }
   int64_t statusBarStyle() const { return statusBarStyle_; }
   void setStatusBarStyle(int64_t style) { statusBarStyle_ = style; }
+  // The spinner in the status bar that says the app uses the network.
+  bool isNetworkActivityIndicatorVisible() const { return networkActivityIndicatorVisible_; }
+  void setNetworkActivityIndicatorVisible(bool visible) { networkActivityIndicatorVisible_ = visible; }
   int64_t statusBarOrientation() const { return statusBarOrientation_; }
   void setStatusBarOrientation(int64_t o) { statusBarOrientation_ = o; }
 
@@ -68,7 +71,9 @@ class UIApplication : public NSObject {
     std::optional<nlohmann::json> restorationObjects;
   };
   ActivityAnswer continueUserActivity(const NSUserActivity& activity);
-  // Rotates the interface: the root controller is told, then the orientation changes.
+  // Rotates the interface: the root controller is told (and, when the screen's size changes,
+  // told the new size, which it passes to its children and what it presents), then the
+  // orientation changes.
   void rotateTo(int64_t orientation, double duration = 0.3);
   void receiveMemoryWarning();
   void terminate();
@@ -87,6 +92,7 @@ class UIApplication : public NSObject {
  private:
   std::shared_ptr<UIApplicationDelegate> delegate_;
   bool statusBarHidden_ = false;
+  bool networkActivityIndicatorVisible_ = false;
   int64_t lastStatusBarAnimation_ = UIStatusBarAnimationNone;
   int64_t statusBarStyle_ = UIStatusBarStyleDefault;
   int64_t statusBarOrientation_ = UIInterfaceOrientationPortrait;

@@ -1,5 +1,9 @@
 #include "platform/ui/UIBarButtonItem.h"
 
+#include <vector>
+
+#include "platform/ui/UIViewController.h"
+
 namespace {
 const char* systemTitle(UIBarButtonSystemItem item) {
   switch (item) {
@@ -57,3 +61,50 @@ void UIBarButtonItem::performAction() {
   auto action = action_;
   action(*this);
 }
+
+// ---- appearance ----
+
+namespace {
+struct ContainedAppearance {
+  std::type_index type;
+  std::function<bool(const UIViewController&)> isContainer;
+  UIBarButtonItemContainedAppearance appearance;
+};
+// In the order the classes were first named; main thread only.
+std::vector<ContainedAppearance>& containedAppearances() {
+  static std::vector<ContainedAppearance> all;
+  return all;
+}
+}  // namespace
+
+std::optional<UITextAttributes> UIBarButtonItemContainedAppearance::titleTextAttributesForState(uint64_t state) const {
+  auto it = titleAttributes_.find(state);
+  if (it == titleAttributes_.end()) return std::nullopt;
+  return it->second;
+}
+
+UIBarButtonItemContainedAppearance& UIBarButtonItem::containedAppearance(
+    std::type_index type, std::function<bool(const UIViewController&)> isContainer) {
+  auto& all = containedAppearances();
+  for (auto& entry : all)
+    if (entry.type == type) return entry.appearance;
+  all.push_back({type, std::move(isContainer), {}});
+  return all.back().appearance;
+}
+
+UITextAttributes UIBarButtonItem::appearanceTitleTextAttributes(const UIViewController& container, uint64_t state) {
+  UITextAttributes merged;
+  std::shared_ptr<UIViewController> parent;  // keeps the controller below alive
+  for (const UIViewController* vc = &container; vc; parent = vc->parentViewController(), vc = parent.get()) {
+    for (const auto& entry : containedAppearances()) {
+      if (!entry.isContainer(*vc)) continue;
+      const auto attributes = entry.appearance.titleTextAttributesForState(state);
+      if (!attributes) continue;
+      if (!merged.foregroundColor) merged.foregroundColor = attributes->foregroundColor;
+      if (!merged.font) merged.font = attributes->font;
+    }
+  }
+  return merged;
+}
+
+void UIBarButtonItem::TEST_resetAppearance() { containedAppearances().clear(); }

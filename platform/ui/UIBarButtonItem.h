@@ -1,14 +1,32 @@
 #pragma once
 // A button in a navigation bar or toolbar: a title, an image, a system item or a custom
-// view, with a target (held weakly) and action. Main thread only.
+// view, with a target (held weakly) and action. The title attributes of items inside
+// controllers of a class are set through appearanceWhenContainedInInstancesOfClasses and
+// taken by the navigation bar as it makes the items' buttons. Main thread only.
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <typeindex>
 
 #include "platform/runtime/NSObject.h"
+#include "platform/ui/UITextAttributes.h"
 
 class UIImage;
 class UIView;
+class UIViewController;
+
+// The appearance of the bar button items shown inside controllers of one class.
+class UIBarButtonItemContainedAppearance {
+ public:
+  void setTitleTextAttributes(const UITextAttributes& attributes, uint64_t state) { titleAttributes_[state] = attributes; }
+  std::optional<UITextAttributes> titleTextAttributesForState(uint64_t state) const;
+
+ private:
+  std::map<uint64_t, UITextAttributes> titleAttributes_;
+};
 
 // UIBarButtonSystemItem, as the platform numbers it (the ones in use).
 enum class UIBarButtonSystemItem : int64_t {
@@ -49,7 +67,22 @@ class UIBarButtonItem : public NSObject {
   // What the bar does when the item's button is tapped.
   void performAction();
 
+  // The appearance for items inside a `Container` (or a subclass); one per class.
+  template <class Container>
+  static UIBarButtonItemContainedAppearance& appearanceWhenContainedInInstancesOfClasses() {
+    return containedAppearance(typeid(Container), [](const UIViewController& vc) {
+      return dynamic_cast<const Container*>(&vc) != nullptr;
+    });
+  }
+  // The title attributes for an item shown by `container`: each attribute from the nearest
+  // of `container` and its parents that has an appearance with it.
+  static UITextAttributes appearanceTitleTextAttributes(const UIViewController& container, uint64_t state);
+  static void TEST_resetAppearance();
+
  private:
+  static UIBarButtonItemContainedAppearance& containedAppearance(std::type_index type,
+                                                                 std::function<bool(const UIViewController&)> isContainer);
+
   std::string title_;
   std::shared_ptr<UIImage> image_;
   std::shared_ptr<UIView> customView_;

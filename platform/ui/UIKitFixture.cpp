@@ -2,6 +2,7 @@
 
 #include "platform/device/Device.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIGestureEnvironment.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UIScreen.h"
@@ -13,6 +14,7 @@ void UIKitFixture::SetUp() {
   UIApplication::sharedApplication()->TEST_reset();
   UIGestureEnvironment::shared().TEST_reset();
   UIViewAnimation::TEST_reset();
+  UIBarButtonItem::TEST_resetAppearance();
   if (auto r = UIResponder::currentFirstResponder()) r->resignFirstResponder();
   UIKeyboard::TEST_reset();
 }

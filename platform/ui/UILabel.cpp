@@ -1,7 +1,9 @@
 #include "platform/ui/UILabel.h"
 
 #include "platform/graphics/CGContext.h"
+#include "platform/graphics/CTFramesetter.h"
 #include "platform/graphics/TextLayout.h"
+#include "platform/ui/UITextAttributes.h"
 #include "platform/ui/UITextStyle.h"
 
 UILabel::UILabel() { setUserInteractionEnabled(false); }
@@ -9,9 +11,30 @@ UILabel::UILabel() { setUserInteractionEnabled(false); }
 UILabel::UILabel(const CGRect& frame) : UIView(frame) { setUserInteractionEnabled(false); }
 
 void UILabel::setText(const std::string& text) {
-  if (text == text_) return;
+  if (text == text_ && !attributedText_) return;
   text_ = text;
+  attributedText_.reset();
   setNeedsDisplay();
+}
+
+void UILabel::setAttributedText(std::optional<NSAttributedString> text) {
+  text_ = text ? text->string() : std::string();
+  attributedText_ = std::move(text);
+  setNeedsDisplay();
+}
+
+NSAttributedString UILabel::filledAttributedText() const {
+  NSAttributedString filled = *attributedText_;
+  NSParagraphStyle paragraph;
+  paragraph.alignment = alignment_;
+  for (const auto& run : attributedText_->runs()) {
+    NSTextAttributes attributes = run.attributes;
+    if (!attributes.font) attributes.font = NSFontDescriptionFromUIFont(font_);
+    if (!attributes.foregroundColor) attributes.foregroundColor = CGColorFromUIColor(textColor_);
+    if (!attributes.paragraphStyle) attributes.paragraphStyle = paragraph;
+    filled.setAttributes(attributes, run.range);
+  }
+  return filled;
 }
 
 void UILabel::setFont(const UIFont& font) {
@@ -48,6 +71,8 @@ TextStyle UILabel::textStyle() const {
 }
 
 CGSize UILabel::sizeThatFits(CGSize size) const {
+  if (attributedText_)
+    return CTFramesetterSuggestFrameSizeWithConstraints(filledAttributedText(), {lines_ == 1 ? 0 : size.width, 0});
   auto style = textStyle();
   style.alignment = NSTextAlignmentLeft;
   double limit = lines_ == 1 ? 0 : size.width;
@@ -56,8 +81,24 @@ CGSize UILabel::sizeThatFits(CGSize size) const {
 
 void UILabel::drawRect(CGContext& ctx, CGRect) {
   if (text_.empty()) return;
-  auto style = textStyle();
   auto b = bounds();
+  if (attributedText_) {
+    const auto text = filledAttributedText();
+    const CGSize needed = CTFramesetterSuggestFrameSizeWithConstraints(text, {lines_ == 1 ? 0 : b.size.width, 0});
+    const double height = std::min(needed.height, b.size.height);
+    // One line never wraps: a longer one is cut at the bounds.
+    const double width = lines_ == 1 ? std::max(needed.width, b.size.width) : b.size.width;
+    const double y = b.origin.y + std::max(0.0, (b.size.height - height) / 2);
+    // Frame drawing is y-up: flip about the text's rectangle.
+    ctx.saveGState();
+    ctx.translateCTM(0, 2 * y + height);
+    ctx.scaleCTM(1, -1);
+    ctx.clipToRect(CGRectMake(b.origin.x, y, b.size.width, height));
+    CTFrameDraw(text, CGRectMake(b.origin.x, y, width, height), ctx);
+    ctx.restoreGState();
+    return;
+  }
+  auto style = textStyle();
   auto needed = TextLayout::measure(text_, style, b.size.width);
   const double y = b.origin.y + std::max(0.0, (b.size.height - needed.height) / 2);
   ctx.drawText(text_, CGRectMake(b.origin.x, y, b.size.width, std::min(needed.height, b.size.height)), style);

@@ -1,8 +1,10 @@
 #pragma once
 // A view that shows text in a font, colour and alignment, on one line or wrapped, centred
 // vertically as the platform does. Not interactive by default. Main thread only.
+#include <optional>
 #include <string>
 
+#include "platform/graphics/NSAttributedString.h"
 #include "platform/graphics/TextStyle.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UIView.h"
@@ -26,7 +28,12 @@ class UILabel : public UIView {
   explicit UILabel(const CGRect& frame);
 
   std::string text() const { return text_; }
+  // Plain text; drops an attributed text.
   void setText(const std::string& text);
+  // Styled text, whose `text` is its string. Runs without a font, colour or paragraph style
+  // take the label's font, colour and alignment.
+  const std::optional<NSAttributedString>& attributedText() const { return attributedText_; }
+  void setAttributedText(std::optional<NSAttributedString> text);
   UIFont font() const { return font_; }
   void setFont(const UIFont& font);
   UIColor textColor() const { return textColor_; }
@@ -44,7 +51,11 @@ class UILabel : public UIView {
   TextStyle textStyle() const;
 
  private:
+  // The attributed text with the label's own attributes in the gaps.
+  NSAttributedString filledAttributedText() const;
+
   std::string text_;
+  std::optional<NSAttributedString> attributedText_;
   UIFont font_ = UIFont::systemFontOfSize(17);
   UIColor textColor_ = UIColor::blackColor();
   int64_t alignment_ = NSTextAlignmentNatural;

@@ -1,6 +1,7 @@
 #include "platform/ui/UINavigationBar.h"
 
 #include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UIViewController.h"
 
 UINavigationBar::UINavigationBar() {
   setBackgroundColor(barTint_);
@@ -9,7 +10,67 @@ UINavigationBar::UINavigationBar() {
 
 void UINavigationBar::setBarTintColor(const UIColor& c) {
   barTint_ = c;
-  setBackgroundColor(c);
+  barTintSet_ = true;
+  refreshBackground();
+}
+
+void UINavigationBar::setBarStyle(UIBarStyle style) {
+  barStyle_ = style;
+  refreshBackground();
+  refreshTitle();
+}
+
+void UINavigationBar::setTranslucent(bool translucent) {
+  if (translucent == translucent_) return;
+  translucent_ = translucent;
+  if (auto container = superview()) container->setNeedsLayout();
+}
+
+void UINavigationBar::setTintColor(std::optional<UIColor> color) {
+  tint_ = color;
+  for (const auto& b : {backButton_, leftButton_, rightButton_})
+    if (b) styleButton(*b);
+}
+
+void UINavigationBar::setTitleTextAttributes(const UITextAttributes& attributes) {
+  titleAttributes_ = attributes;
+  refreshTitle();
+}
+
+void UINavigationBar::setBackIndicatorImage(std::shared_ptr<UIImage> image) { backIndicator_ = std::move(image); }
+
+void UINavigationBar::setStandardAppearance(std::optional<UINavigationBarAppearance> appearance) {
+  standard_ = std::move(appearance);
+  refreshBackground();
+  refreshTitle();
+}
+
+void UINavigationBar::refreshBackground() {
+  if (standard_ && standard_->backgroundColor) return setBackgroundColor(*standard_->backgroundColor);
+  if (barTintSet_) return setBackgroundColor(barTint_);
+  setBackgroundColor(barStyle_ == UIBarStyle::Black ? UIColor::blackColor() : barTint_);
+}
+
+void UINavigationBar::refreshTitle() {
+  if (!titleLabel_) return;
+  const UITextAttributes* appearance = standard_ ? &standard_->titleTextAttributes : nullptr;
+  auto pick = [&](auto member, auto fallback) {
+    if (appearance && appearance->*member) return *(appearance->*member);
+    if (titleAttributes_.*member) return *(titleAttributes_.*member);
+    return fallback;
+  };
+  const UIColor plain = barStyle_ == UIBarStyle::Black ? UIColor::whiteColor() : UIColor::blackColor();
+  titleLabel_->setTextColor(pick(&UITextAttributes::foregroundColor, plain));
+  titleLabel_->setFont(pick(&UITextAttributes::font, UIFont::boldSystemFontOfSize(17)));
+}
+
+void UINavigationBar::styleButton(UIButton& button) const {
+  if (tint_) button.setTitleColor(*tint_, UIControlStateNormal);
+  auto owner = superview() ? UIViewController::controllerOfView(*superview()) : nullptr;
+  if (!owner) return;
+  const auto attributes = UIBarButtonItem::appearanceTitleTextAttributes(*owner, UIControlStateNormal);
+  if (attributes.foregroundColor) button.setTitleColor(*attributes.foregroundColor, UIControlStateNormal);
+  if (attributes.font) button.titleLabel()->setFont(*attributes.font);
 }
 
 std::shared_ptr<UIButton> UINavigationBar::itemButton(const std::shared_ptr<UIBarButtonItem>& item) {
@@ -19,6 +80,7 @@ std::shared_ptr<UIButton> UINavigationBar::itemButton(const std::shared_ptr<UIBa
   if (item->image()) button->setImage(item->image(), UIControlStateNormal);
   if (item->style() == UIBarButtonItemStyle::Done) button->titleLabel()->setFont(UIFont::boldSystemFontOfSize(17));
   button->setEnabled(item->isEnabled());
+  styleButton(*button);
   std::weak_ptr<UIBarButtonItem> weak = item;
   button->addTarget(nullptr, [weak](UIControl&) {
     if (auto i = weak.lock()) i->performAction();
@@ -32,9 +94,9 @@ void UINavigationBar::showItem(const std::shared_ptr<UINavigationItem>& item, co
     if (*b) (*b)->removeFromSuperview(), b->reset();
   if (!titleLabel_) {
     titleLabel_ = std::make_shared<UILabel>();
-    titleLabel_->setFont(UIFont::boldSystemFontOfSize(17));
     titleLabel_->setTextAlignment(NSTextAlignmentCenter);
     addSubview(titleLabel_);
+    refreshTitle();
   }
   titleLabel_->setText(item ? item->title() : "");
   onBack_ = std::move(onBack);
@@ -42,7 +104,9 @@ void UINavigationBar::showItem(const std::shared_ptr<UINavigationItem>& item, co
     leftButton_ = itemButton(item->leftBarButtonItem());
   } else if (!backTitle.empty() && !(item && item->hidesBackButton())) {
     backButton_ = UIButton::buttonWithType(UIButtonType::System);
-    backButton_->setTitle("\u2039 " + backTitle, UIControlStateNormal);
+    backButton_->setTitle(backIndicator_ ? backTitle : "\u2039 " + backTitle, UIControlStateNormal);
+    if (backIndicator_) backButton_->setImage(backIndicator_, UIControlStateNormal);
+    styleButton(*backButton_);
     backButton_->addTarget(nullptr, [this](UIControl&) {
       if (auto cb = onBack_) cb();
     }, UIControlEventTouchUpInside);

@@ -5,6 +5,7 @@
 #include "platform/foundation/MainThreadCheck.h"
 #include "platform/foundation/TaskScheduler.h"
 #include "platform/runtime/ClassTable.h"
+#include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
 
@@ -181,8 +182,10 @@ void UINavigationController::updateNavigationBar() {
   auto top = topViewController();
   std::string back;
   if (stack_.size() > 1) {
-    back = stack_[stack_.size() - 2]->navigationItem()->title();
+    const auto previous = stack_[stack_.size() - 2]->navigationItem();
+    back = previous->title();
     if (back.empty() || back.size() > 12) back = "Back";
+    if (auto item = previous->backBarButtonItem()) back = item->title();
   }
   std::weak_ptr<UINavigationController> weak = weakAs<UINavigationController>();
   bar_->showItem(top ? top->navigationItem() : nullptr, back, [weak] {
@@ -197,7 +200,8 @@ void UINavigationController::layoutContent() {
   if (!navigationBarHidden_) {
     const double inset = view_->safeAreaInsets().top;
     navigationBar()->setFrame(CGRectMake(0, 0, b.size.width, inset + UINavigationBar::kHeight));
-    top = inset + UINavigationBar::kHeight;
+    // A translucent bar lets the content run under it.
+    top = navigationBar()->isTranslucent() ? 0 : inset + UINavigationBar::kHeight;
   }
   if (auto vc = topViewController()) vc->view()->setFrame(CGRectMake(0, top, b.size.width, b.size.height - top));
 }

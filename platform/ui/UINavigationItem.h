@@ -17,11 +17,14 @@ class UINavigationItem : public NSObject {
   void setLeftBarButtonItem(std::shared_ptr<UIBarButtonItem> item) { left_ = std::move(item); }
   std::shared_ptr<UIBarButtonItem> rightBarButtonItem() const { return right_; }
   void setRightBarButtonItem(std::shared_ptr<UIBarButtonItem> item) { right_ = std::move(item); }
+  // Shown, by its title, in the back button of the controllers pushed on top of this one.
+  std::shared_ptr<UIBarButtonItem> backBarButtonItem() const { return back_; }
+  void setBackBarButtonItem(std::shared_ptr<UIBarButtonItem> item) { back_ = std::move(item); }
   bool hidesBackButton() const { return hidesBackButton_; }
   void setHidesBackButton(bool hides) { hidesBackButton_ = hides; }
 
  private:
   std::string title_;
-  std::shared_ptr<UIBarButtonItem> left_, right_;
+  std::shared_ptr<UIBarButtonItem> left_, right_, back_;
   bool hidesBackButton_ = false;
 };

@@ -69,8 +69,22 @@ void UITableView::rebuildGeometry() {
       sections_.push_back(std::move(tops));
     }
   }
+  if (footer_) {
+    footer_->setFrame(CGRectMake(0, y, bounds().size.width, footer_->frame().size.height));
+    y += footer_->frame().size.height;
+  }
   setContentSize({bounds().size.width, y});
   loaded_ = true;
+}
+
+void UITableView::setTableFooterView(std::shared_ptr<UIView> footer) {
+  VEXO_DCHECK_MAIN_THREAD();
+  if (footer == footer_) return;
+  if (footer_) footer_->removeFromSuperview();
+  footer_ = std::move(footer);
+  if (footer_) addSubview(footer_);
+  loaded_ = false;
+  setNeedsLayout();
 }
 
 void UITableView::reloadData() {
@@ -105,6 +119,11 @@ void UITableView::layoutSubviews() {
   if (!loaded_) {
     cells_.recycleAll();
     rebuildGeometry();
+  }
+  if (footer_) {
+    auto frame = footer_->frame();
+    frame.size.width = bounds().size.width;
+    footer_->setFrame(frame);
   }
   const double top = contentOffset().y, bottom = top + bounds().size.height;
   std::vector<NSIndexPath> wanted;

@@ -30,6 +30,10 @@ class UITableView : public UIScrollView {
   double rowHeight() const { return rowHeight_; }
   void setRowHeight(double h);
   UITableViewStyle style() const { return style_; }
+  // A view below the last row, as wide as the table, at its own height. No separator lines
+  // are drawn here, so an empty footer (the platform's way to end them) only ends the rows.
+  std::shared_ptr<UIView> tableFooterView() const { return footer_; }
+  void setTableFooterView(std::shared_ptr<UIView> footer);
 
   using CellFactory = UICellReuse<UITableViewCell>::CellFactory;
   // registerClass:forCellReuseIdentifier:, the class given as a factory.
@@ -74,4 +78,5 @@ class UITableView : public UIScrollView {
   bool loaded_ = false;
   std::optional<NSIndexPath> selected_;
   std::shared_ptr<UITapGestureRecognizer> selectTap_;
+  std::shared_ptr<UIView> footer_;
 };

@@ -59,6 +59,12 @@ std::shared_ptr<UIViewController> UIViewController::controllerOfView(const UIVie
   return controller && controller->view_.get() == &view ? controller : nullptr;
 }
 
+void UIViewController::viewWillTransitionToSize(CGSize size) {
+  auto self = selfAs<UIViewController>();
+  for (auto children = children_; const auto& child : children) child->viewWillTransitionToSize(size);
+  if (presented_ && presented_->presentingViewController().get() == this) presented_->viewWillTransitionToSize(size);
+}
+
 void UIViewController::setTitle(const std::string& title) {
   title_ = title;
   navigationItem()->setTitle(title);

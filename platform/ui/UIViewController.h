@@ -70,6 +70,9 @@ class UIViewController : public UIResponder {
   virtual int64_t preferredStatusBarUpdateAnimation();
   virtual bool prefersHomeIndicatorAutoHidden() { return false; }
   virtual void willAnimateRotationToInterfaceOrientation(int64_t, double) {}
+  // The view is about to take a new size (the phone turned). Passes it on to the children
+  // and the presented controller: overrides call this one.
+  virtual void viewWillTransitionToSize(CGSize size);
   virtual void didReceiveMemoryWarning() {}
 
   // Controllers answer the appearance-update request from system version 7 on.

@@ -7,6 +7,7 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UITextAttributes.h"
 #include "platform/ui/UITextStyle.h"
 #include "plugins/media/picker/VNQMAlbumModel.h"
 #include "plugins/media/picker/VNQMImageManager.h"
@@ -24,15 +25,18 @@ VNQMAlbumCell::VNQMAlbumCell(UITableViewCellStyle style, std::string reuseIdenti
   setAccessoryType(UITableViewCellAccessoryType::None);
 }
 
-std::string VNQMAlbumCell::titleText(const VNQMAlbumModel& model) {
-  return model.name() + "  (" + std::to_string(model.count()) + ")";
-}
+namespace {
+std::string countText(const VNQMAlbumModel& model) { return "  (" + std::to_string(model.count()) + ")"; }
+}  // namespace
+
+std::string VNQMAlbumCell::titleText(const VNQMAlbumModel& model) { return model.name() + countText(model); }
 
 std::shared_ptr<UILabel> VNQMAlbumCell::titleLabel() {
   if (auto label = titleLabel_.lock()) return label;
   auto label = std::make_shared<UILabel>();
-  label->setFont(UIFont::systemFontOfSize(16));
-  label->setTextColor(rgb(217, 217, 217));
+  label->setFont(UIFont::boldSystemFontOfSize(17));
+  label->setTextColor(UIColor::blackColor());
+  label->setTextAlignment(NSTextAlignmentLeft);
   contentView()->addSubview(label);
   titleLabel_ = label;
   return label;
@@ -65,7 +69,11 @@ std::shared_ptr<UIButton> VNQMAlbumCell::selectedCountButton() {
 void VNQMAlbumCell::setModel(std::shared_ptr<VNQMAlbumModel> model) {
   model_ = std::move(model);
   if (!model_) return;
-  titleLabel()->setText(titleText(*model_));
+  const UIFont font = UIFont::systemFontOfSize(16);
+  NSAttributedString title(model_->name(), NSTextAttributesMake(font, rgb(217, 217, 217)));
+  title.appendAttributedString(
+      NSAttributedString(countText(*model_), NSTextAttributesMake(font, UIColor::lightGrayColor())));
+  titleLabel()->setAttributedText(title);
   std::weak_ptr<VNQMAlbumCell> weak = weakAs<VNQMAlbumCell>();
   auto shown = model_;
   VNQMImageManager::manager()->getPostImageWithAlbumModel(*model_, [weak, shown](std::shared_ptr<UIImage> image) {

@@ -1,12 +1,15 @@
 #include "plugins/media/picker/VNQMAlbumPickerController.h"
 
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITableView.h"
 #include "plugins/media/picker/NSBundleVNQMImagePicker.h"
 #include "plugins/media/picker/VNQMAlbumCell.h"
 #include "plugins/media/picker/VNQMAlbumModel.h"
+#include "plugins/media/picker/VNQMCommonTools.h"
 #include "plugins/media/picker/VNQMImageManager.h"
 #include "plugins/media/picker/VNQMImagePickerController.h"
 #include "plugins/media/picker/VNQMPhotoPickerController.h"
@@ -38,6 +41,9 @@ void VNQMAlbumPickerController::viewWillAppear(bool animated) {
   nav->hideProgressHUD();
   if (nav->allowPickingImage()) setTitle(vnqm_localizedStringForKey("Photos"));
   else if (nav->allowPickingVideo()) setTitle(vnqm_localizedStringForKey("Videos"));
+  if (isFirstAppear_ && !nav->navLeftBarButtonSettingBlock)
+    navigationItem()->setBackBarButtonItem(UIBarButtonItem::initWithTitle(vnqm_localizedStringForKey("navi_back"),
+                                                                           UIBarButtonItemStyle::Plain, nullptr, nullptr));
   configTableView();
 }
 
@@ -72,6 +78,7 @@ void VNQMAlbumPickerController::showAlbums(std::vector<std::shared_ptr<VNQMAlbum
   if (tableView_) return tableView_->reloadData();
   tableView_ = std::make_shared<UITableView>(CGRectZero, UITableViewStyle::Plain);
   tableView_->setRowHeight(kRowHeight);
+  tableView_->setTableFooterView(std::make_shared<UIView>());  // no separators below the last row
   auto self = selfAs<VNQMAlbumPickerController>();
   tableView_->setDataSource(self);
   tableView_->setDelegate(self);
@@ -85,9 +92,16 @@ void VNQMAlbumPickerController::showAlbums(std::vector<std::shared_ptr<VNQMAlbum
 void VNQMAlbumPickerController::viewDidLayoutSubviews() {
   UIViewController::viewDidLayoutSubviews();
   if (!tableView_) return;
-  // The picker's bar is opaque: the table fills the page under it.
+  // A translucent bar lies over the page, an opaque one above it.
   const CGSize size = view()->bounds().size;
-  tableView_->setFrame(CGRectMake(0, 0, size.width, size.height));
+  auto nav = navigationController();
+  double top = 0, height = size.height;
+  if (nav && nav->navigationBar()->isTranslucent()) {
+    top = UINavigationBar::kHeight;
+    if (!UIApplication::sharedApplication()->isStatusBarHidden()) top += VNQMCommonTools::qm_statusBarHeight();
+    height = size.height - top;
+  }
+  tableView_->setFrame(CGRectMake(0, top, size.width, height));
 }
 
 int64_t VNQMAlbumPickerController::numberOfRowsInSection(UITableView&, int64_t) { return int64_t(albumArr_.size()); }

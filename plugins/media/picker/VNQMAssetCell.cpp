@@ -8,6 +8,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/media/AVAsset.h"
 #include "platform/media/PHAsset.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
@@ -133,26 +134,35 @@ void VNQMAssetCell::setModel(std::shared_ptr<VNQMAssetModel> model) {
     model_->cachedImage = nullptr;
     std::weak_ptr<VNQMAssetCell> weak = weakAs<VNQMAssetCell>();
     auto shown = model_;
+    // This request's own id and whether its last answer came: an answer for an asset the
+    // cell no longer shows stops that request, not the one the cell now waits for.
+    struct Request {
+      PHImageRequestID id = 0;
+      bool done = false;
+    };
+    auto request = std::make_shared<Request>();
     const PHImageRequestID id = manager->getPhotoWithAsset(
         model_->asset, bounds().size.width,
-        [weak, shown](std::shared_ptr<UIImage> image, const PHImageResultInfo&, bool degraded) {
+        [weak, shown, request](std::shared_ptr<UIImage> image, const PHImageResultInfo&, bool degraded) {
           auto self = weak.lock();
           if (!self) return;
           auto manager = VNQMImageManager::manager();
-          if (self->representedAssetIdentifier_ == manager->getAssetIdentifier(shown->asset)) {
+          const bool current = self->representedAssetIdentifier_ == manager->getAssetIdentifier(shown->asset);
+          if (current) {
             self->imageView()->setImage(image);
             shown->cachedImage = image;
-          } else {
-            PHImageManager::defaultManager().cancelImageRequest(self->imageRequestID_);
+          } else if (request->id != 0) {
+            PHImageManager::defaultManager().cancelImageRequest(request->id);
           }
-          if (!degraded) {
-            self->hideProgressView();
-            self->imageRequestID_ = 0;
-          }
+          if (degraded) return;
+          request->done = true;
+          self->hideProgressView();
+          if (current && self->imageRequestID_ == request->id) self->imageRequestID_ = 0;
         },
         nullptr, false);
+    request->id = id;
     if (id != 0 && imageRequestID_ != 0 && id != imageRequestID_) PHImageManager::defaultManager().cancelImageRequest(imageRequestID_);
-    imageRequestID_ = id;
+    imageRequestID_ = request->done ? 0 : id;
   }
   auto button = selectPhotoButton();
   button->setSelected(model_->isSelected);
@@ -281,6 +291,7 @@ void VNQMAssetCell::requestBigImage() {
         if (!self) return;
         if (!shown->isSelected) {
           *stop = true;
+          UIApplication::sharedApplication()->setNetworkActivityIndicatorVisible(false);
           self->cancelBigImageRequest();
           return;
         }

@@ -11,14 +11,20 @@
 #include "platform/testing/MediaFixtures.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/VNTestMedia.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIKitFixture.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UISnapshotComparison.h"
+#include "platform/ui/UIViewRenderer.h"
+#include "plugins/media/picker/UIImageVNQMBundle.h"
 #include "plugins/media/picker/VNQMAssetCameraCell.h"
 #include "plugins/media/picker/VNQMAssetModel.h"
 #include "plugins/media/picker/VNQMImageManager.h"
+#include "plugins/media/picker/VNQMImagePickerController.h"
 #include "plugins/media/picker/VNQMProgressView.h"
 
 namespace {
@@ -156,6 +162,21 @@ TEST_F(VNQMAssetCellTest, DeselectingDuringADownloadStopsItAndRestoresFullOpacit
   runUntilIdle();
   EXPECT_TRUE(c->progressView()->isHidden());  // the download stopped: no more progress
   EXPECT_DOUBLE_EQ(c->imageView()->alpha(), 1);
+
+  // Deselected elsewhere (the preview): the next progress report stops the download.
+  auto other = photo(60, 40, true);
+  other->isSelected = true;
+  c->setModel(other);
+  advance(0.25);
+  runUntilIdle();
+  ASSERT_DOUBLE_EQ(c->imageView()->alpha(), 0.4);
+  UIApplication::sharedApplication()->setNetworkActivityIndicatorVisible(true);
+  other->isSelected = false;
+  advance(0.25);
+  runUntilIdle();
+  EXPECT_FALSE(UIApplication::sharedApplication()->isNetworkActivityIndicatorVisible());
+  EXPECT_TRUE(c->progressView()->isHidden());
+  EXPECT_DOUBLE_EQ(c->imageView()->alpha(), 1);
 }
 
 TEST_F(VNQMAssetCellTest, TheCameraTileFillsTheCell) {
@@ -165,6 +186,45 @@ TEST_F(VNQMAssetCellTest, TheCameraTileFillsTheCell) {
   EXPECT_EQ(tile->imageView()->frame(), tile->bounds());
   EXPECT_EQ(tile->imageView()->contentMode(), UIViewContentMode::ScaleAspectFill);
   EXPECT_TRUE(tile->clipsToBounds());
+}
+
+TEST_F(VNQMAssetCellTest, CellsWithANumberBadgesAndTheVeilLookAsTheirReference) {
+  VideoFixture clip;
+  clip.width = 96, clip.height = 64;
+  ASSERT_TRUE(MediaFixtures::writeVideo(dir_.file("clip.mp4"), clip));
+  auto selected = photo(120, 80);
+  selected->isSelected = true;
+  auto gif = photo(80, 120);
+  gif->type = VNQMAssetModelMediaTypePhotoGif;
+  auto video = model(dir_.file("clip.mp4"), VNQMAssetModelMediaTypeVideo);
+  video->timeLength = "0:05";
+  auto veiled = photo(100, 100);
+
+  auto strip = std::make_shared<UIView>(CGRectMake(0, 0, 4 * 92 + 2, 94));
+  strip->setBackgroundColor(UIColor::whiteColor());
+  window()->addSubview(strip);
+  const std::shared_ptr<VNQMAssetModel> models[] = {selected, gif, video, veiled};
+  // With numbers shown the picker's selected image is its theme circle.
+  const auto circle = VNQMImagePickerController::init()->createImageWithColor(std::nullopt, CGSizeMake(48, 48), 24);
+  std::vector<std::shared_ptr<VNQMAssetCell>> cells;
+  for (int i = 0; i < 4; ++i) {
+    auto c = std::make_shared<VNQMAssetCell>(CGRectMake(2 + 92 * i, 2, 90, 90));
+    strip->addSubview(c);
+    c->photoDefImage = imageNamedFromMyBundle("new_origin_unselected");
+    c->photoSelImage = circle;
+    c->allowPickingGif = true;
+    c->setModel(models[i]);
+    cells.push_back(c);
+  }
+  cells[0]->setIndex(1);
+  cells[3]->cannotSelectLayerButton()->setBackgroundColor(UIColor::colorWithWhite(1, 0.8));
+  cells[3]->cannotSelectLayerButton()->setHidden(false);
+  runUntilIdle();
+  for (auto& c : cells) c->layoutIfNeeded();
+  EXPECT_EQ(cells[0]->indexLabel()->text(), "1");
+  EXPECT_EQ(cells[2]->timeLength()->text(), "0:05");
+  auto shot = UIViewRenderer::renderView(*strip, 2);
+  EXPECT_LT(UISnapshotDifferingShareFromReference(*shot, "testdata/asset-cells.png", 16), 0.01);
 }
 
 }  // namespace

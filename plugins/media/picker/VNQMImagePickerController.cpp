@@ -5,10 +5,12 @@
 
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NSTimer.h"
+#include "platform/device/Device.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/ui/UIAlertAction.h"
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UILabel.h"
@@ -238,10 +240,23 @@ void VNQMImagePickerController::setNaviTitleFont(UIFont font) {
 }
 
 void VNQMImagePickerController::configNaviTitleAppearance() {
-  auto title = navigationBar()->titleLabel();
-  if (!title) return;
-  title->setTextColor(naviTitleColor_);
-  title->setFont(naviTitleFont_);
+  navigationBar()->setTitleTextAttributes({naviTitleColor_, naviTitleFont_});
+}
+
+void VNQMImagePickerController::setBarItemTextColor(UIColor color) {
+  barItemTextColor_ = color;
+  configBarButtonItemAppearance();
+}
+
+void VNQMImagePickerController::setBarItemTextFont(UIFont font) {
+  barItemTextFont_ = font;
+  configBarButtonItemAppearance();
+}
+
+void VNQMImagePickerController::configBarButtonItemAppearance() {
+  UIBarButtonItem::appearanceWhenContainedInInstancesOfClasses<VNQMImagePickerController>().setTitleTextAttributes(
+      {barItemTextColor_, barItemTextFont_}, UIControlStateNormal);
+  if (isViewLoaded()) updateNavigationBar();
 }
 
 void VNQMImagePickerController::setIconThemeColor(UIColor color) {
@@ -282,8 +297,8 @@ void VNQMImagePickerController::configDefaultSetting() {
   setPhotoPreviewMaxWidth(600);
   setNaviTitleColor(UIColor::whiteColor());
   setNaviTitleFont(UIFont::systemFontOfSize(17));
-  barItemTextFont_ = UIFont::systemFontOfSize(15);
-  barItemTextColor_ = UIColor::whiteColor();
+  setBarItemTextFont(UIFont::systemFontOfSize(15));
+  setBarItemTextColor(UIColor::whiteColor());
   allowPreview_ = true;
   statusBarStyle_ = 1;
   cannotSelectLayerColor_ = UIColor::colorWithWhite(1, 0.8);
@@ -328,13 +343,31 @@ std::shared_ptr<VNQMAlbumPickerController> VNQMImagePickerController::albumPicke
 
 void VNQMImagePickerController::viewDidLoad() {
   UINavigationController::viewDidLoad();
-  needShowStatusBar_ = !UIApplication::sharedApplication()->isStatusBarHidden();
+  auto application = UIApplication::sharedApplication();
+  needShowStatusBar_ = !application->isStatusBarHidden();
   view()->setBackgroundColor(UIColor::whiteColor());
-  navigationBar()->setBarTintColor(naviBgColor_.value_or(UIColor{34 / 255.0, 34 / 255.0, 34 / 255.0, 1}));
+  const UIColor barColor{34 / 255.0, 34 / 255.0, 34 / 255.0, 1};
+  auto bar = navigationBar();
+  bar->setBarStyle(UIBarStyle::Black);
+  bar->setTranslucent(false);
+  bar->setBarTintColor(naviBgColor_.value_or(barColor));
+  bar->setTintColor(UIColor::whiteColor());
+  // The app's own back image; the picker bundle draws one for apps without it.
+  auto back = UIImage::imageNamed("navi_back");
+  if (!back) back = imageNamedFromMyBundle("navi_back");
+  bar->setBackIndicatorImage(back);
+  bar->setBackIndicatorTransitionMaskImage(back);
   oKButtonTitleColorNormal_ = UIColor::whiteColor();
   oKButtonTitleColorDisabled_ = UIColor::lightGrayColor();
   setAutomaticallyAdjustsScrollViewInsets(false);
+  if (needShowStatusBar_) application->setStatusBarHidden(false);
   VNQMImageManager::manager()->setShouldFixOrientation(false);
+  if (Device::current().systemMajorVersion() >= 15) {
+    UINavigationBarAppearance appearance;
+    appearance.backgroundColor = barColor;
+    bar->setStandardAppearance(appearance);
+    bar->setScrollEdgeAppearance(appearance);
+  }
 }
 
 void VNQMImagePickerController::viewWillDisappear(bool animated) {
@@ -424,7 +457,14 @@ void VNQMImagePickerController::observeAuthrizationStatusChange() {
   if (auto albums = std::dynamic_pointer_cast<VNQMAlbumPickerController>(visibleViewController())) albums->configTableView();
 }
 
+void VNQMImagePickerController::willAnimateRotationToInterfaceOrientation(int64_t orientation, double duration) {
+  UINavigationController::willAnimateRotationToInterfaceOrientation(orientation, duration);
+  if (orientation == 1 || orientation == 2) cropRect_ = cropRectPortrait_;
+  else if (orientation == 3 || orientation == 4) cropRect_ = cropRectLandscape_;
+}
+
 void VNQMImagePickerController::viewWillTransitionToSize(CGSize size) {
+  UINavigationController::viewWillTransitionToSize(size);
   cropRect_ = size.width > size.height ? cropRectLandscape_ : cropRectPortrait_;
 }
 

@@ -150,10 +150,11 @@ class VNQMImagePickerController : public UINavigationController {
   void setNaviTitleColor(UIColor color);
   UIFont naviTitleFont() const { return naviTitleFont_; }
   void setNaviTitleFont(UIFont font);
+  // The normal-state title of the bar button items inside pickers.
   UIColor barItemTextColor() const { return barItemTextColor_; }
-  void setBarItemTextColor(UIColor color) { barItemTextColor_ = color; }
+  void setBarItemTextColor(UIColor color);
   UIFont barItemTextFont() const { return barItemTextFont_; }
-  void setBarItemTextFont(UIFont font) { barItemTextFont_ = font; }
+  void setBarItemTextFont(UIFont font);
   UIColor oKButtonTitleColorNormal() const { return oKButtonTitleColorNormal_; }
   void setOKButtonTitleColorNormal(UIColor color) { oKButtonTitleColorNormal_ = color; }
   UIColor oKButtonTitleColorDisabled() const { return oKButtonTitleColorDisabled_; }
@@ -237,7 +238,9 @@ class VNQMImagePickerController : public UINavigationController {
   // Pushed controllers get no automatic scroll-view insets.
   void pushViewController(std::shared_ptr<UIViewController> vc, bool animated);
   // The crop rectangle for the new size: landscape when wider than high.
-  void viewWillTransitionToSize(CGSize size);
+  void viewWillTransitionToSize(CGSize size) override;
+  // The older rotation callback: portrait (1, 2) or landscape (3, 4) crop rectangle.
+  void willAnimateRotationToInterfaceOrientation(int64_t orientation, double duration) override;
 
   // The access tip while the library is not authorised (null otherwise).
   const std::shared_ptr<UILabel>& tipLabel() const { return tipLabel_; }
@@ -261,6 +264,7 @@ class VNQMImagePickerController : public UINavigationController {
   void configDefaultImageName();
   void configDefaultBtnTitle();
   void configNaviTitleAppearance();
+  void configBarButtonItemAppearance();
   void pushPhotoPickerVc();
   void showAuthorizationTip();
   void observeAuthrizationStatusChange();

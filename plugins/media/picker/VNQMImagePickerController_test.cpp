@@ -7,17 +7,22 @@
 #include "platform/device/Device.h"
 #include "platform/device/SimulatedPhotoLibrary.h"
 #include "platform/device/URLOpener.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/media/PHAsset.h"
 #include "platform/media/PhotoLibraryImport.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/VNTestMedia.h"
+#include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIKitFixture.h"
+#include "platform/ui/UIKitTypes.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UISnapshotComparison.h"
 #include "platform/ui/UITableView.h"
+#include "platform/ui/UIViewRenderer.h"
 #include "platform/ui/UIWindow.h"
 #include "plugins/media/picker/UIImageVNQMBundle.h"
 #include "plugins/media/picker/UXQMPhotoTitleView.h"
@@ -363,6 +368,77 @@ TEST_F(VNQMImagePickerControllerTest, TheProgressOverlayUsesThePickersText) {
   EXPECT_EQ(picker->progressOverlay()->button()->superview(), window());
   picker->hideProgressHUD();
   EXPECT_FALSE(picker->progressOverlay()->button()->superview());
+}
+
+TEST_F(VNQMImagePickerControllerTest, TheBarIsDarkAndOpaqueWithWhiteTitlesAndItems) {
+  photo();
+  auto picker = VNQMImagePickerController::initWithMaxImagesCount(9, 4, nullptr, false);
+  present(picker);
+  auto bar = picker->navigationBar();
+  const UIColor dark{34 / 255.0, 34 / 255.0, 34 / 255.0, 1};
+  EXPECT_EQ(bar->barStyle(), UIBarStyle::Black);
+  EXPECT_FALSE(bar->isTranslucent());
+  EXPECT_EQ(bar->barTintColor(), dark);
+  EXPECT_EQ(bar->tintColor(), UIColor::whiteColor());
+  ASSERT_TRUE(bar->backIndicatorImage());
+  EXPECT_EQ(bar->backIndicatorTransitionMaskImage(), bar->backIndicatorImage());
+  ASSERT_TRUE(bar->standardAppearance());  // the phone runs system 17
+  EXPECT_EQ(bar->standardAppearance()->backgroundColor, dark);
+  EXPECT_EQ(bar->scrollEdgeAppearance(), bar->standardAppearance());
+  EXPECT_EQ(bar->titleLabel()->textColor(), UIColor::whiteColor());
+  EXPECT_EQ(bar->titleLabel()->font(), UIFont::systemFontOfSize(17));
+  EXPECT_EQ(bar->titleLabel()->text(), "Photos");
+  const UITextAttributes items = UIBarButtonItem::appearanceTitleTextAttributes(*picker, UIControlStateNormal);
+  EXPECT_EQ(items, (UITextAttributes{UIColor::whiteColor(), UIFont::systemFontOfSize(15)}));
+
+  // The album list's Cancel follows the item colour.
+  const CGRect barFrame = bar->convertRect(bar->bounds(), window().get());
+  auto redInk = [&] {
+    picker->view()->layoutIfNeeded();
+    auto shot = UIViewRenderer::renderScreen(1);
+    int n = 0;
+    for (int y = int(CGRectGetMaxY(barFrame)) - 44; y < int(CGRectGetMaxY(barFrame)); ++y)
+      for (int x = 250; x < 375; ++x) {  // the bar's right end
+        auto px = shot->pixelAt(x, y);
+        n += px[0] > 200 && px[1] < 80 && px[2] < 80;
+      }
+    return n;
+  };
+  EXPECT_EQ(redInk(), 0);
+  picker->setBarItemTextColor(UIColor::redColor());
+  EXPECT_GT(redInk(), 10);
+}
+
+TEST_F(VNQMImagePickerControllerTest, TurningThePhoneSwitchesTheCropRectangle) {
+  auto picker = VNQMImagePickerController::initWithMaxImagesCount(9, 4, nullptr, false);
+  present(picker);
+  const CGRect portrait = picker->cropRectPortrait(), landscape = picker->cropRectLandscape();
+  ASSERT_NE(portrait, landscape);
+  ASSERT_TRUE(Device::current().rotate(UIInterfaceOrientationLandscapeRight));
+  EXPECT_EQ(picker->cropRect(), landscape);
+  ASSERT_TRUE(Device::current().rotate(UIInterfaceOrientationPortrait));
+  EXPECT_EQ(picker->cropRect(), portrait);
+  // The older callback, by orientation.
+  picker->willAnimateRotationToInterfaceOrientation(UIInterfaceOrientationLandscapeLeft, 0.3);
+  EXPECT_EQ(picker->cropRect(), landscape);
+  picker->willAnimateRotationToInterfaceOrientation(UIInterfaceOrientationPortraitUpsideDown, 0.3);
+  EXPECT_EQ(picker->cropRect(), portrait);
+}
+
+TEST_F(VNQMImagePickerControllerTest, TheAccessTipLooksAsItsReference) {
+  lib().setPermission(PhotoLibraryPermission::Denied);
+  auto& app = NSBundle::mainBundle();
+  const std::string path = app.bundlePath();
+  const nlohmann::json info = app.infoDictionary();
+  app.setBundle(path, {{"CFBundleDisplayName", "Vexo"}, {"CFBundleName", "vexo-app"}});
+  auto picker = VNQMImagePickerController::init();
+  app.setBundle(path, info);
+  picker->setModalPresentationStyle(UIModalPresentationStyle::FullScreen);
+  present(picker);
+  ASSERT_TRUE(picker->tipLabel());
+  EXPECT_EQ(picker->tipLabel()->text().rfind("Allow Vexo to access", 0), 0u);
+  auto shot = UIViewRenderer::renderScreen(1);
+  EXPECT_LT(UISnapshotDifferingShareFromReference(*shot, "testdata/access-tip.png", 16), 0.01);
 }
 
 }  // namespace
