@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <typeindex>
+#include <typeinfo>
 
 #include "platform/runtime/NSObject.h"
 #include "platform/ui/UITextAttributes.h"
