@@ -134,35 +134,30 @@ void VNQMAssetCell::setModel(std::shared_ptr<VNQMAssetModel> model) {
     model_->cachedImage = nullptr;
     std::weak_ptr<VNQMAssetCell> weak = weakAs<VNQMAssetCell>();
     auto shown = model_;
-    // This request's own id and whether its last answer came: an answer for an asset the
-    // cell no longer shows stops that request, not the one the cell now waits for.
-    struct Request {
-      PHImageRequestID id = 0;
-      bool done = false;
-    };
-    auto request = std::make_shared<Request>();
+    // An answer for a model the cell no longer shows ends its own request, not the one the
+    // cell waits for now: that one would otherwise never bring its full picture.
+    auto ownRequest = std::make_shared<PHImageRequestID>(0);
     const PHImageRequestID id = manager->getPhotoWithAsset(
         model_->asset, bounds().size.width,
-        [weak, shown, request](std::shared_ptr<UIImage> image, const PHImageResultInfo&, bool degraded) {
+        [weak, shown, ownRequest](std::shared_ptr<UIImage> image, const PHImageResultInfo&, bool degraded) {
           auto self = weak.lock();
           if (!self) return;
           auto manager = VNQMImageManager::manager();
-          const bool current = self->representedAssetIdentifier_ == manager->getAssetIdentifier(shown->asset);
-          if (current) {
-            self->imageView()->setImage(image);
-            shown->cachedImage = image;
-          } else if (request->id != 0) {
-            PHImageManager::defaultManager().cancelImageRequest(request->id);
+          if (self->representedAssetIdentifier_ != manager->getAssetIdentifier(shown->asset)) {
+            if (*ownRequest != 0) PHImageManager::defaultManager().cancelImageRequest(*ownRequest);
+            return;
           }
-          if (degraded) return;
-          request->done = true;
-          self->hideProgressView();
-          if (current && self->imageRequestID_ == request->id) self->imageRequestID_ = 0;
+          self->imageView()->setImage(image);
+          shown->cachedImage = image;
+          if (!degraded) {
+            self->hideProgressView();
+            self->imageRequestID_ = 0;
+          }
         },
         nullptr, false);
-    request->id = id;
+    *ownRequest = id;
     if (id != 0 && imageRequestID_ != 0 && id != imageRequestID_) PHImageManager::defaultManager().cancelImageRequest(imageRequestID_);
-    imageRequestID_ = request->done ? 0 : id;
+    imageRequestID_ = id;
   }
   auto button = selectPhotoButton();
   button->setSelected(model_->isSelected);
