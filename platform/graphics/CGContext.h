@@ -33,6 +33,8 @@ class CGContext {
   void restoreGState();
   void concatCTM(const CGAffineTransform& t);
   void translateCTM(double tx, double ty);
+  // How later drawing combines with what is there; part of the saved state.
+  void setBlendMode(CGBlendMode mode);
   // Later drawing is clipped to the rect with rounded corners.
   void clipToRect(const CGRect& rect, double cornerRadius = 0);
   // The clip's bounding box in the current user space.
@@ -60,7 +62,8 @@ class CGContext {
   // alpha answers opaque pixels (what was drawn over black).
   std::shared_ptr<CGImage> makeImage() const;
   bool writePNG(const std::string& path) const;
-  // The pixels in the bitmap context's own layout (rows top to bottom, 4 bytes a pixel).
+  // The pixels in the bitmap context's own layout (rows top to bottom, 4 bytes a pixel);
+  // a one-pixel context's four bytes are the colour read at the point drawn there.
   std::vector<uint8_t> bitmapBytes() const;
 
   // A bitmap context of width x height pixels with the y-up origin (CGBitmapContextCreate).
