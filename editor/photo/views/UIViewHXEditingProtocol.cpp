@@ -35,11 +35,20 @@ NSMapTable<UIView, Attached>& table() {
   return t;
 }
 
-std::shared_ptr<UIView> owned(const UIView& view) { return const_cast<UIView&>(view).selfAs<UIView>(); }
+// Null while the view is being made or going away; its record (if any) is dropped by the
+// table then.
+std::shared_ptr<UIView> owned(const UIView& view) {
+  return std::static_pointer_cast<UIView>(const_cast<UIView&>(view).weak_from_this().lock());
+}
 
 // The view's record, made on first write.
 Attached& attached(const UIView& view) {
   auto key = owned(view);
+  if (!key) {  // a view not owned keeps nothing
+    static Attached scratch;
+    scratch = Attached{};
+    return scratch;
+  }
   auto record = table().objectForKey(key);
   if (!record) {
     record = std::make_shared<Attached>();
