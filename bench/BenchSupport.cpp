@@ -69,6 +69,11 @@ bool benchRunCommand(const std::string& command) {
 }
 
 bool benchRunCommand(const std::string& command, int64_t& peakBytes) {
+  double cpuSeconds = 0;
+  return benchRunCommand(command, peakBytes, cpuSeconds);
+}
+
+bool benchRunCommand(const std::string& command, int64_t& peakBytes, double& cpuSeconds) {
   const std::string line = command + " >/dev/null 2>&1";
   const pid_t child = ::fork();
   if (child < 0) return false;
@@ -80,6 +85,8 @@ bool benchRunCommand(const std::string& command, int64_t& peakBytes) {
   struct rusage usage {};
   if (::wait4(child, &status, 0, &usage) != child) return false;
   peakBytes = static_cast<int64_t>(usage.ru_maxrss) * 1024;  // the largest process of the command
+  cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

@@ -24,6 +24,8 @@ bool benchHasTool(const std::string& tool);
 bool benchRunCommand(const std::string& command);
 // The same, also answering the command's peak memory (resident, in bytes).
 bool benchRunCommand(const std::string& command, int64_t& peakBytes);
+// The same, also answering the CPU time (user and system seconds) the command used.
+bool benchRunCommand(const std::string& command, int64_t& peakBytes, double& cpuSeconds);
 std::string benchQuoted(const std::string& text);
 
 // "1.234 s", "12.3 ms", "1.23 us".

@@ -14,9 +14,12 @@ if(VEXO_SANITIZE)
       VEXO_SANITIZER_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/cmake/sanitizers")
 endif()
 
-# vexo_sanitizer_defaults(TARGET): give an executable the sanitizer run options.
+# vexo_sanitizer_defaults(TARGET): give an executable the sanitizer run options. It is linked
+# at a fixed address: the instrumentation's millions of pointers would otherwise be relocated
+# at every start, seconds for each test process.
 function(vexo_sanitizer_defaults name)
   if(TARGET vexo_sanitizer_defaults)
     target_link_libraries(${name} PRIVATE vexo_sanitizer_defaults)
+    target_link_options(${name} PRIVATE -no-pie)
   endif()
 endfunction()

@@ -8,7 +8,9 @@ function(vexo_library name)
   vexo_target_defaults(${name})
 endfunction()
 
-# vexo_tests(NAME SOURCES ... DEPS ...): a GoogleTest binary registered with ctest.
+# vexo_tests(NAME SOURCES ... DEPS ...): a GoogleTest binary registered with ctest, one ctest
+# test per GoogleTest test; a sanitizer build registers the binary as one test instead, since
+# each instrumented process takes a second or more to start and to scan for leaks at exit.
 function(vexo_tests name)
   if(NOT VEXO_BUILD_TESTS)
     return()
@@ -18,7 +20,11 @@ function(vexo_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vexo_testing GTest::gmock GTest::gtest GTest::gtest_main)
   vexo_target_defaults(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
+  if(VEXO_SANITIZE)
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  else()
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 function(vexo_target_defaults name)

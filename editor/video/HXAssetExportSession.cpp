@@ -347,6 +347,9 @@ void HXAssetExportSession::startPump(Pump pump) {
 }
 
 void HXAssetExportSession::runPump(Pump pump) {
+  // A cancelled writer still hands each input one last turn, which can come after the
+  // completion has reset the session: there is nothing left to pump then.
+  if (cancelled_) return;
   OnSessionQueue mark(this);
   const bool video = pump == Pump::Video;
   const auto& input = video ? videoInput_ : audioInput_;

@@ -13,6 +13,3 @@ struct CGColor {
   double patternScale = 1;
   bool operator==(const CGColor&) const = default;
 };
-
-// CGBlendMode, as the platform numbers it; the drawing here honours these three.
-enum class CGBlendMode { Normal = 0, Copy = 17, DestinationIn = 22 };

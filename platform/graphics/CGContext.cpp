@@ -8,12 +8,27 @@
 #include <cairo.h>
 
 #include "platform/graphics/CGBitmapContext.h"
+#include "platform/graphics/CGContextAccess.h"
 #include "platform/graphics/PangoLayoutBuilder.h"
+#include "platform/graphics/ShadowBlur.h"
+
+namespace {
+struct Shadow {
+  CGSize offset;
+  double blur = 0;
+  std::optional<CGColor> color;
+};
+}  // namespace
 
 struct CGContext::Impl {
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   std::vector<double> layerAlphas;  // one per open transparency layer
+  Shadow shadow;
+  std::vector<Shadow> savedShadows;  // one per saveGState
+  bool yUp = false;
+  double scale = 1;
+  bool clears() const { return cairo_get_operator(cr) == CAIRO_OPERATOR_CLEAR; }
 };
 
 namespace {
@@ -88,6 +103,7 @@ CGContext::CGContext(CGSize size, double scale) : impl_(std::make_unique<Impl>()
   int w = std::max(1, int(std::lround(size.width * scale))), h = std::max(1, int(std::lround(size.height * scale)));
   impl_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   impl_->cr = cairo_create(impl_->surface);
+  impl_->scale = scale;
   cairo_scale(impl_->cr, scale, scale);
 }
 
@@ -99,6 +115,7 @@ CGContext::CGContext(int width, int height, uint32_t bitmapInfo)
   impl_->surface = cairo_image_surface_create(skip ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
   impl_->cr = cairo_create(impl_->surface);
   // The platform's bitmap contexts have the origin at the bottom left, y up.
+  impl_->yUp = true;
   cairo_translate(impl_->cr, 0, height);
   cairo_scale(impl_->cr, 1, -1);
 }
@@ -112,8 +129,67 @@ CGContext::~CGContext() {
   cairo_surface_destroy(impl_->surface);
 }
 
-void CGContext::saveGState() { cairo_save(impl_->cr); }
-void CGContext::restoreGState() { cairo_restore(impl_->cr); }
+void CGContext::saveGState() {
+  cairo_save(impl_->cr);
+  impl_->savedShadows.push_back(impl_->shadow);
+}
+
+void CGContext::restoreGState() {
+  cairo_restore(impl_->cr);
+  if (impl_->savedShadows.empty()) return;
+  impl_->shadow = impl_->savedShadows.back();
+  impl_->savedShadows.pop_back();
+}
+
+void CGContext::scaleCTM(double sx, double sy) { cairo_scale(impl_->cr, sx, sy); }
+
+void CGContext::setShadowWithColor(CGSize offset, double blur, std::optional<CGColor> color) {
+  if (color && color->alpha <= 0) color.reset();
+  impl_->shadow = {offset, std::max(0.0, blur), color};
+}
+
+cairo_t* CGContextAccess::cairo(CGContext& context) { return context.impl_->cr; }
+
+void CGContextAccess::paint(CGContext& context, const std::function<void(cairo_t*)>& draw) {
+  auto& impl = *context.impl_;
+  cairo_t* cr = impl.cr;
+  // A shadow is composed under normal drawing only; the other modes draw straight.
+  if (!impl.shadow.color || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return draw(cr);
+  cairo_push_group(cr);
+  draw(cr);
+  cairo_pattern_t* drawing = cairo_pop_group(cr);
+  // The drawing's coverage in device pixels, blurred, is the shadow's mask.
+  const int w = cairo_image_surface_get_width(impl.surface), h = cairo_image_surface_get_height(impl.surface);
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  cairo_t* m = cairo_create(mask);
+  cairo_matrix_t userToGroup;
+  cairo_pattern_get_matrix(drawing, &userToGroup);
+  cairo_matrix_t identity;
+  cairo_matrix_init_identity(&identity);
+  cairo_pattern_set_matrix(drawing, &identity);
+  cairo_set_source(m, drawing);
+  cairo_paint(m);
+  cairo_destroy(m);
+  cairo_pattern_set_matrix(drawing, &userToGroup);
+  cairo_surface_flush(mask);
+  // The platform's blur is about twice the deviation.
+  blurCoverage(cairo_image_surface_get_data(mask), w, h, cairo_image_surface_get_stride(mask),
+               impl.shadow.blur * impl.scale / 2);
+  cairo_surface_mark_dirty(mask);
+  const auto& c = *impl.shadow.color;
+  const double dx = impl.shadow.offset.width * impl.scale;
+  const double dy = impl.shadow.offset.height * impl.scale * (impl.yUp ? -1 : 1);
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_reset_clip(cr);
+  cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+  cairo_mask_surface(cr, mask, dx, dy);
+  cairo_restore(cr);
+  cairo_surface_destroy(mask);
+  cairo_set_source(cr, drawing);
+  cairo_paint(cr);
+  cairo_pattern_destroy(drawing);
+}
 
 void CGContext::concatCTM(const CGAffineTransform& t) {
   cairo_matrix_t m;
@@ -127,7 +203,8 @@ void CGContext::setBlendMode(CGBlendMode mode) {
     // Cairo's destination-in also clears what lies outside the drawn shape (inside the clip);
     // the callers here draw over the whole area they keep.
     case CGBlendMode::DestinationIn: cairo_set_operator(impl_->cr, CAIRO_OPERATOR_DEST_IN); break;
-    default: cairo_set_operator(impl_->cr, CAIRO_OPERATOR_OVER); break;
+    case CGBlendMode::Clear: cairo_set_operator(impl_->cr, CAIRO_OPERATOR_CLEAR); break;
+    case CGBlendMode::Normal: cairo_set_operator(impl_->cr, CAIRO_OPERATOR_OVER); break;
   }
 }
 
@@ -172,13 +249,17 @@ void addPath(cairo_t* cr, const CGPath& path) {
       case CGPathElement::Type::MoveTo: cairo_move_to(cr, p[0].x, p[0].y); break;
       case CGPathElement::Type::LineTo: cairo_line_to(cr, p[0].x, p[0].y); break;
       case CGPathElement::Type::CurveTo: cairo_curve_to(cr, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y); break;
-      case CGPathElement::Type::Arc:
+      case CGPathElement::Type::Arc: {
         // The platform's clockwise turns towards smaller angles; cairo's negative arc does.
+        // A sweep of a whole turn or more is a full circle whichever way it turns, as on the
+        // platform (cairo would fold it to nothing).
+        const bool fullTurn = std::abs(e.endAngle - e.startAngle) >= 2 * M_PI;
         if (e.clockwise)
-          cairo_arc_negative(cr, p[0].x, p[0].y, e.radius, e.startAngle, e.endAngle);
+          cairo_arc_negative(cr, p[0].x, p[0].y, e.radius, e.startAngle, fullTurn ? e.startAngle - 2 * M_PI : e.endAngle);
         else
-          cairo_arc(cr, p[0].x, p[0].y, e.radius, e.startAngle, e.endAngle);
+          cairo_arc(cr, p[0].x, p[0].y, e.radius, e.startAngle, fullTurn ? e.startAngle + 2 * M_PI : e.endAngle);
         break;
+      }
       case CGPathElement::Type::Close: cairo_close_path(cr); break;
     }
   }
@@ -201,28 +282,36 @@ cairo_line_cap_t cairoCap(CGLineCap cap) {
 }
 }  // namespace
 
+void CGContext::clipToPath(const CGPath& path) {
+  addPath(impl_->cr, path);
+  cairo_set_fill_rule(impl_->cr, CAIRO_FILL_RULE_WINDING);
+  cairo_clip(impl_->cr);
+}
+
 void CGContext::fillPath(const CGPath& path, const CGColor& color, bool evenOdd) {
-  if (color.alpha <= 0 || CGPathIsEmpty(path)) return;
-  cairo_t* cr = impl_->cr;
-  cairo_save(cr);
-  Source source(cr, color);
-  addPath(cr, path);
-  cairo_set_fill_rule(cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-  cairo_fill(cr);
-  cairo_restore(cr);
+  if ((color.alpha <= 0 && !impl_->clears()) || CGPathIsEmpty(path)) return;
+  CGContextAccess::paint(*this, [&](cairo_t* cr) {
+    cairo_save(cr);
+    Source source(cr, color);
+    addPath(cr, path);
+    cairo_set_fill_rule(cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  });
 }
 
 void CGContext::strokePath(const CGPath& path, const CGColor& color, double lineWidth, CGLineCap cap) {
-  if (color.alpha <= 0 || lineWidth <= 0 || CGPathIsEmpty(path)) return;
-  cairo_t* cr = impl_->cr;
-  cairo_save(cr);
-  Source source(cr, color);
-  addPath(cr, path);
-  cairo_set_line_width(cr, lineWidth);
-  cairo_set_line_join(cr, cairoJoin(path.lineJoin));
-  cairo_set_line_cap(cr, cairoCap(cap));
-  cairo_stroke(cr);
-  cairo_restore(cr);
+  if ((color.alpha <= 0 && !impl_->clears()) || lineWidth <= 0 || CGPathIsEmpty(path)) return;
+  CGContextAccess::paint(*this, [&](cairo_t* cr) {
+    cairo_save(cr);
+    Source source(cr, color);
+    addPath(cr, path);
+    cairo_set_line_width(cr, lineWidth);
+    cairo_set_line_join(cr, cairoJoin(path.lineJoin));
+    cairo_set_line_cap(cr, cairoCap(cap));
+    cairo_stroke(cr);
+    cairo_restore(cr);
+  });
 }
 
 void CGContext::drawImage(const CGImage& image, const CGRect& rect) {
@@ -236,7 +325,8 @@ void CGContext::drawImage(const CGImage& image, const CGRect& rect) {
   cairo_translate(cr, rect.origin.x, rect.origin.y);
   cairo_scale(cr, rect.size.width / image.width(), rect.size.height / image.height());
   cairo_set_source_surface(cr, source, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_pattern_set_filter(cairo_get_source(cr),
+                           interpolation_ == CGInterpolationQuality::None ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_paint(cr);
   cairo_restore(cr);

@@ -16,6 +16,13 @@
 #include "platform/graphics/CGPath.h"
 #include "platform/graphics/TextStyle.h"
 
+// CGBlendMode, as the platform numbers it: how drawing combines with what is there. The
+// drawing here honours these four.
+enum class CGBlendMode { Normal = 0, Clear = 16, Copy = 17, DestinationIn = 22 };
+
+// CGInterpolationQuality, as the platform numbers it: how drawn images are resampled.
+enum class CGInterpolationQuality { Default = 0, None = 1, Low = 2, High = 3, Medium = 4 };
+
 class CGContext {
  public:
   // A transparent bitmap of the size in points times the scale, in pixels.
@@ -33,10 +40,23 @@ class CGContext {
   void restoreGState();
   void concatCTM(const CGAffineTransform& t);
   void translateCTM(double tx, double ty);
-  // How later drawing combines with what is there; part of the saved state.
+  void scaleCTM(double sx, double sy);
+  // How later drawing combines with what is there; kept by saveGState and restoreGState, as
+  // the transform is.
   void setBlendMode(CGBlendMode mode);
+  // Later fills, strokes and text cast a shadow: the drawing's coverage blurred by `blur`
+  // points, moved by `offset` (down and right in an image context) and painted in the colour
+  // under it. No colour (or a clear one) turns shadows off. Kept by saveGState. Only normal
+  // drawing casts one.
+  void setShadowWithColor(CGSize offset, double blur, std::optional<CGColor> color);
   // Later drawing is clipped to the rect with rounded corners.
   void clipToRect(const CGRect& rect, double cornerRadius = 0);
+  // Later drawing is clipped to the path's inside (non-zero winding).
+  void clipToPath(const CGPath& path);
+  // None takes the nearest source pixel; every other quality blends neighbours. Kept until
+  // changed (not part of saveGState).
+  CGInterpolationQuality interpolationQuality() const { return interpolation_; }
+  void setInterpolationQuality(CGInterpolationQuality quality) { interpolation_ = quality; }
   // The clip's bounding box in the current user space.
   CGRect clipBoundingBox() const;
 
@@ -70,12 +90,14 @@ class CGContext {
   static std::unique_ptr<CGContext> bitmap(int width, int height, uint32_t bitmapInfo);
 
  private:
+  friend struct CGContextAccess;  // the text drawing of platform/graphics
   CGContext(int width, int height, uint32_t bitmapInfo);
   struct Impl;
   std::unique_ptr<Impl> impl_;
   CGSize size_;
   double scale_ = 1;
   std::optional<uint32_t> bitmapInfo_;
+  CGInterpolationQuality interpolation_ = CGInterpolationQuality::Default;
 };
 
 // The platform's image drawing: the image's top row goes to the rect's maximum y, so it

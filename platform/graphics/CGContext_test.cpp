@@ -58,3 +58,39 @@ TEST(CGContext, TextDrawsInsideItsMeasuredBox) {
   style.lineBreakMode = 0;
   EXPECT_GT(TextLayout::measure("Hello Hello Hello Hello", style, 60).height, 2 * size.height);
 }
+
+TEST(CGContext, ShadowIsABlurredOffsetCopyOfTheDrawing) {
+  CGContext ctx({40, 40}, 1);
+  ctx.saveGState();
+  ctx.setShadowWithColor({4, 4}, 6, CGColor{0, 0, 0, 1});
+  CGPath square;
+  CGPathAddRect(square, CGRectMake(10, 10, 10, 10));
+  ctx.fillPath(square, {1, 0, 0, 1});
+  ctx.restoreGState();
+  ctx.fillPath([] { CGPath p; CGPathAddRect(p, CGRectMake(30, 0, 4, 4)); return p; }(), {0, 0, 1, 1});
+  auto image = ctx.makeImage();
+  EXPECT_EQ(image->pixelAt(15, 15), (std::array<uint8_t, 4>{255, 0, 0, 255}));  // the drawing itself
+  EXPECT_EQ(image->pixelAt(22, 22)[0], 0);                                     // shadow, down and right
+  EXPECT_GT(image->pixelAt(22, 22)[3], 100);
+  const int faint = image->pixelAt(26, 26)[3];  // the blur fades out past the offset copy
+  EXPECT_GT(faint, 0);
+  EXPECT_LT(faint, image->pixelAt(22, 22)[3]);
+  EXPECT_EQ(image->pixelAt(8, 8)[3] < image->pixelAt(22, 22)[3], true);
+  EXPECT_EQ(image->pixelAt(32, 2)[2], 255);  // restored: no shadow after the state
+  EXPECT_EQ(image->pixelAt(36, 6)[3], 0);
+}
+
+TEST(CGContext, ClearBlendModeErasesAlongTheStroke) {
+  CGContext ctx({20, 20}, 1);
+  ctx.fillRect(CGRectMake(0, 0, 20, 20), {0, 0, 0, 1});
+  ctx.saveGState();
+  ctx.setBlendMode(CGBlendMode::Clear);
+  CGPath line;
+  CGPathMoveToPoint(line, 0, 10);
+  CGPathAddLineToPoint(line, 20, 10);
+  ctx.strokePath(line, {0, 0, 0, 0}, 4);
+  ctx.restoreGState();
+  auto image = ctx.makeImage();
+  EXPECT_EQ(image->pixelAt(10, 10)[3], 0);
+  EXPECT_EQ(image->pixelAt(10, 2)[3], 255);
+}

@@ -1,5 +1,8 @@
 #include "platform/graphics/CVPixelBuffer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/graphics/CGImage.h"
 
 namespace {
@@ -34,9 +37,41 @@ std::shared_ptr<CVPixelBuffer> CVPixelBufferCreate(int width, int height, uint32
   }
 }
 
+namespace {
+uint8_t clampByte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+
+// 4:2:0 YCbCr (BT.601) to opaque RGBA; null when the planes are smaller than the size says.
+std::shared_ptr<CGImage> imageOfBiPlanar(const CVPixelBuffer& buffer) {
+  const int chromaRows = (buffer.height + 1) / 2, chromaPairs = (buffer.width + 1) / 2;
+  if (buffer.bytesPerRow < buffer.width || buffer.chromaBytesPerRow < 2 * chromaPairs ||
+      buffer.data.size() < static_cast<size_t>(buffer.bytesPerRow) * buffer.height ||
+      buffer.chroma.size() < static_cast<size_t>(buffer.chromaBytesPerRow) * chromaRows)
+    return nullptr;
+  const bool full = buffer.pixelFormatType == kCVPixelFormatType_420YpCbCr8BiPlanarFullRange;
+  const double lumaScale = full ? 1.0 : 255.0 / 219.0, lumaOffset = full ? 0 : 16;
+  const double chromaScale = full ? 1.0 : 255.0 / 224.0;
+  std::vector<uint8_t> rgba(static_cast<size_t>(buffer.width) * buffer.height * 4);
+  for (int y = 0; y < buffer.height; ++y) {
+    const uint8_t* luma = &buffer.data[static_cast<size_t>(y) * buffer.bytesPerRow];
+    const uint8_t* pairs = &buffer.chroma[static_cast<size_t>(y / 2) * buffer.chromaBytesPerRow];
+    for (int x = 0; x < buffer.width; ++x) {
+      const double l = (luma[x] - lumaOffset) * lumaScale;
+      const double cb = (pairs[2 * (x / 2)] - 128) * chromaScale, cr = (pairs[2 * (x / 2) + 1] - 128) * chromaScale;
+      uint8_t* p = &rgba[(static_cast<size_t>(y) * buffer.width + x) * 4];
+      p[0] = clampByte(l + 1.402 * cr);
+      p[1] = clampByte(l - 0.344136 * cb - 0.714136 * cr);
+      p[2] = clampByte(l + 1.772 * cb);
+      p[3] = 255;
+    }
+  }
+  return CGImage::withPixels(buffer.width, buffer.height, std::move(rgba));
+}
+}  // namespace
+
 std::shared_ptr<CGImage> CVPixelBufferCreateImage(const CVPixelBuffer& buffer) {
-  if (buffer.isBiPlanar() || buffer.width <= 0 || buffer.height <= 0 || buffer.bytesPerRow < 4 * buffer.width ||
-      buffer.data.size() < static_cast<size_t>(buffer.bytesPerRow) * buffer.height)
+  if (buffer.width <= 0 || buffer.height <= 0) return nullptr;
+  if (buffer.isBiPlanar()) return imageOfBiPlanar(buffer);
+  if (buffer.bytesPerRow < 4 * buffer.width || buffer.data.size() < static_cast<size_t>(buffer.bytesPerRow) * buffer.height)
     return nullptr;
   std::vector<uint8_t> rgba(static_cast<size_t>(buffer.width) * buffer.height * 4);
   for (int y = 0; y < buffer.height; ++y)

@@ -25,6 +25,9 @@ nlohmann::json MKMapItem::description() const {
   } else {
     d["currentLocation"] = true;
   }
+  // Without a name of its own the item goes by its placemark's.
   if (name_) d["name"] = *name_;
+  else if (placemark_ && placemark_->addressDictionary().is_object() && placemark_->addressDictionary().contains("Name"))
+    d["name"] = placemark_->addressDictionary()["Name"];
   return d;
 }

@@ -36,6 +36,12 @@ class AVAssetImageGenerator : public std::enable_shared_from_this<AVAssetImageGe
   // aspect.
   CGSize maximumSize() const { return maximumSize_; }
   void setMaximumSize(const CGSize& size) { maximumSize_ = size; }
+  // How far from the asked time a picture may be; the picture shown at the time is always
+  // the one answered, so these are kept as set.
+  CMTime requestedTimeToleranceBefore() const { return toleranceBefore_; }
+  void setRequestedTimeToleranceBefore(CMTime tolerance) { toleranceBefore_ = tolerance; }
+  CMTime requestedTimeToleranceAfter() const { return toleranceAfter_; }
+  void setRequestedTimeToleranceAfter(CMTime tolerance) { toleranceAfter_ = tolerance; }
   const std::string& apertureMode() const { return apertureMode_; }
   void setApertureMode(std::string mode) { apertureMode_ = std::move(mode); }
 
@@ -52,6 +58,7 @@ class AVAssetImageGenerator : public std::enable_shared_from_this<AVAssetImageGe
   const std::shared_ptr<AVAsset> asset_;
   bool appliesPreferredTrackTransform_ = false;
   CGSize maximumSize_;
+  CMTime toleranceBefore_ = kCMTimePositiveInfinity, toleranceAfter_ = kCMTimePositiveInfinity;
   std::string apertureMode_ = AVAssetImageGeneratorApertureModeCleanAperture;
   std::atomic<int64_t> generation_{0};  // a cancel moves it on
 };

@@ -5,30 +5,7 @@
 #include "platform/graphics/CGImage.h"
 #include "platform/media/AVError.h"
 #include "platform/media/PixelConversion.h"
-#include "platform/media/TrackVideoFrames.h"
-
-// One track's pictures, with the one on screen at the slot being made.
-struct AVAssetReaderVideoCompositionOutput::Source {
-  AVAssetTrack track;
-  std::unique_ptr<TrackVideoFrames> frames;
-  std::optional<TrackVideoFrames::Frame> current, upcoming;
-  bool ended = false;
-
-  // Moves on to the latest picture at or before `time`.
-  std::optional<NSError> advanceTo(const CMTime& time) {
-    std::optional<NSError> error;
-    for (;;) {
-      if (!upcoming && !ended) {
-        upcoming = frames->next(error);
-        if (error) return error;
-        if (!upcoming) ended = true;
-      }
-      if (!upcoming || upcoming->time > time) return std::nullopt;
-      current = std::move(upcoming);
-      upcoming.reset();
-    }
-  }
-};
+#include "platform/media/TrackFrameCursor.h"
 
 std::shared_ptr<AVAssetReaderVideoCompositionOutput>
 AVAssetReaderVideoCompositionOutput::assetReaderVideoCompositionOutputWithVideoTracks(
@@ -56,10 +33,7 @@ std::optional<NSError> AVAssetReaderVideoCompositionOutput::prepare(const CMTime
                          "the video composition needs a frame duration and a render size");
   window_ = window;
   for (const auto& track : tracks_) {
-    auto source = std::make_unique<Source>();
-    source->track = track;
-    source->frames = std::make_unique<TrackVideoFrames>(track, window, kCVPixelFormatType_32BGRA);
-    sources_.push_back(std::move(source));
+    sources_.push_back(std::make_unique<TrackFrameCursor>(track, window, kCVPixelFormatType_32BGRA));
   }
   return std::nullopt;
 }
@@ -91,21 +65,21 @@ std::shared_ptr<const CVPixelBuffer> AVAssetReaderVideoCompositionOutput::render
     return nullptr;
   }
   for (size_t i = 3; i < canvas->data.size(); i += 4) canvas->data[i] = 255;  // opaque black
-  auto sourceOf = [&](int64_t trackID) -> const Source* {
+  auto sourceOf = [&](int64_t trackID) -> const TrackFrameCursor* {
     for (const auto& source : sources_)
-      if (source->track.trackID == trackID) return source.get();
+      if (source->track().trackID == trackID) return source.get();
     return nullptr;
   };
   const auto instruction = composition_->instructionAtTime(time);
   if (!instruction) {
-    if (!sources_.empty() && sources_.front()->current)
-      drawPixelBuffer(*sources_.front()->current->buffer, CGAffineTransformIdentity, *canvas);
+    if (!sources_.empty() && sources_.front()->current())
+      drawPixelBuffer(*sources_.front()->current()->buffer, CGAffineTransformIdentity, *canvas);
     return canvas;
   }
   // The first layer is in front: draw from the back.
   for (auto it = instruction->layerInstructions.rbegin(); it != instruction->layerInstructions.rend(); ++it) {
-    const Source* source = *it ? sourceOf((*it)->trackID()) : nullptr;
-    if (source && source->current) drawPixelBuffer(*source->current->buffer, (*it)->transformAtTime(time), *canvas);
+    const TrackFrameCursor* source = *it ? sourceOf((*it)->trackID()) : nullptr;
+    if (source && source->current()) drawPixelBuffer(*source->current()->buffer, (*it)->transformAtTime(time), *canvas);
   }
   return canvas;
 }
@@ -114,11 +88,11 @@ std::shared_ptr<const CVPixelBuffer> AVAssetReaderVideoCompositionOutput::render
                                                                                              std::optional<NSError>& error) {
   const CGSize size = composition_->renderSize();
   std::shared_ptr<const CGImage> upright;
-  if (!sources_.empty() && sources_.front()->current) {
-    const Source& source = *sources_.front();
+  if (!sources_.empty() && sources_.front()->current()) {
+    const TrackFrameCursor& source = *sources_.front();
     CGSize uprightSize;
-    const CGAffineTransform turn = AVAssetTrackUprightTransform(source.track, &uprightSize);
-    const CVPixelBuffer& picture = *source.current->buffer;
+    const CGAffineTransform turn = AVAssetTrackUprightTransform(source.track(), &uprightSize);
+    const CVPixelBuffer& picture = *source.current()->buffer;
     if (uprightSize.width < 1 || uprightSize.height < 1) uprightSize = {double(picture.width), double(picture.height)};
     auto turned = CVPixelBufferCreate(static_cast<int>(std::lround(uprightSize.width)),
                                       static_cast<int>(std::lround(uprightSize.height)), kCVPixelFormatType_32BGRA);

@@ -13,7 +13,7 @@
 #include "platform/media/AVOutputSettings.h"
 
 class PixelConversion;
-class TrackVideoFrames;
+class TrackFrameCursor;
 
 class AVAssetReaderVideoCompositionOutput : public AVAssetReaderOutput {
  public:
@@ -33,14 +33,13 @@ class AVAssetReaderVideoCompositionOutput : public AVAssetReaderOutput {
   std::shared_ptr<CMSampleBuffer> produce(std::optional<NSError>& error) override;
 
  private:
-  struct Source;
   std::shared_ptr<const CVPixelBuffer> render(const CMTime& time, std::optional<NSError>& error);
   std::shared_ptr<const CVPixelBuffer> renderWithHandler(const CMTime& time, std::optional<NSError>& error);
 
   const std::vector<AVAssetTrack> tracks_;
   const std::optional<AVPixelBufferAttributes> settings_;
   std::shared_ptr<const AVMutableVideoComposition> composition_;
-  std::vector<std::unique_ptr<Source>> sources_;
+  std::vector<std::unique_ptr<TrackFrameCursor>> sources_;
   std::unique_ptr<PixelConversion> conversion_;
   CMTimeRange window_ = kCMTimeRangeZero;
   int64_t slot_ = 0;

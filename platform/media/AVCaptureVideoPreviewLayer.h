@@ -1,8 +1,8 @@
 #pragma once
-// The layer that shows a session's camera picture: its own frame, an affine transform, the
-// video gravity and the connection whose video orientation turns the picture. A delegate
-// answers its layer actions. Main thread only, but for the frame, which the capture reads
-// with each camera frame from its own queue.
+// The layer that shows a session's camera picture: a layer like any other (frame, affine
+// transform, delegate answering its layer actions), with the video gravity and the connection
+// whose video orientation turns the picture. Main thread only, but for `frameSize`, which the
+// capture reads with each camera frame from its own queue.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,42 +10,30 @@
 #include "platform/graphics/CGGeometry.h"
 #include "platform/media/AVCaptureConnection.h"
 #include "platform/ui/CALayer.h"
+#include "platform/media/AVAnimation.h"
 
 class AVCaptureSession;
-class CALayerDelegate;
 
-inline constexpr const char* AVLayerVideoGravityResizeAspectFill = "AVLayerVideoGravityResizeAspectFill";
 
 class AVCaptureVideoPreviewLayer : public CALayer {
  public:
   static std::shared_ptr<AVCaptureVideoPreviewLayer> layerWithSession(std::shared_ptr<AVCaptureSession> session);
+  explicit AVCaptureVideoPreviewLayer(std::shared_ptr<AVCaptureSession> session)
+      : session_(std::move(session)), connection_(std::make_shared<AVCaptureConnection>()) {}
 
   const std::shared_ptr<AVCaptureSession>& session() const { return session_; }
   const std::shared_ptr<AVCaptureConnection>& connection() const { return connection_; }
-  CGRect frame() const {
-    std::lock_guard lock(frameMutex_);
-    return frame_;
-  }
-  void setFrame(CGRect frame) {
-    std::lock_guard lock(frameMutex_);
-    frame_ = frame;
-  }
-  CGAffineTransform affineTransform() const { return transform_; }
-  void setAffineTransform(CGAffineTransform transform) { transform_ = transform; }
   std::string videoGravity() const { return videoGravity_; }
   void setVideoGravity(std::string gravity) { videoGravity_ = std::move(gravity); }
-  std::weak_ptr<CALayerDelegate> delegate() const { return delegate_; }
-  void setDelegate(std::weak_ptr<CALayerDelegate> delegate) { delegate_ = std::move(delegate); }
 
-  explicit AVCaptureVideoPreviewLayer(std::shared_ptr<AVCaptureSession> session)
-      : session_(std::move(session)), connection_(std::make_shared<AVCaptureConnection>()) {}
+  void setFrame(const CGRect& frame) override;
+  // The frame's size; any thread.
+  CGSize frameSize() const;
 
  private:
   std::shared_ptr<AVCaptureSession> session_;
   std::shared_ptr<AVCaptureConnection> connection_;
-  mutable std::mutex frameMutex_;
-  CGRect frame_{};  // guarded by frameMutex_
-  CGAffineTransform transform_{};
   std::string videoGravity_ = "AVLayerVideoGravityResizeAspect";
-  std::weak_ptr<CALayerDelegate> delegate_;
+  mutable std::mutex sizeMutex_;
+  CGSize frameSize_{};  // guarded by sizeMutex_
 };

@@ -8,6 +8,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/CGImageSource.h"
 #include "platform/graphics/CGImageThumbnail.h"
+#include "platform/media/AVMutableComposition.h"
 #include "platform/media/AVPlayerItem.h"
 #include "platform/media/AVURLAsset.h"
 #include "platform/media/PHAsset.h"
@@ -28,6 +29,20 @@ std::optional<std::vector<uint8_t>> readFile(const std::string& path) {
 std::string pathFor(const PhotoLibraryRecord& record, PHImageRequestOptionsVersion version) {
   const bool edited = version == PHImageRequestOptionsVersion::Current && !record.editedFile.empty();
   return edited ? record.editedFile : record.file;
+}
+
+// A slow-motion video comes as a composition of its file's tracks, as the phone hands it.
+std::shared_ptr<AVAsset> mediaOf(const PHAsset& asset, const std::string& path) {
+  auto file = AVURLAsset::URLAssetWithURL(path);
+  if (!(asset.mediaSubtypes() & PHAssetMediaSubtypeVideoHighFrameRate) || file->loadSynchronously()) return file;
+  auto composition = AVMutableComposition::composition();
+  for (const auto& track : file->tracks()) {
+    if (track.mediaType != AVMediaTypeVideo && track.mediaType != AVMediaTypeAudio) continue;
+    auto part = composition->addMutableTrackWithMediaType(track.mediaType, kCMPersistentTrackID_Invalid);
+    if (!part || !part->insertTimeRange(track.timeRange, track, kCMTimeZero)) return file;
+    part->setPreferredTransform(track.preferredTransform);
+  }
+  return composition;
 }
 
 NSError noSuchAsset() { return NSError::make(PHPhotosErrorDomain, PHPhotosErrorInvalidResource, "no such asset"); }
@@ -218,9 +233,9 @@ PHImageRequestID PHImageManager::requestAVAssetForVideo(const std::shared_ptr<PH
     PHImageResultInfo info;
     info.requestID = id;
     auto answer = [this, id, asset, options, handler](PHImageResultInfo info) {
-      std::shared_ptr<AVURLAsset> media;
+      std::shared_ptr<AVAsset> media;
       if (isCancelled(id)) info.cancelled = true;
-      else media = AVURLAsset::URLAssetWithURL(pathFor(asset->record(), options.version));
+      else media = mediaOf(*asset, pathFor(asset->record(), options.version));
       DispatchQueue::main()->async([handler, media, info] {
         if (handler) handler(media, info);
       });
@@ -254,7 +269,9 @@ PHImageRequestID PHImageManager::requestAVAssetForVideo(const std::shared_ptr<PH
 PHImageRequestID PHImageManager::requestPlayerItemForVideo(const std::shared_ptr<PHAsset>& asset,
                                                            const PHVideoRequestOptions& options,
                                                            PlayerItemHandler handler) {
-  return requestAVAssetForVideo(asset, options, [handler](std::shared_ptr<AVURLAsset> media, const PHImageResultInfo& info) {
-    if (handler) handler(media ? AVPlayerItem::playerItemWithURL(media->path()) : nullptr, info);
+  // The player plays the file itself, whichever form the media asset takes.
+  auto file = asset ? "file://" + pathFor(asset->record(), options.version) : std::string();
+  return requestAVAssetForVideo(asset, options, [handler, file](std::shared_ptr<AVAsset> media, const PHImageResultInfo& info) {
+    if (handler) handler(media ? AVPlayerItem::playerItemWithURL(file) : nullptr, info);
   });
 }

@@ -2,7 +2,8 @@
 // The photo library's image manager: an asset's picture at a target size (decoded at that
 // size: the image library shrinks while it loads), delivered degraded first and then final
 // as the delivery mode asks; its image data (the bytes of its current or original version,
-// type identifier, EXIF orientation); its video as a player item or a media asset. A
+// type identifier, EXIF orientation); its video as a player item or a media asset (a file,
+// or for a slow-motion video a composition over its file, as the phone hands those). A
 // cloud-only asset has its thumbnail on the phone but no full picture until a download with
 // network access, whose progress the hand-driven clock drives (a quarter every 0.25 s); the
 // device can make downloads fail. Results are answered on the main queue, progress on a
@@ -19,8 +20,8 @@
 #include "platform/foundation/NSError.h"
 #include "platform/graphics/CGGeometry.h"
 
+class AVAsset;
 class AVPlayerItem;
-class AVURLAsset;
 class PHAsset;
 class UIImage;
 
@@ -76,7 +77,7 @@ class PHImageManager {
   using DataHandler = std::function<void(std::optional<std::vector<uint8_t>> data, std::string dataUTI,
                                          int64_t orientation, const PHImageResultInfo& info)>;
   using PlayerItemHandler = std::function<void(std::shared_ptr<AVPlayerItem> item, const PHImageResultInfo& info)>;
-  using AVAssetHandler = std::function<void(std::shared_ptr<AVURLAsset> asset, const PHImageResultInfo& info)>;
+  using AVAssetHandler = std::function<void(std::shared_ptr<AVAsset> asset, const PHImageResultInfo& info)>;
 
   static PHImageManager& defaultManager();
 

@@ -4,9 +4,11 @@
 
 #include "platform/device/SimulatedPhotoLibrary.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/AVPlayerItem.h"
 #include "platform/media/PHAsset.h"
 #include "platform/media/PhotoLibraryImport.h"
 #include "platform/testing/MainQueueFixture.h"
+#include "platform/testing/MediaFixtures.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/VNTestMedia.h"
 #include "platform/ui/UIImage.h"
@@ -161,6 +163,23 @@ TEST_F(PHImageManagerTest, DataOfTheCurrentOrOriginalVersion) {
   runUntilIdle();
   EXPECT_EQ(types, (std::vector<std::string>{"public.png", "public.jpeg"}));
   EXPECT_EQ(orientations, (std::vector<int64_t>{1, 6}));
+}
+
+TEST_F(PHImageManagerTest, AVideosPlayerItemPlaysItsFile) {
+  VideoFixture clip;
+  ASSERT_TRUE(MediaFixtures::writeVideo(dir_.file("clip.mp4"), clip));
+  auto record = PhotoLibraryImport::recordForFile(dir_.file("clip.mp4"), {}, false);
+  ASSERT_TRUE(record.ok());
+  auto asset = PHAsset::fetchAssetsWithLocalIdentifiers({lib().add(record.value())})->firstObject();
+  std::shared_ptr<AVPlayerItem> item;
+  PHImageManager::defaultManager().requestPlayerItemForVideo(
+      asset, {}, [&](std::shared_ptr<AVPlayerItem> answer, const PHImageResultInfo&) { item = answer; });
+  runUntilIdle();
+  ASSERT_TRUE(item);  // a file URL, not a bare path the player refuses
+  EXPECT_EQ(item->URL().rfind("file://", 0), 0u);
+  runUntilIdle();
+  EXPECT_EQ(item->status(), AVPlayerItemStatus::ReadyToPlay);
+  EXPECT_NEAR(item->duration(), 1.0, 0.05);
 }
 
 }  // namespace

@@ -282,6 +282,7 @@ TEST_F(PHPhotoLibraryTest, CollectionsByTypeSubtypeAndFolder) {
 
 TEST_F(PHPhotoLibraryTest, ObserversHearRemovalsAndTheLimitedSelection) {
   const auto a = addFile(picture("a.jpg", 4, 4, "jpg"));
+  runUntilIdle();  // the addition's news reaches only observers already listening
   auto observer = std::make_shared<RecordingObserver>();
   PHPhotoLibrary::sharedPhotoLibrary().registerChangeObserver(observer);
   library().setLimitedPickerAnswer(std::set<std::string>{a});

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/graphics/CGImage.h"
 
@@ -56,8 +57,26 @@ void paint(AVFrame& frame, int x, int y, int w, int h, uint8_t Y, uint8_t U, uin
   }
 }
 
-void markFrame(AVFrame& frame, int index) {
-  paint(frame, 0, 0, 16, 16, 81, 90, 240);  // red
+// The coded corner (x, y of a 16 x 16 square) that the transform shows at the top-left.
+std::pair<int, int> displayedTopLeftCorner(const VideoFixture& fixture) {
+  const AVAffineTransform& t = fixture.transform;
+  std::pair<int, int> best{0, 0};
+  double bestScore = 0;
+  bool first = true;
+  for (int corner = 0; corner < 4; ++corner) {
+    const double x = corner & 1 ? fixture.width : 0, y = corner & 2 ? fixture.height : 0;
+    const double score = (t.a * x + t.c * y) + (t.b * x + t.d * y);
+    if (first || score < bestScore) {
+      bestScore = score, first = false;
+      best = {corner & 1 ? fixture.width - 16 : 0, corner & 2 ? fixture.height - 16 : 0};
+    }
+  }
+  return best;
+}
+
+void markFrame(AVFrame& frame, int index, const VideoFixture& fixture) {
+  const auto [rx, ry] = fixture.redAtDisplayedTopLeft ? displayedTopLeftCorner(fixture) : std::pair<int, int>{0, 0};
+  paint(frame, rx, ry, 16, 16, 81, 90, 240);  // red
   const int y = frame.height / 2;
   for (int bit = 0; bit < kBits; ++bit)
     paint(frame, 16 + bit * kBlock, y, kBlock, 16, (index >> bit) & 1 ? 235 : 16, 128, 128);
@@ -105,7 +124,7 @@ bool MediaFixtures::writeVideo(const std::string& path, const VideoFixture& fixt
       int rows = plane ? fixture.height / 2 : fixture.height;
       for (int y = 0; y < rows; ++y) std::memset(frame->data[plane] + y * frame->linesize[plane], 128, frame->linesize[plane]);
     }
-    if (ok && fixture.numbered) markFrame(*frame, i);
+    if (ok && fixture.numbered) markFrame(*frame, i, fixture);
     frame->pts = i;
     ok = ok && drain(out, st, frame);
   }
@@ -274,12 +293,15 @@ std::vector<std::shared_ptr<CGImage>> MediaFixtures::decodeVideoFrames(const std
   SwsContext* sws = nullptr;
   auto take = [&] {
     while (avcodec_receive_frame(dec, frame) >= 0 && static_cast<int>(images.size()) < limit) {
-      std::vector<uint8_t> rgba(static_cast<size_t>(frame->width) * frame->height * 4);
+      // The scaler's vector code may write past the last row's end: room for one more row.
+      const size_t bytes = static_cast<size_t>(frame->width) * frame->height * 4;
+      std::vector<uint8_t> rgba(bytes + static_cast<size_t>(frame->width) * 4 + 64);
       sws = sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
                                  frame->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
       uint8_t* dst[4] = {rgba.data(), nullptr, nullptr, nullptr};
       int stride[4] = {frame->width * 4, 0, 0, 0};
       sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
+      rgba.resize(bytes);
       images.push_back(CGImage::withPixels(frame->width, frame->height, std::move(rgba)));
     }
   };

@@ -22,6 +22,9 @@ struct VideoFixture {
   // Frame i carries i in nine blocks across the middle (white is 1, lowest bit left) and a
   // red square in its top-left corner; needs at least 96 x 64.
   bool numbered = false;
+  // The red square at the coded corner that the transform shows at the top-left (a rotated
+  // phone video's displayed top-left) instead of the coded top-left.
+  bool redAtDisplayedTopLeft = false;
 };
 
 // What a file holds, read back with the container library.

@@ -5,17 +5,21 @@
 #include "platform/core/engine/CoreRegistration.h"
 #include "platform/core/engine/QLRCore.h"
 #include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
 #include "platform/core/engine/QLRCoreObserver.h"
 #include "platform/core/base/QLRPluginResult.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/runtime/ClassTable.h"
 
 class PluginEngineFixture::Recorder : public QLRCoreObserver {
  public:
-  void frameDidReceiveCallback(const QLRCoreAppFrame&, const std::string& callbackId,
+  void frameDidReceiveCallback(const QLRCoreAppFrame& frame, const std::string& callbackId,
                                const std::string& resultJSON) override {
-    answers.push_back({callbackId, resultJSON});
+    answers.push_back({frame.frameID(), callbackId, resultJSON});
   }
+  void coreDidShowToast(const std::string& text, int64_t) override { toasts.push_back(text); }
   std::vector<Answer> answers;
+  std::vector<std::string> toasts;
 };
 
 void PluginEngineFixture::SetUp() {
@@ -30,22 +34,39 @@ void PluginEngineFixture::TearDown() {
   MainQueueFixture::TearDown();
 }
 
-void PluginEngineFixture::startEngine(const std::string& bundlePath) {
+void PluginEngineFixture::startEngine(const std::string& bundlePath) { ASSERT_TRUE(launch(bundlePath)); }
+
+bool PluginEngineFixture::startEngineWithFeatures(const nlohmann::json& features) {
+  const std::string bundle = testBundle_.path();
+  if (!writeFileAtomically(bundle + "/app.json", std::string(R"({"id": "T"})")) ||
+      !writeFileAtomically(bundle + "/features.json", features.dump()))
+    return false;
+  return launch(bundle);
+}
+
+bool PluginEngineFixture::launch(const std::string& bundlePath) {
   QLRCoreLaunchArguments arguments;
   arguments.bundlePath = bundlePath;
   arguments.sandboxPath = sandbox.path();
   QLRCore::TEST_setLaunchArguments(arguments);
-  ASSERT_TRUE(QLRCore::initEngineWihtOptions(nlohmann::json::object(), 0, {}));
+  if (!QLRCore::initEngineWihtOptions(nlohmann::json::object(), 0, {})) return false;
+  bundlePath_ = bundlePath;
   recorder_ = std::make_shared<Recorder>();
   QLRCore::Instance()->setObserver(recorder_);
   QLRCore::Instance()->start();
   runUntilIdle();
+  return true;
 }
 
 PageCallAnswer PluginEngineFixture::pageCall(const std::string& feature, const std::string& action,
                                              const nlohmann::json& args, bool sync) {
+  return pageCallFrom("p1", feature, action, args, sync);
+}
+
+PageCallAnswer PluginEngineFixture::pageCallFrom(const std::string& page, const std::string& feature,
+                                                 const std::string& action, const nlohmann::json& args, bool sync) {
   PageCall call;
-  call.page = "p1";
+  call.page = page;
   call.feature = feature;
   call.action = action;
   call.args = args;
@@ -82,4 +103,21 @@ const std::vector<PluginEngineFixture::Answer>& PluginEngineFixture::answers() c
 
 void PluginEngineFixture::clearAnswers() {
   if (recorder_) recorder_->answers.clear();
+}
+
+std::vector<std::string> PluginEngineFixture::answerLines() const {
+  std::vector<std::string> lines;
+  for (const auto& a : answers()) {
+    auto result = QLRPluginResult::fromJSONString(a.resultJSON);
+    lines.push_back(a.page + " " + a.callbackId + " " +
+                    (result ? std::to_string(result->status()) + " " + result->orderedMessage().dump() + " " +
+                                  (result->keepCallback() ? "keep" : "done")
+                            : "not-a-result " + a.resultJSON));
+  }
+  return lines;
+}
+
+const std::vector<std::string>& PluginEngineFixture::toasts() const {
+  static const std::vector<std::string> none;
+  return recorder_ ? recorder_->toasts : none;
 }

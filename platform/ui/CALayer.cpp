@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/foundation/TaskScheduler.h"
+#include "platform/ui/CAAction.h"
 #include "platform/ui/CAAnimationDelegate.h"
+#include "platform/ui/CALayerDelegate.h"
 #include "platform/ui/UIViewAnimation.h"
 
 void CALayer::removeAllAnimations() {
@@ -25,14 +29,35 @@ void CALayer::insertSublayer(const std::shared_ptr<CALayer>& layer, size_t index
   keep->removeFromSuperlayer();
   sublayers_.insert(sublayers_.begin() + std::min(index, sublayers_.size()), keep);
   keep->superlayer_ = selfAs<CALayer>();
+  keep->setInVisibleTree(inVisibleTree_);
 }
 
 void CALayer::removeFromSuperlayer() {
   auto parent = superlayer_.lock();
   superlayer_.reset();
   if (!parent) return;
+  auto self = selfAs<CALayer>();  // the list may hold the only reference
   auto& list = parent->sublayers_;
   list.erase(std::remove_if(list.begin(), list.end(), [this](const auto& l) { return l.get() == this; }), list.end());
+  setInVisibleTree(false);
+}
+
+void CALayer::setInVisibleTree(bool visible) {
+  if (visible == inVisibleTree_) return;
+  inVisibleTree_ = visible;
+  const char* key = visible ? kCAOnOrderIn : kCAOnOrderOut;
+  if (auto d = delegate())
+    if (auto action = d->actionForLayer(*this, key)) action->runActionForKey(key, *this, nullptr);
+  for (const auto& sub : std::vector<std::shared_ptr<CALayer>>(sublayers_)) sub->setInVisibleTree(visible);
+}
+
+CGRect CALayer::presentationFrame() const {
+  CGRect f = frame_;
+  if (auto dx = presentationValue("transform.translation.x"))
+    if (auto* d = std::get_if<double>(&*dx)) f.origin.x += *d;
+  if (auto dy = presentationValue("transform.translation.y"))
+    if (auto* d = std::get_if<double>(&*dy)) f.origin.y += *d;
+  return f;
 }
 
 void CALayer::addAnimation(const std::shared_ptr<CAAnimation>& animation, const std::string& key) {

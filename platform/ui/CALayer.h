@@ -2,8 +2,10 @@
 // The drawing properties behind a view: corner radius, border, shadow and contents image,
 // and the drawing a layer class does itself (drawInContext). Owned by its view (which also
 // answers its geometry, background and clipping). A layer may hold sublayers, drawn over its
-// own drawing with their frames and opacity, and explicit animations under keys on the
-// hand-driven clock. Superlayers are weak. Main thread only.
+// own drawing with their frames, transforms and opacity, and explicit animations under keys
+// on the hand-driven clock. A layer joining or leaving a window's layer tree runs its
+// delegate's action for kCAOnOrderIn or kCAOnOrderOut. Superlayers and delegates are weak.
+// Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +18,7 @@
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIGeometry.h"
 
+class CALayerDelegate;
 class CGContext;
 class UIImage;
 
@@ -75,8 +78,11 @@ class CALayer : public NSObject {
   // ---- sublayers (a view's own layer takes its geometry from the view) ----
   // In the superlayer's coordinates; the bounds are the frame's size at the origin.
   CGRect frame() const { return frame_; }
-  void setFrame(const CGRect& frame) { frame_ = frame; }
+  virtual void setFrame(const CGRect& frame) { frame_ = frame; }
   CGRect bounds() const { return CGRect{{0, 0}, frame_.size}; }
+  // The frame moved by running "transform.translation.x" and "transform.translation.y"
+  // animations, at the clock's now.
+  CGRect presentationFrame() const;
   double opacity() const { return opacity_; }
   void setOpacity(double opacity) { opacity_ = opacity; }
   bool isHidden() const { return hidden_; }
@@ -96,6 +102,15 @@ class CALayer : public NSObject {
   void addSublayer(const std::shared_ptr<CALayer>& layer);
   void insertSublayer(const std::shared_ptr<CALayer>& layer, size_t index);
   void removeFromSuperlayer();
+
+  // ---- the delegate and the visible tree ----
+  std::shared_ptr<CALayerDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(std::weak_ptr<CALayerDelegate> delegate) { delegate_ = std::move(delegate); }
+  // In a window's layer tree: a view's own layer while the view is in a window, and the
+  // sublayers of such a layer. Set by the view; a change runs the delegate's order-in or
+  // order-out action on this layer and its sublayers.
+  bool isInVisibleTree() const { return inVisibleTree_; }
+  void setInVisibleTree(bool visible);
 
   // ---- explicit animations ----
   // Runs the animation from now; one already under the key is replaced (told not finished).
@@ -142,6 +157,8 @@ class CALayer : public NSObject {
   CGRect frame_;
   double opacity_ = 1;
   bool hidden_ = false;
+  bool inVisibleTree_ = false;
+  std::weak_ptr<CALayerDelegate> delegate_;
   std::weak_ptr<CALayer> superlayer_;
   std::vector<std::shared_ptr<CALayer>> sublayers_;
   std::vector<Animation> animations_;

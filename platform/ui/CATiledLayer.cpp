@@ -5,7 +5,7 @@
 #include "platform/graphics/CGContext.h"
 
 void CATiledLayer::drawInContext(CGContext& context, const CGRect& bounds) {
-  auto delegate = delegate_.lock();
+  auto delegate = this->delegate();
   const double k = contentsScale();
   const double tw = tileSize_.width / k, th = tileSize_.height / k;
   if (!delegate || !(tw > 0) || !(th > 0)) return;

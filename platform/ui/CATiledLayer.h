@@ -12,8 +12,6 @@ class CATiledLayer : public CALayer {
  public:
   CGSize tileSize() const { return tileSize_; }
   void setTileSize(CGSize size) { tileSize_ = size; }
-  std::shared_ptr<CALayerDelegate> delegate() const { return delegate_.lock(); }
-  void setDelegate(std::weak_ptr<CALayerDelegate> delegate) { delegate_ = std::move(delegate); }
   // Seconds a new tile takes to fade in; a class-level value, so subclasses override it.
   virtual double fadeDuration() const { return 0.25; }
 
@@ -21,5 +19,4 @@ class CATiledLayer : public CALayer {
 
  private:
   CGSize tileSize_{256, 256};
-  std::weak_ptr<CALayerDelegate> delegate_;
 };

@@ -1,7 +1,7 @@
 #pragma once
-// The UI layer's paths: rectangles, rounded rectangles and their unions, and figures of lines
-// and curves, with their line-join and line-cap styles; `CGPath()` is what layers take. A
-// plain value; main thread, like the views using it.
+// The UI layer's paths: rectangles, rounded rectangles, arcs and their unions, and figures
+// of lines and curves, with their line-join and line-cap styles; `CGPath()` is what layers
+// take. A plain value; main thread, like the views using it.
 #include "platform/graphics/CGPath.h"
 
 class UIBezierPath {
@@ -11,6 +11,13 @@ class UIBezierPath {
   static UIBezierPath bezierPathWithRoundedRect(const CGRect& rect, double cornerRadius) {
     UIBezierPath p;
     p.path_.subpaths.push_back({rect, cornerRadius < 0 ? 0 : cornerRadius});
+    return p;
+  }
+  // Clockwise as seen on screen (y down): towards larger angles, the path's counter-clockwise.
+  static UIBezierPath bezierPathWithArcCenter(CGPoint center, double radius, double startAngle, double endAngle,
+                                              bool clockwise) {
+    UIBezierPath p;
+    CGPathAddArc(p.path_, center.x, center.y, radius, startAngle, endAngle, !clockwise);
     return p;
   }
   void appendPath(const UIBezierPath& other) {

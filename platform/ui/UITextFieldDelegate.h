@@ -4,15 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/NSRange.h"
 #include "platform/runtime/Done.h"
 
 class UITextField;
 
-// A range of text in UTF-16 units, as the platform counts.
-struct NSRange {
-  size_t location = 0, length = 0;
-  bool operator==(const NSRange&) const = default;
-};
 
 class UITextFieldDelegate {
  public:

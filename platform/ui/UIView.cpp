@@ -5,6 +5,7 @@
 #include "platform/foundation/TaskScheduler.h"
 #include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIViewAnimation.h"
+#include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/foundation/MainThreadCheck.h"
 
@@ -195,6 +196,7 @@ void UIView::removeFromSuperview() {
 }
 
 void UIView::notifyWindowChange() {
+  layer_->setInVisibleTree(window() != nullptr);
   didMoveToWindow();
   for (const auto& child : std::vector<std::shared_ptr<UIView>>(subviews_)) child->notifyWindowChange();
 }
@@ -231,7 +233,10 @@ void UIView::layoutIfNeeded() {
   if (needsLayout_) {
     needsLayout_ = false;
     auto self = selfAs<UIView>();  // layoutSubviews may remove us
+    auto controller = UIViewController::controllerOfView(*this);
+    if (controller) controller->viewWillLayoutSubviews();
     layoutSubviews();
+    if (controller) controller->viewDidLayoutSubviews();
   }
   for (const auto& child : std::vector<std::shared_ptr<UIView>>(subviews_)) child->layoutIfNeeded();
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/UIViewController.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/device/Device.h"
 #include "platform/foundation/TaskScheduler.h"
@@ -15,13 +16,48 @@ std::shared_ptr<UIView> UIViewController::view() {
   VEXO_DCHECK_MAIN_THREAD();
   if (!view_) {
     loadView();
-    if (!view_) view_ = std::make_shared<UIView>(UIScreen::mainScreen().bounds());
+    if (!view_) setView(std::make_shared<UIView>(UIScreen::mainScreen().bounds()));
+    registerViewOwner();
     viewDidLoad();
   }
   return view_;
 }
 
-void UIViewController::loadView() { view_ = std::make_shared<UIView>(UIScreen::mainScreen().bounds()); }
+void UIViewController::loadView() { setView(std::make_shared<UIView>(UIScreen::mainScreen().bounds())); }
+
+namespace {
+// Which controller owns which view, for the views' layout passes (main thread only). An
+// entry counts only while its controller lives and still owns that view.
+std::unordered_map<const UIView*, std::weak_ptr<UIViewController>>& viewOwners() {
+  static std::unordered_map<const UIView*, std::weak_ptr<UIViewController>> owners;
+  return owners;
+}
+}  // namespace
+
+void UIViewController::setView(std::shared_ptr<UIView> view) {
+  if (view_ && controllerOfView(*view_).get() == this) viewOwners().erase(view_.get());
+  view_ = std::move(view);
+  registerViewOwner();
+}
+
+void UIViewController::registerViewOwner() {
+  if (view_ && !weak_from_this().expired()) viewOwners()[view_.get()] = weakAs<UIViewController>();
+}
+
+UIViewController::~UIViewController() {
+  if (!view_) return;
+  auto& owners = viewOwners();
+  auto it = owners.find(view_.get());
+  if (it != owners.end() && it->second.expired()) owners.erase(it);  // ours: we are going
+}
+
+std::shared_ptr<UIViewController> UIViewController::controllerOfView(const UIView& view) {
+  auto& owners = viewOwners();
+  auto it = owners.find(&view);
+  if (it == owners.end()) return nullptr;
+  auto controller = it->second.lock();
+  return controller && controller->view_.get() == &view ? controller : nullptr;
+}
 
 void UIViewController::setTitle(const std::string& title) {
   title_ = title;

@@ -79,6 +79,13 @@ class UIViewController : public UIResponder {
   void setNeedsUpdateOfHomeIndicatorAutoHidden() { ++homeIndicatorUpdates_; }
   int homeIndicatorUpdates() const { return homeIndicatorUpdates_; }
 
+  // Around each layout pass of the view (its layoutSubviews), as the platform calls them.
+  virtual void viewWillLayoutSubviews() {}
+  virtual void viewDidLayoutSubviews() {}
+  // The living controller whose view `view` is, for the view's layout pass; null for others.
+  static std::shared_ptr<UIViewController> controllerOfView(const UIView& view);
+  ~UIViewController() override;
+
   bool automaticallyAdjustsScrollViewInsets() const { return adjustsScrollViewInsets_; }
   void setAutomaticallyAdjustsScrollViewInsets(bool v) { adjustsScrollViewInsets_ = v; }
 
@@ -89,7 +96,7 @@ class UIViewController : public UIResponder {
   virtual void viewDidAppear(bool /*animated*/) {}
   virtual void viewWillDisappear(bool /*animated*/) {}
   virtual void viewDidDisappear(bool /*animated*/) {}
-  void setView(std::shared_ptr<UIView> view) { view_ = std::move(view); }
+  void setView(std::shared_ptr<UIView> view);
   // The children whose appearance follows this controller's (all, by default).
   virtual std::vector<std::shared_ptr<UIViewController>> appearanceChildren() const { return children_; }
   // How long the platform's default transitions take.
@@ -98,6 +105,7 @@ class UIViewController : public UIResponder {
  private:
   friend class UINavigationController;
   enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
+  void registerViewOwner();
   bool coversPresenter() const;
   // A page or form sheet over a presenter that stays on screen: shown in a sheet container.
   bool isSheet() const;

@@ -174,3 +174,48 @@ TEST_F(UIViewControllerTest, ChildControllersFollowTheParentsAppearance) {
   child->removeFromParentViewController();
   EXPECT_TRUE(parent->childViewControllers().empty());
 }
+
+namespace {
+// Logs its layout callbacks around its view's own layoutSubviews.
+class LayoutLoggingView : public UIView {
+ public:
+  explicit LayoutLoggingView(std::shared_ptr<std::vector<std::string>> log) : log_(std::move(log)) {}
+
+ protected:
+  void layoutSubviews() override { log_->push_back("view.layoutSubviews"); }
+
+ private:
+  std::shared_ptr<std::vector<std::string>> log_;
+};
+
+class LayoutLoggingController : public UIViewController {
+ public:
+  explicit LayoutLoggingController(std::shared_ptr<std::vector<std::string>> log) : log_(std::move(log)) {}
+  void viewWillLayoutSubviews() override { log_->push_back("viewWillLayoutSubviews"); }
+  void viewDidLayoutSubviews() override { log_->push_back("viewDidLayoutSubviews"); }
+
+ protected:
+  void loadView() override { setView(std::make_shared<LayoutLoggingView>(log_)); }
+
+ private:
+  std::shared_ptr<std::vector<std::string>> log_;
+};
+}  // namespace
+
+TEST_F(UIViewControllerTest, LayoutPassesOfTheViewAreAnnouncedAroundLayoutSubviews) {
+  auto vc = std::make_shared<LayoutLoggingController>(log);
+  auto view = vc->view();
+  view->setNeedsLayout();
+  view->layoutIfNeeded();
+  EXPECT_EQ(take(), (std::vector<std::string>{"viewWillLayoutSubviews", "view.layoutSubviews", "viewDidLayoutSubviews"}));
+  view->layoutIfNeeded();  // nothing to lay out: no callbacks
+  EXPECT_TRUE(take().empty());
+  // A subview's own pass is not the controller's.
+  auto child = std::make_shared<UIView>(CGRectMake(0, 0, 10, 10));
+  view->addSubview(child);
+  view->layoutIfNeeded();  // adding a subview lays the view out again
+  take();
+  child->setNeedsLayout();
+  view->layoutIfNeeded();
+  EXPECT_TRUE(take().empty());
+}

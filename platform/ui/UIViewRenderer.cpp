@@ -40,7 +40,8 @@ void drawSublayer(CGContext& ctx, CALayer& sub) {
   if (sub.isHidden() || opacity < 0.01) return;
   const CGRect bounds = sub.bounds();
   ctx.saveGState();
-  ctx.translateCTM(sub.frame().origin.x, sub.frame().origin.y);
+  const CGRect frame = sub.presentationFrame();  // moved by running animations
+  ctx.translateCTM(frame.origin.x, frame.origin.y);
   if (!CGAffineTransformIsIdentity(sub.affineTransform())) {
     ctx.translateCTM(bounds.size.width / 2, bounds.size.height / 2);
     ctx.concatCTM(sub.affineTransform());

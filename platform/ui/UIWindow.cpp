@@ -14,8 +14,9 @@ namespace {
 constexpr double kMultiTapTime = 0.35, kMultiTapDistance = 45;
 }
 
-UIWindow::UIWindow() : UIView() {}
-UIWindow::UIWindow(const CGRect& frame) : UIView(frame) {}
+// A window's own layer is the root of a visible tree.
+UIWindow::UIWindow() : UIView() { layer()->setInVisibleTree(true); }
+UIWindow::UIWindow(const CGRect& frame) : UIView(frame) { layer()->setInVisibleTree(true); }
 
 void UIWindow::setRootViewController(std::shared_ptr<UIViewController> vc) {
   auto old = rootViewController_;

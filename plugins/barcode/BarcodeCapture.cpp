@@ -325,7 +325,7 @@ void BarcodeCapture::captureOutput(AVCaptureVideoDataOutput&, const CMSampleBuff
   auto image = pixels ? createRotatedImage(CVPixelBufferCreateImage(*pixels), rotation) : nullptr;
   if (!image) return;
   if (!CGRectIsEmpty(scanRect)) {
-    CGSize layerSize = preview ? preview->frame().size : CGSizeZero;
+    CGSize layerSize = preview ? preview->frameSize() : CGSizeZero;
     CGRect crop = cropRectForScanRect(scanRect, layerSize, CGSize{double(image->width()), double(image->height())});
     // Cut to the picture: a preview whose aspect differs from the frame's asks for more.
     crop = CGRectIntersection(crop, CGRect{{0, 0}, {double(image->width()), double(image->height())}});

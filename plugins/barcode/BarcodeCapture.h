@@ -50,6 +50,7 @@ class BarcodeCapture : public AVCaptureVideoDataOutputSampleBufferDelegate,
   void startStop();
   bool running() const { return running_; }
   bool hardStop() const { return hardStop_; }
+  void setHardStop(bool hardStop) { hardStop_ = hardStop; }
   bool cameraIsReady() const { return cameraIsReady_; }
   bool onScreen() const { return onScreen_; }
 

@@ -3,14 +3,6 @@
 #include <cmath>
 
 #include "platform/graphics/CGContext.h"
-#include "platform/ui/CAAnimation.h"
-
-CGRect ScanlineLayer::presentationFrame() const {
-  CGRect f = frame();
-  if (auto moved = presentationValue("transform.translation.y"))
-    if (auto* dy = std::get_if<double>(&*moved)) f.origin.y += *dy;
-  return f;
-}
 
 void ScanlineLayer::drawInContext(CGContext& context, const CGRect& bounds) {
   const UIColor k = scanbarColor_.value_or(UIColor{1, 0, 0, 1});

@@ -1,8 +1,8 @@
 #pragma once
 // The scan line: a 4-point band that fades in from the left edge to full colour in the
-// middle and out again to the right, in `scanbarColor` (red when none). Its frame is in its
-// overlay's coordinates; its animations run under keys on the layer; the overlay draws it. Main
-// thread only.
+// middle and out again to the right, in `scanbarColor` (red when none). A sublayer of its
+// overlay's layer once the line first starts; its sweep is a layer animation. Main thread
+// only.
 #include <optional>
 
 #include "platform/ui/CALayer.h"
@@ -14,9 +14,6 @@ class ScanlineLayer : public CALayer {
  public:
   std::optional<UIColor> scanbarColor() const { return scanbarColor_; }
   void setScanbarColor(std::optional<UIColor> color) { scanbarColor_ = color; }
-  // The frame moved by the running "transform.translation.y" animation, at the clock's now.
-  CGRect presentationFrame() const;
-
   void drawInContext(CGContext& context, const CGRect& bounds) override;
 
  private:

@@ -98,7 +98,9 @@ void WXBarcodeComponent::viewDidLoad() {
 void WXBarcodeComponent::updateAttributes(const json& attributes) {
   pattributes_ = attributes;
   if (!attributes.is_object() || !barcodeView_) return;
-  barcodeView_->overlayView()->setStyle(JSStyle2Native(attributes));
+  auto style = JSStyle2Native(attributes);
+  if (!barcodeView_->autostart()) barcodeView_->setPbackGroundColor(style.scanBackground);  // the waiting colour
+  barcodeView_->overlayView()->setStyle(style);
   barcodeView_->overlayView()->setNeedsLayout();
   barcodeView_->overlayView()->setNeedsDisplay();
 }
@@ -118,7 +120,7 @@ void WXBarcodeComponent::start(const WXMethodCall& call) {
   const json& options = call.argument(0);
   if (options.is_object()) {
     auto app = runningApp();
-    auto settings = ZPBarcode::applyStartOptions(*barcodeView_, options, app, app ? app->appInfo().wwwPath : std::string());
+    auto settings = ZPBarcode::applyStartOptions(*barcodeView_, options, app, app ? app->workRootPath() : std::string());
     decodeImgWToFile_ = settings.saveFrame;
     decodeImgPath_ = settings.framePath;
   }

@@ -10,6 +10,7 @@
 #include "platform/barcode/BarcodeTestImages.h"
 #include "platform/device/SimulatedCameras.h"
 #include "platform/graphics/CGImage.h"
+#include "platform/media/AVCaptureVideoPreviewLayer.h"
 #include "platform/media/AudioServices.h"
 #include "platform/pageengine/NativePageEngine.h"
 #include "platform/runtime/ClassTable.h"
@@ -73,13 +74,15 @@ TEST_F(WXBarcodeComponentTest, AWaitingViewShowsItsBackgroundUntilStarted) {
            {"attributes", {{"autostart", false}, {"background", "#ff0000"}}}, {"styles", {{"width", 750}, {"height", 750}}}});
   ASSERT_TRUE(view());
   EXPECT_EQ(view()->backgroundColor(), UIColor::colorWithCSS("#ff0000"));
-  EXPECT_FALSE(view()->previewShown());
+  request({{"op", "updateAttributes"}, {"ref", "s"}, {"attributes", {{"background", "#0000ff"}}}});
+  EXPECT_EQ(view()->pbackGroundColor(), UIColor::colorWithCSS("#0000ff"));  // the colour it waits behind
+  EXPECT_TRUE(view()->capture()->layer()->isHidden());
   EXPECT_TRUE(view()->capture()->hardStop());
   request({{"op", "addEvent"}, {"ref", "s"}, {"event", "marked"}});
   show("before start");
   EXPECT_TRUE(events.empty());
   request({{"op", "callComponent"}, {"ref", "s"}, {"method", "start"}, {"args", {{{"sound", "none"}}}}});
-  EXPECT_TRUE(view()->previewShown());
+  EXPECT_FALSE(view()->capture()->layer()->isHidden());
   EXPECT_FALSE(view()->backgroundColor());
   show("after start");
   ASSERT_EQ(events.size(), 1u);

@@ -29,8 +29,6 @@ using json = nlohmann::json;
 
 namespace {
 constexpr const char* kCharsetMarker = "QXWRT:Q:X:W:R:TT:R:W:X:Q:TWRXQ";
-// The "sound" option's default: the bundled beep.
-constexpr const char* kSoundDefault = "default";
 
 std::optional<std::string> textOf(const json& value) {
   return value.is_string() ? std::optional<std::string>(value.get<std::string>()) : std::nullopt;
@@ -161,9 +159,9 @@ ZPBarcode::StartSettings ZPBarcode::applyStartOptions(ZPBarcodeScanView& view, c
     }
   }
   view.setVibrate(ZPPluginParamHelper::getBoolValueInDict(options, "vibrate", true));
-  const std::string sound = lowercaseString(ZPPluginParamHelper::getStringValueInDict(options, "sound", kSoundDefault));
+  const std::string sound = lowercaseString(ZPPluginParamHelper::getStringValueInDict(options, "sound", g_qlr_string_default));
   std::optional<std::string> soundPath;
-  if (sound == kSoundDefault) {
+  if (sound == g_qlr_string_default) {  // the bundled beep
     soundPath = NSBundle::mainBundle().pathForResource("beep-beep", "caf", "QueloraApi.bundle");
   } else if (sound != g_qlr_string_none && app) {
     soundPath = JLPathUtil::h5Path2SysPath(ZPPluginParamHelper::getStringValueInDict(options, "sound", ""), baseURL, *app);

@@ -99,7 +99,7 @@ void ZPBarcodeOverlayView::startScanline() {
   sweep->setDuration(3);
   sweep->setAutoreverses(true);
   sweep->setRepeatCount(100000000.0f);
-  scanLineShown_ = true;
+  layer()->insertSublayer(scanLineLayer_, 0);
   scanLineLayer_->addAnimation(sweep, "animation");
 }
 
@@ -121,12 +121,4 @@ void ZPBarcodeOverlayView::drawRect(CGContext& context, CGRect rect) {
       {{width - mx - arm, height - my - 2}, {width - mx - 2, height - my - 2}, {width - mx - 2, height - my - arm}},
   };
   for (const auto& polyline : corners) strokeAxisPolyline(context, polyline, cornerColor, 4);
-  // The scan line sits on the overlay's layer, over its drawing.
-  if (scanLineShown_) {
-    const CGRect line = scanLineLayer_->presentationFrame();
-    context.saveGState();
-    context.translateCTM(line.origin.x, line.origin.y);
-    scanLineLayer_->drawInContext(context, CGRect{{0, 0}, line.size});
-    context.restoreGState();
-  }
 }

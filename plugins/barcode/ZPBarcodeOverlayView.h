@@ -32,8 +32,6 @@ class ZPBarcodeOverlayView : public UIView {
   void setFrame(const CGRect& frame);
   void startScanline();
   void stopScanline();
-  // Whether the scan line has started once (it then stays in the overlay).
-  bool scanLineShown() const { return scanLineShown_; }
 
   void layoutSubviews() override;
   void drawRect(CGContext& context, CGRect rect) override;
@@ -45,5 +43,4 @@ class ZPBarcodeOverlayView : public UIView {
   CGRect cropRect_{};
   std::shared_ptr<ScanlineLayer> scanLineLayer_;
   ScanviewStyle style_;
-  bool scanLineShown_ = false;
 };

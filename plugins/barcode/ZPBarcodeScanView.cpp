@@ -25,6 +25,7 @@ void ZPBarcodeScanView::setUp() {
   useVibrate_ = true;
   capture_->setTransform(CGAffineTransformMakeScale(5, 5));
   capture_->layer()->setFrame(bounds());
+  layer()->addSublayer(capture_->layer());
   orientationChange();
   overlayView_ = std::make_shared<ZPBarcodeOverlayView>(bounds());
   addSubview(overlayView_);
@@ -117,4 +118,9 @@ void ZPBarcodeScanView::layoutSubviews() {
     overlayView_->startScanline();
     needStartScan_ = false;
   }
+}
+
+void ZPBarcodeScanView::layoutInBounds(const CGRect& bounds) {
+  QLRNView::layoutInBounds(bounds);
+  needStartScan_ = true;
 }

@@ -53,6 +53,8 @@ class ZPBarcodeScanView : public QLRNView, public BarcodeCaptureDelegate {
   void captureResult(BarcodeCapture& capture, std::shared_ptr<BarcodeResult> result) override;
   void willMoveToSuperview(UIView* newSuperview) override;
   void layoutSubviews() override;
+  // The core placing the view (onLayout_): the scan line starts again at the next layout.
+  void layoutInBounds(const CGRect& bounds) override;
 
  protected:
   // The set-up of initWithFrame: capture, camera, transform, orientation, overlay.

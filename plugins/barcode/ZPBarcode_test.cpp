@@ -19,6 +19,7 @@
 #include "platform/media/AVCaptureVideoPreviewLayer.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIWindow.h"
 #include "platform/testing/PluginEngineFixture.h"
 #include "plugins/barcode/BarcodeCapture.h"
 #include "plugins/barcode/BarcodeReading.h"
@@ -89,11 +90,12 @@ TEST_F(ZPBarcodeTest, AFileDecodesWithItsFormatOrAnswersItsError) {
   barcode("p1", "scan", {"s4", 42});
   barcode("p1", "scan", {"s5", "_doc/missing.png"});
   barcode("p1", "scan", {"s6", "/etc/hostname"});  // outside the roots: as if missing
-  EXPECT_EQ(answersTo("s2").back().message()["code"], -3);
-  EXPECT_EQ(answersTo("s3").back().message()["code"], -3);
-  EXPECT_EQ(answersTo("s4").back().message()["code"], -1);
-  EXPECT_EQ(answersTo("s5").back().message()["code"], -4);
-  EXPECT_EQ(answersTo("s6").back().message()["code"], -4);
+  // Codes without a text of the feature's own carry the plugin base's.
+  EXPECT_EQ(messageOf("s2"), R"J(2 {"code":-3,"message":"Unknown error (-3)"})J");
+  EXPECT_EQ(messageOf("s3"), R"J(2 {"code":-3,"message":"Unknown error (-3)"})J");
+  EXPECT_EQ(messageOf("s4"), R"J(2 {"code":-1,"message":"Unknown error (-1)"})J");
+  EXPECT_EQ(messageOf("s5"), R"J(2 {"code":-4,"message":"Unknown error (-4)"})J");
+  EXPECT_EQ(messageOf("s6"), R"J(2 {"code":-4,"message":"Unknown error (-4)"})J");
   const std::string blank = writePicture("blank.png", CGImage::withPixels(31, 31, std::vector<uint8_t>(31 * 31 * 4, 255)));
   barcode("p1", "scan", {"s7", blank});
   EXPECT_EQ(messageOf("s7"), R"(2 {"code":3,"message":"The specified barcode was not found"})");
@@ -189,6 +191,33 @@ TEST_F(ZPBarcodeTest, TorchStyleResizeAndClose) {
   EXPECT_FALSE(ZPBarcode::scanViewRegistry().contains("v1"));
   EXPECT_FALSE(view->superview());
   EXPECT_EQ(pageCall("Barcode", "getBarcodeById", {"b1"}, true).syncText, "null");
+}
+
+TEST_F(ZPBarcodeTest, ThePreviewIsASublayerUnderTheOverlayThatFollowsTheView) {
+  barcode("p1", "Barcode", {"v1", "a1", "b1", {0, 0, 320, 480}, nullptr, nullptr});
+  auto view = ZPBarcode::scanViewRegistry().at("v1");
+  auto preview = view->capture()->layer();
+  ASSERT_EQ(preview->superlayer(), view->layer());
+  EXPECT_EQ(view->layer()->sublayers().front(), preview);
+  EXPECT_EQ(preview->affineTransform(), CGAffineTransformMakeScale(5, 5));
+  EXPECT_EQ(preview->frame(), (CGRect{{0, 0}, {320, 480}}));
+  EXPECT_FALSE(preview->isInVisibleTree());  // the page is in no window yet
+  auto root = std::static_pointer_cast<UIView>(view);
+  while (root->superview()) root = root->superview();
+  auto window = std::make_shared<UIWindow>(CGRect{{0, 0}, {390, 844}});
+  window->addSubview(root);  // the page on screen: so is the preview
+  EXPECT_TRUE(preview->isInVisibleTree());
+  EXPECT_TRUE(view->capture()->onScreen());
+  barcode("p1", "start", {"v1", {{"sound", "none"}}});
+  barcode("p1", "resize", {{0, 0, 100, 200}});
+  view->layoutIfNeeded();
+  EXPECT_EQ(preview->frame(), (CGRect{{0, 0}, {100, 200}}));
+  EXPECT_EQ(preview->frameSize(), (CGSize{100, 200}));
+  EXPECT_EQ(view->capture()->scanRect(), (CGRect{{-5, 45}, {110, 110}}));  // C = 100 at (0, 50), grown by 5
+  barcode("p1", "close", {"v1"});
+  EXPECT_FALSE(preview->isInVisibleTree());
+  EXPECT_FALSE(view->capture()->onScreen());
+  EXPECT_FALSE(view->capture()->running());
 }
 
 TEST_F(ZPBarcodeTest, TheViewFollowsTheStatusBarOrientation) {

@@ -17,15 +17,15 @@ void ZPWXBarcodeScanView::willMoveToSuperview(UIView* newSuperview) {
   observeOrientation(true);
   capture()->setDelegate(std::weak_ptr<BarcodeCaptureDelegate>(selfAs<ZPBarcodeScanView>()));
   capture()->hard_stop();
-  previewShown_ = false;
+  capture()->layer()->setHidden(true);
   setBackgroundColor(pbackGroundColor_);
   QLRNView::willMoveToSuperview(newSuperview);
 }
 
 void ZPWXBarcodeScanView::resumeScan() {
   if (!autostart_) {
-    capture()->setDelegate(std::weak_ptr<BarcodeCaptureDelegate>(selfAs<ZPBarcodeScanView>()));  // clears the hard stop
-    previewShown_ = true;
+    capture()->setHardStop(false);
+    capture()->layer()->setHidden(false);
     auto style = overlayView()->style();
     style.scanBackground = UIColor::clearColor();
     overlayView()->setStyle(style);

@@ -15,14 +15,10 @@ class ZPWXBarcodeScanView : public ZPBarcodeScanView {
   std::optional<UIColor> pbackGroundColor() const { return pbackGroundColor_; }
   void setPbackGroundColor(std::optional<UIColor> color) { pbackGroundColor_ = color; }
 
-  // Whether the camera preview shows (not while a view without automatic start waits).
-  bool previewShown() const { return previewShown_; }
-
   void resumeScan() override;
   void willMoveToSuperview(UIView* newSuperview) override;
 
  private:
   bool autostart_ = false;
   std::optional<UIColor> pbackGroundColor_;
-  bool previewShown_ = true;
 };

@@ -3,14 +3,9 @@
 #include <vector>
 
 #include "platform/core/base/VNLocalizable.h"
-#include "platform/core/base/ZPPluginParamHelper.h"
-#include "platform/core/bundle/QLRCoreSettings.h"
-#include "platform/core/engine/QLRCore.h"
+#include "plugins/location/ZPMapSettings.h"
 
 namespace {
-// The service's error-code page (its documentation path) unless the setting names another.
-constexpr const char* kDefaultErrorCodeURL = "https://mapservice.invalid/api/ios-sdk/guide/map-tool/errorcode/";
-
 // The format with each "%@" replaced by the next value, in order.
 std::string formatted(const std::string& format, const std::vector<std::string>& values) {
   std::string out;
@@ -72,17 +67,10 @@ const std::map<int64_t, std::string>& ErrorInfoUtility::errorInfoMapping() {
   return table;
 }
 
-std::string ErrorInfoUtility::documentationURL() {
-  auto core = QLRCore::Instance();
-  auto settings = core ? core->settings() : nullptr;
-  const std::string set = settings ? ZPPluginParamHelper::getStringValueInDict(settings->raw, "mapServiceErrorCodeURL", "") : "";
-  return set.empty() ? std::string(kDefaultErrorCodeURL) : set;
-}
-
 std::string ErrorInfoUtility::errorDescriptionWithCode(int64_t code) {
   const auto& table = errorInfoMapping();
   auto found = table.find(code);
   const std::string text = found == table.end() ? "(null)" : found->second;
   const std::string format = VNLocalizable::devLocalizedStringForKey("Error message:%@. Visit [%@] for more information.");
-  return formatted(format, {text, documentationURL()});
+  return formatted(format, {text, ZPMapSettings::errorCodeURL()});
 }

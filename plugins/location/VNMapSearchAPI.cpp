@@ -129,22 +129,26 @@ int64_t VNMapSearchAPI::pageCount(int64_t total, int64_t pageCapacity) {
   return (total + pageCapacity - 1) / pageCapacity;
 }
 
-void VNMapSearchAPI::onReGeocodeSearchDone(const std::shared_ptr<MapServiceReGeocodeSearchRequest>& request,
+std::optional<Done> VNMapSearchAPI::onReGeocodeSearchDone(const std::shared_ptr<MapServiceReGeocodeSearchRequest>& request,
                                            const MapServiceReGeocodeSearchResponse& response) {
   auto pending = take(request.get());
-  if (!pending) return;
-  if (!response.regeocode) return answer(pending->block, VNZeliCallbackUtility::errorResult(-100));
+  if (!pending) return done;
+  if (!response.regeocode) {
+    answer(pending->block, VNZeliCallbackUtility::errorResult(-100));
+    return done;
+  }
   const auto number = response.streetNumber.value_or(MapServiceStreetNumber{});
   answer(pending->block, VNZeliCallbackUtility::successResult(
                              {{"address", response.regeocode->formattedAddress.value_or("")},
                               {"latitude", number.location.latitude},
                               {"longitude", number.location.longitude}}));
+  return done;
 }
 
-void VNMapSearchAPI::onPOISearchDone(const std::shared_ptr<MapServicePOISearchBaseRequest>& request,
+std::optional<Done> VNMapSearchAPI::onPOISearchDone(const std::shared_ptr<MapServicePOISearchBaseRequest>& request,
                                      const MapServicePOISearchResponse& response) {
   auto pending = take(request.get());
-  if (!pending) return;
+  if (!pending) return done;
   json list = json::array();
   for (const auto& poi : response.pois) list.push_back(vn_modelToJSONObject(poi));
   answer(pending->block, VNZeliCallbackUtility::successResult(
@@ -153,21 +157,24 @@ void VNMapSearchAPI::onPOISearchDone(const std::shared_ptr<MapServicePOISearchBa
                               {"pageNumber", pageCount(response.count, pending->pageCapacity)},
                               {"pageIndex", pending->pageIndex},
                               {"poiList", list}}));
+  return done;
 }
 
-void VNMapSearchAPI::onInputTipsSearchDone(const std::shared_ptr<MapServiceInputTipsSearchRequest>& request,
+std::optional<Done> VNMapSearchAPI::onInputTipsSearchDone(const std::shared_ptr<MapServiceInputTipsSearchRequest>& request,
                                            const MapServiceInputTipsSearchResponse& response) {
   auto pending = take(request.get());
-  if (!pending) return;
+  if (!pending) return done;
   json tips = json::array();
   for (const auto& tip : response.tips) tips.push_back(vn_modelToJSONObject(tip));
   answer(pending->block, VNZeliCallbackUtility::successResult({{"count", response.count}, {"tips", tips}}));
+  return done;
 }
 
-void VNMapSearchAPI::didFailWithError(const std::shared_ptr<MapServiceSearchRequest>& request, const NSError& error) {
+std::optional<Done> VNMapSearchAPI::didFailWithError(const std::shared_ptr<MapServiceSearchRequest>& request, const NSError& error) {
   auto pending = take(request.get());
-  if (!pending) return;
+  if (!pending) return done;
   const std::string message = VNZeliCallbackUtility::errorMessageWithPluginName(
       "mapSearch", "AmapSDK", error.code, ErrorInfoUtility::errorDescriptionWithCode(error.code));
   answer(pending->block, VNZeliCallbackUtility::errorResult(-100, message));
+  return done;
 }

@@ -24,13 +24,13 @@ class VNMapSearchAPI : public MapServiceSearchDelegate,
   void poiKeywordsSearch(const nlohmann::json& options, Completion block) override;
   void inputTipsSearch(const nlohmann::json& options, Completion block) override;
 
-  void onReGeocodeSearchDone(const std::shared_ptr<MapServiceReGeocodeSearchRequest>& request,
+  std::optional<Done> onReGeocodeSearchDone(const std::shared_ptr<MapServiceReGeocodeSearchRequest>& request,
                              const MapServiceReGeocodeSearchResponse& response) override;
-  void onPOISearchDone(const std::shared_ptr<MapServicePOISearchBaseRequest>& request,
+  std::optional<Done> onPOISearchDone(const std::shared_ptr<MapServicePOISearchBaseRequest>& request,
                        const MapServicePOISearchResponse& response) override;
-  void onInputTipsSearchDone(const std::shared_ptr<MapServiceInputTipsSearchRequest>& request,
+  std::optional<Done> onInputTipsSearchDone(const std::shared_ptr<MapServiceInputTipsSearchRequest>& request,
                              const MapServiceInputTipsSearchResponse& response) override;
-  void didFailWithError(const std::shared_ptr<MapServiceSearchRequest>& request, const NSError& error) override;
+  std::optional<Done> didFailWithError(const std::shared_ptr<MapServiceSearchRequest>& request, const NSError& error) override;
 
   // "pageNumber": the total over the page size, rounded up; a page size of 0 gives 1 with
   // results and 0 without.

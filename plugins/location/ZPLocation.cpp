@@ -4,6 +4,7 @@
 
 #include "platform/runtime/ClassTable.h"
 #include "plugins/location/ZPGeolocation.h"
+#include "plugins/location/ZPMap.h"
 #include "plugins/location/ZPLocationAMap.h"
 #include "plugins/location/ZPLocationHelper.h"
 #include "plugins/location/ZPLocationServerManager.h"
@@ -46,4 +47,6 @@ void registerZPLocation(ClassTable& table) {
       });
   table.add<ZPLocationHelper>("ZPLocationHelper")
       .classMethod("getLocationTestAuthentication:withReslutBlock:", &ZPLocationHelper::getLocationTestAuthentication);
+
+  registerZPMap(table);
 }

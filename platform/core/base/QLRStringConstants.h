@@ -93,4 +93,5 @@ inline constexpr const char* g_qlr_string_popover = "popover";
 inline constexpr const char* g_qlr_string_animation = "animation";
 inline constexpr const char* g_qlr_string_filter = "filter";
 inline constexpr const char* g_qlr_string_none = "none";
+inline constexpr const char* g_qlr_string_default = "default";
 inline constexpr const char* g_qlr_string_video = "video";

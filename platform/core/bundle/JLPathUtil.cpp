@@ -238,6 +238,13 @@ bool JLPathUtil::allowsWritePath(const std::string& sysPath, const JLPathContext
                         runtimeTmpPath()});
 }
 
+std::optional<std::string> JLPathUtil::h5Path2ReadablePath(const std::string& path, const std::string& basePath,
+                                                           const JLPathContext& context) {
+  auto mapped = h5Path2SysPath(path, basePath, context);
+  if (!mapped || !allowsReadPath(*mapped, context)) return std::nullopt;
+  return mapped;
+}
+
 bool JLPathUtil::allowsReadPath(const std::string& sysPath, const JLPathContext& withContext) {
   if (sysPath.empty()) return false;
   return isPathInRoots(stripFileScheme(sysPath),

@@ -50,6 +50,9 @@ class JLPathUtil {
   // Whether pages may read there: the file feature's rule, inside the app's www folder, its
   // private documents, Documents, the downloads or the temporary folder, links resolved.
   static bool allowsReadPath(const std::string& sysPath, const JLPathContext& withContext);
+  // h5Path2SysPath's answer where pages may read it (allowsReadPath); nullopt elsewhere.
+  static std::optional<std::string> h5Path2ReadablePath(const std::string& path, const std::string& basePath,
+                                                        const JLPathContext& context);
 
   static std::string runtimeDocumentPath();
   static std::string runtimeDownloadPath();

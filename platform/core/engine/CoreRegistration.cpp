@@ -29,9 +29,7 @@ void registerCoreClasses(ClassTable& table) {
   WXImgLoaderDefaultImpl::setPagePathResolver([](const std::string& pagePath) -> std::optional<std::string> {
     auto core = QLRCore::Instance();
     auto app = core ? core->appManager().getFirstApp() : nullptr;
-    auto path = app ? JLPathUtil::h5Path2SysPath(pagePath, "", *app) : std::nullopt;
-    if (!path || !JLPathUtil::allowsReadPath(*path, *app)) return std::nullopt;
-    return path;
+    return app ? JLPathUtil::h5Path2ReadablePath(pagePath, "", *app) : std::nullopt;
   });
 }
 

@@ -10,23 +10,23 @@
 #include "platform/core/engine/QLRCoreAppFrame.h"
 #include "platform/core/engine/QLRCoreAppWindow.h"
 #include "platform/core/engine/QLRCoreNotifications.h"
-#include "platform/testing/RunningCoreFixture.h"
+#include "platform/testing/PluginEngineFixture.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/ui/UIView.h"
 
 namespace {
-class H5CoreWebviewGroupTest : public RunningCoreFixture {
+class H5CoreWebviewGroupTest : public PluginEngineFixture {
  protected:
   void SetUp() override {
-    RunningCoreFixture::SetUp();
-    ASSERT_TRUE(startCore(nlohmann::json::object()));
+    PluginEngineFixture::SetUp();
+    ASSERT_TRUE(startEngineWithFeatures(nlohmann::json::object()));
     NSNotificationCenter::defaultCenter().addObserver(this, H5CoreWebviewGroupSelectchanged, [this](const NSNotification& n) {
       changes.push_back(std::any_cast<nlohmann::json>(n.userInfo));
     });
   }
   void TearDown() override {
     NSNotificationCenter::defaultCenter().removeObserver(this);
-    RunningCoreFixture::TearDown();
+    PluginEngineFixture::TearDown();
   }
   // A window made not to load at once.
   std::shared_ptr<QLRCoreAppFrame> member(const std::string& id) {

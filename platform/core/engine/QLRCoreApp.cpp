@@ -103,11 +103,16 @@ std::shared_ptr<ZPPlugin> QLRCoreApp::pluginFor(const std::shared_ptr<QLRCoreApp
                                                 const std::string& featureName) {
   auto feature = getPuginInfo(featureName);
   if (!feature) return nullptr;
+  if (auto shared = appWidePlugins_.find(featureName); shared != appWidePlugins_.end()) {
+    if (frame) shared->second->setJSFrameContext(frame);
+    return shared->second;
+  }
   const std::string frameID = frame ? frame->frameID() : std::string();
   auto& perFrame = plugins_[frameID];
   if (auto it = perFrame.find(featureName); it != perFrame.end()) return it->second;
   auto plugin = makePlugin(*feature, frame);
-  if (plugin) perFrame[featureName] = plugin;
+  if (plugin && plugin->servesEveryPage()) appWidePlugins_[featureName] = plugin;
+  else if (plugin) perFrame[featureName] = plugin;
   return plugin;
 }
 
@@ -116,6 +121,7 @@ void QLRCoreApp::forEachPlugin(const std::function<void(ZPPlugin&)>& visit) cons
   std::vector<std::shared_ptr<ZPPlugin>> all;
   for (const auto& [frameID, perFrame] : plugins_)
     for (const auto& [name, plugin] : perFrame) all.push_back(plugin);
+  for (const auto& [name, plugin] : appWidePlugins_) all.push_back(plugin);
   for (const auto& plugin : all) visit(*plugin);
 }
 
@@ -136,6 +142,7 @@ void QLRCoreApp::close() {
   auto open = frames_;
   for (auto it = open.rbegin(); it != open.rend(); ++it) closeFrame((*it)->frameID());
   plugins_.clear();
+  appWidePlugins_.clear();
   started_ = false;
 }
 

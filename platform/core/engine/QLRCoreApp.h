@@ -72,7 +72,8 @@ class QLRCoreApp : public NSObject, public JLPathContext {
                                                  const H5CoreWebviewCreateOptins& withOptions);
 
   // The frame's object for a feature, made on first use; null when the feature is unknown
-  // or its class cannot be made.
+  // or its class cannot be made. A plugin that servesEveryPage is made once for the app and
+  // handed out with its frame context set to `frame`.
   std::shared_ptr<ZPPlugin> pluginFor(const std::shared_ptr<QLRCoreAppFrame>& frame, const std::string& featureName);
   void forEachPlugin(const std::function<void(ZPPlugin&)>& visit) const;
 
@@ -107,6 +108,8 @@ class QLRCoreApp : public NSObject, public JLPathContext {
   std::weak_ptr<QLRCoreAppFrame> secondWebview_;
   // frame id -> feature name -> object; app-level objects under the empty frame id
   std::map<std::string, std::map<std::string, std::shared_ptr<ZPPlugin>>> plugins_;
+  // Plugins that serve every page (servesEveryPage), by feature name.
+  std::map<std::string, std::shared_ptr<ZPPlugin>> appWidePlugins_;
   // Page events.
   std::shared_ptr<QLRCoreOverrideResourceRuleManager> overrideResourceRuleManager_;
   std::weak_ptr<QLRCoreAppFrame> directPageWebview_;

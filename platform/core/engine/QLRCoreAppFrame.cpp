@@ -113,7 +113,8 @@ bool QLRCoreAppFrame::loadLocalPage(const std::string& url) {
 std::optional<std::pair<std::string, std::vector<uint8_t>>> QLRCoreAppFrame::readPageFile(const std::string& pagePath,
                                                                                           const std::string& base) {
   auto app = this->app();
-  auto path = app ? JLPathUtil::h5Path2SysPath(pagePath, base, *app) : std::nullopt;
+  // A page names these files: only where pages may read.
+  auto path = app ? JLPathUtil::h5Path2ReadablePath(pagePath, base, *app) : std::nullopt;
   auto bytes = path ? readFileBytes(*path) : std::nullopt;
   if (!bytes) return std::nullopt;
   return std::make_pair(*path, std::move(*bytes));

@@ -6,18 +6,18 @@
 #include "platform/core/engine/QLRCoreAppFrame.h"
 #include "platform/core/engine/QLRCoreNotifications.h"
 #include "platform/core/nview/QLRNView.h"
-#include "platform/testing/RunningCoreFixture.h"
+#include "platform/testing/PluginEngineFixture.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/ui/UIView.h"
 
 using json = nlohmann::json;
 
 namespace {
-class QLRCoreAppFrameNViewsTest : public RunningCoreFixture {
+class QLRCoreAppFrameNViewsTest : public PluginEngineFixture {
  protected:
   void SetUp() override {
-    RunningCoreFixture::SetUp();
-    ASSERT_TRUE(startCore(json::object()));
+    PluginEngineFixture::SetUp();
+    ASSERT_TRUE(startEngineWithFeatures(json::object()));
     frame = app()->openFrame("w");
     frame->view()->setFrame(CGRectMake(0, 0, 200, 400));
   }

@@ -94,9 +94,7 @@ constexpr const char* kNativePageScript = R"JS(
 // for anywhere else.
 std::optional<std::string> pageReadablePath(const std::string& pagePath, const std::string& baseURL,
                                             const std::shared_ptr<QLRCoreApp>& app) {
-  auto path = app ? JLPathUtil::h5Path2SysPath(pagePath, baseURL, *app) : std::nullopt;
-  if (!path || !JLPathUtil::allowsReadPath(*path, *app)) return std::nullopt;
-  return path;
+  return app ? JLPathUtil::h5Path2ReadablePath(pagePath, baseURL, *app) : std::nullopt;
 }
 
 std::string replaced(std::string text, const std::string& what, const std::string& with) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
 #include "platform/core/engine/QLRCoreAppFrame.h"
 #include "platform/core/nview/ZPNativeImageSliderView.h"
 #include "platform/core/nview/ZPNativeNavigationbar.h"
@@ -18,7 +19,11 @@ std::shared_ptr<ZPNativeView> QLRCoreAppWindow::createNativeViewById(const std::
   if (auto old = getNativeViewById(viewUUID)) closeNView(old);
   auto view = std::make_shared<ZPNativeView>(viewUUID, withJSId, withStyles);
   view->setIdentity(viewType);
-  if (viewType == "ImageSlider") view->setImageSlider(ZPNativeImageSliderView::initWithOptions(view->options()));
+  if (viewType == "ImageSlider") {
+    auto slider = ZPNativeImageSliderView::initWithOptions(view->options());
+    slider->setPathContext(app_.lock());  // a page names its pictures: the app's read rule holds
+    view->setImageSlider(slider);
+  }
   nativeViews_.push_back(view);
   return view;
 }

@@ -11,7 +11,8 @@
 
 #include "platform/core/engine/QLRCoreApp.h"
 #include "platform/core/engine/QLRCoreAppFrame.h"
-#include "platform/testing/RunningCoreFixture.h"
+#include "platform/core/base/ZeliGlobals.h"
+#include "platform/testing/PluginEngineFixture.h"
 #include "platform/core/engine/ZPPlugin.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/runtime/ClassTable.h"
@@ -48,10 +49,10 @@ class PTEntryPointPlugin : public ZPPlugin {
   ZPSyncResult syncExecMethod(const ZPMethod&) { throw std::runtime_error("broken"); }
 };
 
-class QLRCoreTest : public RunningCoreFixture {
+class QLRCoreTest : public PluginEngineFixture {
  protected:
   void SetUp() override {
-    RunningCoreFixture::SetUp();
+    PluginEngineFixture::SetUp();
     ClassTable::shared()
         .add<PTCorePlugin>("PTCorePlugin", "ZPPlugin")
         .method("echo:", &PTCorePlugin::echo)
@@ -63,7 +64,7 @@ class QLRCoreTest : public RunningCoreFixture {
         .add<PTEntryPointPlugin>("PTEntryPointPlugin", "ZPPlugin")
         .method("execMethod:", &PTEntryPointPlugin::execMethod)
         .method("syncExecMethod:", &PTEntryPointPlugin::syncExecMethod);
-    ASSERT_TRUE(startCore({{"core", "PTCorePlugin"}, {"ghost", "PTNoSuchClass"}, {"entry", "PTEntryPointPlugin"}}));
+    ASSERT_TRUE(startEngineWithFeatures({{"core", "PTCorePlugin"}, {"ghost", "PTNoSuchClass"}, {"entry", "PTEntryPointPlugin"}}));
   }
   std::shared_ptr<PTCorePlugin> pluginOn(const std::string& page) {
     return std::dynamic_pointer_cast<PTCorePlugin>(app()->pluginFor(app()->openFrame(page), "core"));
@@ -73,10 +74,22 @@ class QLRCoreTest : public RunningCoreFixture {
 using Lines = std::vector<std::string>;
 
 TEST_F(QLRCoreTest, ReadsBundleAndSandboxFromTheProcessArguments) {
+  QLRCore::destoryEngine();
+  QLRCore::TEST_setLaunchArguments(std::nullopt);
+  std::vector<std::string> args = {"vexo-core-test", "--bundle", bundlePath(), "--sandbox", sandbox.path()};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  zeliArgc = static_cast<int>(args.size());
+  zeliArgv = argv.data();
+  const bool made = QLRCore::initEngineWihtOptions(json::object(), 0, {});
+  zeliArgc = 0;  // the engine keeps its own copy of what it read
+  zeliArgv = nullptr;
+  ASSERT_TRUE(made);
   const auto& info = app()->appInfo();
   EXPECT_EQ(info.appID, "T");
-  EXPECT_EQ(info.wwwPath, dir_.file("bundle") + "/www");
-  EXPECT_EQ(info.documentPath, dir_.file("sandbox") + "/Library/apps/T/doc");
+  EXPECT_EQ(info.wwwPath, bundlePath() + "/www");
+  EXPECT_EQ(info.documentPath, sandbox.path() + "/Library/apps/T/doc");
 }
 
 TEST(QLRCoreLaunchArgumentsTest, ParsesFlagsAfterTheProgramName) {
@@ -107,17 +120,17 @@ TEST(QLRCoreLaunchArgumentsTest, ParsesFlagsAfterTheProgramName) {
 }
 
 TEST_F(QLRCoreTest, PageCallsReachActionsByFeatureAndSelector) {
-  auto answer = call("p1", "core", "echo", json::array({"cb1", {{"x", 1}}}));
+  auto answer = pageCallFrom("p1", "core", "echo", json::array({"cb1", {{"x", 1}}}));
   EXPECT_EQ(answer.error, std::nullopt);
   EXPECT_EQ(answer.syncText, std::nullopt);
   runUntilIdle();
   EXPECT_EQ(answerLines(), Lines{R"(p1 cb1 1 {"x":1} done)"});
 
-  answer = call("p1", "core", "version", json::array(), true);
+  answer = pageCallFrom("p1", "core", "version", json::array(), true);
   EXPECT_EQ(answer.syncText, R"("v1 p1")");
-  answer = call("p1", "core", "version", json::array(), true);
+  answer = pageCallFrom("p1", "core", "version", json::array(), true);
   EXPECT_EQ(answer.syncText, R"("v2 p1")") << "the same object for the same page";
-  answer = call("p2", "core", "version", json::array(), true);
+  answer = pageCallFrom("p2", "core", "version", json::array(), true);
   EXPECT_EQ(answer.syncText, R"("v1 p2")") << "another object for another page";
   EXPECT_EQ(pluginOn("p2")->started, 1) << "a plugin made after the start hears onAppStarted once";
 }
@@ -135,7 +148,7 @@ TEST_F(QLRCoreTest, CallsThatCannotBeDispatchedAnswerAnError) {
       {"ghost", "echo", "unknown action: ghost.echo"},
   };
   for (const auto& c : cases) {
-    auto answer = call("p", c.feature, c.action, json::array({"cb"}));
+    auto answer = pageCallFrom("p", c.feature, c.action, json::array({"cb"}));
     EXPECT_EQ(answer.error, c.error) << c.feature << "." << c.action;
   }
   runUntilIdle();
@@ -144,12 +157,12 @@ TEST_F(QLRCoreTest, CallsThatCannotBeDispatchedAnswerAnError) {
 
 TEST_F(QLRCoreTest, AnActionThatThrowsIsAnsweredNotPropagated) {
   PageCallAnswer answer;
-  EXPECT_NO_THROW(answer = call("p", "core", "fail", json::array({"cb"})));
+  EXPECT_NO_THROW(answer = pageCallFrom("p", "core", "fail", json::array({"cb"})));
   EXPECT_EQ(answer.error, std::nullopt);
   runUntilIdle();
   EXPECT_EQ(answerLines(), Lines{R"(p cb 2 {"code":-100,"message":"unexpected error"} done)"});
 
-  EXPECT_NO_THROW(answer = call("p", "core", "failSync", json::array(), true));
+  EXPECT_NO_THROW(answer = pageCallFrom("p", "core", "failSync", json::array(), true));
   EXPECT_EQ(answer.error, std::nullopt);
   EXPECT_EQ(answer.syncText, std::nullopt);
   runUntilIdle();
@@ -158,14 +171,14 @@ TEST_F(QLRCoreTest, AnActionThatThrowsIsAnsweredNotPropagated) {
 
 TEST_F(QLRCoreTest, AnEntryPointThatThrowsIsAnsweredOnceWithThePagesCallbackId) {
   PageCallAnswer answer;
-  EXPECT_NO_THROW(answer = call("p", "entry", "explode", json::array({"cb"})));
+  EXPECT_NO_THROW(answer = pageCallFrom("p", "entry", "explode", json::array({"cb"})));
   EXPECT_EQ(answer.error, std::nullopt);
-  call("p", "entry", "greet", json::array({"cb2"}));
+  pageCallFrom("p", "entry", "greet", json::array({"cb2"}));
   runUntilIdle();
   EXPECT_EQ(answerLines(), (Lines{R"(p cb 2 {"code":-100,"message":"unexpected error"} done)",
                                   R"(p cb2 1 "greet" done)"}));
 
-  EXPECT_NO_THROW(answer = call("p", "entry", "anything", json::array(), true));
+  EXPECT_NO_THROW(answer = pageCallFrom("p", "entry", "anything", json::array(), true));
   EXPECT_EQ(answer.syncText, std::nullopt);
   runUntilIdle();
   EXPECT_EQ(answerLines().size(), 2u) << "a synchronous call gets nothing";
@@ -173,13 +186,13 @@ TEST_F(QLRCoreTest, AnEntryPointThatThrowsIsAnsweredOnceWithThePagesCallbackId) 
 
 TEST_F(QLRCoreTest, ClosingAPageDropsItsObjectsAndTheirLateAnswers) {
   auto first = pluginOn("p");
-  call("p", "core", "version", json::array(), true);
+  pageCallFrom("p", "core", "version", json::array(), true);
   EXPECT_EQ(first->calls, 1);
   app()->closeFrame("p");
   first->toSucessCallback("late", json(1));
   runUntilIdle();
   EXPECT_EQ(answerLines(), Lines{});
-  auto answer = call("p", "core", "version", json::array(), true);
+  auto answer = pageCallFrom("p", "core", "version", json::array(), true);
   EXPECT_EQ(answer.syncText, R"("v1 p")") << "reopened, the page gets a new object";
   EXPECT_EQ(first->calls, 1);
 }

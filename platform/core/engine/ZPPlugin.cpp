@@ -4,6 +4,7 @@
 
 #include "platform/core/base/JSONText.h"
 #include "platform/core/engine/QLRCore.h"
+#include "platform/core/engine/QLRCoreApp.h"
 #include "platform/core/engine/QLRCoreAppFrame.h"
 #include "platform/core/base/VNLocalizable.h"
 #include "platform/runtime/NSNumber.h"
@@ -37,6 +38,20 @@ void ZPPlugin::setAppContext(std::shared_ptr<QLRCoreApp> app) {
   app_ = std::move(app);
 }
 
+std::string ZPPlugin::JSFrameContextID() const {
+  auto frame = JSFrameContext();
+  return frame ? frame->frameID() : std::string();
+}
+
+void ZPPlugin::asyncWriteJavascript(const std::string& script) {
+  if (auto frame = JSFrameContext()) frame->evaluateJavaScript(script);
+}
+
+void ZPPlugin::asyncWriteJavascript(const std::string& script, const std::string& inWebview) {
+  auto app = appContext();
+  if (auto frame = app ? app->frameWithId(inWebview) : nullptr) frame->evaluateJavaScript(script);
+}
+
 void ZPPlugin::toCallback(const std::string& callbackId, std::string withReslut) {
   if (auto frame = JSFrameContext()) frame->deliverCallback(callbackId, std::move(withReslut));
 }
@@ -53,6 +68,17 @@ void ZPPlugin::toSucessCallback(const std::string& callbackId, const nlohmann::j
 
 void ZPPlugin::toSucessCallback(const std::string& callbackId, int64_t withInt) {
   toCallback(callbackId, QLRPluginResult::resultWithStatus(QLRPluginResultStatusOK, withInt).toJSONString());
+}
+
+void ZPPlugin::toSucessCallback(const std::string& callbackId, double withDouble) {
+  toCallback(callbackId, QLRPluginResult::resultWithStatus(QLRPluginResultStatusOK, nlohmann::json(withDouble)).toJSONString());
+}
+
+void ZPPlugin::toErrorCallback(const std::string& callbackId, ZPSDKError withSDKError, const std::string& withMessage) {
+  if (!withMessage.empty()) return toErrorCallback(callbackId, withSDKError.code, withMessage);
+  std::string text = (content_.empty() ? std::string("SDK") : content_) + " error " + std::to_string(withSDKError.code);
+  if (!errorURL_.empty()) text += " (see " + errorURL_ + ")";
+  toErrorCallback(callbackId, withSDKError.code, text);
 }
 
 void ZPPlugin::toErrorCallback(const std::string& callbackId, int64_t withCode) {

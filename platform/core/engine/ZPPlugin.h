@@ -27,6 +27,11 @@ struct ZPInnerCode {
   int64_t code = 0;
 };
 
+// An outside kit's error code (toErrorCallback:withSDKError:withMessage:).
+struct ZPSDKError {
+  int64_t code = 0;
+};
+
 // What a synchronous action returns: UTF-8 text for the page, or nothing.
 using ZPSyncResult = std::optional<std::string>;
 
@@ -39,12 +44,36 @@ class ZPPlugin : public NSObject {
   void setJSFrameContext(std::shared_ptr<QLRCoreAppFrame> frame);
   std::shared_ptr<QLRCoreApp> appContext() const;
   void setAppContext(std::shared_ptr<QLRCoreApp> app);
+  // The id of the frame the plugin serves now; empty without one.
+  std::string JSFrameContextID() const;
+
+  // The script expression of the page's "vexo" object, which plugins' scripts bind first.
+  static std::string vexoObject() { return "vexo"; }
+  // One object of this plugin serves every page of the app: the core hands it each page's
+  // calls with its frame context set to the calling page.
+  virtual bool servesEveryPage() const { return false; }
+
+  // ---- the plugin's wording of outside services' errors ----
+  // What the plugin names itself in error texts (say, the outside service it wraps).
+  const std::string& content() const { return content_; }
+  void setContent(std::string content) { content_ = std::move(content); }
+  // Where the outside service documents its error codes.
+  const std::string& errorURL() const { return errorURL_; }
+  void setSdkErrorURL(std::string url) { errorURL_ = std::move(url); }
+
+  // ---- script into pages (any thread; runs on a later main-queue turn) ----
+  // Into the plugin's frame.
+  void asyncWriteJavascript(const std::string& script);
+  // Into the app's frame with that id; nothing when there is none.
+  void asyncWriteJavascript(const std::string& script, const std::string& inWebview);
 
   // ---- asynchronous answers (any thread) ----
   void toCallback(const std::string& callbackId, std::string withReslut);
   void toSucessCallback(const std::string& callbackId, const nlohmann::json& withJSON);
   void toSucessCallback(const std::string& callbackId, const nlohmann::json& withJSON, bool keepCallback);
   void toSucessCallback(const std::string& callbackId, int64_t withInt);
+  void toSucessCallback(const std::string& callbackId, int withInt) { toSucessCallback(callbackId, int64_t{withInt}); }
+  void toSucessCallback(const std::string& callbackId, double withDouble);
   void toErrorCallback(const std::string& callbackId, int64_t withCode);
   void toErrorCallback(const std::string& callbackId, int64_t withCode, const std::string& withMessage);
   void toErrorCallback(const std::string& callbackId, const NSError& withNSError);
@@ -54,6 +83,9 @@ class ZPPlugin : public NSObject {
                        const std::string& withResult, bool keepCallback);
   // {"code": the inner code, "message": the text}: no text of this plugin's own.
   void toErrorCallback(const std::string& callbackId, ZPInnerCode withInnerCode, const std::string& withMessage);
+  // An outside kit's error: {"code": the kit's code, "message": the kit's text}; without a
+  // text, "<content> error <code>" and, when there is a help page, " (see <errorURL>)".
+  void toErrorCallback(const std::string& callbackId, ZPSDKError withSDKError, const std::string& withMessage);
   // The text of a code for this plugin's errors.
   virtual std::string errorMsgWithCode(int64_t code);
 
@@ -90,4 +122,7 @@ class ZPPlugin : public NSObject {
   mutable std::mutex contextMutex_;
   std::shared_ptr<QLRCoreAppFrame> frame_;  // guarded by contextMutex_
   std::shared_ptr<QLRCoreApp> app_;         // guarded by contextMutex_
+  // Main thread only.
+  std::string content_;
+  std::string errorURL_;
 };

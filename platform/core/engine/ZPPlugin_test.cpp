@@ -13,7 +13,7 @@
 #include "platform/core/engine/QLRCore.h"
 #include "platform/core/engine/QLRCoreApp.h"
 #include "platform/core/engine/QLRCoreAppFrame.h"
-#include "platform/testing/RunningCoreFixture.h"
+#include "platform/testing/PluginEngineFixture.h"
 #include "platform/runtime/ClassTable.h"
 
 using nlohmann::json;
@@ -37,12 +37,12 @@ class PTStreamPlugin : public ZPPlugin {
   }
 };
 
-class ZPPluginTest : public RunningCoreFixture {
+class ZPPluginTest : public PluginEngineFixture {
  protected:
   void SetUp() override {
-    RunningCoreFixture::SetUp();
+    PluginEngineFixture::SetUp();
     ClassTable::shared().add<PTStreamPlugin>("PTStreamPlugin", "ZPPlugin").method("stream:", &PTStreamPlugin::stream);
-    ASSERT_TRUE(startCore({{"stream", "PTStreamPlugin"}}));
+    ASSERT_TRUE(startEngineWithFeatures({{"stream", "PTStreamPlugin"}}));
   }
   std::shared_ptr<ZPPlugin> pluginOn(const std::string& page) {
     return app()->pluginFor(app()->openFrame(page), "stream");
@@ -70,12 +70,12 @@ TEST_F(ZPPluginTest, AnswersFromEightThreadsArriveWholeAndInEachThreadsOrder) {
   for (auto& th : threads) th.join();
   runUntilIdle();
 
-  ASSERT_EQ(observer_->answers.size(), static_cast<size_t>(kThreads * kPerThread));
+  ASSERT_EQ(answers().size(), static_cast<size_t>(kThreads * kPerThread));
   std::vector<int> next(kThreads, 0);
-  for (const auto& a : observer_->answers) {
+  for (const auto& a : answers()) {
     EXPECT_EQ(a.page, "p1");
-    auto result = QLRPluginResult::fromJSONString(a.result);
-    ASSERT_TRUE(result.has_value()) << a.result;
+    auto result = QLRPluginResult::fromJSONString(a.resultJSON);
+    ASSERT_TRUE(result.has_value()) << a.resultJSON;
     const int t = std::stoi(a.callbackId.substr(1));
     ASSERT_TRUE(t >= 0 && t < kThreads) << a.callbackId;
     EXPECT_EQ(result->message(), (json{{"seq", next[t]}, {"pad", padding}})) << a.callbackId;
@@ -86,7 +86,7 @@ TEST_F(ZPPluginTest, AnswersFromEightThreadsArriveWholeAndInEachThreadsOrder) {
 }
 
 TEST_F(ZPPluginTest, KeptCallbacksStreamUntilTheLastAnswer) {
-  auto answer = call("p1", "stream", "stream", json::array({"cb", 4}));
+  auto answer = pageCallFrom("p1", "stream", "stream", json::array({"cb", 4}));
   EXPECT_EQ(answer.error, std::nullopt);
   EXPECT_EQ(answerLines(), Lines{}) << "answers reach the page on a later main-queue turn";
   runUntilIdle();
@@ -136,6 +136,42 @@ TEST_F(ZPPluginTest, AnswerShortcutsBuildResults) {
                                R"(p h 2 {"code":-8,"message":"m","result":[1]} done)",
                                R"(p i 2 {"code":-9,"message":"m","result":"not json"} done)",
                            }));
+}
+
+TEST_F(ZPPluginTest, OutsideServiceErrorsNameTheServiceAndItsDocumentation) {
+  auto plugin = pluginOn("p");
+  plugin->toSucessCallback("a", 1.25);
+  plugin->toErrorCallback("b", ZPSDKError{1802}, "");
+  plugin->setContent("Maps");
+  plugin->setSdkErrorURL("https://docs.invalid/errors/");
+  plugin->toErrorCallback("c", ZPSDKError{1802}, "timed out");
+  plugin->toErrorCallback("d", ZPSDKError{7}, "");
+  runUntilIdle();
+  EXPECT_EQ(answerLines(), (Lines{
+                               R"(p a 1 1.25 done)",
+                               R"~(p b 2 {"code":1802,"message":"SDK error 1802"} done)~",
+                               R"~(p c 2 {"code":1802,"message":"timed out"} done)~",
+                               R"~(p d 2 {"code":7,"message":"Maps error 7 (see https://docs.invalid/errors/)"} done)~",
+                           }));
+  EXPECT_EQ(plugin->JSFrameContextID(), "p");
+}
+
+// One object for every page when the plugin says so, its frame the latest caller's.
+class PTAppWidePlugin : public ZPPlugin {
+ public:
+  bool servesEveryPage() const override { return true; }
+};
+
+TEST_F(ZPPluginTest, APluginServingEveryPageIsOneObjectFollowingTheCallingFrame) {
+  ClassTable::shared().add<PTAppWidePlugin>("PTAppWidePlugin", "ZPPlugin");
+  ASSERT_TRUE(startEngineWithFeatures({{"wide", "PTAppWidePlugin"}}));
+  auto first = app()->pluginFor(app()->openFrame("p1"), "wide");
+  auto second = app()->pluginFor(app()->openFrame("p2"), "wide");
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(second->JSFrameContextID(), "p2");
+  app()->closeFrame("p2");
+  EXPECT_EQ(app()->pluginFor(app()->openFrame("p1"), "wide"), first);
+  EXPECT_EQ(first->JSFrameContextID(), "p1");
 }
 
 TEST(ZPPluginResultTest, SyncResultsAreScriptText) {

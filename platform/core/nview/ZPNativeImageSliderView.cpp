@@ -268,7 +268,8 @@ void ZPNativeImageSliderView::load(size_t index) {
     return;
   }
   std::optional<std::string> path;
-  if (auto application = pathContext_.lock()) path = JLPathUtil::h5Path2SysPath(item.url, item.baseURL, *application);
+  // With an app, only pictures its pages may read.
+  if (auto application = pathContext_.lock()) path = JLPathUtil::h5Path2ReadablePath(item.url, item.baseURL, *application);
   else if (!item.url.empty() && item.url.front() == '/') path = item.url;
   if (!path || path->empty()) return;
   item.path = *path;

@@ -25,12 +25,13 @@ void serve(const std::weak_ptr<MapServiceSearchDelegate>& delegate, const std::s
            json logged, Answer answer) {
   auto outcome = MapServiceSearchService::shared().receive(std::move(logged));
   if (!MapServicePrivacy::shared().serviceAllowed(MapServiceKitClass::Search))
-    outcome.failure = MapServiceSearch::kPrivacyRefusedCode;
+    outcome.failure = NSError::make(MapServiceSearch::kErrorDomain, MapServiceSearch::kPrivacyRefusedCode,
+                                    MapServiceSearch::kPrivacyRefusedText);
   DispatchQueue::main()->async([delegate, request, outcome, answer] {
     auto target = delegate.lock();
     if (!target) return;
     if (outcome.failure) {
-      target->didFailWithError(request, NSError::make(MapServiceSearch::kErrorDomain, *outcome.failure));
+      target->didFailWithError(request, *outcome.failure);
       return;
     }
     answer(*target, outcome.nothing);
@@ -38,12 +39,25 @@ void serve(const std::weak_ptr<MapServiceSearchDelegate>& delegate, const std::s
 }
 }  // namespace
 
+MapServiceSearch::MapServiceSearch() { MapServiceSearchService::shared().clientMade(); }
+
+MapServiceSearch::~MapServiceSearch() { MapServiceSearchService::shared().clientDropped(); }
+
 void MapServiceSearch::updatePrivacyShow(int64_t showStatus, int64_t privacyInfo) {
   MapServicePrivacy::shared().updatePrivacyShow(MapServiceKitClass::Search, showStatus, privacyInfo);
 }
 
 void MapServiceSearch::updatePrivacyAgree(int64_t agreeStatus) {
   MapServicePrivacy::shared().updatePrivacyAgree(MapServiceKitClass::Search, agreeStatus);
+}
+
+void MapServiceSearch::geocodeSearch(const std::shared_ptr<MapServiceGeocodeSearchRequest>& request) {
+  if (!request) return;
+  json logged = {{"kind", "geocode"}, {"address", request->address}, {"city", optionalText(request->city)}};
+  serve(delegate_, request, logged, [request](MapServiceSearchDelegate& d, bool nothing) {
+    d.onGeocodeSearchDone(request, nothing ? MapServiceGeocodeSearchResponse{}
+                                           : MapServiceSearchService::shared().geocode(*request));
+  });
 }
 
 void MapServiceSearch::reGeocodeSearch(const std::shared_ptr<MapServiceReGeocodeSearchRequest>& request) {
@@ -77,6 +91,20 @@ void MapServiceSearch::POIKeywordsSearch(const std::shared_ptr<MapServicePOIKeyw
   serve(delegate_, request, logged, [request, base](MapServiceSearchDelegate& d, bool nothing) {
     d.onPOISearchDone(base,
                       nothing ? MapServicePOISearchResponse{} : MapServiceSearchService::shared().keywordsSearch(*request));
+  });
+}
+
+void MapServiceSearch::POIPolygonSearch(const std::shared_ptr<MapServicePOIPolygonSearchRequest>& request) {
+  if (!request) return;
+  json logged = baseFields("poiPolygon", *request);
+  logged["keywords"] = optionalText(request->keywords);
+  json polygon = json::array();
+  for (const auto& p : request->polygon) polygon.push_back(optionalPoint(p));
+  logged["polygon"] = polygon;
+  std::shared_ptr<MapServicePOISearchBaseRequest> base = request;
+  serve(delegate_, request, logged, [request, base](MapServiceSearchDelegate& d, bool nothing) {
+    d.onPOISearchDone(base,
+                      nothing ? MapServicePOISearchResponse{} : MapServiceSearchService::shared().polygonSearch(*request));
   });
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/kits/mapservice/MapServicePlaces.h"
+#include "platform/kits/mapservice/MapServiceSearch.h"
 #include "platform/location/CLLocation.h"
 
 using json = nlohmann::json;
@@ -33,6 +34,10 @@ std::vector<MapServicePOI> placePOIs() {
 
 bool contains(const std::string& text, const std::optional<std::string>& part) {
   return !part || part->empty() || text.find(*part) != std::string::npos;
+}
+
+bool mentions(const std::optional<std::string>& text, const std::string& part) {
+  return text && text->find(part) != std::string::npos;
 }
 
 bool keywordMatches(const MapServicePOI& poi, const std::optional<std::string>& keywords) {
@@ -70,9 +75,24 @@ void MapServiceSearchService::clearRequestLog() {
   log_.clear();
 }
 
-void MapServiceSearchService::failNext(int64_t code) {
+std::vector<std::string> MapServiceSearchService::clientLog() const {
   std::lock_guard lock(mutex_);
-  failNext_ = code;
+  return clientLog_;
+}
+
+void MapServiceSearchService::clientMade() {
+  std::lock_guard lock(mutex_);
+  clientLog_.push_back("made");
+}
+
+void MapServiceSearchService::clientDropped() {
+  std::lock_guard lock(mutex_);
+  clientLog_.push_back("dropped");
+}
+
+void MapServiceSearchService::failNext(int64_t code, std::string description) {
+  std::lock_guard lock(mutex_);
+  failNext_ = NSError::make(MapServiceSearch::kErrorDomain, code, std::move(description));
 }
 
 void MapServiceSearchService::findNothingNext() {
@@ -89,6 +109,7 @@ void MapServiceSearchService::reset() {
   std::lock_guard lock(mutex_);
   pois_ = placePOIs();
   log_.clear();
+  clientLog_.clear();
   failNext_.reset();
   nothingNext_ = false;
 }
@@ -131,6 +152,26 @@ MapServicePOISearchResponse MapServiceSearchService::keywordsSearch(const MapSer
   return page(std::move(matches), request);
 }
 
+MapServicePOISearchResponse MapServiceSearchService::polygonSearch(const MapServicePOIPolygonSearchRequest& request) const {
+  std::vector<MapServicePOI> matches;
+  if (request.polygon.empty()) return page(std::move(matches), request);
+  double south = request.polygon.front().latitude, north = south;
+  double west = request.polygon.front().longitude, east = west;
+  for (const auto& p : request.polygon) {
+    south = std::min(south, p.latitude), north = std::max(north, p.latitude);
+    west = std::min(west, p.longitude), east = std::max(east, p.longitude);
+  }
+  std::lock_guard lock(mutex_);
+  for (const auto& poi : pois_) {
+    if (!keywordMatches(poi, request.keywords) || !contains(poi.type, request.types)) continue;
+    if (poi.location.latitude < south || poi.location.latitude > north || poi.location.longitude < west ||
+        poi.location.longitude > east)
+      continue;
+    matches.push_back(poi);
+  }
+  return page(std::move(matches), request);
+}
+
 MapServiceInputTipsSearchResponse MapServiceSearchService::inputTips(const MapServiceInputTipsSearchRequest& request) const {
   MapServiceInputTipsSearchResponse response;
   std::lock_guard lock(mutex_);
@@ -139,6 +180,23 @@ MapServiceInputTipsSearchResponse MapServiceSearchService::inputTips(const MapSe
     response.tips.push_back({poi.uid, poi.name, poi.adcode, poi.district, poi.address, poi.location, poi.typecode});
   }
   response.count = static_cast<int64_t>(response.tips.size());
+  return response;
+}
+
+MapServiceGeocodeSearchResponse MapServiceSearchService::geocode(const MapServiceGeocodeSearchRequest& request) const {
+  MapServiceGeocodeSearchResponse response;
+  if (request.address.empty()) return response;
+  for (const auto& place : MapServicePlaces::all()) {
+    const auto& a = place.address;
+    if (request.city && !request.city->empty() && !mentions(a.city, *request.city) && !mentions(a.province, *request.city))
+      continue;
+    if (!mentions(a.formattedAddress, request.address) && !mentions(a.POIName, request.address) &&
+        !mentions(a.AOIName, request.address))
+      continue;
+    response.geocodes.push_back(
+        {a.formattedAddress.value_or(""), a.city.value_or(""), {place.position.latitude, place.position.longitude}});
+  }
+  response.count = static_cast<int64_t>(response.geocodes.size());
   return response;
 }
 

@@ -1,14 +1,17 @@
 #pragma once
 // The search service behind every MapServiceSearch client: its data (POIs and tips, the
-// places table to start with), the log of the requests it received, and what tests make it
-// do next (fail with a service code, or find nothing). Any thread.
+// places table to start with), the log of the requests it received and of the clients made
+// and dropped, and what tests make it do next (fail with a service code, or find nothing).
+// Any thread.
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/NSError.h"
 #include "platform/kits/mapservice/MapServiceSearchTypes.h"
 
 class MapServiceSearchService {
@@ -18,24 +21,30 @@ class MapServiceSearchService {
   // The requests received, oldest first, each as {"kind", the request's fields...}.
   std::vector<nlohmann::json> requestLog() const;
   void clearRequestLog();
+  // "made" and "dropped" for each client, in order.
+  std::vector<std::string> clientLog() const;
 
-  // The next request fails with the service's code.
-  void failNext(int64_t code);
+  // The next request fails with the service's code and, optionally, its description.
+  void failNext(int64_t code, std::string description = {});
   // The next request finds nothing.
   void findNothingNext();
   void setPOIs(std::vector<MapServicePOI> pois);
-  // The POIs and tips from the places table, no pending failure, an empty log.
+  // The POIs and tips from the places table, no pending failure, empty logs.
   void reset();
 
   // ---- the client's side ----
   // What happens to a request: logged, then a failure code or the answer.
   struct Outcome {
-    std::optional<int64_t> failure;
+    std::optional<NSError> failure;
     bool nothing = false;
   };
   Outcome receive(nlohmann::json logged);
+  void clientMade();
+  void clientDropped();
+  MapServiceGeocodeSearchResponse geocode(const MapServiceGeocodeSearchRequest& request) const;
   MapServicePOISearchResponse aroundSearch(const MapServicePOIAroundSearchRequest& request) const;
   MapServicePOISearchResponse keywordsSearch(const MapServicePOIKeywordsSearchRequest& request) const;
+  MapServicePOISearchResponse polygonSearch(const MapServicePOIPolygonSearchRequest& request) const;
   MapServiceInputTipsSearchResponse inputTips(const MapServiceInputTipsSearchRequest& request) const;
   MapServiceReGeocodeSearchResponse reGeocode(const MapServiceReGeocodeSearchRequest& request) const;
 
@@ -45,6 +54,7 @@ class MapServiceSearchService {
   mutable std::mutex mutex_;
   std::vector<MapServicePOI> pois_;      // guarded by mutex_
   std::vector<nlohmann::json> log_;      // guarded by mutex_
-  std::optional<int64_t> failNext_;      // guarded by mutex_
+  std::vector<std::string> clientLog_;   // guarded by mutex_
+  std::optional<NSError> failNext_;      // guarded by mutex_
   bool nothingNext_ = false;             // guarded by mutex_
 };

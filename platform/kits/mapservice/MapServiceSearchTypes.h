@@ -1,6 +1,7 @@
 #pragma once
-// The map service search client's requests and answers. Requests are shared objects: an
-// answer names the request it answers. Plain values; any thread.
+// The map service search client's requests and answers: geocoding both ways, POI searches
+// and input tips. Requests are shared objects: an answer names the request it answers.
+// Plain values; any thread.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +19,13 @@ struct MapServiceSearchRequest {
   virtual ~MapServiceSearchRequest() = default;
 };
 
+// An address to positions: the address text and, optionally, the city it is in.
+struct MapServiceGeocodeSearchRequest : MapServiceSearchRequest {
+  std::string address;
+  std::optional<std::string> city;
+};
+
+// A position (GCJ-02) to its address.
 struct MapServiceReGeocodeSearchRequest : MapServiceSearchRequest {
   MapServiceGeoPoint location;
 };
@@ -40,6 +48,12 @@ struct MapServicePOIKeywordsSearchRequest : MapServicePOISearchBaseRequest {
   std::optional<std::string> keywords;
   std::optional<MapServiceGeoPoint> location;
   bool cityLimit = false;
+};
+
+// POIs inside the rectangle that the polygon's points span.
+struct MapServicePOIPolygonSearchRequest : MapServicePOISearchBaseRequest {
+  std::optional<std::string> keywords;
+  std::vector<MapServiceGeoPoint> polygon;
 };
 
 struct MapServiceInputTipsSearchRequest : MapServiceSearchRequest {
@@ -84,6 +98,18 @@ struct MapServiceTip {
 struct MapServiceInputTipsSearchResponse {
   int64_t count = 0;
   std::vector<MapServiceTip> tips;
+};
+
+// One place an address names.
+struct MapServiceGeocode {
+  std::string formattedAddress;
+  std::string city;
+  MapServiceGeoPoint location;
+};
+
+struct MapServiceGeocodeSearchResponse {
+  int64_t count = 0;
+  std::vector<MapServiceGeocode> geocodes;
 };
 
 struct MapServiceStreetNumber {

@@ -5,6 +5,7 @@
 #include "platform/core/net/HTTPBodyFetch.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/ResourceLimits.h"
 #include "plugins/core/file/H5CoreImageLoaderDelegate.h"
 #include "plugins/core/file/ImageInfo.h"
 
@@ -13,7 +14,8 @@ constexpr size_t kMaxBytes = 64u << 20;
 
 // The bytes at `url`, or the reason there are none.
 std::optional<std::vector<uint8_t>> download(const std::string& url, std::string& error) {
-  auto fetched = HTTPBodyFetch::fetch(url, kMaxBytes);
+  // A page names the address: a source that drips for ever still ends.
+  auto fetched = HTTPBodyFetch::fetch(url, kMaxBytes, ResourceLimits::current().mediaSourceSeconds);
   if (!fetched.ok()) return error = fetched.error, std::nullopt;
   return std::move(fetched.body);
 }

@@ -1,11 +1,14 @@
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/testing/MediaFixtures.h"
+#include "platform/testing/LimitsScope.h"
 #include "platform/testing/LoopbackHTTPServer.h"
 #include "plugins/core/file/FileTestSupport.h"
 #include "plugins/core/file/ImageFixtures.h"
@@ -122,3 +125,21 @@ TEST_F(ZPFileMediaTest, ImageInformationOverHTTP) {
   EXPECT_EQ(callWithArgs("getImageInfo", json::array({"cb5", server.url("/text")})).message["message"],
             "Failed to read picture information");
 }
+
+TEST_F(ZPFileMediaTest, APictureThatDripsForEverIsCutAtTheTimeLimit) {
+  ResourceLimits limits;
+  limits.mediaSourceSeconds = 1;
+  LimitsScope scope(limits);
+  LoopbackHTTPServer server;
+  server.server().Get("/drip.png", [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("image/png", [sent = 0](size_t, httplib::DataSink& sink) mutable {
+      // A slow peer: a byte every 50 ms, never stalling; it gives up after 20 s by itself.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      return ++sent < 400 && sink.write("x", 1);
+    });
+  });
+  server.start();
+  EXPECT_EQ(callWithArgs("getImageInfo", json::array({"cb1", server.url("/drip.png")})).message,
+            json({{"code", -1}, {"message", "Failed to download image"}}));
+}
+

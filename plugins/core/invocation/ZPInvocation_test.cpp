@@ -9,7 +9,7 @@
 #include "platform/core/engine/QLRCoreApp.h"
 #include "platform/core/engine/QLRCoreAppFrame.h"
 #include "platform/core/engine/QLRWebEngine.h"
-#include "platform/testing/RunningCoreFixture.h"
+#include "platform/testing/PluginEngineFixture.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/runtime/NSArray.h"
 #include "platform/runtime/NSBlock.h"
@@ -57,7 +57,7 @@ class IVProbe : public NSObject {
   int32_t x_ = 0;
 };
 
-class ZPInvocationTest : public RunningCoreFixture {
+class ZPInvocationTest : public PluginEngineFixture {
  protected:
   static void SetUpTestSuite() {
     auto& table = ClassTable::shared();
@@ -79,8 +79,8 @@ class ZPInvocationTest : public RunningCoreFixture {
         .method("_hidden", &IVProbe::nothing);
   }
   void SetUp() override {
-    RunningCoreFixture::SetUp();
-    ASSERT_TRUE(startCore({{"Invocation", "ZPInvocation"}}));
+    PluginEngineFixture::SetUp();
+    ASSERT_TRUE(startEngineWithFeatures({{"Invocation", "ZPInvocation"}}));
     page = app()->openFrame("p1");
   }
   json run(const std::shared_ptr<QLRCoreAppFrame>& frame, const std::string& script) {

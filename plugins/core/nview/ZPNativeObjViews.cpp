@@ -177,7 +177,7 @@ void ZPNativeObj::__drawText(const json& text, bool isRichText, const json& inRe
   if (styles.is_object() && !webviewId.empty()) styles["wid"] = webviewId;
   if (auto fontSrc = P::stringValueOrNone(P::member(styles, g_qlr_string_fontSrc))) {
     auto core = QLRCore::Instance();
-    if (auto path = sysPath(*fontSrc); path && core) {
+    if (auto path = readablePath(*fontSrc); path && core) {
       const json known = core->getItemForKey(*path);
       if (known.is_object() && P::member(known, g_qlr_string_name).is_string()) {
         styles[g_qlr_string_family] = known[g_qlr_string_name];
@@ -197,7 +197,7 @@ void ZPNativeObj::__drawBitmap(const json& source, const json& withSprite, const
                                const std::shared_ptr<ZPNativeView>& inNativeObj) {
   if (!inNativeObj) return;
   if (source.is_string()) {
-    auto path = sysPath(source.get<std::string>());
+    auto path = readablePath(source.get<std::string>());
     inNativeObj->drawImage(path ? *path : std::string(), withSprite, withPosition, withDrawId);
     return;
   }

@@ -1,6 +1,7 @@
 // Native views through page script run by the app: drawn, shown on screen, tapped.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -28,12 +29,14 @@ std::vector<uint8_t> readAll(const std::string& path) {
 
 TEST(ZPNativeObjViewsHostTest, APageDrawsAViewThatTheScreenShowsAndTapsReach) {
   TempDir sandbox, files;
-  const std::string font = files.file("host-mono.ttf");
+  // The page's files where pages may read: the sandbox's Documents.
+  std::filesystem::create_directories(sandbox.file("Documents"));
+  const std::string font = sandbox.file("Documents/host-mono.ttf");
   ASSERT_TRUE(vexo_test::writeRenamedFont(font, "Vexo Screen Mono"));
   std::vector<uint8_t> rgba;
   for (int i = 0; i < 40 * 40; ++i) rgba.insert(rgba.end(), {255, 0, 0, 255});
   auto png = CGImage::withPixels(40, 40, std::move(rgba))->pngData();
-  const std::string picture = files.file("red.png");
+  const std::string picture = sandbox.file("Documents/red.png");
   ASSERT_TRUE(writeFileAtomically(picture, png.data(), png.size()));
   const json items = {
       {{"tag", "img"}, {"src", picture}, {"position", {{"width", 40}, {"height", 40}}}},

@@ -1,6 +1,8 @@
 // Native views as pages make, draw, restyle, query and close them.
 #include "plugins/core/nview/ZPNativeObj.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -66,6 +68,11 @@ class ZPNativeObjViewsTest : public PluginEngineFixture {
       out += item["kind"].get<std::string>() + (item["id"].is_string() ? ":" + item["id"].get<std::string>() : "") + " ";
     return out;
   }
+  // A file where pages may read (the sandbox's Documents).
+  std::string readable(const std::string& name) {
+    std::filesystem::create_directories(sandbox.file("Documents"));
+    return sandbox.file("Documents/" + name);
+  }
   // A picture file: the left half red, the right half blue.
   std::string writePicture() {
     std::vector<uint8_t> rgba;
@@ -83,7 +90,7 @@ class ZPNativeObjViewsTest : public PluginEngineFixture {
 }  // namespace
 
 TEST_F(ZPNativeObjViewsTest, DrawItemsFromThePageRenderAsAPicture) {
-  const std::string font = sandbox.file("plugin-mono.ttf");
+  const std::string font = readable("plugin-mono.ttf");
   ASSERT_TRUE(vexo_test::writeRenamedFont(font, "Vexo Plugin Mono"));
   const std::string picture = writePicture();
   const json text = {{"fontSrc", font}, {"size", "20px"}, {"align", "left"}, {"color", "#FFFFFF"}};
@@ -125,7 +132,7 @@ TEST_F(ZPNativeObjViewsTest, DrawItemsFromThePageRenderAsAPicture) {
 
 TEST_F(ZPNativeObjViewsTest, AFontFileTheStoreKnowsTakesItsNameWithoutLoading) {
   // The file would load as "Vexo Unused Mono"; the kept name wins and the entry stays.
-  const std::string font = sandbox.file("known.ttf");
+  const std::string font = readable("known.ttf");
   ASSERT_TRUE(vexo_test::writeRenamedFont(font, "Vexo Unused Mono"));
   QLRCore::Instance()->setItem({{"name", "DejaVu Sans Mono"}}, font);
   call("View", {"js1", "v1", {{"width", 100}, {"height", 40}, {"backgroundColor", "#FFFFFF"}}});
@@ -135,6 +142,23 @@ TEST_F(ZPNativeObjViewsTest, AFontFileTheStoreKnowsTakesItsNameWithoutLoading) {
   auto shot = UIViewRenderer::renderView(*view("v1"), 1);
   EXPECT_GT(inkWidth(*shot, CGRectMake(0, 0, 100, 40), false), 55);
   EXPECT_EQ(QLRCore::Instance()->getItemForKey(font), (json{{"name", "DejaVu Sans Mono"}}));
+}
+
+TEST_F(ZPNativeObjViewsTest, FontsAndPicturesOutsideWhatPagesMayReadAreNotDrawn) {
+  const std::string font = sandbox.file("outside-mono.ttf");  // the sandbox itself is no root
+  ASSERT_TRUE(vexo_test::writeRenamedFont(font, "Vexo Hidden Mono"));
+  const std::string picture = sandbox.file("outside.png");
+  std::filesystem::copy_file(writePicture(), picture);
+  call("View", {"js1", "v1", {{"width", 100}, {"height", 80}, {"backgroundColor", "#FFFFFF"}},
+                 {{{"tag", "img"}, {"src", picture}, {"position", {{"width", 40}, {"height", 40}}}},
+                  {{"tag", "font"}, {"text", "iiiiii"}, {"textStyles", {{"fontSrc", font}, {"size", "20px"}, {"align", "left"}}},
+                   {"position", {{"top", 40}, {"width", 100}, {"height", 40}}}}}});
+  call("show", {nullptr, "v1"});
+  runUntilIdle();
+  auto shot = UIViewRenderer::renderView(*view("v1"), 1);
+  EXPECT_EQ(shot->pixelAt(10, 20), (RGBA{255, 255, 255, 255}));  // no picture
+  EXPECT_LT(inkWidth(*shot, CGRectMake(0, 40, 100, 40), false), 55);  // the default, proportional font
+  EXPECT_TRUE(QLRCore::Instance()->getItemForKey(font).is_null());  // never loaded
 }
 
 TEST_F(ZPNativeObjViewsTest, DrawActionsReadTheirIdOnlyFromAFullArgumentList) {

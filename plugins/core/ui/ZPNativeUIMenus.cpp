@@ -57,7 +57,7 @@ std::shared_ptr<VNQANavMenuStore> ZPNativeUI::menuStoreWithStyle(const json& sty
       auto item = std::make_shared<VNQANavMenuItem>();
       item->title = textIn(itemStyle, g_qlr_string_title).value_or("");
       if (auto icon = textIn(itemStyle, g_qlr_string_icon); icon && app)
-        item->iconPath = JLPathUtil::h5Path2SysPath(*icon, baseURL, *app).value_or("");
+        item->iconPath = JLPathUtil::h5Path2ReadablePath(*icon, baseURL, *app).value_or("");
       item->checked = Helper::getBoolValueInDict(itemStyle, "checked", false);
       if (item->checked && item->iconPath.empty()) item->iconPath = VNQANavMenuCheckedIcon;
       items.push_back(std::move(item));

@@ -9,6 +9,7 @@
 #include "platform/core/widgets/VNQANavMenuView.h"
 #include "platform/device/Device.h"
 #include "platform/ui/UIButton.h"
+#include "platform/testing/OutsidePaths.h"
 #include "platform/ui/UIWindow.h"
 #include "plugins/core/ui/NativeUIFixture.h"
 #include "plugins/core/ui/ZPNativeUI.h"
@@ -52,6 +53,15 @@ TEST_F(ZPNativeUIMenusTest, StoreTakesTheStylesAndMarksCheckedItems) {
                                       {{"title", ""}, {"icon", ""}, {"checked", false}}}}}));
   auto bare = plugin()->menuStoreWithStyle(nullptr, nullptr);
   EXPECT_EQ(describe(*bare), json({{"title", ""}, {"badge", false}, {"items", json::array()}}));
+}
+
+TEST_F(ZPNativeUIMenusTest, AnIconOutsideWhatPagesMayReadIsDropped) {
+  TempDir work;
+  OutsidePaths outside(work.path(), sandbox.path(), "icon.png", "not read");
+  for (const auto& path : outside.pagePaths()) {
+    auto store = plugin()->menuStoreWithStyle(nullptr, {{{"title", "A"}, {"icon", path}}});
+    EXPECT_EQ(describe(*store)["items"][0]["icon"], "") << path;
+  }
 }
 
 TEST_F(ZPNativeUIMenusTest, HeaderAndItemTapsAnswerKept) {

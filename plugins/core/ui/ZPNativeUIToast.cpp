@@ -56,7 +56,7 @@ void ZPNativeUI::toast(const ZPMethod& command) {
   toast->setImageSize({JL_Parse_GetMeasurement(Helper::member(options, "iconWidth"), 0).value_or(0),
                        JL_Parse_GetMeasurement(Helper::member(options, "iconHeight"), 0).value_or(0)});
   if (auto icon = textIn(options, g_qlr_string_icon); icon && app) {
-    if (auto path = JLPathUtil::h5Path2SysPath(*icon, baseURL, *app)) toast->setIconImage(UIImage::imageWithContentsOfFile(*path));
+    if (auto path = JLPathUtil::h5Path2ReadablePath(*icon, baseURL, *app)) toast->setIconImage(UIImage::imageWithContentsOfFile(*path));
   }
   if (equalsIgnoringCase(Helper::getStringValueInDict(options, g_qlr_string_style, "block"), "inline"))
     toast->setLayoutMode(H5XUIToast::kLayoutInline);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/foundation/FileUtil.h"
+#include "platform/testing/OutsidePaths.h"
+
 #include "platform/core/widgets/H5XUIToast.h"
 #include "platform/core/widgets/H5XUIToastWindow.h"
 #include "platform/device/Device.h"
@@ -156,4 +159,15 @@ TEST_F(ZPNativeUIToastTest, OlderSystemsShowTheToastInAWindowOfItsOwn) {
   EXPECT_FALSE(toast->isShowing());
   EXPECT_FALSE(toast->toastWindow());
   EXPECT_FALSE(toast->superview());
+}
+
+TEST_F(ZPNativeUIToastTest, AnIconOutsideWhatPagesMayReadIsNotShown) {
+  const auto png = readFileBytes(writePNG("icon.png", 8, 6, {0, 0, 255, 255})).value();
+  TempDir work;
+  OutsidePaths outside(work.path(), sandbox.path(), "icon.png", std::string(png.begin(), png.end()));
+  for (const auto& path : outside.pagePaths()) {
+    call("toast", json{nullptr, {"Plain", {{"icon", path}}}});
+    ASSERT_TRUE(plugin()->curToast()) << path;
+    EXPECT_FALSE(plugin()->curToast()->iconImage()) << path;
+  }
 }

@@ -9,39 +9,40 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/base/QLRPluginResult.h"
-#include "platform/testing/RunningCoreFixture.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/testing/PluginEngineFixture.h"
 #include "platform/device/RemoteControl.h"
 #include "platform/media/AVAudioSession.h"
 #include "platform/media/MPNowPlayingInfoCenter.h"
 #include "platform/runtime/ClassTable.h"
 #include "plugins/media/audio/ZPAudio.h"
 
-class PlayerTestFixture : public RunningCoreFixture {
+class PlayerTestFixture : public PluginEngineFixture {
  protected:
   static constexpr const char* kEvents[] = {"canplay", "play",   "pause",  "stop", "ended", "waiting",
                                             "seeking", "seeked", "prev",   "next", "error"};
 
   void SetUp() override {
-    RunningCoreFixture::SetUp();
+    PluginEngineFixture::SetUp();
     registerZPAudio(ClassTable::shared());
     MPNowPlayingInfoCenter::defaultCenter().setNowPlayingInfo(std::nullopt);
-    ASSERT_TRUE(startCore({{"Audio", "ZPAudio"}}));
-    www_ = dir_.file("bundle/www");
+    ASSERT_TRUE(startEngineWithFeatures({{"Audio", "ZPAudio"}}));
+    www_ = bundlePath() + "/www";
     std::filesystem::create_directories(www_);
     for (const char* name : {"tone.mp3", "broken.mp3", "cover.png"})
       std::filesystem::copy_file(std::string(VEXO_AUDIO_TESTDATA) + "/" + name, www_ + "/" + name);
   }
   void TearDown() override {
     MPNowPlayingInfoCenter::defaultCenter().setNowPlayingInfo(std::nullopt);
-    RunningCoreFixture::TearDown();
+    PluginEngineFixture::TearDown();
   }
 
   void player(const std::string& sub, nlohmann::json inner) {
-    auto answer = call("p1", "Audio", "AudioExecMethod", nlohmann::json::array({sub, std::move(inner)}));
+    auto answer = pageCallFrom("p1", "Audio", "AudioExecMethod", nlohmann::json::array({sub, std::move(inner)}));
     ASSERT_FALSE(answer.error) << *answer.error;
   }
   std::string sync(const std::string& sub, nlohmann::json inner) {
-    auto answer = call("p1", "Audio", "AudioSyncExecMethod", nlohmann::json::array({sub, std::move(inner)}), true);
+    auto answer = pageCallFrom("p1", "Audio", "AudioSyncExecMethod", nlohmann::json::array({sub, std::move(inner)}), true);
     return answer.syncText ? *answer.syncText : "(none)";
   }
   double number(const std::string& sub, const std::string& id) { return std::stod(sync(sub, {id})); }
@@ -55,16 +56,16 @@ class PlayerTestFixture : public RunningCoreFixture {
   std::vector<std::string> takeEvents() {
     runUntilIdle();  // answers reach the page through the main queue
     std::vector<std::string> out;
-    for (size_t i = taken_; i < observer_->answers.size(); ++i) {
-      const auto& a = observer_->answers[i];
-      auto result = QLRPluginResult::fromJSONString(a.result);
+    for (size_t i = taken_; i < answers().size(); ++i) {
+      const auto& a = answers()[i];
+      auto result = QLRPluginResult::fromJSONString(a.resultJSON);
       const bool isEvent = a.callbackId.find(':') != std::string::npos;
       std::string line = a.callbackId;
       if (isEvent && a.callbackId.ends_with(":error")) line += " " + result->message()["code"].dump();
       if (!isEvent) line += " " + std::to_string(result->status()) + " " + result->message().dump();
       out.push_back(line);
     }
-    taken_ = observer_->answers.size();
+    taken_ = answers().size();
     return out;
   }
 

@@ -89,7 +89,8 @@ TEST_F(ZPAudioPlayerTest, ErrorsCarryThePartsCodes) {
 }
 
 TEST_F(ZPAudioPlayerTest, AmrSourcePlaysThroughATemporaryWav) {
-  const std::string wav = dir_.file("voice.wav");
+  TempDir scratch;
+  const std::string wav = scratch.file("voice.wav");
   {
     std::FILE* f = std::fopen(wav.c_str(), "wb");
     const std::string bytes = testtone::wavBytes(testtone::sine(440, 8000, 1, 1.0), 8000, 1);

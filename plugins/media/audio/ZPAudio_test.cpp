@@ -7,7 +7,8 @@
 
 #include "platform/core/bundle/JLPathUtil.h"
 #include "platform/core/engine/QLRCoreApp.h"
-#include "platform/testing/RunningCoreFixture.h"
+#include "platform/core/engine/QLRCore.h"
+#include "platform/testing/PluginEngineFixture.h"
 #include "platform/device/Microphone.h"
 #include "platform/media/AVAudioSession.h"
 #include "platform/media/ZPRecord.h"
@@ -22,31 +23,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ToastObserver : public RecordingObserver {
- public:
-  void coreDidShowToast(const std::string& text, int64_t) override { toasts.push_back(text); }
-  std::vector<std::string> toasts;
-};
-
-class ZPAudioTest : public RunningCoreFixture {
+class ZPAudioTest : public PluginEngineFixture {
  protected:
   void SetUp() override {
-    RunningCoreFixture::SetUp();
+    PluginEngineFixture::SetUp();
     registerZPAudio(ClassTable::shared());
     registerZPRecord(ClassTable::shared());
     ZPAudio::TEST_setRecordModuleClassName("ZPRecord");
     Microphone::current().reset();
     Microphone::current().setPermission(Microphone::Permission::Authorized);
-    observer_ = toasts_;
-    ASSERT_TRUE(startCore({{"Audio", "ZPAudio"}}));
+    ASSERT_TRUE(startEngineWithFeatures({{"Audio", "ZPAudio"}}));
   }
   void TearDown() override {
     ZPAudio::TEST_setRecordModuleClassName("ZPRecord");
     Microphone::current().reset();
-    RunningCoreFixture::TearDown();
+    PluginEngineFixture::TearDown();
   }
   void recorder(const std::string& sub, json inner) {
-    auto answer = call("p1", "Audio", "RecorderExecMethod", json::array({sub, std::move(inner)}));
+    auto answer = pageCallFrom("p1", "Audio", "RecorderExecMethod", json::array({sub, std::move(inner)}));
     ASSERT_FALSE(answer.error) << *answer.error;
     runUntilIdle();
   }
@@ -56,12 +50,10 @@ class ZPAudioTest : public RunningCoreFixture {
   void stop(const std::string& id) { recorder("stop", json::array({id})); }
   // The last answer: status and message.
   json lastAnswer() const {
-    if (observer_->answers.empty()) return nullptr;
-    return json::parse(observer_->answers.back().result);
+    if (answers().empty()) return nullptr;
+    return json::parse(answers().back().resultJSON);
   }
   std::string sysPath(const std::string& page) const { return *JLPathUtil::absolutePath(page, *app()); }
-
-  std::shared_ptr<ToastObserver> toasts_ = std::make_shared<ToastObserver>();
 };
 
 TEST_F(ZPAudioTest, WithoutTheModuleRecordingAnswersErrorOneAndShowsTheTip) {
@@ -70,7 +62,7 @@ TEST_F(ZPAudioTest, WithoutTheModuleRecordingAnswersErrorOneAndShowsTheTip) {
   ASSERT_EQ(answerLines(), std::vector<std::string>{
                                "p1 cb1 2 {\"code\":1,\"message\":\"record module is not added when packaging, please "
                                "refer to the packaging guide\"} done"});
-  EXPECT_EQ(toasts_->toasts, std::vector<std::string>{"The feature \"record\" is not available in this app"});
+  EXPECT_EQ(toasts(), std::vector<std::string>{"The feature \"record\" is not available in this app"});
 }
 
 TEST_F(ZPAudioTest, EachFormatRecordsTheFedSignal) {
@@ -93,12 +85,12 @@ TEST_F(ZPAudioTest, EachFormatRecordsTheFedSignal) {
     const std::string id = "r" + std::to_string(++n), cb = "cb" + std::to_string(n);
     SCOPED_TRACE(c.options.dump());
     record(id, cb, c.options);
-    ASSERT_TRUE(observer_->answers.empty() || observer_->answers.back().callbackId != cb) << lastAnswer();
+    ASSERT_TRUE(answers().empty() || answers().back().callbackId != cb) << lastAnswer();
     Microphone::current().feedTone(440, 1.0, 48000, 1);
     Microphone::current().feedTone(440, 1.0, 44100, 2);
     stop(id);
     json answer = lastAnswer();
-    ASSERT_EQ(observer_->answers.back().callbackId, cb);
+    ASSERT_EQ(answers().back().callbackId, cb);
     ASSERT_EQ(answer["status"], 1) << answer;
     const std::string page = answer["message"];
     EXPECT_EQ(page.rfind("_doc/Recorder_", 0), 0u) << page;
@@ -129,8 +121,8 @@ TEST_F(ZPAudioTest, PausedSoundIsLeftOutAndRecordingAgainResumes) {
   record("r1", "cb2", {{"format", "wav"}});  // resumes; the answer stays with cb1
   Microphone::current().feedTone(440, 0.5, 8000, 1);
   stop("r1");
-  ASSERT_EQ(observer_->answers.size(), 1u);
-  EXPECT_EQ(observer_->answers[0].callbackId, "cb1");
+  ASSERT_EQ(answers().size(), 1u);
+  EXPECT_EQ(answers()[0].callbackId, "cb1");
   auto decoded = decodeWithFFmpeg(sysPath(lastAnswer()["message"]));
   EXPECT_NEAR(double(decoded.samples) / 8000, 1.5, 0.01);
 }
@@ -152,11 +144,11 @@ TEST_F(ZPAudioTest, PermissionCases) {
     Microphone::current().reset();
     Microphone::current().setPermission(c.state);
     Microphone::current().setPromptAnswer(c.userGrants);
-    const size_t before = observer_->answers.size();
+    const size_t before = answers().size();
     record(id, id, {{"format", "wav"}});
     Microphone::current().feedTone(440, 0.2, 8000, 1);
     stop(id);
-    ASSERT_EQ(observer_->answers.size(), before + 1) << "one answer only, case " << n;
+    ASSERT_EQ(answers().size(), before + 1) << "one answer only, case " << n;
     EXPECT_EQ(lastAnswer()["status"], c.status) << n;
     if (c.status == 2) {
       EXPECT_EQ(lastAnswer()["message"], json({{"code", 2}, {"message", "unauthorized"}})) << n;
@@ -167,9 +159,9 @@ TEST_F(ZPAudioTest, PermissionCases) {
 
 TEST_F(ZPAudioTest, PathsOutsideTheWritableRootsAreRefused) {
   for (const char* name : {"/etc/evil.wav", "_www/a.wav", "_doc/../../../../x.wav"}) {
-    const size_t before = observer_->answers.size();
+    const size_t before = answers().size();
     record("r1", "cb1", {{"filename", name}});
-    ASSERT_EQ(observer_->answers.size(), before + 1) << name;
+    ASSERT_EQ(answers().size(), before + 1) << name;
     EXPECT_EQ(lastAnswer()["message"], json({{"code", 1}, {"message", "Parameter error"}})) << name;
   }
   record("r2", "cb2", {{"filename", "_doc/sub/dir/take.wav"}});
@@ -181,7 +173,7 @@ TEST_F(ZPAudioTest, StopOfAnUnknownIdAnswersNothingAndSetsPlayback) {
   AVAudioSession::sharedInstance().setCategory(AVAudioSessionCategoryPlayAndRecord);
   stop("nobody");
   recorder("pause", json::array({"nobody"}));
-  EXPECT_TRUE(observer_->answers.empty());
+  EXPECT_TRUE(answers().empty());
   EXPECT_EQ(AVAudioSession::sharedInstance().category(), AVAudioSessionCategoryPlayback);
 }
 
@@ -224,7 +216,7 @@ TEST_F(ZPAudioTest, Mp3IsEncodedWhileRecording) {
   EXPECT_EQ(fs::file_size(sysPath("_doc/live.mp3")), 0u);
   advance(0.1);  // the encoder looks at the growing file every 0.05 s
   EXPECT_GT(fs::file_size(sysPath("_doc/live.mp3")), 0u);
-  EXPECT_TRUE(observer_->answers.empty());
+  EXPECT_TRUE(answers().empty());
   stop("r1");
   EXPECT_EQ(answerLines(), std::vector<std::string>{"p1 cb1 1 \"_doc/live.mp3\" done"});
   EXPECT_FALSE(fs::exists(sysPath("_doc/live.mp3.caf")));
@@ -232,10 +224,10 @@ TEST_F(ZPAudioTest, Mp3IsEncodedWhileRecording) {
 
 TEST_F(ZPAudioTest, EntryActionsDispatchOnlyToExistingSubActions) {
   recorder("nosuch", json::array({"r1", "cb1"}));
-  auto answer = call("p1", "Audio", "AudioSyncExecMethod", json::array({"nosuch", json::array()}), true);
+  auto answer = pageCallFrom("p1", "Audio", "AudioSyncExecMethod", json::array({"nosuch", json::array()}), true);
   EXPECT_FALSE(answer.error);
   EXPECT_FALSE(answer.syncText);
-  EXPECT_TRUE(observer_->answers.empty());
+  EXPECT_TRUE(answers().empty());
 }
 
 TEST(Mp3RecordingEncoder, AFileThatCannotBeOpenedFinishesAsAFailure) {

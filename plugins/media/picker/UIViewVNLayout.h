@@ -1,8 +1,13 @@
 #pragma once
 // The picker's frame accessors of views (the photo editor lays out with them too): edges,
-// sizes, centres and origin in points, each setter keeping what its row says. Main thread only.
+// sizes, centres and origin in points, each setter keeping what its row says; and the
+// bounce of a selection mark. Main thread only.
+#include <cstdint>
+#include <memory>
+
 #include "platform/graphics/CGGeometry.h"
 
+class CALayer;
 class UIView;
 
 double vnqm_left(const UIView& view);
@@ -25,3 +30,8 @@ CGPoint vnqm_origin(const UIView& view);
 void setVnqm_origin(UIView& view, CGPoint origin);
 CGSize vnqm_size(const UIView& view);
 void setVnqm_size(UIView& view, CGSize size);
+
+// Type 0 grows (1.15, 0.92, 1.0), any other shrinks first (0.5, 1.15, 1.0): three chained
+// animations of the layer's "transform.scale", 0.15 s, 0.15 s and 0.1 s, the first from
+// the scale on screen.
+void showOscillatoryAnimationWithLayer(const std::shared_ptr<CALayer>& layer, uint64_t type);

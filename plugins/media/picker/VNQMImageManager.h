@@ -21,6 +21,8 @@
 #include "platform/media/PHImageManager.h"
 
 struct ZPGalleryOption;
+class AVAsset;
+class AVMutableComposition;
 class AVPlayerItem;
 class AVURLAsset;
 class PHAsset;
@@ -192,6 +194,14 @@ class VNQMImageManager {
                                    ExportSuccess success, ExportFailure failure);
   void getVideoOutputPathWithAsset(const std::shared_ptr<PHAsset>& asset, ExportSuccess success, ExportFailure failure);
   void getVideoOutputPathWithAsset(const std::shared_ptr<PHAsset>& asset, ExportSuccess success);
+  // The composition written to a new MP4 file in the temporary folder, handed on as a URL
+  // asset on the main queue; null when that fails.
+  void convertAVCompositionToAvasset(const std::shared_ptr<AVMutableComposition>& composition,
+                                     std::function<void(std::shared_ptr<AVURLAsset>)> completion);
+  // The older export, through an export session at the preset ("NAME_compressed.mp4",
+  // half the size while compressing). Nothing in the system reaches it.
+  void startExportVideoWithVideoSource(const std::shared_ptr<AVURLAsset>& source, const std::string& presetName,
+                                       ExportSuccess success, ExportFailure failure);
   // Named after `filename`, the asset delivered last.
   void vnExportAssetVideo(const std::shared_ptr<AVURLAsset>& asset, ExportSuccess success, ExportFailure failure);
   // The output name for a library name ("IMG_0001.MOV" -> "IMG_0001_origin.mp4"); without a
@@ -203,6 +213,11 @@ class VNQMImageManager {
                     SaveCompletion completion);
   void exportAssetVideo(const std::shared_ptr<AVURLAsset>& asset, const std::string& libraryName, ExportSuccess success,
                         ExportFailure failure);
+  // The library name's part before its first dot, or a stamp and a number, then `ending`.
+  static std::string exportFileNameEndingWith(const std::string& libraryName, const std::string& ending);
+  // Where an export named `name` goes under the option's save path; empty when the app may
+  // not write there.
+  std::string exportOutputPath(const std::string& name) const;
 
   // guarded by mutex_: the hand-off
   mutable std::mutex mutex_;

@@ -15,8 +15,13 @@
 #include "platform/core/media/VNVideoInfoModel.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/NSSandbox.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/graphics/CGImageScaling.h"
+#include "platform/media/AVAssetExportSession.h"
+#include "platform/media/AVAssetWriter.h"
+#include "platform/media/AVMutableComposition.h"
+#include "platform/media/AVMutableVideoComposition.h"
 #include "platform/media/AVURLAsset.h"
 #include "platform/media/PHAsset.h"
 #include "platform/media/PHAssetChangeRequest.h"
@@ -265,15 +270,42 @@ void VNQMImageManager::getVideoOutputPathWithAsset(const std::shared_ptr<PHAsset
   options.progressHandler = [](double, const std::optional<NSError>&, bool*, const PHImageResultInfo&) {};
   auto self = manager();
   PHImageManager::defaultManager().requestAVAssetForVideo(
-      asset, options, [self, asset, success, failure](std::shared_ptr<AVURLAsset> media, const PHImageResultInfo&) {
+      asset, options, [self, asset, success, failure](std::shared_ptr<AVAsset> media, const PHImageResultInfo&) {
         // Each export carries its own asset's name, so exports running at once keep theirs.
         const std::string name = asset->valueForKey("filename").value_or("");
         self->setFilename(name);
-        if (media) return self->exportAssetVideo(media, name, success, failure);
-        if (failure)
-          failure(VNLocalizable::devLocalizedStringForKey("Video export failed"),
-                  NSError{"gallery", -100, {{"reason", "unknown format"}}});
+        auto unknownFormat = [failure] {
+          if (failure)
+            failure(VNLocalizable::devLocalizedStringForKey("Video export failed"),
+                    NSError{"gallery", -100, {{"reason", "unknown format"}}});
+        };
+        if (auto file = std::dynamic_pointer_cast<AVURLAsset>(media)) return self->exportAssetVideo(file, name, success, failure);
+        auto composition = std::dynamic_pointer_cast<AVMutableComposition>(media);
+        if (!composition) return unknownFormat();
+        self->convertAVCompositionToAvasset(composition, [self, name, success, failure, unknownFormat](std::shared_ptr<AVURLAsset> file) {
+          if (!file) return unknownFormat();
+          self->exportAssetVideo(file, name, success, failure);
+        });
       });
+}
+
+void VNQMImageManager::convertAVCompositionToAvasset(const std::shared_ptr<AVMutableComposition>& composition,
+                                                     std::function<void(std::shared_ptr<AVURLAsset>)> completion) {
+  auto answer = [completion](std::shared_ptr<AVURLAsset> asset) {
+    DispatchQueue::main()->async([completion, asset] {
+      if (completion) completion(asset);
+    });
+  };
+  auto exporter = AVAssetExportSession::exportSessionWithAsset(composition, AVAssetExportPresetHighestQuality);
+  if (!exporter) return answer(nullptr);
+  static std::mt19937 random{std::random_device{}()};
+  const std::string url = "file://" + NSTemporaryDirectory() + std::to_string(uint32_t(random())) + "video.mp4";
+  exporter->setOutputURL(url);
+  exporter->setOutputFileType(AVFileTypeMPEG4);
+  exporter->setShouldOptimizeForNetworkUse(true);
+  exporter->exportAsynchronouslyWithCompletionHandler([exporter, url, answer] {
+    answer(exporter->status() == AVAssetExportSessionStatus::Completed ? AVURLAsset::URLAssetWithURL(url) : nullptr);
+  });
 }
 
 void VNQMImageManager::vnExportAssetVideo(const std::shared_ptr<AVURLAsset>& asset, ExportSuccess success,
@@ -282,25 +314,33 @@ void VNQMImageManager::vnExportAssetVideo(const std::shared_ptr<AVURLAsset>& ass
 }
 
 std::string VNQMImageManager::exportFileName(const std::string& libraryName, bool compress) {
-  const char* ending = compress ? "_compressMedium.mp4" : "_origin.mp4";
+  return exportFileNameEndingWith(libraryName, compress ? "_compressMedium.mp4" : "_origin.mp4");
+}
+
+std::string VNQMImageManager::exportFileNameEndingWith(const std::string& libraryName, const std::string& ending) {
   const auto dot = libraryName.find('.');
   if (!libraryName.empty() && dot != std::string::npos) return libraryName.substr(0, dot) + ending;
   static std::mt19937 random{std::random_device{}()};
   return std::to_string(Clock::millisecondsSince1970()) + std::to_string(random() % 100) + ending;
 }
 
+std::string VNQMImageManager::exportOutputPath(const std::string& name) const {
+  const auto option = this->option();
+  auto app = QLRCore::Instance() ? QLRCore::Instance()->appManager().getFirstApp() : nullptr;
+  if (!app) return {};
+  // The save path is the page's: nothing is written outside the app's writable roots.
+  const std::string path = JLPathUtil::absolutePath(option ? option->savePath.value_or("") : std::string(), std::string(),
+                                                    name, std::string(), std::string(), *app);
+  return !path.empty() && JLPathUtil::allowsWritePath(path, *app) ? path : std::string();
+}
+
 void VNQMImageManager::exportAssetVideo(const std::shared_ptr<AVURLAsset>& asset, const std::string& libraryName,
                                         ExportSuccess success, ExportFailure failure) {
   const auto option = this->option();
   const bool compress = option && option->videoCompress;
-  const std::string name = exportFileName(libraryName, compress);
-  auto app = QLRCore::Instance() ? QLRCore::Instance()->appManager().getFirstApp() : nullptr;
   const std::string failed = VNLocalizable::devLocalizedStringForKey("Video export failed");
-  // The save path is the page's: nothing is written outside the app's writable roots.
-  const std::string path = app ? JLPathUtil::absolutePath(option ? option->savePath.value_or("") : std::string(), std::string(), name,
-                                                          std::string(), std::string(), *app)
-                               : std::string();
-  if (!asset || path.empty() || !JLPathUtil::allowsWritePath(path, *app)) {
+  const std::string path = exportOutputPath(exportFileName(libraryName, compress));
+  if (!asset || path.empty()) {
     if (failure) failure(failed, std::nullopt);
     return;
   }
@@ -320,4 +360,47 @@ void VNQMImageManager::exportAssetVideo(const std::shared_ptr<AVURLAsset>& asset
   const bool copied = fs::copy_file(asset->path(), path, ec) && !ec;
   if (copied && success) return success("file://" + path);
   if (!copied && failure) failure(failed, ec ? std::optional(NSError::make("NSCocoaErrorDomain", ec.value(), ec.message())) : std::nullopt);
+}
+
+void VNQMImageManager::startExportVideoWithVideoSource(const std::shared_ptr<AVURLAsset>& source, const std::string& presetName,
+                                                       ExportSuccess success, ExportFailure failure) {
+  auto self = manager();
+  DispatchQueue::global()->async([self, source, presetName, success, failure] {
+    auto fail = [failure](const char* key, std::optional<NSError> error) {
+      if (failure) failure(VNLocalizable::devLocalizedStringForKey(key), std::move(error));
+    };
+    auto exporter = AVAssetExportSession::exportSessionWithAsset(source, presetName);
+    const auto types = exporter ? exporter->supportedFileTypes() : std::vector<std::string>{};
+    if (types.empty()) return fail("This video type does not currently support export", std::nullopt);
+    const auto option = self->option();
+    const std::string path = self->exportOutputPath(exportFileNameEndingWith(self->filename(), "_compressed.mp4"));
+    if (path.empty()) return fail("Video export failed", std::nullopt);
+    exporter->setOutputFileType(std::find(types.begin(), types.end(), AVFileTypeMPEG4) != types.end() ? AVFileTypeMPEG4
+                                                                                                     : types.front());
+    exporter->setOutputURL("file://" + path);
+    exporter->setShouldOptimizeForNetworkUse(true);
+    const auto tracks = source->tracksWithMediaType(AVMediaTypeVideo);
+    if (option && option->videoCompress && !tracks.empty()) {
+      // Half the size, the whole picture drawn at half scale.
+      auto composition = AVMutableVideoComposition::videoComposition();
+      composition->setRenderSize(CGSizeMake(int(tracks.front().naturalWidth / 2), int(tracks.front().naturalHeight / 2)));
+      auto instruction = AVMutableVideoCompositionInstruction::videoCompositionInstruction();
+      instruction->timeRange = {kCMTimeZero, source->duration()};
+      auto layer = AVMutableVideoCompositionLayerInstruction::videoCompositionLayerInstructionWithAssetTrack(tracks.front());
+      layer->setTransform(CGAffineTransformMakeScale(0.5, 0.5), kCMTimeZero);
+      instruction->layerInstructions.push_back(layer);
+      composition->setInstructions({instruction});
+      exporter->setVideoComposition(composition);
+    }
+    exporter->exportAsynchronouslyWithCompletionHandler([exporter, path, success, fail] {
+      static const char* const names[] = {"AVAssetExportSessionStatusUnknown",   "AVAssetExportSessionStatusWaiting",
+                                          "AVAssetExportSessionStatusExporting", "AVAssetExportSessionStatusCompleted",
+                                          "AVAssetExportSessionStatusFailed",    "AVAssetExportSessionStatusCancelled"};
+      const auto status = exporter->status();
+      SystemLog::write(names[int64_t(status)]);
+      if (status == AVAssetExportSessionStatus::Completed && success) success(path);
+      if (status == AVAssetExportSessionStatus::Failed) fail("Video export failed", exporter->error());
+      if (status == AVAssetExportSessionStatus::Cancelled) fail("Export task has been cancelled", std::nullopt);
+    });
+  });
 }

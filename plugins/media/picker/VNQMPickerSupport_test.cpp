@@ -2,7 +2,9 @@
 
 #include "platform/graphics/CGImageDestination.h"
 #include "platform/graphics/CGImageSource.h"
+#include "platform/ui/CALayer.h"
 #include "platform/ui/UIImage.h"
+#include "platform/ui/UIKitFixture.h"
 #include "platform/ui/UIView.h"
 #include "plugins/media/picker/UIImageVNQMGIF.h"
 #include "plugins/media/picker/UIViewVNLayout.h"
@@ -94,6 +96,46 @@ TEST(VNQMPickerLayout, AccessorsKeepWhatTheirRowSays) {
   setVnqm_top(view, 4);
   EXPECT_EQ(view.frame().origin.x, 3);
   EXPECT_EQ(view.frame().origin.y, 4);
+}
+
+using VNQMPickerBounce = UIKitFixture;
+
+// The scale on screen: 1 when no animation moves it.
+double vnqm_presentationScale(const CALayer& layer) {
+  auto v = layer.presentationValue("transform.scale");
+  return v ? std::get<double>(*v) : 1.0;
+}
+
+// The scale on screen at the end of each step and half-way through it.
+TEST_F(VNQMPickerBounce, StepsFollowTheType) {
+  struct Case {
+    uint64_t type;
+    double scale1, scale2;
+  };
+  for (const Case& c : {Case{0, 1.15, 0.92}, Case{1, 0.5, 1.15}, Case{7, 0.5, 1.15}}) {
+    SCOPED_TRACE(c.type);
+    auto layer = std::make_shared<CALayer>();
+    showOscillatoryAnimationWithLayer(layer, c.type);
+    EXPECT_NEAR(vnqm_presentationScale(*layer), 1.0, 1e-9);
+    advance(0.075);
+    EXPECT_NEAR(vnqm_presentationScale(*layer), (1.0 + c.scale1) / 2, 1e-6);
+    advance(0.075);
+    runUntilIdle();
+    EXPECT_NEAR(vnqm_presentationScale(*layer), c.scale1, 1e-6);
+    advance(0.075);
+    EXPECT_NEAR(vnqm_presentationScale(*layer), (c.scale1 + c.scale2) / 2, 1e-6);
+    advance(0.075);
+    runUntilIdle();
+    EXPECT_NEAR(vnqm_presentationScale(*layer), c.scale2, 1e-6);
+    advance(0.05);
+    EXPECT_NEAR(vnqm_presentationScale(*layer), (c.scale2 + 1.0) / 2, 1e-6);
+    advance(0.05);
+    runUntilIdle();
+    EXPECT_NEAR(vnqm_presentationScale(*layer), 1.0, 1e-6);
+    advance(0.01);  // past the last step's end, whatever the clock's rounding
+    runUntilIdle();
+    EXPECT_TRUE(layer->animationKeys().empty());
+  }
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+// The area text is laid out in: a size (a width of 0 or above 1e7 does not wrap) and the
+// padding at both ends of each line. Owned by its layout manager; main thread, like the
+// views using it.
+#include "platform/graphics/CGGeometry.h"
+
+class NSTextContainer {
+ public:
+  explicit NSTextContainer(CGSize size = {0, 0}) : size_(size) {}
+  CGSize size() const { return size_; }
+  void setSize(CGSize size) { size_ = size; }
+  double lineFragmentPadding() const { return padding_; }
+  void setLineFragmentPadding(double padding) { padding_ = padding; }
+
+ private:
+  CGSize size_;
+  double padding_ = 5;
+};

@@ -1,0 +1,58 @@
+#pragma once
+// The view a map view shows for one annotation, placed with its centre (moved by
+// centerOffset) on the annotation's coordinate. Views leave the map into its reuse pool under
+// their reuse identifier. Draws its image. Main thread only.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/ui/UIView.h"
+
+class MapServiceAnnotation;
+class UIImage;
+
+// The drag states, as the kit numbers them.
+inline constexpr int64_t MapServiceAnnotationViewDragStateNone = 0;
+
+class MapServiceAnnotationView : public UIView {
+ public:
+  MapServiceAnnotationView(std::shared_ptr<MapServiceAnnotation> annotation, std::string reuseIdentifier);
+  // initWithAnnotation:reuseIdentifier:
+  static std::shared_ptr<MapServiceAnnotationView> initWithAnnotation(std::shared_ptr<MapServiceAnnotation> annotation,
+                                                                      std::string reuseIdentifier) {
+    return std::make_shared<MapServiceAnnotationView>(std::move(annotation), std::move(reuseIdentifier));
+  }
+
+  std::shared_ptr<MapServiceAnnotation> annotation() const { return annotation_.lock(); }
+  virtual void setAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation) { annotation_ = annotation; }
+  const std::string& reuseIdentifier() const { return reuseIdentifier_; }
+  std::shared_ptr<UIImage> image() const { return image_; }
+  // Sizes the view to the image.
+  void setImage(std::shared_ptr<UIImage> image);
+  CGPoint centerOffset() const { return centerOffset_; }
+  void setCenterOffset(CGPoint offset);
+  bool canShowCallout() const { return canShowCallout_; }
+  void setCanShowCallout(bool on) { canShowCallout_ = on; }
+  bool isDraggable() const { return draggable_; }
+  void setDraggable(bool on) { draggable_ = on; }
+  int64_t dragState() const { return dragState_; }
+  void setDragState(int64_t state) { dragState_ = state; }
+  bool isSelected() const { return selected_; }
+  virtual void setSelected(bool selected, bool animated);
+  int64_t TEST_reuseCount() const { return reuses_; }
+
+  // Called as the view is taken from the pool again.
+  virtual void prepareForReuse() { ++reuses_; }
+  void drawRect(CGContext& context, CGRect rect) override;
+
+ private:
+  std::weak_ptr<MapServiceAnnotation> annotation_;
+  std::string reuseIdentifier_;
+  std::shared_ptr<UIImage> image_;
+  CGPoint centerOffset_;
+  bool canShowCallout_ = false;
+  bool draggable_ = false;
+  int64_t dragState_ = MapServiceAnnotationViewDragStateNone;
+  bool selected_ = false;
+  int64_t reuses_ = 0;
+};

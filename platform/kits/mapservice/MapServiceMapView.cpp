@@ -1,0 +1,439 @@
+#include "platform/kits/mapservice/MapServiceMapView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/graphics/CGContext.h"
+#include "platform/kits/mapservice/MapServiceAnnotation.h"
+#include "platform/kits/mapservice/MapServiceAnnotationView.h"
+#include "platform/kits/mapservice/MapServiceCoordinateConverter.h"
+#include "platform/kits/mapservice/MapServiceMapViewDelegate.h"
+#include "platform/kits/mapservice/MapServiceOverlay.h"
+#include "platform/kits/mapservice/MapServiceOverlayRenderer.h"
+#include "platform/kits/mapservice/MapServicePrivacy.h"
+#include "platform/location/CLLocationManager.h"
+#include "platform/location/CLLocationManagerDelegate.h"
+#include "platform/ui/UIColor.h"
+#include "platform/ui/UIPanGestureRecognizer.h"
+#include "platform/ui/UIPinchGestureRecognizer.h"
+#include "platform/ui/UITapGestureRecognizer.h"
+
+namespace {
+constexpr double kRadians = std::numbers::pi / 180;
+constexpr const char* kDefaultPinIdentifier = "MapServiceDefaultPin";
+
+// A screen vector turned by the map's rotation (clockwise degrees), or back.
+CGPoint rotated(CGPoint v, double degrees) {
+  const double a = degrees * kRadians, c = std::cos(a), s = std::sin(a);
+  return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+}  // namespace
+
+class MapServiceMapView::LocationReceiver : public CLLocationManagerDelegate {
+ public:
+  explicit LocationReceiver(MapServiceMapView* owner) : owner_(owner) {}
+  std::optional<Done> locationManager(CLLocationManager&, const std::vector<std::shared_ptr<CLLocation>>& locations) override {
+    if (!locations.empty()) owner_->userLocationReceived(*locations.back());
+    return done;
+  }
+  std::optional<Done> locationManager(CLLocationManager&, const NSError& error) override {
+    owner_->userLocationFailed(error);
+    return done;
+  }
+  using CLLocationManagerDelegate::locationManager;
+
+ private:
+  MapServiceMapView* owner_;
+};
+
+MapServiceMapView::MapServiceMapView(const CGRect& frame) : UIView(frame) {
+  setClipsToBounds(true);
+  setBackgroundColor(UIColor::colorWithRed(0.96, 0.95, 0.92, 1));
+}
+
+MapServiceMapView::~MapServiceMapView() {
+  if (locationManager_) {
+    locationManager_->stopUpdatingLocation();
+    locationManager_->setDelegate({});
+  }
+}
+
+std::shared_ptr<MapServiceMapView> MapServiceMapView::initWithFrame(const CGRect& frame) {
+  auto view = std::make_shared<MapServiceMapView>(frame);
+  view->installGestures();
+  return view;
+}
+
+void MapServiceMapView::updatePrivacyShow(int64_t showStatus, int64_t privacyInfo) {
+  MapServicePrivacy::shared().updatePrivacyShow(MapServiceKitClass::MapView, showStatus, privacyInfo);
+}
+
+void MapServiceMapView::updatePrivacyAgree(int64_t agreeStatus) {
+  MapServicePrivacy::shared().updatePrivacyAgree(MapServiceKitClass::MapView, agreeStatus);
+}
+
+// ---- camera ---------------------------------------------------------------------------------
+
+void MapServiceMapView::changeRegion(bool animated, bool userAction, const std::function<void()>& change) {
+  auto self = selfAs<MapServiceMapView>();
+  if (auto d = liveDelegate()) d->regionWillChangeAnimated(*this, animated, userAction);
+  change();
+  setNeedsLayout();
+  setNeedsDisplay();
+  if (auto d = liveDelegate()) d->regionDidChangeAnimated(*this, animated, userAction);
+}
+
+void MapServiceMapView::setCenterCoordinate(CLLocationCoordinate2D center, bool animated) {
+  if (!CLLocationCoordinate2DIsValid(center)) return;
+  changeRegion(animated, false, [&] { center_ = center; });
+}
+
+void MapServiceMapView::setZoomLevel(double zoom, bool animated) {
+  if (!std::isfinite(zoom)) return;
+  changeRegion(animated, false, [&] { zoom_ = std::clamp(zoom, minZoomLevel(), maxZoomLevel()); });
+}
+
+void MapServiceMapView::setRotationDegree(double degrees, bool animated) {
+  if (!std::isfinite(degrees)) return;
+  changeRegion(animated, false, [&] { rotation_ = std::fmod(std::fmod(degrees, 360) + 360, 360); });
+}
+
+void MapServiceMapView::setCameraDegree(double degrees, bool animated) {
+  if (!std::isfinite(degrees)) return;
+  changeRegion(animated, false, [&] { pitch_ = std::clamp(degrees, 0.0, 60.0); });
+}
+
+// ---- projection -----------------------------------------------------------------------------
+
+double MapServiceMapView::pointsPerMapPoint() const { return std::exp2(zoom_ - 20); }
+
+CGPoint MapServiceMapView::convertCoordinateToPoint(CLLocationCoordinate2D coordinate, const UIView* toPointToView) const {
+  const MKMapPoint at = MKMapPointForCoordinate(coordinate), mid = MKMapPointForCoordinate(center_);
+  const double scale = pointsPerMapPoint();
+  const CGPoint offset = rotated({(at.x - mid.x) * scale, (at.y - mid.y) * scale}, -rotation_);
+  const CGRect b = bounds();
+  const CGPoint local{b.origin.x + b.size.width / 2 + offset.x, b.origin.y + b.size.height / 2 + offset.y};
+  return toPointToView ? convertPoint(local, toPointToView) : local;
+}
+
+CLLocationCoordinate2D MapServiceMapView::convertPointToCoordinate(CGPoint point, const UIView* toCoordinateFromView) const {
+  const CGPoint local = toCoordinateFromView ? convertPointFrom(point, toCoordinateFromView) : point;
+  const CGRect b = bounds();
+  const CGPoint offset = rotated({local.x - b.origin.x - b.size.width / 2, local.y - b.origin.y - b.size.height / 2},
+                                 rotation_);
+  const MKMapPoint mid = MKMapPointForCoordinate(center_);
+  const double scale = pointsPerMapPoint();
+  return MKCoordinateForMapPoint({mid.x + offset.x / scale, mid.y + offset.y / scale});
+}
+
+MapServiceMapRect MapServiceMapView::visibleMapRect() const {
+  const CGRect b = bounds();
+  double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+  for (CGPoint corner : {CGPoint{b.origin.x, b.origin.y}, CGPoint{b.origin.x + b.size.width, b.origin.y},
+                         CGPoint{b.origin.x, b.origin.y + b.size.height},
+                         CGPoint{b.origin.x + b.size.width, b.origin.y + b.size.height}}) {
+    const CGPoint offset =
+        rotated({corner.x - b.origin.x - b.size.width / 2, corner.y - b.origin.y - b.size.height / 2}, rotation_);
+    const MKMapPoint mid = MKMapPointForCoordinate(center_);
+    const double x = mid.x + offset.x / pointsPerMapPoint(), y = mid.y + offset.y / pointsPerMapPoint();
+    minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+  }
+  return {{minX, minY}, maxX - minX, maxY - minY};
+}
+
+double MapServiceMapView::metersPerPointForZoomLevel(double zoomLevel) const {
+  const double circumference = 2 * std::numbers::pi * kCLLocationEarthRadius;
+  return circumference * std::cos(center_.latitude * kRadians) / (256 * std::exp2(zoomLevel));
+}
+
+// ---- annotations ----------------------------------------------------------------------------
+
+void MapServiceMapView::addAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation) {
+  if (!annotation || annotationViews_.count(annotation.get())) return;
+  annotations_.push_back(annotation);
+  std::shared_ptr<MapServiceAnnotationView> view;
+  if (auto d = liveDelegate()) view = d->viewForAnnotation(*this, annotation);
+  if (!view) {
+    view = dequeueReusableAnnotationViewWithIdentifier(kDefaultPinIdentifier);
+    if (!view) {
+      view = MapServiceAnnotationView::initWithAnnotation(annotation, kDefaultPinIdentifier);
+      view->setBounds({0, 0, 16, 24});
+      view->setBackgroundColor(UIColor::colorWithRed(0.9, 0.2, 0.2, 1));
+      view->setCenterOffset({0, -12});
+    }
+  }
+  view->setAnnotation(annotation);
+  annotationViews_[annotation.get()] = view;
+  addSubview(view);
+  placeAnnotationView(*view);
+}
+
+void MapServiceMapView::addAnnotations(const std::vector<std::shared_ptr<MapServiceAnnotation>>& annotations) {
+  for (const auto& a : annotations) addAnnotation(a);
+}
+
+void MapServiceMapView::removeAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation) {
+  if (!annotation) return;
+  auto found = annotationViews_.find(annotation.get());
+  if (found == annotationViews_.end()) return;
+  auto view = found->second;
+  annotationViews_.erase(found);
+  annotations_.erase(std::remove(annotations_.begin(), annotations_.end(), annotation), annotations_.end());
+  view->setSelected(false, false);
+  view->removeFromSuperview();
+  if (!view->reuseIdentifier().empty()) reusePool_[view->reuseIdentifier()].push_back(view);
+}
+
+void MapServiceMapView::removeAnnotations(const std::vector<std::shared_ptr<MapServiceAnnotation>>& annotations) {
+  for (const auto& a : annotations) removeAnnotation(a);
+}
+
+std::shared_ptr<MapServiceAnnotationView> MapServiceMapView::viewForAnnotation(
+    const std::shared_ptr<MapServiceAnnotation>& a) const {
+  auto found = a ? annotationViews_.find(a.get()) : annotationViews_.end();
+  return found == annotationViews_.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<MapServiceAnnotationView> MapServiceMapView::dequeueReusableAnnotationViewWithIdentifier(
+    const std::string& identifier) {
+  auto pool = reusePool_.find(identifier);
+  if (pool == reusePool_.end() || pool->second.empty()) return nullptr;
+  auto view = pool->second.back();
+  pool->second.pop_back();
+  view->prepareForReuse();
+  return view;
+}
+
+size_t MapServiceMapView::TEST_pooledViews(const std::string& identifier) const {
+  auto pool = reusePool_.find(identifier);
+  return pool == reusePool_.end() ? 0 : pool->second.size();
+}
+
+void MapServiceMapView::selectAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation, bool animated) {
+  auto view = viewForAnnotation(annotation);
+  if (!view || view->isSelected()) return;
+  for (const auto& other : selectedAnnotations()) deselectAnnotation(other, animated);
+  view->setSelected(true, animated);
+  if (auto d = liveDelegate()) d->didSelectAnnotationView(*this, *view);
+}
+
+void MapServiceMapView::deselectAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation, bool animated) {
+  auto view = viewForAnnotation(annotation);
+  if (!view || !view->isSelected()) return;
+  view->setSelected(false, animated);
+  if (auto d = liveDelegate()) d->didDeselectAnnotationView(*this, *view);
+}
+
+std::vector<std::shared_ptr<MapServiceAnnotation>> MapServiceMapView::selectedAnnotations() const {
+  std::vector<std::shared_ptr<MapServiceAnnotation>> out;
+  for (const auto& a : annotations_)
+    if (auto v = viewForAnnotation(a); v && v->isSelected()) out.push_back(a);
+  return out;
+}
+
+void MapServiceMapView::placeAnnotationView(MapServiceAnnotationView& view) const {
+  auto annotation = view.annotation();
+  if (!annotation) return;
+  const CGPoint at = convertCoordinateToPoint(annotation->coordinate(), nullptr);
+  view.setCenter({at.x + view.centerOffset().x, at.y + view.centerOffset().y});
+}
+
+void MapServiceMapView::layoutSubviews() {
+  for (const auto& [annotation, view] : annotationViews_) placeAnnotationView(*view);
+}
+
+// ---- overlays -------------------------------------------------------------------------------
+
+void MapServiceMapView::addOverlay(const std::shared_ptr<MapServiceOverlay>& overlay, int64_t level) {
+  insertOverlay(overlay, SIZE_MAX, level);
+}
+
+void MapServiceMapView::addOverlays(const std::vector<std::shared_ptr<MapServiceOverlay>>& overlays, int64_t level) {
+  for (const auto& o : overlays) addOverlay(o, level);
+}
+
+void MapServiceMapView::insertOverlay(const std::shared_ptr<MapServiceOverlay>& overlay, size_t atIndex, int64_t level) {
+  if (!overlay || rendererForOverlay(overlay) || std::count_if(overlays_.begin(), overlays_.end(), [&](const auto& l) {
+        return std::any_of(l.second.begin(), l.second.end(), [&](const PlacedOverlay& p) { return p.overlay == overlay; });
+      }))
+    return;
+  std::shared_ptr<MapServiceOverlayRenderer> renderer;
+  if (auto d = liveDelegate()) renderer = d->rendererForOverlay(*this, overlay);
+  auto& list = overlays_[level];
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(atIndex, list.size())), {overlay, renderer});
+  setNeedsDisplay();
+}
+
+void MapServiceMapView::removeOverlay(const std::shared_ptr<MapServiceOverlay>& overlay) {
+  for (auto& [level, list] : overlays_)
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const PlacedOverlay& p) { return p.overlay == overlay; }),
+               list.end());
+  setNeedsDisplay();
+}
+
+void MapServiceMapView::removeOverlays(const std::vector<std::shared_ptr<MapServiceOverlay>>& overlays) {
+  for (const auto& o : overlays) removeOverlay(o);
+}
+
+std::vector<std::shared_ptr<MapServiceOverlay>> MapServiceMapView::overlays() const {
+  std::vector<std::shared_ptr<MapServiceOverlay>> out;
+  for (const auto& [level, list] : overlays_)
+    for (const auto& p : list) out.push_back(p.overlay);
+  return out;
+}
+
+std::vector<std::shared_ptr<MapServiceOverlay>> MapServiceMapView::overlaysInLevel(int64_t level) const {
+  std::vector<std::shared_ptr<MapServiceOverlay>> out;
+  if (auto found = overlays_.find(level); found != overlays_.end())
+    for (const auto& p : found->second) out.push_back(p.overlay);
+  return out;
+}
+
+std::shared_ptr<MapServiceOverlayRenderer> MapServiceMapView::rendererForOverlay(
+    const std::shared_ptr<MapServiceOverlay>& overlay) const {
+  for (const auto& [level, list] : overlays_)
+    for (const auto& p : list)
+      if (p.overlay == overlay) return p.renderer;
+  return nullptr;
+}
+
+void MapServiceMapView::drawRect(CGContext& context, CGRect) {
+  // Each overlay's outline as straight strokes between its points, in drawing order.
+  for (const auto& [level, list] : overlays_)
+    for (const auto& placed : list) {
+      if (!placed.renderer) continue;
+      const UIColor s = placed.renderer->strokeColor();
+      const auto points = placed.overlay->coordinates();
+      for (size_t i = 1; i < points.size(); ++i) {
+        const CGPoint a = convertCoordinateToPoint(points[i - 1], nullptr), b = convertCoordinateToPoint(points[i], nullptr);
+        const double w = std::max(1.0, placed.renderer->lineWidth());
+        context.fillRect({std::min(a.x, b.x) - w / 2, std::min(a.y, b.y) - w / 2, std::abs(b.x - a.x) + w,
+                          std::abs(b.y - a.y) + w},
+                         {s.red, s.green, s.blue, s.alpha});
+      }
+    }
+}
+
+// ---- the phone's position -------------------------------------------------------------------
+
+void MapServiceMapView::setShowsUserLocation(bool on) {
+  if (on == showsUserLocation_) return;
+  showsUserLocation_ = on;
+  if (!on) {
+    if (locationManager_) locationManager_->stopUpdatingLocation();
+    userLocation_.updating = false;
+    return;
+  }
+  if (!locationManager_) {
+    locationReceiver_ = std::make_shared<LocationReceiver>(this);
+    locationManager_ = std::make_shared<CLLocationManager>();
+    locationManager_->setDelegate(locationReceiver_);
+  }
+  if (CLLocationManager::authorizationStatus() == kCLAuthorizationStatusNotDetermined) {
+    auto d = liveDelegate();
+    if (!d || !d->mapViewRequireLocationAuth(*locationManager_)) locationManager_->requestWhenInUseAuthorization();
+  }
+  userLocation_.updating = true;
+  locationManager_->startUpdatingLocation();
+}
+
+void MapServiceMapView::userLocationReceived(const CLLocation& wgs84) {
+  if (!showsUserLocation_) return;
+  const auto gcj = MapServiceCoordinateConverter::gcj02FromWGS84(wgs84.coordinate());
+  userLocation_.location = std::make_shared<CLLocation>(gcj, wgs84.altitude(), wgs84.horizontalAccuracy(),
+                                                        wgs84.verticalAccuracy(), wgs84.course(), wgs84.speed(),
+                                                        wgs84.timestamp());
+  userLocation_.updating = true;
+  auto self = selfAs<MapServiceMapView>();
+  if (auto d = liveDelegate()) d->didUpdateUserLocation(*this, userLocation_, true);
+}
+
+void MapServiceMapView::userLocationFailed(const NSError& error) {
+  auto self = selfAs<MapServiceMapView>();
+  if (auto d = liveDelegate()) d->didFailToLocateUserWithError(*this, error);
+}
+
+// ---- fingers --------------------------------------------------------------------------------
+
+void MapServiceMapView::installGestures() {
+  std::weak_ptr<MapServiceMapView> weak = selfAs<MapServiceMapView>();
+  auto pan = UIGestureRecognizer::initWithTarget<UIPanGestureRecognizer>(nullptr, [weak](UIGestureRecognizer& r) {
+    if (auto self = weak.lock()) self->handlePan(r);
+  });
+  auto pinch = UIGestureRecognizer::initWithTarget<UIPinchGestureRecognizer>(nullptr, [weak](UIGestureRecognizer& r) {
+    if (auto self = weak.lock()) self->handlePinch(r);
+  });
+  auto tap = UIGestureRecognizer::initWithTarget<UITapGestureRecognizer>(nullptr, [weak](UIGestureRecognizer& r) {
+    if (auto self = weak.lock()) self->handleTap(r);
+  });
+  addGestureRecognizer(pan);
+  addGestureRecognizer(pinch);
+  addGestureRecognizer(tap);
+}
+
+// A gesture of the user's fingers: will-calls as it begins, the camera change as it goes on,
+// did-calls as it ends.
+void MapServiceMapView::followGesture(UIGestureRecognizer& recognizer, const UserCall& will, const UserCall& did,
+                                      const std::function<void()>& begin, const std::function<void()>& change) {
+  auto self = selfAs<MapServiceMapView>();
+  switch (recognizer.state()) {
+    case UIGestureRecognizerState::Began:
+      begin();
+      if (auto d = liveDelegate()) will(*d);
+      if (auto d = liveDelegate()) d->regionWillChangeAnimated(*this, false, true);
+      [[fallthrough]];
+    case UIGestureRecognizerState::Changed:
+      change();
+      setNeedsLayout();
+      setNeedsDisplay();
+      break;
+    case UIGestureRecognizerState::Ended:
+    case UIGestureRecognizerState::Cancelled:
+      if (auto d = liveDelegate()) d->regionDidChangeAnimated(*this, false, true);
+      if (auto d = liveDelegate()) did(*d);
+      break;
+    default:
+      break;
+  }
+}
+
+void MapServiceMapView::handlePan(UIGestureRecognizer& recognizer) {
+  auto& pan = static_cast<UIPanGestureRecognizer&>(recognizer);
+  followGesture(
+      recognizer, [this](MapServiceMapViewDelegate& d) { d.mapWillMoveByUser(*this, true); },
+      [this](MapServiceMapViewDelegate& d) { d.mapDidMoveByUser(*this, true); },
+      [this] { panStart_ = MKMapPointForCoordinate(center_); },
+      [this, &pan] {
+        const CGPoint moved = rotated(pan.translationInView(this), rotation_);
+        const double scale = pointsPerMapPoint();
+        center_ = MKCoordinateForMapPoint({panStart_.x - moved.x / scale, panStart_.y - moved.y / scale});
+      });
+}
+
+void MapServiceMapView::handlePinch(UIGestureRecognizer& recognizer) {
+  auto& pinch = static_cast<UIPinchGestureRecognizer&>(recognizer);
+  followGesture(
+      recognizer, [this](MapServiceMapViewDelegate& d) { d.mapWillZoomByUser(*this, true); },
+      [this](MapServiceMapViewDelegate& d) { d.mapDidZoomByUser(*this, true); }, [this] { pinchStartZoom_ = zoom_; },
+      [this, &pinch] {
+        if (pinch.scale() > 0)
+          zoom_ = std::clamp(pinchStartZoom_ + std::log2(pinch.scale()), minZoomLevel(), maxZoomLevel());
+      });
+}
+
+void MapServiceMapView::handleTap(UIGestureRecognizer& recognizer) {
+  if (recognizer.state() != UIGestureRecognizerState::Recognized) return;
+  auto self = selfAs<MapServiceMapView>();
+  const CGPoint at = recognizer.locationInView(this);
+  const auto& views = subviews();
+  for (auto it = views.rbegin(); it != views.rend(); ++it) {
+    auto view = std::dynamic_pointer_cast<MapServiceAnnotationView>(*it);
+    if (!view || view->isHidden() || !view->pointInside(view->convertPointFrom(at, this))) continue;
+    if (auto d = liveDelegate()) d->didAnnotationViewTapped(*this, *view);
+    selectAnnotation(view->annotation(), true);
+    return;
+  }
+  for (const auto& selected : selectedAnnotations()) deselectAnnotation(selected, true);
+  if (auto d = liveDelegate()) d->didSingleTappedAtCoordinate(*this, convertPointToCoordinate(at, nullptr));
+}

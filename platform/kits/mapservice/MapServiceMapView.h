@@ -1,0 +1,174 @@
+#pragma once
+// The map service kit's map view: a camera over the spherical Web-Mercator world (centre in
+// GCJ-02, zoom level, rotation, pitch; the view's bounds are the viewport), annotations with
+// views from a reuse pool, overlays at levels with renderers from the delegate, the phone's
+// position, and the user's fingers: a drag moves the map, a pinch zooms it, a tap selects an
+// annotation view or reports the coordinate. The delegate hears every camera change as a
+// will/did pair with the user flag. It serves after the app declared the privacy consent to
+// this class (MapServicePrivacy). Made with std::make_shared; main thread only.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/kits/mapservice/MapServiceUserLocation.h"
+#include "platform/foundation/NSError.h"
+#include "platform/location/MKGeometry.h"
+#include "platform/ui/UIView.h"
+
+class CLLocationManager;
+class MapServiceAnnotation;
+class MapServiceAnnotationView;
+class MapServiceMapViewDelegate;
+class MapServiceOverlay;
+class MapServiceOverlayRenderer;
+class UIGestureRecognizer;
+
+// The map types, as the kit numbers them.
+inline constexpr int64_t MapServiceMapTypeStandard = 0;
+inline constexpr int64_t MapServiceMapTypeSatellite = 1;
+// Overlay levels: above the roads, or above the labels too.
+inline constexpr int64_t MapServiceOverlayLevelAboveRoads = 0;
+inline constexpr int64_t MapServiceOverlayLevelAboveLabels = 1;
+
+// A rectangle of the flat map, in MKMapPoint units.
+struct MapServiceMapRect {
+  MKMapPoint origin;
+  double width = 0;
+  double height = 0;
+};
+
+class MapServiceMapView : public UIView {
+ public:
+  explicit MapServiceMapView(const CGRect& frame);
+  ~MapServiceMapView() override;
+  // initWithFrame:; installs the gesture recognizers.
+  static std::shared_ptr<MapServiceMapView> initWithFrame(const CGRect& frame);
+
+  // The app's privacy declarations to this class.
+  static void updatePrivacyShow(int64_t showStatus, int64_t privacyInfo);
+  static void updatePrivacyAgree(int64_t agreeStatus);
+
+  std::weak_ptr<MapServiceMapViewDelegate> delegate() const { return delegate_; }
+  void setDelegate(std::weak_ptr<MapServiceMapViewDelegate> delegate) { delegate_ = std::move(delegate); }
+
+  // ---- settings, recorded as the app makes them ----
+  int64_t mapType() const { return mapType_; }
+  void setMapType(int64_t type) { mapType_ = type; }
+  bool showsScale() const { return showsScale_; }
+  void setShowsScale(bool on) { showsScale_ = on; }
+  bool showsCompass() const { return showsCompass_; }
+  void setShowsCompass(bool on) { showsCompass_ = on; }
+  bool isRotateEnabled() const { return rotateEnabled_; }
+  void setRotateEnabled(bool on) { rotateEnabled_ = on; }
+  bool isRotateCameraEnabled() const { return rotateCameraEnabled_; }
+  void setRotateCameraEnabled(bool on) { rotateCameraEnabled_ = on; }
+  bool touchPOIEnabled() const { return touchPOIEnabled_; }
+  void setTouchPOIEnabled(bool on) { touchPOIEnabled_ = on; }
+  bool isShowTraffic() const { return showTraffic_; }
+  void setShowTraffic(bool on) { showTraffic_ = on; }
+  const std::string& runLoopMode() const { return runLoopMode_; }
+  void setRunLoopMode(std::string mode) { runLoopMode_ = std::move(mode); }
+
+  // ---- camera ----
+  CLLocationCoordinate2D centerCoordinate() const { return center_; }
+  void setCenterCoordinate(CLLocationCoordinate2D center, bool animated);
+  double zoomLevel() const { return zoom_; }
+  // Clamped to minZoomLevel..maxZoomLevel.
+  void setZoomLevel(double zoom, bool animated);
+  double minZoomLevel() const { return 3; }
+  double maxZoomLevel() const { return 19; }
+  double rotationDegree() const { return rotation_; }
+  void setRotationDegree(double degrees, bool animated);
+  double cameraDegree() const { return pitch_; }
+  void setCameraDegree(double degrees, bool animated);
+
+  // ---- projection: the map seen straight from above, rotated by rotationDegree ----
+  CGPoint convertCoordinateToPoint(CLLocationCoordinate2D coordinate, const UIView* toPointToView) const;
+  // convertPoint:toCoordinateFromView: and convertCoordinate:toPointToView: (named apart from UIView's
+  // convertPoint).
+  CLLocationCoordinate2D convertPointToCoordinate(CGPoint point, const UIView* toCoordinateFromView) const;
+  // The flat-map rectangle holding the whole viewport.
+  MapServiceMapRect visibleMapRect() const;
+  // Metres one point of the view covers at a zoom level, at the centre's latitude.
+  double metersPerPointForZoomLevel(double zoomLevel) const;
+  // Points of the view per flat-map unit at the current zoom.
+  double pointsPerMapPoint() const;
+
+  // ---- annotations ----
+  void addAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation);
+  void addAnnotations(const std::vector<std::shared_ptr<MapServiceAnnotation>>& annotations);
+  void removeAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation);
+  void removeAnnotations(const std::vector<std::shared_ptr<MapServiceAnnotation>>& annotations);
+  const std::vector<std::shared_ptr<MapServiceAnnotation>>& annotations() const { return annotations_; }
+  std::shared_ptr<MapServiceAnnotationView> viewForAnnotation(const std::shared_ptr<MapServiceAnnotation>& a) const;
+  std::shared_ptr<MapServiceAnnotationView> dequeueReusableAnnotationViewWithIdentifier(const std::string& identifier);
+  void selectAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation, bool animated);
+  void deselectAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation, bool animated);
+  std::vector<std::shared_ptr<MapServiceAnnotation>> selectedAnnotations() const;
+  size_t TEST_pooledViews(const std::string& identifier) const;
+
+  // ---- overlays ----
+  void addOverlay(const std::shared_ptr<MapServiceOverlay>& overlay, int64_t level = MapServiceOverlayLevelAboveLabels);
+  void addOverlays(const std::vector<std::shared_ptr<MapServiceOverlay>>& overlays,
+                   int64_t level = MapServiceOverlayLevelAboveLabels);
+  void insertOverlay(const std::shared_ptr<MapServiceOverlay>& overlay, size_t atIndex,
+                     int64_t level = MapServiceOverlayLevelAboveLabels);
+  void removeOverlay(const std::shared_ptr<MapServiceOverlay>& overlay);
+  void removeOverlays(const std::vector<std::shared_ptr<MapServiceOverlay>>& overlays);
+  // Every overlay, lower levels first, each level in drawing order.
+  std::vector<std::shared_ptr<MapServiceOverlay>> overlays() const;
+  std::vector<std::shared_ptr<MapServiceOverlay>> overlaysInLevel(int64_t level) const;
+  std::shared_ptr<MapServiceOverlayRenderer> rendererForOverlay(const std::shared_ptr<MapServiceOverlay>& overlay) const;
+
+  // ---- the phone's position ----
+  bool showsUserLocation() const { return showsUserLocation_; }
+  void setShowsUserLocation(bool on);
+  const MapServiceUserLocation& userLocation() const { return userLocation_; }
+
+  void layoutSubviews() override;
+  void drawRect(CGContext& context, CGRect rect) override;
+
+ private:
+  class LocationReceiver;
+  struct PlacedOverlay {
+    std::shared_ptr<MapServiceOverlay> overlay;
+    std::shared_ptr<MapServiceOverlayRenderer> renderer;
+  };
+
+  void installGestures();
+  void handlePan(UIGestureRecognizer& recognizer);
+  void handlePinch(UIGestureRecognizer& recognizer);
+  void handleTap(UIGestureRecognizer& recognizer);
+  using UserCall = std::function<void(MapServiceMapViewDelegate&)>;
+  void followGesture(UIGestureRecognizer& recognizer, const UserCall& will, const UserCall& did,
+                     const std::function<void()>& begin, const std::function<void()>& change);
+  // Changes the camera between the delegate's will and did calls.
+  void changeRegion(bool animated, bool userAction, const std::function<void()>& change);
+  void placeAnnotationView(MapServiceAnnotationView& view) const;
+  void userLocationReceived(const CLLocation& wgs84);
+  void userLocationFailed(const NSError& error);
+  std::shared_ptr<MapServiceMapViewDelegate> liveDelegate() const { return delegate_.lock(); }
+
+  std::weak_ptr<MapServiceMapViewDelegate> delegate_;
+  int64_t mapType_ = MapServiceMapTypeStandard;
+  bool showsScale_ = true, showsCompass_ = true, rotateEnabled_ = true, rotateCameraEnabled_ = true;
+  bool touchPOIEnabled_ = true, showTraffic_ = false, showsUserLocation_ = false;
+  std::string runLoopMode_ = "kCFRunLoopCommonModes";
+  CLLocationCoordinate2D center_{39.915136, 116.403865};
+  double zoom_ = 12, rotation_ = 0, pitch_ = 0;
+  // Camera of a gesture at its start.
+  MKMapPoint panStart_;
+  double pinchStartZoom_ = 0;
+
+  std::vector<std::shared_ptr<MapServiceAnnotation>> annotations_;
+  std::map<const MapServiceAnnotation*, std::shared_ptr<MapServiceAnnotationView>> annotationViews_;
+  std::map<std::string, std::vector<std::shared_ptr<MapServiceAnnotationView>>> reusePool_;
+  std::map<int64_t, std::vector<PlacedOverlay>> overlays_;  // by level
+
+  MapServiceUserLocation userLocation_;
+  std::shared_ptr<LocationReceiver> locationReceiver_;
+  std::shared_ptr<CLLocationManager> locationManager_;
+};

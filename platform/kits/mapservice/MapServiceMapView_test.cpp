@@ -1,0 +1,185 @@
+#include "platform/kits/mapservice/MapServiceMapView.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/device/Device.h"
+#include "platform/kits/mapservice/MapServiceAnnotationView.h"
+#include "platform/kits/mapservice/MapServiceCircle.h"
+#include "platform/kits/mapservice/MapServiceCircleRenderer.h"
+#include "platform/kits/mapservice/MapServiceMapViewDelegate.h"
+#include "platform/kits/mapservice/MapServicePointAnnotation.h"
+#include "platform/kits/mapservice/MapServicePolyline.h"
+#include "platform/ui/UIKitFixture.h"
+
+namespace {
+class Recorder : public MapServiceMapViewDelegate {
+ public:
+  std::shared_ptr<MapServiceAnnotationView> viewForAnnotation(MapServiceMapView& map,
+                                                              const std::shared_ptr<MapServiceAnnotation>& a) override {
+    auto view = map.dequeueReusableAnnotationViewWithIdentifier("pin");
+    if (!view) view = MapServiceAnnotationView::initWithAnnotation(a, "pin");
+    view->setBounds({0, 0, 20, 20});
+    return view;
+  }
+  std::shared_ptr<MapServiceOverlayRenderer> rendererForOverlay(MapServiceMapView&,
+                                                                const std::shared_ptr<MapServiceOverlay>& o) override {
+    auto circle = std::dynamic_pointer_cast<MapServiceCircle>(o);
+    return circle ? MapServiceCircleRenderer::initWithCircle(circle) : nullptr;
+  }
+  std::optional<Done> regionWillChangeAnimated(MapServiceMapView&, bool, bool user) override {
+    return log("will change" + flag(user));
+  }
+  std::optional<Done> regionDidChangeAnimated(MapServiceMapView&, bool, bool user) override {
+    return log("did change" + flag(user));
+  }
+  std::optional<Done> mapWillMoveByUser(MapServiceMapView&, bool user) override { return log("will move" + flag(user)); }
+  std::optional<Done> mapDidMoveByUser(MapServiceMapView&, bool user) override { return log("did move" + flag(user)); }
+  std::optional<Done> mapWillZoomByUser(MapServiceMapView&, bool user) override { return log("will zoom" + flag(user)); }
+  std::optional<Done> mapDidZoomByUser(MapServiceMapView&, bool user) override { return log("did zoom" + flag(user)); }
+  std::optional<Done> didSingleTappedAtCoordinate(MapServiceMapView&, CLLocationCoordinate2D) override {
+    return log("tapped");
+  }
+  std::optional<Done> didSelectAnnotationView(MapServiceMapView&, MapServiceAnnotationView&) override {
+    return log("selected");
+  }
+  std::optional<Done> didAnnotationViewTapped(MapServiceMapView&, MapServiceAnnotationView&) override {
+    return log("view tapped");
+  }
+  std::vector<std::string> lines;
+
+ private:
+  static std::string flag(bool user) { return user ? " by user" : ""; }
+  std::optional<Done> log(std::string line) {
+    lines.push_back(std::move(line));
+    return done;
+  }
+};
+
+class MapServiceMapViewTest : public UIKitFixture {
+ protected:
+  void SetUp() override {
+    UIKitFixture::SetUp();
+    map = MapServiceMapView::initWithFrame({0, 0, 300, 400});
+    map->setDelegate(recorder);
+    window()->addSubview(map);
+    map->layoutIfNeeded();
+  }
+  std::shared_ptr<MapServiceMapView> map;
+  std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+};
+}  // namespace
+
+TEST_F(MapServiceMapViewTest, PointsAndCoordinatesRoundTripUnderAnyCamera) {
+  for (double rotation : {0.0, 30.0, 200.0}) {
+    map->setRotationDegree(rotation, false);
+    map->setZoomLevel(14.5, false);
+    for (CGPoint p : {CGPoint{0, 0}, CGPoint{150, 200}, CGPoint{300, 17}}) {
+      const auto c = map->convertPointToCoordinate(p, map.get());
+      const CGPoint back = map->convertCoordinateToPoint(c, map.get());
+      EXPECT_NEAR(back.x, p.x, 1e-6);
+      EXPECT_NEAR(back.y, p.y, 1e-6);
+    }
+  }
+  map->setRotationDegree(0, false);
+  const auto mid = map->convertPointToCoordinate({150, 200}, map.get());
+  EXPECT_NEAR(mid.latitude, 39.915136, 1e-9);
+  EXPECT_NEAR(mid.longitude, 116.403865, 1e-9);
+  // North is up, east is right.
+  EXPECT_GT(map->convertPointToCoordinate({150, 0}, map.get()).latitude, mid.latitude);
+  EXPECT_GT(map->convertPointToCoordinate({300, 200}, map.get()).longitude, mid.longitude);
+}
+
+TEST_F(MapServiceMapViewTest, MetresPerPointHalveWithEachZoomLevelAndTheVisibleRectFitsTheViewport) {
+  map->setCenterCoordinate({0, 0}, false);
+  const double atZero = 2 * M_PI * kCLLocationEarthRadius / 256;
+  EXPECT_NEAR(map->metersPerPointForZoomLevel(0), atZero, 1e-6);
+  EXPECT_NEAR(map->metersPerPointForZoomLevel(10), atZero / 1024, 1e-9);
+  map->setZoomLevel(10, false);
+  const auto rect = map->visibleMapRect();
+  // 300 × 400 points at 2^-10 points per map point.
+  EXPECT_NEAR(rect.width, 300 * 1024, 1e-6);
+  EXPECT_NEAR(rect.height, 400 * 1024, 1e-6);
+  EXPECT_NEAR(rect.origin.x, MKMapSizeWorld / 2 - 150 * 1024, 1e-6);
+  EXPECT_NEAR(rect.origin.y, MKMapSizeWorld / 2 - 200 * 1024, 1e-6);
+}
+
+TEST_F(MapServiceMapViewTest, ZoomIsClampedAndEveryAttributeChangeIsAWillDidPairByTheApp) {
+  map->setZoomLevel(25, false);
+  EXPECT_EQ(map->zoomLevel(), 19);
+  map->setZoomLevel(1, true);
+  EXPECT_EQ(map->zoomLevel(), 3);
+  map->setCenterCoordinate({31.2, 121.5}, true);
+  EXPECT_EQ(recorder->lines, (std::vector<std::string>{"will change", "did change", "will change", "did change",
+                                                       "will change", "did change"}));
+}
+
+TEST_F(MapServiceMapViewTest, ADragMovesTheMapAndAPinchZoomsItAsTheUsersChanges) {
+  map->setZoomLevel(10, false);
+  recorder->lines.clear();
+  const auto before = map->centerCoordinate();
+  Device::current().touchscreen().drag({{150, 200}, {200, 200}, {250, 200}});
+  runUntilIdle();
+  EXPECT_EQ(recorder->lines,
+            (std::vector<std::string>{"will move by user", "will change by user", "did change by user", "did move by user"}));
+  // Dragging right brings what was west into the middle.
+  EXPECT_LT(map->centerCoordinate().longitude, before.longitude);
+  EXPECT_NEAR(map->centerCoordinate().latitude, before.latitude, 1e-6);
+
+  recorder->lines.clear();
+  Device::current().touchscreen().pinch({150, 200}, 50, 200);
+  runUntilIdle();
+  EXPECT_EQ(recorder->lines,
+            (std::vector<std::string>{"will zoom by user", "will change by user", "did change by user", "did zoom by user"}));
+  EXPECT_GT(map->zoomLevel(), 11.5);
+}
+
+TEST_F(MapServiceMapViewTest, AnnotationViewsComeBackFromTheReusePoolAndTapsSelectThem) {
+  auto a = std::make_shared<MapServicePointAnnotation>();
+  a->setCoordinate(map->centerCoordinate());
+  map->addAnnotation(a);
+  auto first = map->viewForAnnotation(a);
+  ASSERT_TRUE(first);
+  map->layoutIfNeeded();
+  EXPECT_DOUBLE_EQ(first->center().x, 150);
+  EXPECT_DOUBLE_EQ(first->center().y, 200);
+
+  Device::current().touchscreen().tap({150, 200});
+  runUntilIdle();
+  EXPECT_EQ(recorder->lines, (std::vector<std::string>{"view tapped", "selected"}));
+  EXPECT_EQ(map->selectedAnnotations().size(), 1u);
+
+  map->removeAnnotation(a);
+  EXPECT_EQ(map->TEST_pooledViews("pin"), 1u);
+  auto b = std::make_shared<MapServicePointAnnotation>();
+  map->addAnnotation(b);
+  EXPECT_EQ(map->viewForAnnotation(b), first);
+  EXPECT_EQ(first->TEST_reuseCount(), 1);
+  EXPECT_FALSE(first->isSelected());
+  EXPECT_EQ(map->TEST_pooledViews("pin"), 0u);
+
+  recorder->lines.clear();
+  Device::current().touchscreen().tap({20, 20});
+  runUntilIdle();
+  EXPECT_EQ(recorder->lines, (std::vector<std::string>{"tapped"}));
+}
+
+TEST_F(MapServiceMapViewTest, OverlaysKeepLevelsAndIndexesWithTheDelegatesRenderers) {
+  auto c1 = MapServiceCircle::circleWithCenterCoordinate({39.9, 116.4}, 100);
+  auto c2 = MapServiceCircle::circleWithCenterCoordinate({39.9, 116.5}, 200);
+  CLLocationCoordinate2D path[] = {{39.9, 116.4}, {39.95, 116.45}};
+  auto line = MapServicePolyline::polylineWithCoordinates(path, 2);
+  map->addOverlay(c1);
+  map->insertOverlay(c2, 0);
+  map->addOverlay(line, MapServiceOverlayLevelAboveRoads);
+  map->addOverlay(c1);  // already there
+  EXPECT_EQ(map->overlays(), (std::vector<std::shared_ptr<MapServiceOverlay>>{line, c2, c1}));
+  EXPECT_EQ(map->overlaysInLevel(MapServiceOverlayLevelAboveLabels).size(), 2u);
+  ASSERT_TRUE(map->rendererForOverlay(c1));
+  EXPECT_EQ(map->rendererForOverlay(c1)->overlay(), c1);
+  EXPECT_FALSE(map->rendererForOverlay(line));
+  map->removeOverlay(c2);
+  EXPECT_EQ(map->overlays(), (std::vector<std::shared_ptr<MapServiceOverlay>>{line, c1}));
+  EXPECT_FALSE(map->rendererForOverlay(c2));
+}

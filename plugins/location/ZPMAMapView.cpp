@@ -1,0 +1,254 @@
+#include "plugins/location/ZPMAMapView.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/base/ZPPluginParamHelper.h"
+#include "platform/kits/mapservice/MapServiceCircle.h"
+#include "platform/kits/mapservice/MapServiceCircleRenderer.h"
+#include "platform/kits/mapservice/MapServiceMapView.h"
+#include "platform/kits/mapservice/MapServicePolygon.h"
+#include "platform/kits/mapservice/MapServicePolygonRenderer.h"
+#include "platform/kits/mapservice/MapServicePolyline.h"
+#include "platform/kits/mapservice/MapServicePolylineRenderer.h"
+#include "platform/location/CLLocationManager.h"
+#include "plugins/location/ZPAMapKey.h"
+#include "plugins/location/ZPMapBounds.h"
+#include "plugins/location/ZPMapCoordinate.h"
+#include "plugins/location/ZPMapOverlay.h"
+#include "plugins/location/ZPMapPlugin.h"
+#include "plugins/location/ZPMapZoomControlView.h"
+
+namespace {
+using json = nlohmann::json;
+using P = ZPPluginParamHelper;
+
+std::shared_ptr<MapServiceOverlayRenderer> rendererFor(const std::shared_ptr<MapServiceOverlay>& overlay) {
+  if (auto circle = std::dynamic_pointer_cast<MapServiceCircle>(overlay)) return MapServiceCircleRenderer::initWithCircle(circle);
+  if (auto polygon = std::dynamic_pointer_cast<MapServicePolygon>(overlay))
+    return MapServicePolygonRenderer::initWithPolygon(polygon);
+  if (auto line = std::dynamic_pointer_cast<MapServicePolyline>(overlay)) return MapServicePolylineRenderer::initWithPolyline(line);
+  return nullptr;
+}
+}  // namespace
+
+ZPMAMapView::~ZPMAMapView() {
+  if (mapView_) {
+    mapView_->setShowsUserLocation(false);
+    mapView_->setDelegate({});
+  }
+  removeAllOverlay();
+}
+
+void ZPMAMapView::initWithFrame(const CGRect& frame, const json& params) {
+  ZPMapView::initWithFrame(frame, params);
+  ZPAMapKey::verify();
+  mapView_ = MapServiceMapView::initWithFrame({0, 0, frame.size.width, frame.size.height});
+  mapView_->setDelegate(selfAs<ZPMAMapView>());
+  mapView_->setMapType(MapServiceMapTypeStandard);
+  mapView_->setShowsScale(true);
+  mapView_->setRotateEnabled(false);
+  mapView_->setRotateCameraEnabled(false);
+  mapView_->setShowsCompass(false);
+  mapView_->setTouchPOIEnabled(false);
+  mapView_->setRotationDegree(0, false);
+  mapView_->setRunLoopMode("kCFRunLoopDefaultMode");
+  setClipsToBounds(true);
+  addSubview(mapView_);
+
+  mapView_->setCenterCoordinate({ZPMapDefaultLatitude, ZPMapDefaultLongitude}, true);
+  if (auto center = ZPMapCoordinate::pointWithJSON(P::member(params, "center")))
+    mapView_->setCenterCoordinate(center->point2CLCoordinate(), true);
+  setZoomLevel(MapToolFitZoom(P::getIntValueInDict(params, "zoom", 0)));
+  mapView_->setShowTraffic(P::getBoolValueInDict(params, "traffic", false));
+  if (P::getBoolValueInDict(params, "zoomControls", false)) showZoomControl();
+  if (params.is_object() && params.contains("type")) setMapTypeJS(json::array({params["type"]}));
+}
+
+int64_t ZPMAMapView::zoomLevel() const { return mapView_ ? static_cast<int64_t>(mapView_->zoomLevel()) : 0; }
+
+void ZPMAMapView::setZoomLevel(int64_t zoom) {
+  if (mapView_) mapView_->setZoomLevel(static_cast<double>(zoom), false);
+}
+
+CLLocationCoordinate2D ZPMAMapView::centerCoordinate() const {
+  return mapView_ ? mapView_->centerCoordinate() : CLLocationCoordinate2D{};
+}
+
+void ZPMAMapView::setCenterCoordinate(CLLocationCoordinate2D center, bool animated) {
+  if (mapView_) mapView_->setCenterCoordinate(center, animated);
+}
+
+// Always turns the kit's display on: the user location is wanted.
+void ZPMAMapView::setShowsUserLocation(bool) {
+  if (mapView_) mapView_->setShowsUserLocation(true);
+}
+
+bool ZPMAMapView::showsUserLocation() const { return mapView_ && mapView_->showsUserLocation(); }
+
+CLLocationCoordinate2D ZPMAMapView::convertPointToCoordinate(CGPoint point, const UIView* fromView) const {
+  return mapView_ ? mapView_->convertPointToCoordinate(point, fromView) : CLLocationCoordinate2D{};
+}
+
+// ---- page methods -----------------------------------------------------------------------------
+
+ZPSyncResult ZPMAMapView::setMapTypeJS(const json& args) {
+  const auto& type = P::at(args, 0);
+  if (!type.is_string() || !mapView_) return std::nullopt;
+  int64_t wanted = -1;
+  if (type == "MAPTYPE_SATELLITE") wanted = MapServiceMapTypeSatellite;
+  if (type == "MAPTYPE_NORMAL") wanted = MapServiceMapTypeStandard;
+  if (wanted >= 0 && wanted != mapView_->mapType()) mapView_->setMapType(wanted);
+  return std::nullopt;
+}
+
+ZPSyncResult ZPMAMapView::showUserLocationJS(const json& args) {
+  const auto& on = P::at(args, 0);
+  if (P::isNumber(on) && mapView_) mapView_->setShowsUserLocation(P::getBoolValue(on, false));
+  return std::nullopt;
+}
+
+ZPSyncResult ZPMAMapView::setTrafficJS(const json& args) {
+  const auto& on = P::at(args, 0);
+  if (P::isNumber(on) && mapView_) mapView_->setShowTraffic(P::getBoolValue(on, false));
+  return std::nullopt;
+}
+
+std::shared_ptr<NSObject> ZPMAMapView::registeredObject(const json& args) const {
+  const auto& uuid = P::at(args, 0);
+  auto bridge = jsBridge();
+  if (!uuid.is_string() || !bridge) return nullptr;
+  return bridge->nativeObjectForKey(uuid.get<std::string>());
+}
+
+ZPSyncResult ZPMAMapView::addOverlayJS(const json& args) {
+  if (auto shape = std::dynamic_pointer_cast<ZPMapOverlay>(registeredObject(args))) addMapOverlay(shape);
+  return std::nullopt;
+}
+
+ZPSyncResult ZPMAMapView::removeOverlayJS(const json& args) {
+  if (auto shape = std::dynamic_pointer_cast<ZPMapOverlay>(registeredObject(args))) removeMapOverlay(shape);
+  return std::nullopt;
+}
+
+ZPSyncResult ZPMAMapView::clearOverlaysJS(const json&) {
+  removeAllOverlay();
+  return std::nullopt;
+}
+
+ZPSyncResult ZPMAMapView::resetJS(const json&) {
+  setZoomLevel(12);
+  if (zoomControl()) zoomControl()->setValue(12);
+  setCenterCoordinate({ZPMapDefaultLatitude, ZPMapDefaultLongitude}, false);
+  return std::nullopt;
+}
+
+ZPSyncResult ZPMAMapView::getBoundsJS(const json&) {
+  const auto [ne, sw] = cornerCoordinates();
+  return ZPPlugin::resultWithJSON(ZPMapBounds::boundsWithNorthEase(ne, sw).toJSON());
+}
+
+// ---- shapes -----------------------------------------------------------------------------------
+
+void ZPMAMapView::addMapOverlay(const std::shared_ptr<ZPMapOverlay>& shape) {
+  if (!shape || !shape->overlay() || shape->belongMapview()) return;
+  shape->setBelongMapview(selfAs<ZPMAMapView>());
+  shapes_.push_back(shape);
+  if (!shape->hidden() && mapView_) mapView_->addOverlay(shape->overlay());
+}
+
+void ZPMAMapView::removeMapOverlay(const std::shared_ptr<ZPMapOverlay>& shape) {
+  if (!shape || !shape->overlay() || !shape->belongMapview()) return;
+  if (mapView_) mapView_->removeOverlay(shape->overlay());
+  shapes_.erase(std::remove(shapes_.begin(), shapes_.end(), shape), shapes_.end());
+  shape->setBelongMapview(nullptr);
+}
+
+void ZPMAMapView::setMapOverlay(const std::shared_ptr<ZPMapOverlay>& shape, bool isVisable) {
+  if (!shape || !shape->overlay() || !mapView_) return;
+  if (isVisable) mapView_->addOverlay(shape->overlay());
+  else mapView_->removeOverlay(shape->overlay());
+}
+
+std::shared_ptr<MapServiceOverlayRenderer> ZPMAMapView::viewForOverlay(const std::shared_ptr<ZPMapOverlay>& shape) const {
+  return shape && shape->overlay() && mapView_ ? mapView_->rendererForOverlay(shape->overlay()) : nullptr;
+}
+
+void ZPMAMapView::removeAllOverlay() {
+  auto shapes = std::move(shapes_);
+  shapes_.clear();
+  for (const auto& shape : shapes) {
+    shape->setBelongMapview(nullptr);
+    if (shape->overlay() && mapView_) mapView_->removeOverlay(shape->overlay());
+  }
+}
+
+std::vector<std::string> ZPMAMapView::close() {
+  std::vector<std::string> uuids;
+  for (const auto& shape : shapes_) uuids.push_back(shape->UUID());
+  if (mapView_) {
+    mapView_->removeFromSuperview();
+    mapView_->setDelegate({});
+  }
+  removeFromSuperview();
+  return uuids;
+}
+
+void ZPMAMapView::layoutSubviews() {
+  if (mapView_) mapView_->setFrame(bounds());
+  ZPMapView::layoutSubviews();
+}
+
+// ---- from the kit -----------------------------------------------------------------------------
+
+std::shared_ptr<MapServiceOverlayRenderer> ZPMAMapView::rendererForOverlay(MapServiceMapView&,
+                                                                           const std::shared_ptr<MapServiceOverlay>& overlay) {
+  for (const auto& shape : shapes_) {
+    if (shape->overlay() != overlay) continue;
+    auto renderer = rendererFor(overlay);
+    if (!renderer) return nullptr;
+    renderer->setFillColor(shape->fillColor());
+    renderer->setStrokeColor(shape->strokeColor());
+    renderer->setLineWidth(shape->lineWidth());
+    return renderer;
+  }
+  // Route lines.
+  if (auto line = std::dynamic_pointer_cast<MapServicePolyline>(overlay)) {
+    auto renderer = MapServicePolylineRenderer::initWithPolyline(line);
+    renderer->setFillColor(UIColor::blueColor());
+    renderer->setStrokeColor(UIColor::blueColor());
+    renderer->setLineWidth(4);
+    return renderer;
+  }
+  return nullptr;
+}
+
+std::optional<Done> ZPMAMapView::didUpdateUserLocation(MapServiceMapView&, const MapServiceUserLocation& location,
+                                                       bool updating) {
+  ZPMapUserLocation wrapped;
+  wrapped.updating = location.updating;
+  wrapped.location = location.location;
+  mapViewDidUpdateUserLocation(wrapped, updating);
+  return done;
+}
+
+std::optional<Done> ZPMAMapView::didFailToLocateUserWithError(MapServiceMapView&, const NSError& error) {
+  mapViewDidFailToLocateUserWithError(error);
+  return done;
+}
+
+std::optional<Done> ZPMAMapView::regionDidChangeAnimated(MapServiceMapView&, bool, bool) {
+  mapViewRegionDidChange();
+  return done;
+}
+
+std::optional<Done> ZPMAMapView::didSingleTappedAtCoordinate(MapServiceMapView&, CLLocationCoordinate2D coordinate) {
+  mapViewOnClicked(coordinate);
+  return done;
+}
+
+std::optional<Done> ZPMAMapView::mapViewRequireLocationAuth(CLLocationManager& manager) {
+  manager.requestAlwaysAuthorization();
+  return done;
+}

@@ -1,0 +1,156 @@
+// The maps feature through the app binary on the sample bundle: page calls and page script
+// with the sample's vexo.maps objects, the map service kit stand-in answering.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/testing/HostRunner.h"
+#include "platform/testing/TempDir.h"
+
+using json = nlohmann::json;
+
+namespace {
+json maps(const std::string& page, const std::string& action, json args, bool sync = false) {
+  json line = {{"page", page}, {"feature", "Maps"}, {"action", action}, {"args", std::move(args)}};
+  if (sync) line["sync"] = true;
+  return line;
+}
+json loadMaps(const std::string& page) { return {{"page", page}, {"load", "_www/js/maps.js"}}; }
+json point(json lng, json lat) { return {{"longitude", std::move(lng)}, {"latitude", std::move(lat)}}; }
+
+std::vector<json> only(const std::vector<json>& lines, const std::string& key) {
+  std::vector<json> out;
+  for (const auto& l : lines)
+    if (l.contains(key)) out.push_back(l);
+  return out;
+}
+json callbackTo(const std::vector<json>& lines, const std::string& id) {
+  for (const auto& l : lines)
+    if (l.value("callback", "") == id) return l;
+  return nullptr;
+}
+json syncAnswer(const json& line) { return json::parse(line["sync"].get<std::string>()); }
+}  // namespace
+
+TEST(ZPMapHost, MapViewsAreRegisteredOnceFoundByNameFromAnyPageAndGoWithTheirPage) {
+  TempDir sandbox;
+  auto lines = runHostJSON(sandbox.path(), {
+      maps("p1", "createObject", {"m1", "mapview", {json::object()}, "Main"}),
+      maps("p1", "createObject", {"m1", "circle", {point(116.4, 39.9), 10}}),
+      maps("p1", "updateObjectSYNC", {"m1", {"getBounds", json::array()}}, true),
+      maps("p2", "getMapById", {"MAIN"}, true),
+      maps("p2", "getMapById", {"none"}, true),
+      maps("p1", "createObject", {"c1", "heatmap", json::array()}),
+      maps("p1", "updateObjectSYNC", {"c1", {"getBounds", json::array()}}, true),
+      {{"close", "p1"}},
+      maps("p2", "getMapById", {"Main"}, true),
+  });
+  auto syncs = only(lines, "sync");
+  ASSERT_EQ(syncs.size(), 5u) << json(lines).dump();
+  // Still the map view: the circle did not replace it.
+  EXPECT_TRUE(syncAnswer(syncs[0]).contains("northease")) << syncs[0];
+  EXPECT_EQ(syncAnswer(syncs[1]), (json{{"uuid", "m1"}, {"options", {{"position", "static"}, {"zoom", 3}}}}));
+  EXPECT_EQ(syncAnswer(syncs[2]), (json{{"uuid", ""}, {"options", {{"zoom", 0}}}}));
+  EXPECT_EQ(syncs[3]["sync"], nullptr);  // nothing made for "heatmap"
+  EXPECT_EQ(syncAnswer(syncs[4]), (json{{"uuid", ""}, {"options", {{"zoom", 0}}}}));
+  EXPECT_TRUE(only(lines, "error").empty()) << json(lines).dump();
+}
+
+TEST(ZPMapHost, GeocodingAnswersOneRequestAfterAnotherInTheFormsOfTheFeature) {
+  TempDir sandbox;
+  const json tiananmen = point(116.3975, 39.9087);
+  auto lines = runHostJSON(sandbox.path(), {
+      maps("p1", "geocode", {"", json::object(), "g0"}),
+      maps("p1", "geocode", {"天安门", json::object(), "g1"}),
+      maps("p2", "geocode", {"广州塔", {{"city", "广州"}}, "g2"}),
+      maps("p1", "geocode", {"nowhere", nullptr, "g3"}),
+      maps("p1", "reverseGeocode", {tiananmen, {{"coordType", "wgs84"}}, "r1"}),
+      maps("p1", "reverseGeocode", {tiananmen, {{"coordType", "GCJ02"}}, "r2"}),
+      maps("p1", "reverseGeocode", {"here", nullptr, "r3"}),
+  });
+  auto answers = only(lines, "callback");
+  ASSERT_EQ(answers.size(), 7u) << json(lines).dump();
+  EXPECT_EQ(callbackTo(lines, "g0")["message"]["code"], -1);
+  EXPECT_EQ(callbackTo(lines, "r1")["message"]["code"], -3);
+  EXPECT_EQ(callbackTo(lines, "r3")["message"]["code"], -1);
+  // The kit's answers come in asking order.
+  std::vector<std::string> order;
+  for (const auto& a : answers)
+    if (a["callback"] != "g0" && a["callback"] != "r1" && a["callback"] != "r3") order.push_back(a["callback"]);
+  EXPECT_EQ(order, (std::vector<std::string>{"g1", "g2", "g3", "r2"}));
+
+  const json g1 = callbackTo(lines, "g1");
+  EXPECT_EQ(g1["status"], 1);
+  EXPECT_EQ(g1["page"], "p1");
+  EXPECT_EQ(g1["message"]["addr"], "北京市东城区东华门街道东长安街1号天安门");
+  EXPECT_EQ(g1["message"]["type"], "gcj02");
+  EXPECT_NEAR(g1["message"]["lat"].get<double>(), 39.908722, 1e-9);
+  EXPECT_NEAR(g1["message"]["long"].get<double>(), 116.397499, 1e-9);
+  // Answered in the page that asked, though another page called the feature since.
+  EXPECT_EQ(callbackTo(lines, "g2")["page"], "p2");
+  EXPECT_EQ(callbackTo(lines, "g2")["message"]["addr"], "广东省广州市海珠区赤岗街道阅江西路222号广州塔");
+  EXPECT_EQ(callbackTo(lines, "g3")["message"]["code"], -99);
+  const json r2 = callbackTo(lines, "r2");
+  EXPECT_EQ(r2["status"], 1);
+  EXPECT_EQ(r2["message"]["addr"], "北京市东城区东华门街道东长安街1号天安门");
+}
+
+TEST(ZPMapHost, DistancesAreMetresOnTheSphereAndAreaAndConversionAreNotOffered) {
+  TempDir sandbox;
+  auto lines = runHostJSON(sandbox.path(), {
+      maps("p1", "calculateDistance", {point(116.4, 39.9), point("116.4", "39.9"), "d1"}),
+      maps("p1", "calculateDistance", {"here", point(116.4, 39.9), "d2"}),
+      maps("p1", "calculateDistance", {point(0, 0), point(0, 1), "d3"}),
+      maps("p1", "calculateArea", {json::array(), "a1"}),
+      maps("p1", "convertCoordinates", {point(0, 0), json::object(), "c1"}),
+  });
+  EXPECT_EQ(callbackTo(lines, "d1")["message"], 0);
+  EXPECT_EQ(callbackTo(lines, "d2")["message"]["code"], -1);
+  const double degree = callbackTo(lines, "d3")["message"].get<double>();
+  EXPECT_GT(degree, 110000);
+  EXPECT_LT(degree, 112300);
+  EXPECT_EQ(callbackTo(lines, "a1")["message"]["code"], -3);
+  EXPECT_EQ(callbackTo(lines, "c1")["message"]["code"], -3);
+}
+
+TEST(ZPMapHost, EventScriptsEscapeTheMapViewsUUIDAndReachTheCallbackInThePage) {
+  TempDir sandbox;
+  auto lines = runHostJSON(sandbox.path(), {
+      loadMaps("p1"),
+      evalLine("p1", "vexo.maps.__bridge__.on(\"m'1\", function (args, id) {"
+                     "  console.log(id + ' ' + args.callbackType + ' ' + args.zoom); });"),
+      maps("p1", "createObject", {"m'1", "mapview", {{{"zoom", 10}}, 0, 0, 320, 400}}),
+      maps("p1", "updateObject", {"m'1", {"setZoom", {25}}}),
+  });
+  std::string changeScript;
+  for (const auto& l : only(lines, "script"))
+    if (l["script"].get<std::string>().find("'change'") != std::string::npos) changeScript = l["script"];
+  EXPECT_EQ(changeScript.rfind("vexo.maps.__bridge__.execCallback('m\\'1', {callbackType:'change',zoom:19,", 0), 0u)
+      << json(lines).dump();
+  auto consoles = only(lines, "console");
+  ASSERT_EQ(consoles.size(), 1u) << json(lines).dump();
+  EXPECT_EQ(consoles[0]["console"], "m'1 change 19");
+  EXPECT_TRUE(only(lines, "exception").empty()) << json(lines).dump();
+}
+
+TEST(ZPMapHost, UserLocationAnswersTheCallingPageAndLaterRequestsGetTheLatestPosition) {
+  TempDir sandbox;
+  const json fix1 = {{"latitude", 39.9}, {"longitude", 116.4}, {"horizontalAccuracy", 10}};
+  const json fix2 = {{"latitude", 31.2}, {"longitude", 121.5}, {"horizontalAccuracy", 10}};
+  auto lines = runHostJSON(sandbox.path(), {
+      {{"location", {{"permission", "authorizedWhenInUse"}, {"fix", fix1}}}},
+      loadMaps("p1"),
+      evalLine("p1", "['u1', 'u2'].forEach(function (id) { vexo.maps.__bridge__.on(id, function (a) {"
+                     "  console.log(id + ' ' + a.state + ' ' + a.point.latitude.toFixed(1)); }); });"),
+      maps("p1", "createObject", {"m1", "mapview", {json::object()}}),
+      // The page names another page: the answer still comes into the calling one.
+      maps("p1", "updateObject", {"m1", {"getUserLocation", {"u1", "p9"}}}),
+      {{"location", {{"fix", fix2}}}},
+      maps("p1", "updateObject", {"m1", {"getUserLocation", {"u2", "p1"}}}),
+  });
+  auto consoles = only(lines, "console");
+  ASSERT_EQ(consoles.size(), 2u) << json(lines).dump();
+  EXPECT_EQ(consoles[0]["console"], "u1 0 39.9");
+  EXPECT_EQ(consoles[1]["console"], "u2 0 31.2");
+  for (const auto& l : only(lines, "script")) EXPECT_EQ(l["page"], "p1") << l;
+}
