@@ -3,6 +3,8 @@
 #include <cmath>
 #include <mutex>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NSFileManager.h"
@@ -38,12 +40,16 @@ void HXTipsGuideManager::TEST_reset() {
   managerSlot().reset();
 }
 
-HXTipsGuideManager::HXTipsGuideManager() : serialQueue_(DispatchQueue::serial("HXTipsGuideManager.SerialQueue")) {
+HXTipsGuideManager::HXTipsGuideManager()
+    : datas_(std::make_unique<nlohmann::json>(nlohmann::json::object())),
+      serialQueue_(DispatchQueue::serial("HXTipsGuideManager.SerialQueue")) {
   const std::string folder = NSSandbox::caches() + "/HXTipsGuideManager";
   NSFileManager::defaultManager().createDirectoryAtPath(folder, true);
   dataPath_ = folder + "/HXTipsGuide.plist";
   readData();
 }
+
+HXTipsGuideManager::~HXTipsGuideManager() = default;
 
 std::string HXTipsGuideManager::getMainKeyWithClass(const std::string& className) {
   return className.empty() ? std::string() : base64(className);
@@ -59,7 +65,7 @@ void HXTipsGuideManager::writeClass(const std::string& className, const std::vec
                                     const std::vector<std::string>& tips, uint64_t times) {
   const auto mainKey = getMainKeyWithClass(className);
   if (mainKey.empty()) return;
-  auto& record = datas_[mainKey];
+  auto& record = (*datas_)[mainKey];
   if (!record.is_object()) record = nlohmann::json::object();
   const auto subKey = getSubKeyWithRects(maskRects, tips);
   if (record.contains(subKey)) return;
@@ -70,8 +76,8 @@ void HXTipsGuideManager::writeClass(const std::string& className, const std::vec
 bool HXTipsGuideManager::isValidWithClass(const std::string& className, const std::vector<CGRect>& maskRects,
                                           const std::vector<std::string>& tips) {
   const auto mainKey = getMainKeyWithClass(className);
-  if (!enable_ || mainKey.empty() || !datas_.contains(mainKey) || !datas_[mainKey].is_object()) return false;
-  auto& record = datas_[mainKey];
+  if (!enable_ || mainKey.empty() || !datas_->contains(mainKey) || !(*datas_)[mainKey].is_object()) return false;
+  auto& record = (*datas_)[mainKey];
   const auto subKey = getSubKeyWithRects(maskRects, tips);
   const int64_t count = record.contains(subKey) && record[subKey].is_number() ? record[subKey].get<int64_t>() : 0;
   if (count > 0) {
@@ -85,15 +91,15 @@ bool HXTipsGuideManager::isValidWithClass(const std::string& className, const st
 void HXTipsGuideManager::removeClass(const std::string& className, const std::vector<CGRect>& maskRects,
                                      const std::vector<std::string>& tips) {
   const auto mainKey = getMainKeyWithClass(className);
-  if (!datas_.contains(mainKey)) return;
-  auto& record = datas_[mainKey];
+  if (!datas_->contains(mainKey)) return;
+  auto& record = (*datas_)[mainKey];
   record.erase(getSubKeyWithRects(maskRects, tips));
-  if (record.empty()) datas_.erase(mainKey);
+  if (record.empty()) datas_->erase(mainKey);
   saveData();
 }
 
 void HXTipsGuideManager::removeClass(const std::string& className) {
-  datas_.erase(getMainKeyWithClass(className));
+  datas_->erase(getMainKeyWithClass(className));
   saveData();
 }
 
@@ -106,13 +112,13 @@ void HXTipsGuideManager::readData() {
       SystemLog::write("HXTipsGuide read error:" + (parsed ? std::string("not a dictionary") : parsed.error().localizedDescription()));
       return;
     }
-    datas_ = parsed.value();
+    *datas_ = parsed.value();
   });
 }
 
 void HXTipsGuideManager::saveData() {
   serialQueue_->sync([this] {
-    auto data = dataFromPropertyList(datas_, PropertyListFormat::Binary);
+    auto data = dataFromPropertyList(*datas_, PropertyListFormat::Binary);
     if (!data) {
       SystemLog::write("HXTipsGuide save error:" + data.error().localizedDescription());
       return;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/ui/UIGeometry.h"
 
@@ -45,10 +45,11 @@ class HXTipsGuideManager {
   static void TEST_reset();
 
   HXTipsGuideManager();
+  ~HXTipsGuideManager();
 
  private:
   bool enable_ = true;
-  nlohmann::json datas_ = nlohmann::json::object();
+  std::unique_ptr<nlohmann::json> datas_;  // the records: an object
   std::string dataPath_;
   std::shared_ptr<DispatchQueue> serialQueue_;
 };

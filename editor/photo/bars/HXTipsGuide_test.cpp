@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "editor/photo/bars/HXTipsGuideManager.h"
 #include "editor/photo/bars/HXTipsGuideView.h"

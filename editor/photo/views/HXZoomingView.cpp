@@ -42,9 +42,18 @@ void HXZoomingView::setUp() {
   splashView_ = splash;
   auto draw = canvas(std::make_shared<HXPaintBrush>());
   drawView_ = draw;
+  auto sticker = HXStickerView::initWithFrame(bounds());
+  addSubview(sticker);
+  stickerView_ = sticker;
   setHx_displayView(*this, imageView);
   setHx_drawView(*this, draw);
+  setHx_stickerView(*this, sticker);
   setHx_splashView(*this, splash);
+}
+
+void HXZoomingView::setMoveCenter(HXStickerView::MoveCenter moveCenter) {
+  moveCenter_ = moveCenter;
+  if (auto sticker = stickerView()) sticker->setMoveCenter(std::move(moveCenter));
 }
 
 void HXZoomingView::setImage(const std::shared_ptr<UIImage>& image, const std::vector<double>& durations) {
@@ -70,9 +79,11 @@ void HXZoomingView::layoutSubviews() {
 std::optional<HXZoomingViewData> HXZoomingView::photoEditData() const {
   HXZoomingViewData data;
   if (auto draw = drawView()) data.HXZoomingViewData_draw = draw->data();
+  if (auto sticker = stickerView()) data.HXZoomingViewData_sticker = sticker->data();
   if (auto splash = splashView()) data.HXZoomingViewData_splash = splash->data();
   if (auto imageView = this->imageView()) data.HXZoomingViewData_filter = imageView->data();
-  if (!data.HXZoomingViewData_draw && !data.HXZoomingViewData_splash && !data.HXZoomingViewData_filter)
+  if (!data.HXZoomingViewData_draw && !data.HXZoomingViewData_sticker && !data.HXZoomingViewData_splash &&
+      !data.HXZoomingViewData_filter)
     return std::nullopt;
   return data;
 }
@@ -80,6 +91,7 @@ std::optional<HXZoomingViewData> HXZoomingView::photoEditData() const {
 void HXZoomingView::setPhotoEditData(const std::optional<HXZoomingViewData>& data) {
   const HXZoomingViewData state = data.value_or(HXZoomingViewData{});
   if (auto draw = drawView()) draw->setData(state.HXZoomingViewData_draw);
+  if (auto sticker = stickerView()) sticker->setData(state.HXZoomingViewData_sticker);
   if (auto splash = splashView()) splash->setData(state.HXZoomingViewData_splash);
   if (auto imageView = this->imageView()) imageView->setData(state.HXZoomingViewData_filter);
 }
@@ -90,6 +102,7 @@ std::shared_ptr<UIImage> HXZoomingView::editOtherImagesInRect(const CGRect& rect
   for (const auto& child : std::vector<std::shared_ptr<UIView>>(subviews())) {
     if (child == imageView()) continue;
     if (auto canvas = std::dynamic_pointer_cast<HXDrawView>(child); canvas && canvas->count() == 0) continue;
+    if (auto sticker = std::dynamic_pointer_cast<HXStickerView>(child); sticker && sticker->count() == 0) continue;
     if (auto capture = HXME_captureImageAtFrame(*child, rect)) captures.push_back(capture);
   }
   if (captures.empty()) return nullptr;

@@ -4,6 +4,8 @@
 
 #include "editor/photo/brushes/HXBrushCache.h"
 #include "editor/photo/brushes/HXPaintBrush.h"
+#include "editor/photo/stickers/HXMovingView.h"
+#include "editor/photo/stickers/HXStickerItem.h"
 #include "editor/photo/views/HXScrollView.h"
 #include "editor/photo/views/UIViewHXEditingProtocol.h"
 #include "platform/device/Device.h"
@@ -19,6 +21,15 @@ std::shared_ptr<UIImage> picture(int w, int h) {
   return UIImage::imageWithCGImage(CGImage::withPixels(w, h, std::vector<uint8_t>(size_t(w) * h * 4, 200)));
 }
 
+// A green square sticker, inactive, centred at the point.
+HXStickerViewData greenSticker(CGPoint center) {
+  std::vector<uint8_t> px(20 * 20 * 4, 255);
+  for (size_t i = 0; i < px.size(); i += 4) px[i] = 0, px[i + 2] = 0;
+  auto item = std::make_shared<HXStickerItem>();
+  item->setImage(UIImage::imageWithCGImage(CGImage::withPixels(20, 20, std::move(px))));
+  return HXStickerViewData{{{item, 1, 0.2, 3, 0, center}}};
+}
+
 HXBrushTrack stroke(double y, UIColor color) {
   HXBrushTrack t;
   t.className = "HXPaintBrush";
@@ -32,6 +43,7 @@ HXBrushTrack stroke(double y, UIColor color) {
 class HXZoomingViewTest : public UIKitFixture {
  protected:
   void TearDown() override {
+    HXMovingView::setActiveEmoticonView(nullptr);
     HXBrushCache::free();
     UIKitFixture::TearDown();
   }
@@ -63,19 +75,23 @@ TEST_F(HXZoomingViewTest, TheEditStateRoundTripsIntoAFreshViewThatLooksTheSame) 
   view->setImage(picture(100, 100));
   view->drawView()->setData(HXDrawViewData{{stroke(20, UIColor::redColor())}});
   view->splashView()->setData(HXDrawViewData{{stroke(50, UIColor::blueColor())}});
+  view->stickerView()->setData(greenSticker({50, 75}));
   changeFilterType(*view, 11);
   auto state = view->photoEditData();
   ASSERT_TRUE(state && state->HXZoomingViewData_draw && state->HXZoomingViewData_splash &&
-              state->HXZoomingViewData_filter);
+              state->HXZoomingViewData_sticker && state->HXZoomingViewData_filter);
   EXPECT_EQ(state->HXZoomingViewData_filter->HXDataFilterImageViewData, 11u);
 
   auto fresh = HXZoomingView::initWithFrame(CGRectMake(0, 0, 100, 100));
   fresh->setImage(picture(100, 100));
   fresh->setPhotoEditData(state);
   EXPECT_EQ(getFilterType(*fresh), 11);
+  runUntilIdle();  // the stickers' pictures are decoded off the main thread
   auto a = UIViewRenderer::renderView(*view, 1), b = UIViewRenderer::renderView(*fresh, 1);
   EXPECT_EQ(a->pixels(), b->pixels());
   EXPECT_EQ(a->pixelAt(30, 20)[0], 255);
+  EXPECT_EQ(b->pixelAt(50, 75)[1], 255) << "the sticker";
+  EXPECT_EQ(b->pixelAt(50, 75)[0], 0);
 }
 
 TEST_F(HXZoomingViewTest, TheRegionRenderMergesTheEditLayersAndTurnsThem) {
@@ -86,6 +102,8 @@ TEST_F(HXZoomingViewTest, TheRegionRenderMergesTheEditLayersAndTurnsThem) {
   EXPECT_EQ(view->editOtherImagesInRect(CGRectMake(0, 0, 100, 100), 0), nullptr) << "empty layers render nothing";
   view->splashView()->setData(HXDrawViewData{{stroke(20, UIColor::blueColor())}});
   view->drawView()->setData(HXDrawViewData{{stroke(20, UIColor::redColor())}});
+  view->stickerView()->setData(greenSticker({70, 25}));
+  runUntilIdle();
   auto flat = view->editOtherImagesInRect(CGRectMake(0, 0, 100, 50), 0);
   ASSERT_TRUE(flat);
   EXPECT_EQ(flat->size(), CGSizeMake(100, 50));
@@ -96,6 +114,7 @@ TEST_F(HXZoomingViewTest, TheRegionRenderMergesTheEditLayersAndTurnsThem) {
   ASSERT_TRUE(turned);
   EXPECT_EQ(turned->size(), CGSizeMake(50, 100));
   EXPECT_GT(turned->uprightCGImage()->pixelAt(50 - 20, 30)[0], 200) << "a quarter turn clockwise";
+  EXPECT_GT(turned->uprightCGImage()->pixelAt(50 - 25, 70)[1], 200) << "the sticker, turned with the rest";
   EXPECT_LT(UISnapshotDifferingShareFromReference(*turned->uprightCGImage(), "testdata/zooming-region.png", 8), 0.002);
 }
 

@@ -12,6 +12,7 @@
 #include "editor/photo/filters/HXContextImageView.h"
 #include "editor/photo/filters/HXFilterDataProtocol.h"
 #include "editor/photo/filters/HXFilterGifView.h"
+#include "editor/photo/stickers/HXStickerView.h"
 #include "editor/photo/views/HXPhotoEditDelegate.h"
 #include "platform/foundation/NSMapTable.h"
 #include "platform/ui/UIView.h"
@@ -22,10 +23,11 @@ namespace {
 struct Attached {
   std::weak_ptr<UIView> executor;
   std::weak_ptr<HXDrawView> drawView, splashView;
+  std::weak_ptr<HXStickerView> stickerView;
   std::weak_ptr<HXFilterDataProtocol> displayView;
   std::weak_ptr<HXPhotoEditDelegate> editDelegate;
   bool editEnable = true;
-  bool drawViewEnable = false, splashViewEnable = false;
+  bool drawViewEnable = false, splashViewEnable = false, stickerViewEnable = false;
   double drawLineWidth = 0, splashLineWidth = 0;  // read back at single precision
   std::optional<UIColor> drawLineColor;
 };
@@ -79,6 +81,10 @@ std::shared_ptr<HXDrawView> hx_splashView(const UIView& view) { return peek(view
 void setHx_splashView(const UIView& view, const std::shared_ptr<HXDrawView>& splashView) {
   attached(view).splashView = splashView;
 }
+std::shared_ptr<HXStickerView> hx_stickerView(const UIView& view) { return peek(view).stickerView.lock(); }
+void setHx_stickerView(const UIView& view, const std::shared_ptr<HXStickerView>& stickerView) {
+  attached(view).stickerView = stickerView;
+}
 std::shared_ptr<HXFilterDataProtocol> hx_displayView(const UIView& view) { return peek(view).displayView.lock(); }
 void setHx_displayView(const UIView& view, const std::shared_ptr<HXFilterDataProtocol>& displayView) {
   attached(view).displayView = displayView;
@@ -97,15 +103,11 @@ void photoEditEnable(UIView& view, bool enable) {
   auto& a = attached(view);
   if (a.editEnable == enable) return;
   a.editEnable = enable;
-  auto draw = a.drawView.lock(), splash = a.splashView.lock();
-  if (!enable) {
-    a.drawViewEnable = draw && draw->isUserInteractionEnabled();
-    a.splashViewEnable = splash && splash->isUserInteractionEnabled();
-    if (draw) draw->setUserInteractionEnabled(false);
-    if (splash) splash->setUserInteractionEnabled(false);
-  } else {
-    if (draw) draw->setUserInteractionEnabled(a.drawViewEnable);
-    if (splash) splash->setUserInteractionEnabled(a.splashViewEnable);
+  const std::shared_ptr<UIView> layers[] = {a.drawView.lock(), a.splashView.lock(), a.stickerView.lock()};
+  bool* saved[] = {&a.drawViewEnable, &a.splashViewEnable, &a.stickerViewEnable};
+  for (size_t i = 0; i < 3; ++i) {
+    if (!enable) *saved[i] = layers[i] && layers[i]->isUserInteractionEnabled();
+    if (layers[i]) layers[i]->setUserInteractionEnabled(enable && *saved[i]);
   }
 }
 
@@ -196,6 +198,64 @@ void setDrawLineWidth(UIView& view, double width) {
   }
 }
 
+bool stickerEnable(UIView& view) {
+  HX_FORWARD(stickerEnable);
+  auto sticker = hx_stickerView(view);
+  return sticker && sticker->isEnable();
+}
+void stickerDeactivated(UIView& view) {
+  HX_FORWARD(stickerDeactivated);
+  HXStickerView::HXStickerViewDeactivated();
+}
+void activeSelectStickerView(UIView& view) {
+  HX_FORWARD(activeSelectStickerView);
+  if (auto sticker = hx_stickerView(view)) sticker->activeSelectStickerView();
+}
+void removeSelectStickerView(UIView& view) {
+  HX_FORWARD(removeSelectStickerView);
+  if (auto sticker = hx_stickerView(view)) sticker->removeSelectStickerView();
+}
+void setScreenScale(UIView& view, double scale) {
+  HX_FORWARD(setScreenScale, scale);
+  if (auto sticker = hx_stickerView(view)) sticker->setScreenScale(scale);
+}
+double screenScale(UIView& view) {
+  HX_FORWARD(screenScale);
+  auto sticker = hx_stickerView(view);
+  return sticker ? sticker->screenScale() : 0;
+}
+void setStickerMinScale(UIView& view, double scale) {
+  HX_FORWARD(setStickerMinScale, scale);
+  if (auto sticker = hx_stickerView(view)) sticker->setMinScale(scale);
+}
+double stickerMinScale(UIView& view) {
+  HX_FORWARD(stickerMinScale);
+  auto sticker = hx_stickerView(view);
+  return sticker ? sticker->minScale() : 0;
+}
+void setStickerMaxScale(UIView& view, double scale) {
+  HX_FORWARD(setStickerMaxScale, scale);
+  if (auto sticker = hx_stickerView(view)) sticker->setMaxScale(scale);
+}
+double stickerMaxScale(UIView& view) {
+  HX_FORWARD(stickerMaxScale);
+  auto sticker = hx_stickerView(view);
+  return sticker ? sticker->maxScale() : 0;
+}
+void createSticker(UIView& view, const std::shared_ptr<HXStickerItem>& item) {
+  HX_FORWARD(createSticker, item);
+  if (auto sticker = hx_stickerView(view)) sticker->createStickerItem(item);
+}
+std::shared_ptr<HXStickerItem> getSelectSticker(UIView& view) {
+  HX_FORWARD(getSelectSticker);
+  auto sticker = hx_stickerView(view);
+  return sticker ? sticker->getSelectStickerItem() : nullptr;
+}
+void changeSelectSticker(UIView& view, const std::shared_ptr<HXStickerItem>& item) {
+  HX_FORWARD(changeSelectSticker, item);
+  if (auto sticker = hx_stickerView(view)) sticker->changeSelectStickerItem(item);
+}
+
 void setSplashEnable(UIView& view, bool enable) {
   HX_FORWARD(setSplashEnable, enable);
   if (auto splash = hx_splashView(view)) splash->setUserInteractionEnabled(enable);
@@ -259,9 +319,12 @@ void setEditDelegate(UIView& view, const std::shared_ptr<HXPhotoEditDelegate>& d
   HX_FORWARD(setEditDelegate, delegate);
   attached(view).editDelegate = delegate;
   auto draw = hx_drawView(view), splash = hx_splashView(view);
+  auto sticker = hx_stickerView(view);
   if (!delegate) {
     if (draw) draw->setDrawBegan(nullptr), draw->setDrawEnded(nullptr);
     if (splash) splash->setDrawBegan(nullptr), splash->setDrawEnded(nullptr);
+    // The sticker layer's moving handlers stay; they find no delegate now.
+    if (sticker) sticker->setTapEnded(nullptr);
     return;
   }
   // Each handler finds the view and its delegate again when it runs; gone means nothing.
@@ -279,6 +342,17 @@ void setEditDelegate(UIView& view, const std::shared_ptr<HXPhotoEditDelegate>& d
   if (splash) {
     splash->setDrawBegan(tell(&HXPhotoEditDelegate::hx_photoEditSplashBegan));
     splash->setDrawEnded(tell(&HXPhotoEditDelegate::hx_photoEditSplashEnded));
+  }
+  if (sticker) {
+    sticker->setTapEnded([weak = view.weakAs<UIView>()](const std::shared_ptr<HXStickerItem>&, bool wasActive) {
+      auto self = weak.lock();
+      if (auto target = self ? editDelegate(*self) : nullptr) target->hx_photoEditStickerDidSelectViewIsActive(wasActive);
+    });
+    auto forItem = [&tell](std::optional<Done> (HXPhotoEditDelegate::*method)()) {
+      return [told = tell(method)](const std::shared_ptr<HXStickerItem>&) { told(); };
+    };
+    sticker->setMovingBegan(forItem(&HXPhotoEditDelegate::hx_photoEditStickerMovingBegan));
+    sticker->setMovingEnded(forItem(&HXPhotoEditDelegate::hx_photoEditStickerMovingEnded));
   }
 }
 

@@ -2,7 +2,7 @@
 // The editing protocol's operations, supplied once for every editing surface (the category
 // on the view class): each first looks for the view's executor and, when there is one,
 // sends it the same call; only a view without an executor acts, on the layers attached to
-// it (display, draw and splash views). What the category keeps for a view lives beside it
+// it (display, draw, splash and sticker views). What the category keeps for a view lives beside it
 // for as long as the view does; the attached views and the delegate are weak and read as
 // absent once gone. Main thread only.
 #include <cstdint>
@@ -15,6 +15,8 @@ class HXBrush;
 class HXDrawView;
 class HXFilterDataProtocol;
 class HXPhotoEditDelegate;
+class HXStickerItem;
+class HXStickerView;
 class UIImage;
 class UIView;
 
@@ -25,13 +27,15 @@ std::shared_ptr<HXDrawView> hx_drawView(const UIView& view);
 void setHx_drawView(const UIView& view, const std::shared_ptr<HXDrawView>& drawView);
 std::shared_ptr<HXDrawView> hx_splashView(const UIView& view);
 void setHx_splashView(const UIView& view, const std::shared_ptr<HXDrawView>& splashView);
+std::shared_ptr<HXStickerView> hx_stickerView(const UIView& view);
+void setHx_stickerView(const UIView& view, const std::shared_ptr<HXStickerView>& stickerView);
 std::shared_ptr<HXFilterDataProtocol> hx_displayView(const UIView& view);
 void setHx_displayView(const UIView& view, const std::shared_ptr<HXFilterDataProtocol>& displayView);
 // Forgets everything attached to the view.
 void clearProtocolxecutor(const UIView& view);
 
 // ---- the operations ----
-// Off: remembers each layer's interaction and switches it off; on: gives it back.
+// Off: remembers each layer's interaction (draw, splash, sticker) and switches it off; on: gives it back.
 void photoEditEnable(UIView& view, bool enable);
 void changeFilterType(UIView& view, int64_t type);
 int64_t getFilterType(UIView& view);
@@ -48,6 +52,21 @@ void setDrawBrush(UIView& view, const std::shared_ptr<HXBrush>& brush);
 void setDrawColor(UIView& view, const std::optional<UIColor>& color);
 // Stored, then scaled for the current brush's kind.
 void setDrawLineWidth(UIView& view, double width);
+
+bool stickerEnable(UIView& view);
+// Makes no sticker active, wherever the active one is; needs no attached view.
+void stickerDeactivated(UIView& view);
+void activeSelectStickerView(UIView& view);
+void removeSelectStickerView(UIView& view);
+void setScreenScale(UIView& view, double scale);
+double screenScale(UIView& view);
+void setStickerMinScale(UIView& view, double scale);
+double stickerMinScale(UIView& view);
+void setStickerMaxScale(UIView& view, double scale);
+double stickerMaxScale(UIView& view);
+void createSticker(UIView& view, const std::shared_ptr<HXStickerItem>& item);
+std::shared_ptr<HXStickerItem> getSelectSticker(UIView& view);
+void changeSelectSticker(UIView& view, const std::shared_ptr<HXStickerItem>& item);
 
 void setSplashEnable(UIView& view, bool enable);
 bool splashEnable(UIView& view);

@@ -12,8 +12,16 @@
 #include "editor/photo/brushes/HXMosaicBrush.h"
 #include "editor/photo/brushes/HXSmearBrush.h"
 #include "editor/photo/brushes/HXStampBrush.h"
+#include "editor/photo/bars/HXTipsGuideManager.h"
+#include "editor/photo/stickers/HXMovingView.h"
+#include "editor/photo/stickers/HXStickerItem.h"
+#include "editor/photo/stickers/HXStickerView.h"
 #include "editor/photo/views/HXPhotoEditDelegate.h"
 #include "platform/device/Device.h"
+#include "platform/foundation/NSSandbox.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/testing/TempDir.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UIKitFixture.h"
 
 namespace {
@@ -22,7 +30,13 @@ class Recorder : public HXPhotoEditDelegate {
  public:
   std::optional<Done> hx_photoEditDrawBegan() override { return ++began, done; }
   std::optional<Done> hx_photoEditDrawEnded() override { return ++ended, done; }
-  int began = 0, ended = 0;
+  std::optional<Done> hx_photoEditStickerDidSelectViewIsActive(bool wasActive) override {
+    return selected.push_back(wasActive), done;
+  }
+  std::optional<Done> hx_photoEditStickerMovingBegan() override { return ++stickerBegan, done; }
+  std::optional<Done> hx_photoEditStickerMovingEnded() override { return ++stickerEnded, done; }
+  int began = 0, ended = 0, stickerBegan = 0, stickerEnded = 0;
+  std::vector<bool> selected;
 };
 
 class UIViewHXEditingProtocolTest : public UIKitFixture {
@@ -38,14 +52,20 @@ class UIViewHXEditingProtocolTest : public UIKitFixture {
     splash->setBrush(std::make_shared<HXMosaicBrush>());
     setHx_drawView(*surface, draw);
     setHx_splashView(*surface, splash);
+    sticker = HXStickerView::initWithFrame(CGRectMake(0, 0, 200, 200));
+    surface->addSubview(sticker);
+    setHx_stickerView(*surface, sticker);
   }
   void TearDown() override {
+    HXStickerView::HXStickerViewDeactivated();
+    HXTipsGuideManager::TEST_reset();
     clearProtocolxecutor(*surface);
     HXBrushCache::free();
     UIKitFixture::TearDown();
   }
   std::shared_ptr<UIView> surface;
   std::shared_ptr<HXDrawView> draw, splash;
+  std::shared_ptr<HXStickerView> sticker;
 };
 
 TEST_F(UIViewHXEditingProtocolTest, DrawWidthsAreScaledByBrushKind) {
@@ -120,9 +140,55 @@ TEST_F(UIViewHXEditingProtocolTest, EditingOffAndOnBringsEachLayerBackAsItWas) {
   splash->setUserInteractionEnabled(true);
   photoEditEnable(*surface, false);
   EXPECT_FALSE(splash->isUserInteractionEnabled());
+  EXPECT_FALSE(sticker->isUserInteractionEnabled());
   photoEditEnable(*surface, true);
   EXPECT_FALSE(draw->isUserInteractionEnabled());
   EXPECT_TRUE(splash->isUserInteractionEnabled());
+  EXPECT_TRUE(sticker->isUserInteractionEnabled());
+}
+
+TEST_F(UIViewHXEditingProtocolTest, StickersAreReachedThroughTheProtocolAndTellTheDelegate) {
+  TempDir dir;
+  NSSandbox::setHome(dir.file("sandbox"));
+  HXTipsGuideManager::TEST_reset();
+  HXTipsGuideManager::manager().setEnable(false);  // no overlay over the window
+  auto stickers = HXStickerView::initWithFrame(window()->bounds());
+  window()->addSubview(stickers);
+  setHx_stickerView(*surface, stickers);
+  auto recorder = std::make_shared<Recorder>();
+  setEditDelegate(*surface, recorder);
+  auto item = std::make_shared<HXStickerItem>();
+  item->setImage(UIImage::imageWithCGImage(CGImage::withPixels(40, 40, std::vector<uint8_t>(40 * 40 * 4, 255))));
+  createSticker(*surface, item);
+  EXPECT_EQ(getSelectSticker(*surface), item);
+
+  const CGPoint c = CGPointMake(CGRectGetMidX(window()->bounds()), CGRectGetMidY(window()->bounds()));
+  auto& touches = Device::current().touchscreen();
+  touches.tap({c.x, c.y});
+  EXPECT_EQ(recorder->selected, std::vector<bool>{true}) << "a new sticker starts active";
+  EXPECT_TRUE(stickerEnable(*surface));
+  touches.drag({{c.x, c.y}, {c.x + 40, c.y}});
+  EXPECT_EQ(recorder->stickerBegan, 1);
+  EXPECT_EQ(recorder->stickerEnded, 1);
+
+  stickerDeactivated(*surface);
+  EXPECT_FALSE(stickers->selectMovingView()->isActive());
+  activeSelectStickerView(*surface);
+  EXPECT_TRUE(stickers->selectMovingView()->isActive());
+  setScreenScale(*surface, 2);
+  setStickerMinScale(*surface, 0.1);
+  setStickerMaxScale(*surface, 4);
+  EXPECT_EQ(screenScale(*surface), 2);
+  EXPECT_EQ(stickerMinScale(*surface), 0.1);
+  EXPECT_EQ(stickerMaxScale(*surface), 4);
+
+  setEditDelegate(*surface, nullptr);
+  touches.tap({c.x + 40, c.y});
+  EXPECT_EQ(recorder->selected.size(), 1u) << "no delegate: the tap handler is gone";
+  advance(0.25);  // the remove area fades out
+  removeSelectStickerView(*surface);
+  EXPECT_EQ(stickers->count(), 0u);
+  EXPECT_FALSE(getSelectSticker(*surface));
 }
 
 TEST_F(UIViewHXEditingProtocolTest, HandlersTellALiveDelegateAndNothingOnceItIsGone) {
