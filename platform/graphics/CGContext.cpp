@@ -48,7 +48,55 @@ void roundedRectPath(cairo_t* cr, const CGRect& rect, double radius) {
   cairo_close_path(cr);
 }
 
-void setColor(cairo_t* cr, const CGColor& c) { cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha); }
+// The image as cairo's premultiplied native-endian ARGB; `data` must outlive the surface.
+cairo_surface_t* cairoSurfaceOf(const CGImage& image, std::vector<uint8_t>& data) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, image.width());
+  data.assign(size_t(stride) * image.height(), 0);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const uint8_t* p = &image.pixels()[(size_t(y) * image.width() + x) * 4];
+      uint32_t a = p[3];
+      uint32_t argb = (a << 24) | ((p[0] * a + 127) / 255 << 16) | ((p[1] * a + 127) / 255 << 8) | ((p[2] * a + 127) / 255);
+      *reinterpret_cast<uint32_t*>(&data[size_t(y) * stride + size_t(x) * 4]) = argb;
+    }
+  return cairo_image_surface_create_for_data(data.data(), CAIRO_FORMAT_ARGB32, image.width(), image.height(), stride);
+}
+
+// The colour as the source of the next fill or stroke; a pattern's pixels live as long as
+// this does.
+class Source {
+ public:
+  Source(cairo_t* cr, const CGColor& c) : cr_(cr) {
+    if (!c.pattern || c.pattern->width() <= 0 || c.pattern->height() <= 0) {
+      cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+      return;
+    }
+    surface_ = cairoSurfaceOf(*c.pattern, data_);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface_);
+    // User space to tile pixels, flipped as the platform draws images: a tile's top row lies
+    // at its maximum y.
+    const double s = c.patternScale > 0 ? c.patternScale : 1;
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, s, 0, 0, -s, 0, c.pattern->height());
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+  }
+  ~Source() {
+    if (!surface_) return;
+    cairo_set_source_rgba(cr_, 0, 0, 0, 0);  // nothing keeps reading the freed pixels
+    cairo_surface_destroy(surface_);
+  }
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+
+ private:
+  cairo_t* cr_;
+  std::vector<uint8_t> data_;
+  cairo_surface_t* surface_ = nullptr;
+};
 }  // namespace
 
 CGContext::CGContext(CGSize size, double scale) : impl_(std::make_unique<Impl>()), size_(size), scale_(scale) {
@@ -95,10 +143,6 @@ void CGContext::restoreGState() {
 
 void CGContext::scaleCTM(double sx, double sy) { cairo_scale(impl_->cr, sx, sy); }
 
-void CGContext::setBlendMode(CGBlendMode mode) {
-  cairo_set_operator(impl_->cr, mode == CGBlendMode::Clear ? CAIRO_OPERATOR_CLEAR : CAIRO_OPERATOR_OVER);
-}
-
 void CGContext::setShadowWithColor(CGSize offset, double blur, std::optional<CGColor> color) {
   if (color && color->alpha <= 0) color.reset();
   impl_->shadow = {offset, std::max(0.0, blur), color};
@@ -109,7 +153,8 @@ cairo_t* CGContextAccess::cairo(CGContext& context) { return context.impl_->cr; 
 void CGContextAccess::paint(CGContext& context, const std::function<void(cairo_t*)>& draw) {
   auto& impl = *context.impl_;
   cairo_t* cr = impl.cr;
-  if (!impl.shadow.color || impl.clears()) return draw(cr);
+  // A shadow is composed under normal drawing only; the other modes draw straight.
+  if (!impl.shadow.color || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return draw(cr);
   cairo_push_group(cr);
   draw(cr);
   cairo_pattern_t* drawing = cairo_pop_group(cr);
@@ -152,6 +197,17 @@ void CGContext::concatCTM(const CGAffineTransform& t) {
   cairo_transform(impl_->cr, &m);
 }
 
+void CGContext::setBlendMode(CGBlendMode mode) {
+  switch (mode) {
+    case CGBlendMode::Copy: cairo_set_operator(impl_->cr, CAIRO_OPERATOR_SOURCE); break;
+    // Cairo's destination-in also clears what lies outside the drawn shape (inside the clip);
+    // the callers here draw over the whole area they keep.
+    case CGBlendMode::DestinationIn: cairo_set_operator(impl_->cr, CAIRO_OPERATOR_DEST_IN); break;
+    case CGBlendMode::Clear: cairo_set_operator(impl_->cr, CAIRO_OPERATOR_CLEAR); break;
+    case CGBlendMode::Normal: cairo_set_operator(impl_->cr, CAIRO_OPERATOR_OVER); break;
+  }
+}
+
 void CGContext::translateCTM(double tx, double ty) { cairo_translate(impl_->cr, tx, ty); }
 
 void CGContext::clipToRect(const CGRect& rect, double cornerRadius) {
@@ -167,7 +223,7 @@ CGRect CGContext::clipBoundingBox() const {
 
 void CGContext::fillRect(const CGRect& rect, const CGColor& color, double cornerRadius) {
   if (color.alpha <= 0) return;
-  setColor(impl_->cr, color);
+  Source source(impl_->cr, color);
   roundedRectPath(impl_->cr, rect, cornerRadius);
   cairo_fill(impl_->cr);
 }
@@ -176,7 +232,7 @@ void CGContext::strokeRect(const CGRect& rect, const CGColor& color, double line
   if (color.alpha <= 0 || lineWidth <= 0) return;
   auto inner = CGRectInset(rect, lineWidth / 2, lineWidth / 2);
   if (CGRectIsNull(inner)) return fillRect(rect, color, cornerRadius);
-  setColor(impl_->cr, color);
+  Source source(impl_->cr, color);
   cairo_set_line_width(impl_->cr, lineWidth);
   roundedRectPath(impl_->cr, inner, std::max(0.0, cornerRadius - lineWidth / 2));
   cairo_stroke(impl_->cr);
@@ -236,7 +292,7 @@ void CGContext::fillPath(const CGPath& path, const CGColor& color, bool evenOdd)
   if ((color.alpha <= 0 && !impl_->clears()) || CGPathIsEmpty(path)) return;
   CGContextAccess::paint(*this, [&](cairo_t* cr) {
     cairo_save(cr);
-    setColor(cr, color);
+    Source source(cr, color);
     addPath(cr, path);
     cairo_set_fill_rule(cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     cairo_fill(cr);
@@ -248,7 +304,7 @@ void CGContext::strokePath(const CGPath& path, const CGColor& color, double line
   if ((color.alpha <= 0 && !impl_->clears()) || lineWidth <= 0 || CGPathIsEmpty(path)) return;
   CGContextAccess::paint(*this, [&](cairo_t* cr) {
     cairo_save(cr);
-    setColor(cr, color);
+    Source source(cr, color);
     addPath(cr, path);
     cairo_set_line_width(cr, lineWidth);
     cairo_set_line_join(cr, cairoJoin(path.lineJoin));
@@ -260,18 +316,8 @@ void CGContext::strokePath(const CGPath& path, const CGColor& color, double line
 
 void CGContext::drawImage(const CGImage& image, const CGRect& rect) {
   if (image.width() <= 0 || image.height() <= 0 || rect.size.width <= 0 || rect.size.height <= 0) return;
-  // Cairo wants premultiplied native-endian ARGB.
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, image.width());
-  std::vector<uint8_t> data(size_t(stride) * image.height());
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) {
-      const uint8_t* p = &image.pixels()[(size_t(y) * image.width() + x) * 4];
-      uint32_t a = p[3];
-      uint32_t argb = (a << 24) | ((p[0] * a + 127) / 255 << 16) | ((p[1] * a + 127) / 255 << 8) | ((p[2] * a + 127) / 255);
-      *reinterpret_cast<uint32_t*>(&data[size_t(y) * stride + size_t(x) * 4]) = argb;
-    }
-  cairo_surface_t* source =
-      cairo_image_surface_create_for_data(data.data(), CAIRO_FORMAT_ARGB32, image.width(), image.height(), stride);
+  std::vector<uint8_t> data;
+  cairo_surface_t* source = cairoSurfaceOf(image, data);
   cairo_t* cr = impl_->cr;
   cairo_save(cr);
   cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
@@ -294,7 +340,7 @@ void CGContext::drawText(const std::string& text, const CGRect& rect, const Text
   cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
   cairo_clip(cr);
   PangoLayout* layout = buildPangoLayout(cr, text, style, rect.size.width);
-  setColor(cr, style.color);
+  Source source(cr, style.color);
   cairo_move_to(cr, rect.origin.x, rect.origin.y);
   pango_cairo_show_layout(cr, layout);
   g_object_unref(layout);

@@ -1,7 +1,4 @@
 #pragma once
-// How drawing combines with what is there: CGBlendMode, as the platform numbers the two used.
-enum class CGBlendMode : int32_t { Normal = 0, Clear = 16 };
-
 // A bitmap drawing context in points (the 2D drawing library underneath): fills, strokes and
 // clips of rounded rects, transforms, transparency layers, images and text. An image
 // context (the UI layer's) has its origin top-left, one point `scale` pixels; a bitmap
@@ -18,6 +15,10 @@ enum class CGBlendMode : int32_t { Normal = 0, Clear = 16 };
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/CGPath.h"
 #include "platform/graphics/TextStyle.h"
+
+// CGBlendMode, as the platform numbers it: how drawing combines with what is there. The
+// drawing here honours these four.
+enum class CGBlendMode { Normal = 0, Clear = 16, Copy = 17, DestinationIn = 22 };
 
 // CGInterpolationQuality, as the platform numbers it: how drawn images are resampled.
 enum class CGInterpolationQuality { Default = 0, None = 1, Low = 2, High = 3, Medium = 4 };
@@ -40,11 +41,13 @@ class CGContext {
   void concatCTM(const CGAffineTransform& t);
   void translateCTM(double tx, double ty);
   void scaleCTM(double sx, double sy);
-  // Kept by saveGState and restoreGState, as the transform is.
+  // How later drawing combines with what is there; kept by saveGState and restoreGState, as
+  // the transform is.
   void setBlendMode(CGBlendMode mode);
   // Later fills, strokes and text cast a shadow: the drawing's coverage blurred by `blur`
   // points, moved by `offset` (down and right in an image context) and painted in the colour
-  // under it. No colour (or a clear one) turns shadows off. Kept by saveGState.
+  // under it. No colour (or a clear one) turns shadows off. Kept by saveGState. Only normal
+  // drawing casts one.
   void setShadowWithColor(CGSize offset, double blur, std::optional<CGColor> color);
   // Later drawing is clipped to the rect with rounded corners.
   void clipToRect(const CGRect& rect, double cornerRadius = 0);
@@ -79,7 +82,8 @@ class CGContext {
   // alpha answers opaque pixels (what was drawn over black).
   std::shared_ptr<CGImage> makeImage() const;
   bool writePNG(const std::string& path) const;
-  // The pixels in the bitmap context's own layout (rows top to bottom, 4 bytes a pixel).
+  // The pixels in the bitmap context's own layout (rows top to bottom, 4 bytes a pixel);
+  // a one-pixel context's four bytes are the colour read at the point drawn there.
   std::vector<uint8_t> bitmapBytes() const;
 
   // A bitmap context of width x height pixels with the y-up origin (CGBitmapContextCreate).

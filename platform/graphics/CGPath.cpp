@@ -1,5 +1,7 @@
 #include "platform/graphics/CGPath.h"
 
+#include <cmath>
+
 namespace {
 CGPathElement element(CGPathElement::Type type, std::initializer_list<CGPoint> points) {
   CGPathElement e;
@@ -28,6 +30,31 @@ void CGPathAddLineToPoint(CGPath& path, double x, double y) {
 void CGPathAddCurveToPoint(CGPath& path, double cp1x, double cp1y, double cp2x, double cp2y, double x, double y) {
   path.elements.push_back(
       element(CGPathElement::Type::CurveTo, {CGPointMake(cp1x, cp1y), CGPointMake(cp2x, cp2y), CGPointMake(x, y)}));
+}
+
+void CGPathAddQuadCurveToPoint(CGPath& path, double cpx, double cpy, double x, double y) {
+  const CGPoint p0 = CGPathGetCurrentPoint(path), c = CGPointMake(cpx, cpy), p = CGPointMake(x, y);
+  // Degree elevation: each cubic control lies two thirds of the way from its end to the
+  // quadratic's control.
+  CGPathAddCurveToPoint(path, p0.x + 2.0 / 3 * (c.x - p0.x), p0.y + 2.0 / 3 * (c.y - p0.y), p.x + 2.0 / 3 * (c.x - p.x),
+                        p.y + 2.0 / 3 * (c.y - p.y), x, y);
+}
+
+CGPoint CGPathGetCurrentPoint(const CGPath& path) {
+  CGPoint current{0, 0}, figureStart{0, 0};
+  for (const auto& e : path.elements) {
+    switch (e.type) {
+      case CGPathElement::Type::MoveTo: current = figureStart = e.points[0]; break;
+      case CGPathElement::Type::LineTo: current = e.points[0]; break;
+      case CGPathElement::Type::CurveTo: current = e.points[2]; break;
+      case CGPathElement::Type::Arc:
+        current = CGPointMake(e.points[0].x + e.radius * std::cos(e.endAngle),
+                              e.points[0].y + e.radius * std::sin(e.endAngle));
+        break;
+      case CGPathElement::Type::Close: current = figureStart; break;
+    }
+  }
+  return current;
 }
 
 void CGPathAddArc(CGPath& path, double x, double y, double radius, double startAngle, double endAngle, bool clockwise) {

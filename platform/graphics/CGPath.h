@@ -38,6 +38,12 @@ struct CGPath {
 void CGPathMoveToPoint(CGPath& path, double x, double y);
 void CGPathAddLineToPoint(CGPath& path, double x, double y);
 void CGPathAddCurveToPoint(CGPath& path, double cp1x, double cp1y, double cp2x, double cp2y, double x, double y);
+// A quadratic curve from the current point, kept as the cubic curve that is exactly the same
+// (the drawing library has only cubics); from the origin when the path has no point yet.
+void CGPathAddQuadCurveToPoint(CGPath& path, double cpx, double cpy, double x, double y);
+// Where the last element ended (an arc at its end angle, a close at its figure's start); the
+// origin for an empty path.
+CGPoint CGPathGetCurrentPoint(const CGPath& path);
 // A line from the current point to the arc's start, then the arc.
 void CGPathAddArc(CGPath& path, double x, double y, double radius, double startAngle, double endAngle, bool clockwise);
 void CGPathAddRect(CGPath& path, const CGRect& rect);

@@ -22,6 +22,10 @@ class CALayerDelegate;
 class CGContext;
 class UIImage;
 
+// How contents fill the bounds: stretched, or fitted whole keeping their aspect ratio.
+inline constexpr const char* kCAGravityResize = "resize";
+inline constexpr const char* kCAGravityResizeAspect = "resizeAspect";
+
 class CALayer : public NSObject {
  public:
 
@@ -51,6 +55,8 @@ class CALayer : public NSObject {
   void setContentsScale(double s) { contentsScale_ = s > 0 ? s : 1; }
   std::shared_ptr<UIImage> contents() const { return contents_; }
   void setContents(std::shared_ptr<UIImage> image) { contents_ = std::move(image); }
+  std::string contentsGravity() const { return contentsGravity_; }
+  void setContentsGravity(const std::string& gravity) { contentsGravity_ = gravity; }
   // The same flag as the view's clipsToBounds.
   bool masksToBounds() const { return masksToBounds_; }
   void setMasksToBounds(bool m) { masksToBounds_ = m; }
@@ -74,9 +80,6 @@ class CALayer : public NSObject {
   CGRect frame() const { return frame_; }
   virtual void setFrame(const CGRect& frame) { frame_ = frame; }
   CGRect bounds() const { return CGRect{{0, 0}, frame_.size}; }
-  // Applied about the frame's centre when the layer is drawn.
-  CGAffineTransform affineTransform() const { return affineTransform_; }
-  void setAffineTransform(const CGAffineTransform& transform) { affineTransform_ = transform; }
   // The frame moved by running "transform.translation.x" and "transform.translation.y"
   // animations, at the clock's now.
   CGRect presentationFrame() const;
@@ -84,6 +87,15 @@ class CALayer : public NSObject {
   void setOpacity(double opacity) { opacity_ = opacity; }
   bool isHidden() const { return hidden_; }
   void setHidden(bool hidden) { hidden_ = hidden; }
+  // A sublayer's own fill under its contents; none is clear.
+  std::optional<UIColor> backgroundColor() const { return backgroundColor_; }
+  void setBackgroundColor(std::optional<UIColor> color) { backgroundColor_ = std::move(color); }
+  // A turn or scale about the bounds' centre (a rotation about z is its affine part).
+  CGAffineTransform affineTransform() const { return transform_; }
+  void setAffineTransform(const CGAffineTransform& t) { transform_ = t; }
+  // Only where the mask layer (in this layer's bounds) is opaque does this layer show.
+  std::shared_ptr<CALayer> mask() const { return mask_; }
+  void setMask(std::shared_ptr<CALayer> mask) { mask_ = std::move(mask); }
   std::shared_ptr<CALayer> superlayer() const { return superlayer_.lock(); }
   const std::vector<std::shared_ptr<CALayer>>& sublayers() const { return sublayers_; }
   // Adds on top (or at the index, clamped); a layer with another superlayer leaves it first.
@@ -126,7 +138,11 @@ class CALayer : public NSObject {
   double contentsScale_ = 1;
   int displayRequests_ = 0;
   std::shared_ptr<UIImage> contents_;
+  std::string contentsGravity_ = kCAGravityResize;
   bool masksToBounds_ = false;
+  std::optional<UIColor> backgroundColor_;
+  CGAffineTransform transform_ = CGAffineTransformIdentity;
+  std::shared_ptr<CALayer> mask_;
 
   struct Animation {
     std::string key;
@@ -139,7 +155,6 @@ class CALayer : public NSObject {
   void detachAnimation(std::vector<Animation>::iterator it);
 
   CGRect frame_;
-  CGAffineTransform affineTransform_;
   double opacity_ = 1;
   bool hidden_ = false;
   bool inVisibleTree_ = false;

@@ -5,7 +5,7 @@
 #include "platform/graphics/CGContext.h"
 
 namespace {
-CGColor cg(const UIColor& c) { return {c.red, c.green, c.blue, c.alpha}; }
+CGColor cg(const UIColor& c) { return c.CGColor(); }
 }  // namespace
 
 CGPath CAShapeLayer::presentationPath() const {

@@ -1,5 +1,7 @@
 #include "platform/ui/UIColor.h"
 
+#include "platform/ui/UIImage.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -103,4 +105,13 @@ std::string UIColor::CSSColor() const {
                   std::round(std::clamp(alpha, 0.0, 1.0) * 1000) / 1000);
   }
   return buf;
+}
+
+std::optional<UIColor> UIColor::colorWithPatternImage(const std::shared_ptr<UIImage>& image) {
+  auto pixels = image ? image->uprightCGImage() : nullptr;
+  if (!pixels) return std::nullopt;
+  UIColor color;
+  color.patternImage = std::move(pixels);
+  color.patternScale = image->scale();
+  return color;
 }

@@ -28,6 +28,19 @@ class UIScrollView : public UIView {
   void setScrollEnabled(bool e);
   bool bounces() const { return bounces_; }
   void setBounces(bool b) { bounces_ = b; }
+  // Settings kept for the views that set them; nothing here draws indicators or adds the
+  // safe area to the insets on its own.
+  bool scrollsToTop() const { return scrollsToTop_; }
+  void setScrollsToTop(bool s) { scrollsToTop_ = s; }
+  bool showsHorizontalScrollIndicator() const { return showsHorizontalScrollIndicator_; }
+  void setShowsHorizontalScrollIndicator(bool s) { showsHorizontalScrollIndicator_ = s; }
+  bool showsVerticalScrollIndicator() const { return showsVerticalScrollIndicator_; }
+  void setShowsVerticalScrollIndicator(bool s) { showsVerticalScrollIndicator_ = s; }
+  // UIScrollViewContentInsetAdjustmentBehavior: 0 automatic, 1 scrollable axes, 2 never, 3 always.
+  int64_t contentInsetAdjustmentBehavior() const { return contentInsetAdjustmentBehavior_; }
+  void setContentInsetAdjustmentBehavior(int64_t b) { contentInsetAdjustmentBehavior_ = b; }
+  bool automaticallyAdjustsScrollIndicatorInsets() const { return automaticallyAdjustsScrollIndicatorInsets_; }
+  void setAutomaticallyAdjustsScrollIndicatorInsets(bool a) { automaticallyAdjustsScrollIndicatorInsets_ = a; }
   bool isDragging() const { return dragging_; }
   bool isDecelerating() const { return decelerating_; }
 
@@ -70,6 +83,9 @@ class UIScrollView : public UIView {
   CGSize contentSize_;
   UIEdgeInsets contentInset_;
   bool paging_ = false, scrollEnabled_ = true, bounces_ = true;
+  bool scrollsToTop_ = true, showsHorizontalScrollIndicator_ = true, showsVerticalScrollIndicator_ = true;
+  int64_t contentInsetAdjustmentBehavior_ = 0;
+  bool automaticallyAdjustsScrollIndicatorInsets_ = true;
   bool dragging_ = false, decelerating_ = false, zooming_ = false;
   double minZoom_ = 1, maxZoom_ = 1, zoomScale_ = 1, pinchStartScale_ = 1;
   CGPoint dragStartOffset_;

@@ -63,6 +63,9 @@ class UIView : public UIResponder {
   void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
   bool isMultipleTouchEnabled() const { return multipleTouchEnabled_; }
   void setMultipleTouchEnabled(bool enabled) { multipleTouchEnabled_ = enabled; }
+  // Stored for the views that ask for it; touch delivery does not read it.
+  bool isExclusiveTouch() const { return exclusiveTouch_; }
+  void setExclusiveTouch(bool exclusive) { exclusiveTouch_ = exclusive; }
   int64_t tag() const { return tag_; }
   // UIUserInterfaceStyle this view and its subviews keep: 0 unspecified, 1 light, 2 dark.
   int64_t overrideUserInterfaceStyle() const { return overrideUserInterfaceStyle_; }
@@ -196,6 +199,7 @@ class UIView : public UIResponder {
   bool hidden_ = false;
   bool userInteractionEnabled_ = true;
   bool multipleTouchEnabled_ = false;
+  bool exclusiveTouch_ = false;
   int64_t tag_ = 0;
   int64_t overrideUserInterfaceStyle_ = 0;
   UIViewContentMode contentMode_ = UIViewContentMode::ScaleToFill;

@@ -12,7 +12,7 @@
 #include "platform/ui/UIWindow.h"
 
 namespace {
-CGColor cg(const UIColor& c) { return {c.red, c.green, c.blue, c.alpha}; }
+CGColor cg(const UIColor& c) { return c.CGColor(); }
 
 void drawShadow(CGContext& ctx, const CALayer& layer, const CGRect& rect) {
   auto color = layer.shadowColor();
@@ -31,28 +31,52 @@ void drawShadow(CGContext& ctx, const CALayer& layer, const CGRect& rect) {
   }
 }
 
-// A layer's sublayers over its own drawing, each at its frame, transform and opacity on
-// screen now.
-void drawSublayers(CGContext& ctx, const CALayer& layer) {
-  for (const auto& sub : std::vector<std::shared_ptr<CALayer>>(layer.sublayers())) {
-    const double opacity = sub->presentationOpacity();
-    if (sub->isHidden() || opacity < 0.01) continue;
-    ctx.saveGState();
-    const CGRect frame = sub->presentationFrame();
-    ctx.translateCTM(frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2);
-    ctx.concatCTM(sub->affineTransform());
-    ctx.translateCTM(-frame.size.width / 2, -frame.size.height / 2);
-    const bool group = opacity < 1;
-    if (group) ctx.beginTransparencyLayer(opacity);
-    const CGRect bounds = sub->bounds();
-    if (sub->masksToBounds()) ctx.clipToRect(bounds, sub->cornerRadius());
-    if (auto contents = sub->contents())
-      if (auto pixels = contents->uprightCGImage()) ctx.drawImage(*pixels, bounds);
-    sub->drawInContext(ctx, bounds);
-    drawSublayers(ctx, *sub);
-    if (group) ctx.endTransparencyLayer();
-    ctx.restoreGState();
+void drawSublayers(CGContext& ctx, const CALayer& layer);
+
+// One sublayer at its frame: turned about its centre, its background, contents and own
+// drawing, its sublayers, then cut by its mask, all with its opacity on screen now.
+void drawSublayer(CGContext& ctx, CALayer& sub) {
+  const double opacity = sub.presentationOpacity();
+  if (sub.isHidden() || opacity < 0.01) return;
+  const CGRect bounds = sub.bounds();
+  ctx.saveGState();
+  const CGRect frame = sub.presentationFrame();  // moved by running animations
+  ctx.translateCTM(frame.origin.x, frame.origin.y);
+  if (!CGAffineTransformIsIdentity(sub.affineTransform())) {
+    ctx.translateCTM(bounds.size.width / 2, bounds.size.height / 2);
+    ctx.concatCTM(sub.affineTransform());
+    ctx.translateCTM(-bounds.size.width / 2, -bounds.size.height / 2);
   }
+  const auto mask = sub.mask();
+  const bool group = opacity < 1 || mask;
+  if (group) ctx.beginTransparencyLayer(opacity);
+  if (sub.masksToBounds()) ctx.clipToRect(bounds, sub.cornerRadius());
+  if (auto background = sub.backgroundColor()) ctx.fillRect(bounds, background->CGColor(), sub.cornerRadius());
+  if (auto contents = sub.contents())
+    if (auto pixels = contents->uprightCGImage()) {
+      const bool aspect = sub.contentsGravity() == kCAGravityResizeAspect;
+      ctx.drawImage(*pixels, aspect ? UIViewContentModeRect(UIViewContentMode::ScaleAspectFit, contents->size(), bounds)
+                                    : bounds);
+    }
+  sub.drawInContext(ctx, bounds);
+  drawSublayers(ctx, sub);
+  if (mask) {
+    // What shows is kept only where the mask, drawn on its own, has coverage.
+    CGContext maskContext(bounds.size, ctx.scale());
+    drawSublayer(maskContext, *mask);
+    if (auto coverage = maskContext.makeImage()) {
+      ctx.setBlendMode(CGBlendMode::DestinationIn);
+      ctx.drawImage(*coverage, bounds);
+      ctx.setBlendMode(CGBlendMode::Normal);
+    }
+  }
+  if (group) ctx.endTransparencyLayer();
+  ctx.restoreGState();
+}
+
+// A layer's sublayers over its own drawing, bottom first.
+void drawSublayers(CGContext& ctx, const CALayer& layer) {
+  for (const auto& sub : std::vector<std::shared_ptr<CALayer>>(layer.sublayers())) drawSublayer(ctx, *sub);
 }
 
 void drawTree(CGContext& ctx, UIView& view) {

@@ -77,9 +77,21 @@ def main():
         icon(f"{BUNDLE}/{name}@2x.png")
     for name in AUDIO:
         icon(f"{BUNDLE}/AudioTrack/{name}@2x.png")
-    # The tips guide's arrow and the clear area's mask.
-    png(f"{BUNDLE}/right_down@2x.png", 40, 40, lambda x, y: (255, 255, 255, 255) if x + y >= 39 and x >= y - 12 else (0, 0, 0, 0))
-    png(f"{BUNDLE}/whiteMask2@2x.png", 40, 40, lambda x, y: (255, 255, 255, 255) if 2 <= x < 38 and 2 <= y < 38 else (0, 0, 0, 0))
+    # The tips guide's arrows: a diagonal shaft with its head in the corner each name points to.
+    def arrow(x, y):
+        shaft = abs(x - y) <= 1 and x >= 4
+        head = x >= 24 and y >= 24 and x + y >= 63
+        return (255, 255, 255, 255) if shaft or head else (0, 0, 0, 0)
+    png(f"{BUNDLE}/right_down@2x.png", 40, 40, arrow)
+    png(f"{BUNDLE}/left_down@2x.png", 40, 40, lambda x, y: arrow(39 - x, y))
+    png(f"{BUNDLE}/right_top@2x.png", 40, 40, lambda x, y: arrow(x, 39 - y))
+    png(f"{BUNDLE}/left_top@2x.png", 40, 40, lambda x, y: arrow(39 - x, 39 - y))
+    # The frame of the tips guide's clear area: opaque only outside a rounded square, so
+    # recoloured and stretched over the area it rounds the area's corners.
+    def outside_round(x, y, r=8):
+        cx, cy = min(max(x + 0.5, r), 40 - r), min(max(y + 0.5, r), 40 - r)
+        return math.hypot(x + 0.5 - cx, y + 0.5 - cy) > r
+    png(f"{BUNDLE}/whiteMask2@2x.png", 40, 40, lambda x, y: (255, 255, 255, 255) if outside_round(x, y) else (0, 0, 0, 0))
     for name in ("EditImageStampBrushAnimal", "EditImageStampBrushFruit", "EditImageStampBrushHeart"):
         icon(f"{BUNDLE}/brush/{name}@2x.png")
     for kind, count in STAMP_SETS.items():

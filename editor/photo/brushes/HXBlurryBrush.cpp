@@ -1,0 +1,29 @@
+#include "editor/photo/brushes/HXBlurryBrush.h"
+
+#include "platform/graphics/CIFilter.h"
+
+namespace {
+constexpr const char* kKey = "HXBlurryBrushImageColor";
+}  // namespace
+
+HXBlurryBrush::HXBlurryBrush() {
+  setLevel(5);
+  setLineWidth(25);
+}
+
+std::optional<UIColor> HXBlurryBrush::lineColor() const {
+  return HXBrushCachedColor(kKey, "call HXBlurryBrush loadBrushImage:radius:canvasSize:useCache:complete: method.");
+}
+
+void HXBlurryBrush::setLineColor(std::optional<UIColor>) { HXBrushProgrammingError("HXBlurryBrush cann't set line color."); }
+
+void HXBlurryBrush::loadBrushImage(const std::shared_ptr<UIImage>& image, double radius, CGSize canvasSize, bool useCache,
+                                 HXBrushLoadComplete complete) {
+  HXBrushLoadFilteredPattern(kKey, image, "CIGaussianBlur", kCIInputRadiusKey, radius, canvasSize, useCache, std::move(complete));
+}
+
+bool HXBlurryBrush::blurryBrushCache() { return HXBrushCacheHas(kKey); }
+
+std::shared_ptr<CALayer> HXBlurryBrush::drawLayerWithTrackDict(const HXBrushTrack& track) {
+  return HXBrushReplayWithCachedColor(kKey, track);
+}
