@@ -28,6 +28,11 @@ class UIScrollView : public UIView {
   void setScrollEnabled(bool e);
   bool bounces() const { return bounces_; }
   void setBounces(bool b) { bounces_ = b; }
+  // Stored only: headless, no indicators are drawn.
+  bool showsVerticalScrollIndicator() const { return showsVertical_; }
+  void setShowsVerticalScrollIndicator(bool s) { showsVertical_ = s; }
+  bool showsHorizontalScrollIndicator() const { return showsHorizontal_; }
+  void setShowsHorizontalScrollIndicator(bool s) { showsHorizontal_ = s; }
   bool isDragging() const { return dragging_; }
   bool isDecelerating() const { return decelerating_; }
 
@@ -68,6 +73,7 @@ class UIScrollView : public UIView {
   void endDecelerating();
 
   CGSize contentSize_;
+  bool showsVertical_ = true, showsHorizontal_ = true;
   UIEdgeInsets contentInset_;
   bool paging_ = false, scrollEnabled_ = true, bounces_ = true;
   bool dragging_ = false, decelerating_ = false, zooming_ = false;
