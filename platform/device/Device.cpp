@@ -1,5 +1,7 @@
 #include "platform/device/Device.h"
 
+#include "platform/device/InputMethod.h"
+
 #include <cstdlib>
 
 DeviceProfile DeviceProfile::phone() { return {}; }
@@ -86,6 +88,7 @@ void Device::setAdvertisingIdentifier(std::string identifier) {
 
 void Device::reset() {
   orientationRequests_.clear();
+  InputMethod::current().reset();
   std::lock_guard lock(mutex_);
   profile_ = DeviceProfile{};
   tracking_ = TrackingStatus::NotDetermined;

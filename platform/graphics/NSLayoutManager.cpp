@@ -12,6 +12,12 @@ namespace {
 constexpr double kNoWrap = 1e7;
 }
 
+void NSLayoutManager::addTextContainer(const std::shared_ptr<NSTextContainer>& container) {
+  if (!container) return;
+  container->setLayoutManager(weak_from_this());
+  containers_.push_back(container);
+}
+
 double NSLayoutManager::layoutWidth() const {
   if (containers_.empty()) return 0;
   const auto& c = *containers_.front();

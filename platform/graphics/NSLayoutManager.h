@@ -27,7 +27,8 @@ class NSLayoutManager : public std::enable_shared_from_this<NSLayoutManager> {
   // Held weakly: the storage holds its managers (NSTextStorage::addLayoutManager sets it).
   std::shared_ptr<NSTextStorage> textStorage() const { return storage_.lock(); }
   void setTextStorage(const std::shared_ptr<NSTextStorage>& storage) { storage_ = storage; }
-  void addTextContainer(const std::shared_ptr<NSTextContainer>& container) { containers_.push_back(container); }
+  // Held strongly; the container points back weakly (the manager must be in a shared_ptr).
+  void addTextContainer(const std::shared_ptr<NSTextContainer>& container);
   const std::vector<std::shared_ptr<NSTextContainer>>& textContainers() const { return containers_; }
 
   size_t numberOfGlyphs() const;

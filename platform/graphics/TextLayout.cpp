@@ -38,3 +38,20 @@ double TextLayout::lineHeight(const TextStyle& style) {
   g_object_unref(layout);
   return double(h) / PANGO_SCALE;
 }
+
+std::vector<NSRange> TextLayout::rangesOfComposedCharacterSequences(const std::string& utf8) {
+  std::vector<NSRange> out;
+  if (utf8.empty() || !g_utf8_validate(utf8.data(), gssize(utf8.size()), nullptr)) return out;
+  const auto chars = size_t(g_utf8_strlen(utf8.data(), gssize(utf8.size())));
+  std::vector<PangoLogAttr> attrs(chars + 1);
+  pango_get_log_attrs(utf8.data(), int(utf8.size()), -1, pango_language_get_default(), attrs.data(), int(attrs.size()));
+  size_t unit = 0, start = 0;
+  const char* p = utf8.data();
+  for (size_t i = 0; i < chars; ++i) {
+    if (i > 0 && attrs[i].is_cursor_position) out.push_back({start, unit - start}), start = unit;
+    unit += g_utf8_get_char(p) > 0xFFFF ? 2 : 1;
+    p = g_utf8_next_char(p);
+  }
+  out.push_back({start, unit - start});
+  return out;
+}

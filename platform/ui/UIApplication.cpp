@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/device/Device.h"
+#include "platform/device/InputMethod.h"
 #include "platform/device/URLOpener.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -10,10 +11,29 @@
 #include "platform/ui/UIApplicationDelegate.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIResponder.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UITextInput.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/foundation/MainThreadCheck.h"
+
+namespace {
+// A paste or an input method's composition to the first responder: a text input takes it as
+// such, any other responder as typed text; false when nothing has focus.
+bool sendTextInput(UIApplication& app, InputMethod::Input input, const std::string& text) {
+  auto responder = UIResponder::currentFirstResponder();
+  if (!responder) return false;
+  auto textInput = std::dynamic_pointer_cast<UITextInput>(responder);
+  if (!textInput) return app.sendText(text);
+  switch (input) {
+    case InputMethod::Input::Paste: textInput->paste(text); break;
+    case InputMethod::Input::Compose: textInput->setMarkedText(text); break;
+    case InputMethod::Input::Commit: textInput->commitMarkedText(text); break;
+  }
+  return true;
+}
+}  // namespace
 
 std::shared_ptr<UIApplication> UIApplication::sharedApplication() {
   static auto app = [] {
@@ -31,6 +51,10 @@ std::shared_ptr<UIApplication> UIApplication::sharedApplication() {
     device.keyboard().setHandler([weak](const std::string& text) {
       auto a = weak.lock();
       return a && a->sendText(text);
+    });
+    InputMethod::current().setHandler([weak](InputMethod::Input input, const std::string& text) {
+      auto a = weak.lock();
+      return a && sendTextInput(*a, input, text);
     });
     URLOpener::shared().setAppOpener([weak](const std::string& url, bool universalLink) {
       auto a = weak.lock();

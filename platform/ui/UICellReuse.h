@@ -48,15 +48,16 @@ class UICellReuse {
     cell->removeFromSuperview();
     pool_[cell->reuseIdentifier()].push_back(cell);
   }
-  void recycleAll() {
-    for (auto it = visible_.begin(); it != visible_.end();) recycle((it++)->first);
-  }
+  // The cells that left the screen, with the paths they had.
+  using Left = std::vector<std::pair<NSIndexPath, std::shared_ptr<Cell>>>;
+  Left recycleAll() { return recycleAllBut({}); }
   // Recycles every cell whose path is not in `wanted` (sorted).
-  void recycleAllBut(const std::vector<NSIndexPath>& wanted) {
-    std::vector<NSIndexPath> leaving;
+  Left recycleAllBut(const std::vector<NSIndexPath>& wanted) {
+    Left leaving;
     for (const auto& [path, cell] : visible_)
-      if (!std::binary_search(wanted.begin(), wanted.end(), path)) leaving.push_back(path);
-    for (const auto& p : leaving) recycle(p);
+      if (!std::binary_search(wanted.begin(), wanted.end(), path)) leaving.emplace_back(path, cell);
+    for (const auto& left : leaving) recycle(left.first);
+    return leaving;
   }
 
   void show(const NSIndexPath& path, std::shared_ptr<Cell> cell) { visible_[path] = std::move(cell); }

@@ -4,8 +4,21 @@
 
 #include "platform/foundation/MainThreadCheck.h"
 
-UICollectionView::UICollectionView(const CGRect& frame, std::shared_ptr<UICollectionViewFlowLayout> layout)
+UICollectionView::UICollectionView(const CGRect& frame, std::shared_ptr<UICollectionViewLayout> layout)
     : UIScrollView(frame), layout_(layout ? std::move(layout) : std::make_shared<UICollectionViewFlowLayout>()) {}
+
+void UICollectionView::setCollectionViewLayout(std::shared_ptr<UICollectionViewLayout> layout) {
+  VEXO_DCHECK_MAIN_THREAD();
+  if (!layout) return;
+  layout_ = std::move(layout);
+  layout_->setCollectionView(weakAs<UICollectionView>());
+  layoutInvalidated();
+}
+
+void UICollectionView::layoutInvalidated() {
+  loaded_ = false;
+  setNeedsLayout();
+}
 
 void UICollectionView::setDataSource(const std::shared_ptr<UICollectionViewDataSource>& d) {
   dataSource_ = d;
@@ -44,30 +57,71 @@ void UICollectionView::rebuild() {
     const int64_t sections = std::max<int64_t>(0, source->numberOfSectionsInCollectionView(*this).value_or(1));
     for (int64_t s = 0; s < sections; ++s) counts.push_back(std::max<int64_t>(0, source->numberOfItemsInSection(*this, s)));
   }
-  auto result = layout_->layout(bounds().size, counts, [&](const NSIndexPath& p) {
-    auto size = d ? d->sizeForItemAtIndexPath(*this, p) : std::nullopt;
-    return size.value_or(layout_->itemSize());
-  });
+  layout_->setCollectionView(weakAs<UICollectionView>());
+  auto result = layout_->layoutItems(bounds().size, counts, layoutQuestions(d));
   frames_ = std::move(result.frames);
   laidOutFor_ = bounds().size;
   setContentSize(result.contentSize);
   loaded_ = true;
 }
 
+UICollectionViewLayoutQuestions UICollectionView::layoutQuestions(const std::shared_ptr<UICollectionViewDelegate>& d) {
+  if (!d) return {};
+  UICollectionViewLayoutQuestions q;
+  q.sizeForItem = [this, d](const NSIndexPath& p) { return d->sizeForItemAtIndexPath(*this, p); };
+  q.insetForSection = [this, d](int64_t s) { return d->insetForSectionAtIndex(*this, s); };
+  q.minimumLineSpacingForSection = [this, d](int64_t s) { return d->minimumLineSpacingForSectionAtIndex(*this, s); };
+  q.minimumInteritemSpacingForSection = [this, d](int64_t s) {
+    return d->minimumInteritemSpacingForSectionAtIndex(*this, s);
+  };
+  q.referenceSizeForHeaderInSection = [this, d](int64_t s) { return d->referenceSizeForHeaderInSection(*this, s); };
+  q.referenceSizeForFooterInSection = [this, d](int64_t s) { return d->referenceSizeForFooterInSection(*this, s); };
+  return q;
+}
+
+void UICollectionView::endDisplaying(const UICellReuse<UICollectionViewCell>::Left& cells) {
+  auto d = collectionDelegate();
+  if (!d) return;
+  for (const auto& [path, cell] : cells) d->didEndDisplayingCell(*this, *cell, path);
+}
+
 void UICollectionView::reloadData() {
   VEXO_DCHECK_MAIN_THREAD();
-  cells_.recycleAll();
+  endDisplaying(cells_.recycleAll());
   selected_.reset();
   loaded_ = false;
   setNeedsLayout();
   layoutIfNeeded();
 }
 
+void UICollectionView::reloadItemsAtIndexPaths(const std::vector<NSIndexPath>& paths) {
+  VEXO_DCHECK_MAIN_THREAD();
+  for (const auto& p : paths) {
+    auto cell = cells_.cellAt(p);
+    if (!cell) continue;
+    cells_.recycle(p);
+    endDisplaying({{p, cell}});
+  }
+  setNeedsLayout();
+  layoutIfNeeded();
+}
+
+void UICollectionView::performBatchUpdates(const std::function<void()>& updates,
+                                           const std::function<void(bool)>& completion) {
+  VEXO_DCHECK_MAIN_THREAD();
+  auto self = selfAs<UICollectionView>();
+  if (updates) updates();
+  endDisplaying(cells_.recycleAll());
+  layoutInvalidated();
+  layoutIfNeeded();
+  if (completion) completion(true);
+}
+
 void UICollectionView::layoutSubviews() {
   UIScrollView::layoutSubviews();
   auto self = selfAs<UICollectionView>();
   if (!loaded_ || laidOutFor_ != bounds().size) {
-    cells_.recycleAll();
+    endDisplaying(cells_.recycleAll());
     rebuild();
   }
   const CGRect shown = bounds();
@@ -75,7 +129,7 @@ void UICollectionView::layoutSubviews() {
   for (size_t s = 0; s < frames_.size(); ++s)
     for (size_t i = 0; i < frames_[s].size(); ++i)
       if (CGRectIntersectsRect(frames_[s][i], shown)) wanted.push_back({int64_t(s), int64_t(i)});
-  cells_.recycleAllBut(wanted);
+  endDisplaying(cells_.recycleAllBut(wanted));
   auto source = dataSource();
   auto d = collectionDelegate();
   for (const auto& p : wanted) {

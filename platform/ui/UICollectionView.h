@@ -1,5 +1,5 @@
 #pragma once
-// A scrolling grid of items placed by a flow layout. Only items on screen have cells: cells
+// A scrolling grid of items placed by its layout (a flow layout unless another is set). Only items on screen have cells: cells
 // that leave go to a reuse pool by identifier, the data source is asked for the items that
 // arrive. Tapping an item selects it. Holds its data source and delegate weakly.
 // Main thread only.
@@ -14,6 +14,7 @@
 #include "platform/ui/UICollectionViewCell.h"
 #include "platform/ui/UICollectionViewDataSource.h"
 #include "platform/ui/UICollectionViewFlowLayout.h"
+#include "platform/ui/UICollectionViewLayout.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITapGestureRecognizer.h"
 
@@ -21,9 +22,13 @@ enum class UICollectionViewScrollPosition : int64_t { None = 0, Top = 1, Centere
 
 class UICollectionView : public UIScrollView {
  public:
-  UICollectionView(const CGRect& frame, std::shared_ptr<UICollectionViewFlowLayout> layout);
+  // No layout: a flow layout with the default settings.
+  UICollectionView(const CGRect& frame, std::shared_ptr<UICollectionViewLayout> layout);
 
-  std::shared_ptr<UICollectionViewFlowLayout> collectionViewLayout() const { return layout_; }
+  std::shared_ptr<UICollectionViewLayout> collectionViewLayout() const { return layout_; }
+  void setCollectionViewLayout(std::shared_ptr<UICollectionViewLayout> layout);
+  // From the layout's invalidateLayout: the frames are asked for again on the next pass.
+  void layoutInvalidated();
   std::shared_ptr<UICollectionViewDataSource> dataSource() const { return dataSource_.lock(); }
   void setDataSource(const std::shared_ptr<UICollectionViewDataSource>& d);
   std::shared_ptr<UICollectionViewDelegate> collectionDelegate() const { return collectionDelegate_.lock(); }
@@ -35,7 +40,16 @@ class UICollectionView : public UIScrollView {
   std::shared_ptr<UICollectionViewCell> dequeueReusableCellWithReuseIdentifier(const std::string& identifier,
                                                                                const NSIndexPath& indexPath);
 
+  // Stored only: cells are made as they come on screen.
+  bool isPrefetchingEnabled() const { return prefetching_; }
+  void setPrefetchingEnabled(bool p) { prefetching_ = p; }
+
   void reloadData();
+  // The cells on screen at these paths are asked for again.
+  void reloadItemsAtIndexPaths(const std::vector<NSIndexPath>& paths);
+  // Runs the updates (the data source changes its items), lays the items out again, then
+  // completes with true.
+  void performBatchUpdates(const std::function<void()>& updates, const std::function<void(bool)>& completion);
   int64_t numberOfSections() const { return int64_t(frames_.size()); }
   int64_t numberOfItemsInSection(int64_t section) const;
   std::vector<std::shared_ptr<UICollectionViewCell>> visibleCells();
@@ -54,14 +68,17 @@ class UICollectionView : public UIScrollView {
  private:
   bool valid(const NSIndexPath& p) const;
   void rebuild();
+  UICollectionViewLayoutQuestions layoutQuestions(const std::shared_ptr<UICollectionViewDelegate>& d);
+  void endDisplaying(const UICellReuse<UICollectionViewCell>::Left& cells);
 
-  std::shared_ptr<UICollectionViewFlowLayout> layout_;
+  std::shared_ptr<UICollectionViewLayout> layout_;
   std::weak_ptr<UICollectionViewDataSource> dataSource_;
   std::weak_ptr<UICollectionViewDelegate> collectionDelegate_;
   UICellReuse<UICollectionViewCell> cells_;
   std::vector<std::vector<CGRect>> frames_;
   CGSize laidOutFor_;
   bool loaded_ = false;
+  bool prefetching_ = true;
   std::optional<NSIndexPath> selected_;
   std::shared_ptr<UITapGestureRecognizer> selectTap_;
 };

@@ -22,11 +22,23 @@ class UICollectionViewDataSource {
   virtual std::shared_ptr<UICollectionViewCell> cellForItemAtIndexPath(UICollectionView&, const NSIndexPath&) = 0;
 };
 
-// Also the flow layout's delegate (collectionView:layout:sizeForItemAtIndexPath:).
+// Also the flow layout's delegate (collectionView:layout:sizeForItemAtIndexPath: and the
+// five per-section questions, the layout passed on being the view's own).
 class UICollectionViewDelegate : public UIScrollViewDelegate {
  public:
   virtual std::optional<CGSize> sizeForItemAtIndexPath(UICollectionView&, const NSIndexPath&) { return std::nullopt; }
+  virtual std::optional<UIEdgeInsets> insetForSectionAtIndex(UICollectionView&, int64_t) { return std::nullopt; }
+  virtual std::optional<double> minimumLineSpacingForSectionAtIndex(UICollectionView&, int64_t) { return std::nullopt; }
+  virtual std::optional<double> minimumInteritemSpacingForSectionAtIndex(UICollectionView&, int64_t) {
+    return std::nullopt;
+  }
+  virtual std::optional<CGSize> referenceSizeForHeaderInSection(UICollectionView&, int64_t) { return std::nullopt; }
+  virtual std::optional<CGSize> referenceSizeForFooterInSection(UICollectionView&, int64_t) { return std::nullopt; }
   virtual std::optional<Done> willDisplayCell(UICollectionView&, UICollectionViewCell&, const NSIndexPath&) {
+    return std::nullopt;
+  }
+  // collectionView:didEndDisplayingCell:forItemAtIndexPath: (the cell went to the reuse pool)
+  virtual std::optional<Done> didEndDisplayingCell(UICollectionView&, UICollectionViewCell&, const NSIndexPath&) {
     return std::nullopt;
   }
   virtual std::optional<Done> didSelectItemAtIndexPath(UICollectionView&, const NSIndexPath&) { return std::nullopt; }

@@ -70,3 +70,73 @@ TEST_F(UICollectionViewTest, OnlyVisibleItemsAreAskedForAndCellsAreReused) {
   view->scrollToItemAtIndexPath({0, 59}, UICollectionViewScrollPosition::Bottom, false);
   EXPECT_EQ(view->contentOffset().y, 1700);
 }
+
+namespace {
+// Answers the per-section questions for section 1 only, and records the cells that leave.
+class SectionAnswers : public Items {
+ public:
+  std::vector<int64_t> ended;
+  std::optional<int64_t> numberOfSectionsInCollectionView(UICollectionView&) override { return 2; }
+  std::optional<UIEdgeInsets> insetForSectionAtIndex(UICollectionView&, int64_t s) override {
+    return s == 1 ? std::optional(UIEdgeInsetsMake(5, 0, 0, 0)) : std::nullopt;
+  }
+  std::optional<double> minimumLineSpacingForSectionAtIndex(UICollectionView&, int64_t s) override {
+    return s == 1 ? std::optional(20.0) : std::nullopt;
+  }
+  std::optional<CGSize> referenceSizeForHeaderInSection(UICollectionView&, int64_t s) override {
+    return s == 1 ? std::optional(CGSizeMake(0, 30)) : std::nullopt;
+  }
+  std::optional<Done> didEndDisplayingCell(UICollectionView&, UICollectionViewCell&, const NSIndexPath& p) override {
+    return ended.push_back(p.section * 100 + p.item()), done;
+  }
+};
+
+// Puts every item in one column, 10 points apart, whatever the delegate says.
+class ColumnLayout : public UICollectionViewLayout {
+ public:
+  Result layoutItems(CGSize viewSize, const std::vector<int64_t>& counts, const UICollectionViewLayoutQuestions&) const override {
+    Result out;
+    double y = 0;
+    for (auto n : counts) {
+      out.frames.emplace_back();
+      for (int64_t i = 0; i < n; ++i, y += 10) out.frames.back().push_back(CGRectMake(0, y, viewSize.width, 10));
+    }
+    out.contentSize = {viewSize.width, y};
+    return out;
+  }
+};
+}  // namespace
+
+TEST_F(UICollectionViewTest, DelegateSectionAnswersOverrideTheFlowLayoutsOwn) {
+  auto layout = std::make_shared<UICollectionViewFlowLayout>();
+  layout->setItemSize({300, 100});
+  layout->setMinimumLineSpacing(0);
+  auto view = std::make_shared<UICollectionView>(CGRectMake(0, 0, 300, 300), layout);
+  window()->addSubview(view);
+  auto items = std::make_shared<SectionAnswers>();
+  items->count = 2;
+  view->setDataSource(items);
+  view->setDelegate(items);
+  view->layoutIfNeeded();
+  EXPECT_EQ(view->frameForItemAtIndexPath({0, 1}), CGRectMake(0, 100, 300, 100));
+  // Section 1: a 30-point header, then its own inset of 5 and line spacing of 20.
+  EXPECT_EQ(view->frameForItemAtIndexPath({1, 0}), CGRectMake(0, 235, 300, 100));
+  EXPECT_EQ(view->frameForItemAtIndexPath({1, 1}), CGRectMake(0, 355, 300, 100));
+  view->setContentOffset({0, 240});
+  view->layoutIfNeeded();
+  EXPECT_EQ(items->ended, (std::vector<int64_t>{0, 1}));  // section 0 left the screen
+}
+
+TEST_F(UICollectionViewTest, AnotherLayoutPlacesTheItems) {
+  auto view = std::make_shared<UICollectionView>(CGRectMake(0, 0, 300, 300), nullptr);
+  window()->addSubview(view);
+  auto items = std::make_shared<Items>();
+  items->count = 3;
+  view->setDataSource(items);
+  view->layoutIfNeeded();
+  EXPECT_EQ(view->frameForItemAtIndexPath({0, 2}).size, CGSizeMake(50, 50));  // the default flow layout
+  view->setCollectionViewLayout(std::make_shared<ColumnLayout>());
+  view->layoutIfNeeded();
+  EXPECT_EQ(view->frameForItemAtIndexPath({0, 2}), CGRectMake(0, 20, 300, 10));
+  EXPECT_EQ(view->contentSize(), CGSizeMake(300, 30));
+}

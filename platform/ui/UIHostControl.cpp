@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/device/Device.h"
+#include "platform/device/InputMethod.h"
 #include "platform/foundation/MainThreadCheck.h"
 #include "platform/ui/UIViewRenderer.h"
 
@@ -33,6 +34,16 @@ std::optional<Point> readTarget(const nlohmann::json& target, std::string& error
     return found;
   }
   error = "a touch takes {\"point\": [x, y]} or {\"title\": TEXT}";
+  return std::nullopt;
+}
+
+// {"paste": TEXT}, {"compose": TEXT}, {"commit": TEXT}: the line's key and what it does.
+std::optional<std::pair<const char*, InputMethod::Input>> textInput(const nlohmann::json& line) {
+  static const std::pair<const char*, InputMethod::Input> kInputs[] = {{"paste", InputMethod::Input::Paste},
+                                                                       {"compose", InputMethod::Input::Compose},
+                                                                       {"commit", InputMethod::Input::Commit}};
+  for (const auto& input : kInputs)
+    if (line.contains(input.first)) return input;
   return std::nullopt;
 }
 
@@ -80,6 +91,22 @@ UIHostControl::Answer UIHostControl::serve(const nlohmann::json& line) {
   } else if (line.contains("type")) {
     if (!line["type"].is_string()) return {"\"type\" takes the text to type", std::nullopt};
     if (!device.keyboard().type(line["type"].get<std::string>())) return {"no text input has focus", std::nullopt};
+  } else if (auto input = textInput(line)) {
+    const auto& [key, kind] = *input;
+    if (!line[key].is_string()) return {std::string("\"") + key + "\" takes a text", std::nullopt};
+    if (!InputMethod::current().send(kind, line[key].get<std::string>())) return {"no text input has focus", std::nullopt};
+  } else if (line.contains("keyboard")) {
+    const auto& k = line["keyboard"];
+    const char* usage = "\"keyboard\" takes {\"language\": TEXT, \"height\": POINTS}";
+    if (!k.is_object()) return {usage, std::nullopt};
+    if (k.contains("language") && (!k["language"].is_string() || k["language"].get<std::string>().empty()))
+      return {usage, std::nullopt};
+    if (k.contains("height") && !k["height"].is_null() && (!k["height"].is_number() || k["height"].get<double>() < 0))
+      return {usage, std::nullopt};
+    auto& method = InputMethod::current();
+    if (k.contains("language")) method.setLanguage(k["language"].get<std::string>());
+    if (k.contains("height"))
+      method.setKeyboardHeight(k["height"].is_null() ? std::nullopt : std::optional(k["height"].get<double>()));
   } else if (line.contains("rotate")) {
     const auto& o = line["rotate"];
     if (!o.is_number_integer() || o.get<int64_t>() < 1 || o.get<int64_t>() > 4)

@@ -75,3 +75,27 @@ TEST(UIHostControl, BadDeviceLinesAreAnsweredWithErrors) {
                      R"({"error":"cannot write snapshot /no/such/folder/x.png"})",
                  }));
 }
+
+TEST(UIHostControl, PasteCompositionAndKeyboardLines) {
+  TempDir dir;
+  auto out = runApp(dir, {
+                             R"({"keyboard": {"language": "zh-Hans", "height": 300}})",
+                             R"({"keyboard": {"height": null}})",
+                             R"({"paste": "abc"})",
+                             R"({"compose": "ni"})",
+                             R"({"commit": "你"})",
+                             R"({"paste": 1})",
+                             R"({"keyboard": {"language": ""}})",
+                             R"({"keyboard": {"height": -1}})",
+                             R"({"keyboard": 3})",
+                         });
+  EXPECT_EQ(out, (Lines{
+                     R"({"error":"no text input has focus"})",
+                     R"({"error":"no text input has focus"})",
+                     R"({"error":"no text input has focus"})",
+                     R"({"error":"\"paste\" takes a text"})",
+                     R"({"error":"\"keyboard\" takes {\"language\": TEXT, \"height\": POINTS}"})",
+                     R"({"error":"\"keyboard\" takes {\"language\": TEXT, \"height\": POINTS}"})",
+                     R"({"error":"\"keyboard\" takes {\"language\": TEXT, \"height\": POINTS}"})",
+                 }));
+}

@@ -1,6 +1,7 @@
 #include "platform/ui/UIKeyboard.h"
 
 #include "platform/device/Device.h"
+#include "platform/device/InputMethod.h"
 #include "platform/foundation/MainThreadCheck.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/TaskScheduler.h"
@@ -27,6 +28,7 @@ CGRect UIKeyboard::shownFrame() {
   const bool landscape = UIInterfaceOrientationIsLandscape(UIApplication::sharedApplication()->statusBarOrientation());
   double height = p.idiom == 1 ? (landscape ? 398 : 320) : (landscape ? 209 : 291);
   height += landscape ? (p.safeAreaBottom > 0 ? 21 : 0) : p.safeAreaBottom;
+  if (auto set = InputMethod::current().keyboardHeight()) height = *set;
   return CGRectMake(0, screen.size.height - height, screen.size.width, height);
 }
 

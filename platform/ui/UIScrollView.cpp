@@ -150,10 +150,15 @@ void UIScrollView::handlePan(UIPanGestureRecognizer& pan) {
         target = {page(contentOffset().x, dragStartOffset_.x, size.width, v.x, max.x),
                   page(contentOffset().y, dragStartOffset_.y, size.height, v.y, max.y)};
       }
+      if (d) {
+        const auto v = pan.velocityInView(this);
+        d->scrollViewWillEndDragging(*this, CGPointMake(-v.x / 1000, -v.y / 1000), &target);
+      }
       const bool moves = target != contentOffset();
       if (d) d->scrollViewDidEndDragging(*this, moves);
       if (moves) {
         decelerating_ = true;
+        if (d) d->scrollViewWillBeginDecelerating(*this);
         setContentOffset(target, true);
       }
       break;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/graphics/CGGeometry.h"
 #include "platform/runtime/Done.h"
 
 class UIScrollView;
@@ -14,8 +15,14 @@ class UIScrollViewDelegate {
   virtual ~UIScrollViewDelegate() = default;
   virtual std::optional<Done> scrollViewDidScroll(UIScrollView&) { return std::nullopt; }
   virtual std::optional<Done> scrollViewWillBeginDragging(UIScrollView&) { return std::nullopt; }
+  // scrollViewWillEndDragging:withVelocity:targetContentOffset: (points per millisecond, in
+  // the direction the offset moves; the delegate may change where the content comes to rest)
+  virtual std::optional<Done> scrollViewWillEndDragging(UIScrollView&, CGPoint /*velocity*/, CGPoint* /*target*/) {
+    return std::nullopt;
+  }
   // scrollViewDidEndDragging:willDecelerate:
   virtual std::optional<Done> scrollViewDidEndDragging(UIScrollView&, bool /*willDecelerate*/) { return std::nullopt; }
+  virtual std::optional<Done> scrollViewWillBeginDecelerating(UIScrollView&) { return std::nullopt; }
   virtual std::optional<Done> scrollViewDidEndDecelerating(UIScrollView&) { return std::nullopt; }
   virtual std::optional<Done> scrollViewDidEndScrollingAnimation(UIScrollView&) { return std::nullopt; }
   // viewForZoomingInScrollView: null (or not implemented) means no zooming.

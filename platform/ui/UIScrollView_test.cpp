@@ -16,6 +16,14 @@ class Recorder : public UITableViewDelegate {
     return calls.push_back(decelerate ? "didEndDragging decelerating" : "didEndDragging"), done;
   }
   std::optional<Done> scrollViewDidEndDecelerating(UIScrollView&) override { return calls.push_back("didEndDecelerating"), done; }
+  std::optional<CGPoint> restAt;  // the target the delegate asks for as the finger lifts
+  std::optional<Done> scrollViewWillEndDragging(UIScrollView&, CGPoint velocity, CGPoint* target) override {
+    if (restAt) *target = *restAt;
+    return calls.push_back(velocity.x > 0 ? "willEndDragging moving right" : "willEndDragging"), done;
+  }
+  std::optional<Done> scrollViewWillBeginDecelerating(UIScrollView&) override {
+    return calls.push_back("willBeginDecelerating"), done;
+  }
   std::optional<std::shared_ptr<UIView>> viewForZoomingInScrollView(UIScrollView&) override { return zoomView; }
   std::optional<Done> scrollViewDidEndZooming(UIScrollView&, UIView*, double s) override {
     return calls.push_back("didEndZooming " + std::to_string(int(s * 10))), done;
@@ -57,7 +65,8 @@ TEST_F(UIScrollViewTest, PagingSnapsToTheNextPage) {
   auto r = std::make_shared<Recorder>();
   scroll->setDelegate(r);
   screen().drag({{250, 200}, {200, 200}, {150, 200}, {100, 200}}, 0.3);  // 150 points left: past half a page
-  EXPECT_EQ(r->calls, (std::vector<std::string>{"willBeginDragging", "didEndDragging decelerating"}));
+  EXPECT_EQ(r->calls, (std::vector<std::string>{"willBeginDragging", "willEndDragging moving right",
+                                                "didEndDragging decelerating", "willBeginDecelerating"}));
   advance(0.3);
   EXPECT_EQ(scroll->contentOffset(), CGPointMake(300, 0));
   EXPECT_EQ(r->calls.back(), "didEndDecelerating");
@@ -81,6 +90,21 @@ TEST_F(UIScrollViewTest, DragStopsAtTheEdgeWithoutBounce) {
   EXPECT_EQ(scroll->contentOffset(), CGPointMake(0, 0));
   scroll->setContentOffset({0, 5000});  // set directly: not clamped, as on the platform
   EXPECT_EQ(scroll->contentOffset().y, 5000);
+}
+
+TEST_F(UIScrollViewTest, TheDelegateMayMoveWhereADragComesToRest) {
+  auto scroll = std::make_shared<UIScrollView>(CGRectMake(0, 0, 300, 400));
+  window()->addSubview(scroll);
+  scroll->setContentSize({300, 1000});
+  auto r = std::make_shared<Recorder>();
+  r->restAt = CGPointMake(0, 150);
+  scroll->setDelegate(r);
+  screen().drag({{150, 300}, {150, 200}, {150, 100}}, 0.3);
+  EXPECT_EQ(r->calls, (std::vector<std::string>{"willBeginDragging", "willEndDragging", "didEndDragging decelerating",
+                                                "willBeginDecelerating"}));
+  advance(0.3);
+  EXPECT_EQ(scroll->contentOffset(), CGPointMake(0, 150));
+  EXPECT_EQ(r->calls.back(), "didEndDecelerating");
 }
 
 TEST_F(UIScrollViewTest, PinchZoomsWithinTheLimits) {
