@@ -1,11 +1,15 @@
 #include "plugins/location/ZPMAMapView.h"
 
 #include <algorithm>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/base/ZPPluginParamHelper.h"
+#include "platform/core/widgets/VNUIKitCategories.h"
+#include "platform/kits/mapservice/MapServiceAnnotationView.h"
 #include "platform/kits/mapservice/MapServiceCircle.h"
+#include "platform/kits/mapservice/MapServiceImages.h"
 #include "platform/kits/mapservice/MapServiceCircleRenderer.h"
 #include "platform/kits/mapservice/MapServiceMapView.h"
 #include "platform/kits/mapservice/MapServicePolygon.h"
@@ -14,6 +18,8 @@
 #include "platform/kits/mapservice/MapServicePolylineRenderer.h"
 #include "platform/location/CLLocationManager.h"
 #include "plugins/location/ZPAMapKey.h"
+#include "plugins/location/ZPGISMarker.h"
+#include "plugins/location/ZPGISOverlay.h"
 #include "plugins/location/ZPMapBounds.h"
 #include "plugins/location/ZPMapCoordinate.h"
 #include "plugins/location/ZPMapOverlay.h"
@@ -123,12 +129,16 @@ std::shared_ptr<NSObject> ZPMAMapView::registeredObject(const json& args) const 
 }
 
 ZPSyncResult ZPMAMapView::addOverlayJS(const json& args) {
-  if (auto shape = std::dynamic_pointer_cast<ZPMapOverlay>(registeredObject(args))) addMapOverlay(shape);
+  const auto object = registeredObject(args);
+  if (auto shape = std::dynamic_pointer_cast<ZPMapOverlay>(object)) addMapOverlay(shape);
+  else if (auto route = std::dynamic_pointer_cast<ZPGISOverlay>(object)) addGISOverlay(route);
   return std::nullopt;
 }
 
 ZPSyncResult ZPMAMapView::removeOverlayJS(const json& args) {
-  if (auto shape = std::dynamic_pointer_cast<ZPMapOverlay>(registeredObject(args))) removeMapOverlay(shape);
+  const auto object = registeredObject(args);
+  if (auto shape = std::dynamic_pointer_cast<ZPMapOverlay>(object)) removeMapOverlay(shape);
+  else if (auto route = std::dynamic_pointer_cast<ZPGISOverlay>(object)) removeGISOverlay(route);
   return std::nullopt;
 }
 
@@ -175,6 +185,43 @@ std::shared_ptr<MapServiceOverlayRenderer> ZPMAMapView::viewForOverlay(const std
   return shape && shape->overlay() && mapView_ ? mapView_->rendererForOverlay(shape->overlay()) : nullptr;
 }
 
+// ---- routes -----------------------------------------------------------------------------------
+
+namespace {
+std::vector<std::shared_ptr<MapServiceAnnotation>> annotationsOf(const ZPGISOverlay& route) {
+  return {route.markers.begin(), route.markers.end()};
+}
+}  // namespace
+
+void ZPMAMapView::addGISOverlay(const std::shared_ptr<ZPGISOverlay>& route) {
+  if (!route || route->belongMapview()) return;
+  route->setBelongMapview(selfAs<ZPMAMapView>());
+  routes_.push_back(route);
+  if (!mapView_) return;
+  mapView_->addAnnotations(annotationsOf(*route));
+  if (route->polyline) mapView_->addOverlay(route->polyline);
+}
+
+void ZPMAMapView::removeGISOverlay(const std::shared_ptr<ZPGISOverlay>& route) {
+  if (!route || !route->belongMapview()) return;
+  route->setBelongMapview(nullptr);
+  routes_.erase(std::remove(routes_.begin(), routes_.end(), route), routes_.end());
+  if (!mapView_) return;
+  mapView_->removeAnnotations(annotationsOf(*route));
+  if (route->polyline) mapView_->removeOverlay(route->polyline);
+}
+
+void ZPMAMapView::setGISOverlay(const std::shared_ptr<ZPGISOverlay>& route, bool isVisable) {
+  if (!route || !mapView_) return;
+  for (const auto& marker : route->markers) {
+    marker->setHidden(!isVisable);
+    if (auto view = mapView_->viewForAnnotation(marker)) view->setHidden(!isVisable);
+  }
+  if (!route->polyline) return;
+  if (isVisable) mapView_->addOverlay(route->polyline);
+  else mapView_->removeOverlay(route->polyline);
+}
+
 void ZPMAMapView::removeAllOverlay() {
   auto shapes = std::move(shapes_);
   shapes_.clear();
@@ -182,11 +229,20 @@ void ZPMAMapView::removeAllOverlay() {
     shape->setBelongMapview(nullptr);
     if (shape->overlay() && mapView_) mapView_->removeOverlay(shape->overlay());
   }
+  auto routes = std::move(routes_);
+  routes_.clear();
+  for (const auto& route : routes) {
+    route->setBelongMapview(nullptr);
+    if (!mapView_) continue;
+    mapView_->removeAnnotations(annotationsOf(*route));
+    if (route->polyline) mapView_->removeOverlay(route->polyline);
+  }
 }
 
 std::vector<std::string> ZPMAMapView::close() {
   std::vector<std::string> uuids;
   for (const auto& shape : shapes_) uuids.push_back(shape->UUID());
+  for (const auto& route : routes_) uuids.push_back(route->UUID());
   if (mapView_) {
     mapView_->removeFromSuperview();
     mapView_->setDelegate({});
@@ -222,6 +278,39 @@ std::shared_ptr<MapServiceOverlayRenderer> ZPMAMapView::rendererForOverlay(MapSe
     return renderer;
   }
   return nullptr;
+}
+
+std::shared_ptr<MapServiceAnnotationView> ZPMAMapView::viewForAnnotation(
+    MapServiceMapView& mapView, const std::shared_ptr<MapServiceAnnotation>& annotation) {
+  auto marker = std::dynamic_pointer_cast<ZPGISMarker>(annotation);
+  if (!marker) return nullptr;
+  struct Look {
+    const char* reuseId;
+    const char* image;
+    bool standsOnPoint;  // its bottom edge on the coordinate, else centred
+  };
+  static const std::map<int64_t, Look> looks = {
+      {ZPGISMarkerTypeStart, {"start_node", "start", true}}, {ZPGISMarkerTypeEnd, {"end_node", "end", true}},
+      {ZPGISMarkerTypeBus, {"bus_node", "bus", false}},      {ZPGISMarkerTypeRail, {"rail_node", "rail", false}},
+      {ZPGISMarkerTypeRoute, {"route_node", "arrow", false}}};
+  const auto look = looks.find(marker->type());
+  if (look == looks.end()) return nullptr;
+  auto view = mapView.dequeueReusableAnnotationViewWithIdentifier(look->second.reuseId);
+  if (!view) {
+    view = MapServiceAnnotationView::initWithAnnotation(annotation, look->second.reuseId);
+    view->setImage(MapServiceImages::imageNamed(look->second.image));
+    if (look->second.standsOnPoint) view->setCenterOffset({0, -view->bounds().size.height / 2});
+  }
+  view->setAnnotation(annotation);
+  view->setCanShowCallout(true);
+  if (marker->type() == ZPGISMarkerTypeRoute) {
+    // Every time: a reused arrow may point elsewhere.
+    if (auto arrow = MapServiceImages::imageNamed("arrow"))
+      view->setImage(imageRotatedByDegrees(*arrow, static_cast<double>(marker->degree()), true, 1));
+    view->setNeedsDisplay();
+  }
+  view->setHidden(marker->hidden());
+  return view;
 }
 
 std::optional<Done> ZPMAMapView::didUpdateUserLocation(MapServiceMapView&, const MapServiceUserLocation& location,

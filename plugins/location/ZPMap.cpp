@@ -11,6 +11,8 @@
 #include "platform/location/MKGeometry.h"
 #include "platform/runtime/ClassTable.h"
 #include "plugins/location/ZPAMapKey.h"
+#include "plugins/location/ZPGISOverlay.h"
+#include "plugins/location/ZPGISRoute.h"
 #include "plugins/location/ZPGISSearch.h"
 #include "plugins/location/ZPMAMapView.h"
 #include "plugins/location/ZPMapCircle.h"
@@ -61,6 +63,7 @@ std::shared_ptr<NSObject> ZPMap::createOverlayWithUUID(const std::string& uuid, 
     search->setJsBridge(weakAs<ZPPlugin>());
     return search;
   }
+  if (type == "route") return ZPGISRoute::initWithUUID(uuid, args);
   if (type == "circle") return ZPMapCircle::initWithUUID(uuid, args);
   if (type == "polygon") return ZPMapPolygon::initWithUUID(uuid, args);
   if (type == "polyline") return ZPMapPolyline::initWithUUID(uuid, args);
@@ -208,6 +211,7 @@ std::optional<Done> ZPMap::didFailWithError(const std::shared_ptr<MapServiceSear
 void registerZPMap(ClassTable& table) {
   registerZPMapPlugin(table);
   registerZPGISSearch(table);
+  registerZPGISOverlay(table);
   using M = ZPMap;
   table.add<ZPMap>("ZPMap", "ZPMapPlugin")
       .method("calculateDistance:", &M::calculateDistance)

@@ -154,3 +154,33 @@ TEST(ZPMapHost, UserLocationAnswersTheCallingPageAndLaterRequestsGetTheLatestPos
   EXPECT_EQ(consoles[1]["console"], "u2 0 31.2");
   for (const auto& l : only(lines, "script")) EXPECT_EQ(l["page"], "p1") << l;
 }
+
+// While a route search waits for its geocoding, a second one is refused at once, and POI
+// searches get their own answers and failures while the route search goes on; a place that
+// geocodes to nothing answers the route error, and the search object plans the next.
+TEST(ZPMapHost, RouteSearchesAnswerEveryTimeAndPOIAnswersDuringThemReachTheirOwnScripts) {
+  TempDir sandbox;
+  const json park = point(104.08, 30.64);
+  auto update = [](json args) { return maps("p1", "updateObject", {"s1", std::move(args)}); };
+  auto lines = runHostJSON(sandbox.path(), {
+      loadMaps("p1"),
+      evalLine("p1", "vexo.maps.__bridge__.on('s1', function (r) {"
+                     "  console.log(r.__type__ + ' ' + r.__state__ + ' ' + (r.__type__ ? r.routeNumber : r.totalNumber)); });"),
+      maps("p1", "createObject", {"s1", "search", json::array()}),
+      {{"mapSearch", {{"delay", 3}}}},
+      update({"drivingSearch", {park, "成都", "春熙坊", "成都"}}),
+      update({"drivingSearch", {park, "成都", "春熙坊", "成都"}}),
+      update({"poiSearchInCity", {"成都", "医院"}}),
+      {{"mapSearch", {{"fail", 1802}}}},
+      update({"poiSearchInCity", {"成都", "公园"}}),
+      {{"advance", 3}},
+      update({"drivingSearch", {"无名之地", "成都", "春熙坊", "成都"}}),
+      update({"walkingSearch", {park, "", point(104.09, 30.65), ""}}),
+      {{"mapSearch", {{"fail", "x"}}}},
+  });
+  std::vector<std::string> consoles;
+  for (const auto& l : only(lines, "console")) consoles.push_back(l["console"]);
+  EXPECT_EQ(consoles, (std::vector<std::string>{"1 -1 0", "0 0 1", "0 -1 0", "1 0 1", "1 -1 0", "1 0 1"}))
+      << json(lines).dump();
+  EXPECT_EQ(only(lines, "error").size(), 1u) << json(lines).dump();
+}
