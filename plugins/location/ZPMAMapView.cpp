@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <map>
+#include <typeinfo>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/base/ZPPluginParamHelper.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/core/widgets/VNUIKitCategories.h"
 #include "platform/kits/mapservice/MapServiceAnnotationView.h"
 #include "platform/kits/mapservice/MapServiceCircle.h"
@@ -20,6 +22,8 @@
 #include "plugins/location/ZPAMapKey.h"
 #include "plugins/location/ZPGISMarker.h"
 #include "plugins/location/ZPGISOverlay.h"
+#include "plugins/location/ZPMapMarker.h"
+#include "plugins/location/ZPMapMarkerView.h"
 #include "plugins/location/ZPMapBounds.h"
 #include "plugins/location/ZPMapCoordinate.h"
 #include "plugins/location/ZPMapOverlay.h"
@@ -130,14 +134,16 @@ std::shared_ptr<NSObject> ZPMAMapView::registeredObject(const json& args) const 
 
 ZPSyncResult ZPMAMapView::addOverlayJS(const json& args) {
   const auto object = registeredObject(args);
-  if (auto shape = std::dynamic_pointer_cast<ZPMapOverlay>(object)) addMapOverlay(shape);
+  if (auto marker = std::dynamic_pointer_cast<ZPMapMarker>(object)) addMarker(marker);
+  else if (auto shape = std::dynamic_pointer_cast<ZPMapOverlay>(object)) addMapOverlay(shape);
   else if (auto route = std::dynamic_pointer_cast<ZPGISOverlay>(object)) addGISOverlay(route);
   return std::nullopt;
 }
 
 ZPSyncResult ZPMAMapView::removeOverlayJS(const json& args) {
   const auto object = registeredObject(args);
-  if (auto shape = std::dynamic_pointer_cast<ZPMapOverlay>(object)) removeMapOverlay(shape);
+  if (auto marker = std::dynamic_pointer_cast<ZPMapMarker>(object)) removeMarker(marker);
+  else if (auto shape = std::dynamic_pointer_cast<ZPMapOverlay>(object)) removeMapOverlay(shape);
   else if (auto route = std::dynamic_pointer_cast<ZPGISOverlay>(object)) removeGISOverlay(route);
   return std::nullopt;
 }
@@ -157,6 +163,22 @@ ZPSyncResult ZPMAMapView::resetJS(const json&) {
 ZPSyncResult ZPMAMapView::getBoundsJS(const json&) {
   const auto [ne, sw] = cornerCoordinates();
   return ZPPlugin::resultWithJSON(ZPMapBounds::boundsWithNorthEase(ne, sw).toJSON());
+}
+
+// ---- markers ----------------------------------------------------------------------------------
+
+void ZPMAMapView::addMarker(const std::shared_ptr<ZPMapMarker>& marker) {
+  if (!marker || marker->belongMapview()) return;
+  marker->setBelongMapview(selfAs<ZPMAMapView>());
+  markers_.push_back(marker);
+  if (mapView_) mapView_->addAnnotation(marker);
+}
+
+void ZPMAMapView::removeMarker(const std::shared_ptr<ZPMapMarker>& marker) {
+  if (!marker || !marker->belongMapview()) return;
+  marker->setBelongMapview(nullptr);
+  markers_.erase(std::remove(markers_.begin(), markers_.end(), marker), markers_.end());
+  if (mapView_) mapView_->removeAnnotation(marker);
 }
 
 // ---- shapes -----------------------------------------------------------------------------------
@@ -223,6 +245,12 @@ void ZPMAMapView::setGISOverlay(const std::shared_ptr<ZPGISOverlay>& route, bool
 }
 
 void ZPMAMapView::removeAllOverlay() {
+  auto markers = std::move(markers_);
+  markers_.clear();
+  for (const auto& marker : markers) {
+    marker->setBelongMapview(nullptr);
+    if (mapView_) mapView_->removeAnnotation(marker);
+  }
   auto shapes = std::move(shapes_);
   shapes_.clear();
   for (const auto& shape : shapes) {
@@ -241,6 +269,7 @@ void ZPMAMapView::removeAllOverlay() {
 
 std::vector<std::string> ZPMAMapView::close() {
   std::vector<std::string> uuids;
+  for (const auto& marker : markers_) uuids.push_back(marker->UUID());
   for (const auto& shape : shapes_) uuids.push_back(shape->UUID());
   for (const auto& route : routes_) uuids.push_back(route->UUID());
   if (mapView_) {
@@ -282,6 +311,27 @@ std::shared_ptr<MapServiceOverlayRenderer> ZPMAMapView::rendererForOverlay(MapSe
 
 std::shared_ptr<MapServiceAnnotationView> ZPMAMapView::viewForAnnotation(
     MapServiceMapView& mapView, const std::shared_ptr<MapServiceAnnotation>& annotation) {
+  if (auto pin = std::dynamic_pointer_cast<ZPMapMarker>(annotation); pin && typeid(*pin) == typeid(ZPMapMarker)) {
+    auto view = std::dynamic_pointer_cast<ZPMapMarkerView>(
+        mapView.dequeueReusableAnnotationViewWithIdentifier(ZPMapMarkerView::kReuseIdentifier));
+    if (!view) view = ZPMapMarkerView::initWithAnnotation(annotation, ZPMapMarkerView::kReuseIdentifier);
+    view->setAnnotation(annotation);
+    view->setCanShowCallout(false);
+    view->setDraggable(pin->canDraggable());
+    view->setDragState(MapServiceAnnotationViewDragStateNone);
+    view->setHidden(pin->hidden());
+    view->reload();
+    if (pin->selected()) {
+      std::weak_ptr<MapServiceMapView> weakMap = mapView_;
+      std::weak_ptr<ZPMapMarker> weakPin = pin;
+      DispatchQueue::main()->async([weakMap, weakPin] {
+        auto map = weakMap.lock();
+        auto selected = weakPin.lock();
+        if (map && selected) map->selectAnnotation(selected, false);
+      });
+    }
+    return view;
+  }
   auto marker = std::dynamic_pointer_cast<ZPGISMarker>(annotation);
   if (!marker) return nullptr;
   struct Look {
@@ -311,6 +361,21 @@ std::shared_ptr<MapServiceAnnotationView> ZPMAMapView::viewForAnnotation(
   }
   view->setHidden(marker->hidden());
   return view;
+}
+
+std::optional<Done> ZPMAMapView::didSelectAnnotationView(MapServiceMapView&, MapServiceAnnotationView& view) {
+  if (auto marker = std::dynamic_pointer_cast<ZPMapMarker>(view.annotation())) marker->setSelected(true);
+  return done;
+}
+
+std::optional<Done> ZPMAMapView::didDeselectAnnotationView(MapServiceMapView&, MapServiceAnnotationView& view) {
+  if (auto marker = std::dynamic_pointer_cast<ZPMapMarker>(view.annotation())) marker->setSelected(false);
+  return done;
+}
+
+std::optional<Done> ZPMAMapView::didAnnotationViewTapped(MapServiceMapView&, MapServiceAnnotationView& view) {
+  if (auto markerView = dynamic_cast<ZPMapMarkerView*>(&view)) markerView->doClickForEvt();
+  return done;
 }
 
 std::optional<Done> ZPMAMapView::didUpdateUserLocation(MapServiceMapView&, const MapServiceUserLocation& location,

@@ -12,6 +12,7 @@
 
 class MapServiceMapView;
 class ZPGISOverlay;
+class ZPMapMarker;
 class ZPMapOverlay;
 
 class ZPMAMapView : public ZPMapView, public MapServiceMapViewDelegate {
@@ -22,6 +23,7 @@ class ZPMAMapView : public ZPMapView, public MapServiceMapViewDelegate {
   std::shared_ptr<MapServiceMapView> mapView() const { return mapView_; }
   const std::vector<std::shared_ptr<ZPMapOverlay>>& shapes() const { return shapes_; }
   const std::vector<std::shared_ptr<ZPGISOverlay>>& routes() const { return routes_; }
+  const std::vector<std::shared_ptr<ZPMapMarker>>& markers() const { return markers_; }
 
   // ---- engine operations ----
   void initWithFrame(const CGRect& frame, const nlohmann::json& params) override;
@@ -42,6 +44,10 @@ class ZPMAMapView : public ZPMapView, public MapServiceMapViewDelegate {
   ZPSyncResult clearOverlaysJS(const nlohmann::json& args);
   ZPSyncResult resetJS(const nlohmann::json& args);
   ZPSyncResult getBoundsJS(const nlohmann::json& args);
+
+  // ---- markers ----
+  void addMarker(const std::shared_ptr<ZPMapMarker>& marker);
+  void removeMarker(const std::shared_ptr<ZPMapMarker>& marker);
 
   // ---- shapes ----
   void addMapOverlay(const std::shared_ptr<ZPMapOverlay>& shape);
@@ -65,6 +71,9 @@ class ZPMAMapView : public ZPMapView, public MapServiceMapViewDelegate {
                                                                 const std::shared_ptr<MapServiceOverlay>&) override;
   std::shared_ptr<MapServiceAnnotationView> viewForAnnotation(MapServiceMapView&,
                                                               const std::shared_ptr<MapServiceAnnotation>&) override;
+  std::optional<Done> didSelectAnnotationView(MapServiceMapView&, MapServiceAnnotationView& view) override;
+  std::optional<Done> didDeselectAnnotationView(MapServiceMapView&, MapServiceAnnotationView& view) override;
+  std::optional<Done> didAnnotationViewTapped(MapServiceMapView&, MapServiceAnnotationView& view) override;
   std::optional<Done> didUpdateUserLocation(MapServiceMapView&, const MapServiceUserLocation&, bool) override;
   std::optional<Done> didFailToLocateUserWithError(MapServiceMapView&, const NSError&) override;
   std::optional<Done> regionDidChangeAnimated(MapServiceMapView&, bool, bool) override;
@@ -77,4 +86,5 @@ class ZPMAMapView : public ZPMapView, public MapServiceMapViewDelegate {
   std::shared_ptr<MapServiceMapView> mapView_;
   std::vector<std::shared_ptr<ZPMapOverlay>> shapes_;
   std::vector<std::shared_ptr<ZPGISOverlay>> routes_;
+  std::vector<std::shared_ptr<ZPMapMarker>> markers_;
 };
