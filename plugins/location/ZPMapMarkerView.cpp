@@ -134,7 +134,7 @@ void ZPMapMarkerView::layoutSubviews() {
 void ZPMapMarkerView::placeBubble() {
   if (!calloutView_) return;
   const CGSize b = calloutView_->bounds().size;
-  calloutView_->setCenter({bounds().size.width / 2 + centerOffset().x, centerOffset().y - b.height / 2});
+  calloutView_->setCenter({bounds().size.width / 2 + calloutOffset().x, calloutOffset().y - b.height / 2});
 }
 
 void ZPMapMarkerView::prepareForReuse() {

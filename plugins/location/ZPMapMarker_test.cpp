@@ -17,11 +17,14 @@
 #include "platform/runtime/ClassTable.h"
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/PluginEngineFixture.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGImage.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/UIGraphicsImageContext.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIViewRenderer.h"
 #include "plugins/location/ZPLocation.h"
 #include "plugins/location/ZPMAMapView.h"
 #include "plugins/location/ZPMap.h"
@@ -30,8 +33,9 @@
 using json = nlohmann::json;
 
 namespace {
-std::vector<uint8_t> png(double width, double height) {
+std::vector<uint8_t> png(double width, double height, std::optional<CGColor> fill = std::nullopt) {
   UIGraphicsBeginImageContextWithOptions({width, height}, false, 1);
+  if (fill) UIGraphicsGetCurrentContext()->fillRect({0, 0, width, height}, *fill);
   auto image = UIGraphicsGetImageFromCurrentImageContext();
   UIGraphicsEndImageContext();
   return UIImagePNGRepresentation(*image);
@@ -68,10 +72,10 @@ class ZPMapMarkerTest : public PluginEngineFixture {
     return std::dynamic_pointer_cast<ZPMapMarkerView>(map->mapView()->viewForAnnotation(marker));
   }
   // A picture file pages may read, by its page path.
-  std::string picture(const std::string& name, double width, double height) {
+  std::string picture(const std::string& name, double width, double height, std::optional<CGColor> fill = std::nullopt) {
     const std::string pagePath = "_doc/" + name;
     const auto path = JLPathUtil::absolutePath(pagePath, *app());
-    const auto bytes = png(width, height);
+    const auto bytes = png(width, height, fill);
     std::ofstream(path.value_or(""), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return pagePath;
@@ -198,4 +202,75 @@ TEST_F(ZPMapMarkerTest, AMarkerMadeByAClosingPageOnNoMapGoesWithIt) {
   app()->closeFrame("p1");
   EXPECT_FALSE(maps->nativeObjectForKey("k2"));
   EXPECT_FALSE(maps->nativeObjectForKey("k1"));  // it was on the page's map view
+}
+
+namespace {
+struct Pixel {
+  int r, g, b, a;
+};
+Pixel pixelAt(const CGImage& image, double x, double y) {
+  const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(image.width()) + static_cast<size_t>(x)) * 4;
+  const auto& p = image.pixels();
+  return {p[at], p[at + 1], p[at + 2], p[at + 3]};
+}
+bool isGreyBody(const Pixel& p) {
+  return std::abs(p.r - 77) <= 2 && p.r == p.g && p.g == p.b && std::abs(p.a - 204) <= 2;
+}
+}  // namespace
+
+TEST_F(ZPMapMarkerTest, AMarkerAndItsOpenBubbleDraw) {
+  command("setIcon", {picture("icon.png", 20, 20, CGColor{0, 0, 1, 1})});
+  command("setLabel", {"Pin"});
+  command("setBubble", {"Two\nlines", nullptr, nullptr, nullptr, true});
+  addToMap();
+  runUntilIdle();
+  auto v = view();
+  v->layoutIfNeeded();
+  auto bubble = v->calloutView();
+  ASSERT_TRUE(bubble);
+  EXPECT_EQ(bubble->textView()->numberOfLines(), 2);
+  // The bubble stands on the marker view's top edge, centred over it.
+  EXPECT_EQ(bubble->frame().origin.y + bubble->frame().size.height, 0);
+  EXPECT_EQ(bubble->center().x, v->bounds().size.width / 2);
+
+  const auto drawn = UIViewRenderer::renderView(*bubble, 1);
+  ASSERT_TRUE(drawn);
+  const double w = bubble->bounds().size.width, h = bubble->bounds().size.height;
+  EXPECT_TRUE(isGreyBody(pixelAt(*drawn, 3, h / 2)));           // the body, left of the text
+  EXPECT_TRUE(isGreyBody(pixelAt(*drawn, w / 2, h - 4)));       // the pointer
+  EXPECT_EQ(pixelAt(*drawn, 2, h - 3).a, 0);                    // beside the pointer
+  EXPECT_EQ(pixelAt(*drawn, 0, 0).a, 0);                        // the rounded corner
+  bool white = false;                                            // the text
+  for (double x = 8; x < w - 8 && !white; ++x)
+    for (double y = 4; y < h - 14 && !white; ++y) white = pixelAt(*drawn, x, y).r > 200;
+  EXPECT_TRUE(white);
+
+  const auto marker = UIViewRenderer::renderView(*v, 1);
+  ASSERT_TRUE(marker);
+  const CGRect icon = v->portraitImageView()->frame(), label = v->nameLabel()->frame();
+  const Pixel blue = pixelAt(*marker, icon.origin.x + 10, icon.origin.y + 10);
+  EXPECT_EQ(blue.b, 255);
+  EXPECT_EQ(blue.r, 0);
+  bool ink = false;  // black text under the icon
+  for (double x = label.origin.x; x < label.origin.x + label.size.width && !ink; ++x)
+    for (double y = label.origin.y; y < label.origin.y + label.size.height && !ink; ++y) {
+      const Pixel p = pixelAt(*marker, x, y);
+      ink = p.a > 200 && p.r < 60;
+    }
+  EXPECT_TRUE(ink);
+  EXPECT_GE(label.origin.y, icon.origin.y + icon.size.height);
+}
+
+TEST_F(ZPMapMarkerTest, ABubbleInContentModeShowsOnlyItsPicture) {
+  command("setBubble", {"Label", nullptr, nullptr, picture("content.png", 30, 20, CGColor{1, 0, 0, 1}), true});
+  addToMap();
+  runUntilIdle();
+  auto bubble = view()->calloutView();
+  ASSERT_TRUE(bubble && bubble->userContentImg());
+  const auto drawn = UIViewRenderer::renderView(*bubble, 1);
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(pixelAt(*drawn, 3, 10).a, 0);  // no body in the margin
+  const Pixel red = pixelAt(*drawn, 20, 10);
+  EXPECT_EQ(red.r, 255);
+  EXPECT_EQ(red.a, 255);
 }
