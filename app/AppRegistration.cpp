@@ -5,6 +5,7 @@
 #include "app/VNAdSupport.h"
 #include "platform/core/engine/CoreRegistration.h"
 #include "platform/device/DeviceRegistration.h"
+#include "platform/kits/mapservice/MapServiceSearchHostControl.h"
 #include "platform/media/MediaRegistration.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UIRegistration.h"
@@ -62,6 +63,7 @@ void registerAppHostLines(HostLineRegistry& lines) {
   registerCoreHostLines(lines);
   registerDeviceHostLines(lines);
   registerMediaHostLines(lines);
+  registerMapServiceHostLines(lines);
   registerUIHostLines(lines);
   registerProviderHostLines(lines);
 }

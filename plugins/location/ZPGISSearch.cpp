@@ -6,7 +6,14 @@
 #include "platform/core/base/ZPPluginParamHelper.h"
 #include "platform/kits/mapservice/MapServiceSearch.h"
 #include "platform/runtime/ClassTable.h"
+#include "plugins/location/XTaskExecute.h"
+#include "plugins/location/ZPGISBusline.h"
+#include "plugins/location/ZPGISCategories.h"
+#include "plugins/location/ZPGISGeoTask.h"
+#include "plugins/location/ZPGISNaviSearchTask.h"
+#include "plugins/location/ZPGISRoute.h"
 #include "plugins/location/ZPMapCoordinate.h"
+#include "plugins/location/ZPMapPlugin.h"
 #include "plugins/location/ZPMapScript.h"
 #include "plugins/location/ZPMapServiceConsent.h"
 
@@ -153,6 +160,129 @@ void ZPGISSearch::evalPoiErrorJavascript() {
       ZPPlugin::vexoObject(), ZPMapScript::quoted(UUID_)));
 }
 
+ZPSyncResult ZPGISSearch::transitSearchJS(const json& args) {
+  const json &start = P::at(args, 0), &end = P::at(args, 1), &city = P::at(args, 2);
+  if (start.is_null() || end.is_null() || !city.is_string()) return std::nullopt;
+  if (execute_) {
+    evalRouteErrorJavascript();
+    return std::nullopt;
+  }
+  auto request = std::make_shared<MapServiceTransitRouteSearchRequest>();
+  request->city = city.get<std::string>();
+  request->strategy = transitPolicy_;
+  runRouteSearch(start, request->city, end, request->city, request);
+  return std::nullopt;
+}
+
+ZPSyncResult ZPGISSearch::drivingSearchJS(const json& args) {
+  naviSearch(args, 0);
+  return std::nullopt;
+}
+
+ZPSyncResult ZPGISSearch::walkingSearchJS(const json& args) {
+  naviSearch(args, 1);
+  return std::nullopt;
+}
+
+void ZPGISSearch::naviSearch(const json& args, int64_t searchType) {
+  const json &start = P::at(args, 0), &startCity = P::at(args, 1), &end = P::at(args, 2), &endCity = P::at(args, 3);
+  if (start.is_null() || startCity.is_null() || end.is_null() || endCity.is_null()) return;
+  if (execute_) return evalRouteErrorJavascript();
+  std::shared_ptr<MapServiceRouteSearchBaseRequest> request;
+  if (searchType == 0) {
+    auto driving = std::make_shared<MapServiceDrivingCalRouteSearchRequest>();
+    driving->strategy = drivingPolicy_;
+    request = driving;
+  } else {
+    request = std::make_shared<MapServiceWalkingRouteSearchRequest>();
+  }
+  runRouteSearch(start, P::stringValueOrNone(startCity), end, P::stringValueOrNone(endCity), request);
+}
+
+void ZPGISSearch::runRouteSearch(const json& start, std::optional<std::string> startCity, const json& end,
+                                 std::optional<std::string> endCity,
+                                 std::shared_ptr<MapServiceRouteSearchBaseRequest> request) {
+  auto geoTask = [this](const json& place, std::optional<std::string> city) {
+    auto task = std::make_shared<ZPGISGeoTask>();
+    task->setPlace(place);
+    task->setCity(std::move(city));
+    task->setSearch(search_);
+    return task;
+  };
+  auto route = std::make_shared<ZPGISNaviSearchTask>();
+  route->setSearch(search_);
+  route->setRequest(std::move(request));
+  execute_ = std::make_shared<XTaskExecute>();
+  execute_->addTask(geoTask(start, std::move(startCity)));
+  execute_->addTask(geoTask(end, std::move(endCity)));
+  execute_->addTask(route);
+  std::weak_ptr<ZPGISSearch> weak = selfAs<ZPGISSearch>();
+  std::weak_ptr<ZPGISNaviSearchTask> weakRoute = route;
+  // The runner is released once the block that ends it has returned.
+  auto finish = [weak](auto&& answer) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->search_->setDelegate(std::weak_ptr<MapServiceSearchDelegate>(self));
+    auto finished = std::move(self->execute_);
+    answer(*self);
+  };
+  execute_->runSucess(
+      [finish, weakRoute] {
+        finish([&](ZPGISSearch& self) {
+          auto task = weakRoute.lock();
+          if (task && task->response()) self.routeSearchDone(*task->response());
+          else self.evalRouteErrorJavascript();
+        });
+      },
+      [finish](const NSError&) { finish([](ZPGISSearch& self) { self.evalRouteErrorJavascript(); }); });
+}
+
+void ZPGISSearch::routeSearchDone(const MapServiceRouteSearchResponse& response) {
+  if (!response.route) return evalRouteErrorJavascript();
+  const auto& route = *response.route;
+  std::vector<std::string> routes;
+  for (const auto& transit : route.transits) {
+    auto busline = ZPGISBusline::routeWithMABus(transit);
+    busline->startPoint = getZPMapCoordiante(route.origin);
+    busline->endPoint = getZPMapCoordiante(route.destination);
+    registerRoute(busline);
+    routes.push_back(busline->JSObject());
+  }
+  for (const auto& path : route.paths) {
+    auto planned = ZPGISRoute::routeWithRoute(path, route.origin, route.destination);
+    registerRoute(planned);
+    routes.push_back(planned->JSObject());
+  }
+  if (routes.empty()) return evalRouteErrorJavascript();
+  evalRouteReslutWithStartPoint(getZPMapCoordiante(route.origin), getZPMapCoordiante(route.destination), response.count,
+                                routes);
+}
+
+std::string ZPGISSearch::registerRoute(const std::shared_ptr<ZPGISOverlay>& route) {
+  const std::string uuid = ZPObject::genUUID("nativeroute");
+  route->setUUID(uuid);
+  if (auto plugin = std::dynamic_pointer_cast<ZPMapPlugin>(jsBridge_.lock())) plugin->insertGisOverlay(route, uuid);
+  return uuid;
+}
+
+void ZPGISSearch::evalRouteReslutWithStartPoint(const ZPMapCoordinate& startPoint, const ZPMapCoordinate& endPoint,
+                                                int64_t resultCount, const std::vector<std::string>& resultList) {
+  write(ZPMapScript::format(
+      "{var vexo = %@;        var result = new vexo.maps.__SearchRouteResult__();        result.__state__ = 0;        "
+      "result.__type__ = 1;        result.startPosition = %@;        result.endPosition = %@;        "
+      "result.routeNumber = %d;        result.routeList = %@;    vexo.maps.__bridge__.execCallback('%@', result);}",
+      ZPPlugin::vexoObject(), startPoint.JSObject(), endPoint.JSObject(), resultCount, ZPObject::JSArray(resultList),
+      ZPMapScript::quoted(UUID_)));
+}
+
+void ZPGISSearch::evalRouteErrorJavascript() {
+  write(ZPMapScript::format(
+      "{var vexo = %@;        var result = new vexo.maps.__SearchRouteResult__();        result.__state__ = -1;        "
+      "result.__type__ = 1;        result.startPosition = null;        result.endPosition = null;        "
+      "result.routeNumber = 0;        result.routeList = null;        vexo.maps.__bridge__.execCallback('%@', result);}",
+      ZPPlugin::vexoObject(), ZPMapScript::quoted(UUID_)));
+}
+
 void ZPGISSearch::write(const std::string& script) {
   if (auto bridge = jsBridge_.lock()) bridge->asyncWriteJavascript(script, webviewId_);
 }
@@ -165,5 +295,8 @@ void registerZPGISSearch(ClassTable& table) {
       .method("setDrivingPolicyJS:", &S::setDrivingPolicyJS)
       .method("poiSearchInboundsJS:", &S::poiSearchInboundsJS)
       .method("poiSearchNearByJS:", &S::poiSearchNearByJS)
-      .method("poiSearchInCityJS:", &S::poiSearchInCityJS);
+      .method("poiSearchInCityJS:", &S::poiSearchInCityJS)
+      .method("transitSearchJS:", &S::transitSearchJS)
+      .method("drivingSearchJS:", &S::drivingSearchJS)
+      .method("walkingSearchJS:", &S::walkingSearchJS);
 }

@@ -1,11 +1,17 @@
 #include "plugins/location/ZPMAMapView.h"
 
 #include <algorithm>
+#include <map>
+#include <typeinfo>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/base/ZPPluginParamHelper.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/core/widgets/VNUIKitCategories.h"
+#include "platform/kits/mapservice/MapServiceAnnotationView.h"
 #include "platform/kits/mapservice/MapServiceCircle.h"
+#include "platform/kits/mapservice/MapServiceImages.h"
 #include "platform/kits/mapservice/MapServiceCircleRenderer.h"
 #include "platform/kits/mapservice/MapServiceMapView.h"
 #include "platform/kits/mapservice/MapServicePolygon.h"
@@ -14,6 +20,10 @@
 #include "platform/kits/mapservice/MapServicePolylineRenderer.h"
 #include "platform/location/CLLocationManager.h"
 #include "plugins/location/ZPAMapKey.h"
+#include "plugins/location/ZPGISMarker.h"
+#include "plugins/location/ZPGISOverlay.h"
+#include "plugins/location/ZPMapMarker.h"
+#include "plugins/location/ZPMapMarkerView.h"
 #include "plugins/location/ZPMapBounds.h"
 #include "plugins/location/ZPMapCoordinate.h"
 #include "plugins/location/ZPMapOverlay.h"
@@ -123,12 +133,18 @@ std::shared_ptr<NSObject> ZPMAMapView::registeredObject(const json& args) const 
 }
 
 ZPSyncResult ZPMAMapView::addOverlayJS(const json& args) {
-  if (auto shape = std::dynamic_pointer_cast<ZPMapOverlay>(registeredObject(args))) addMapOverlay(shape);
+  const auto object = registeredObject(args);
+  if (auto marker = std::dynamic_pointer_cast<ZPMapMarker>(object)) addMarker(marker);
+  else if (auto shape = std::dynamic_pointer_cast<ZPMapOverlay>(object)) addMapOverlay(shape);
+  else if (auto route = std::dynamic_pointer_cast<ZPGISOverlay>(object)) addGISOverlay(route);
   return std::nullopt;
 }
 
 ZPSyncResult ZPMAMapView::removeOverlayJS(const json& args) {
-  if (auto shape = std::dynamic_pointer_cast<ZPMapOverlay>(registeredObject(args))) removeMapOverlay(shape);
+  const auto object = registeredObject(args);
+  if (auto marker = std::dynamic_pointer_cast<ZPMapMarker>(object)) removeMarker(marker);
+  else if (auto shape = std::dynamic_pointer_cast<ZPMapOverlay>(object)) removeMapOverlay(shape);
+  else if (auto route = std::dynamic_pointer_cast<ZPGISOverlay>(object)) removeGISOverlay(route);
   return std::nullopt;
 }
 
@@ -147,6 +163,22 @@ ZPSyncResult ZPMAMapView::resetJS(const json&) {
 ZPSyncResult ZPMAMapView::getBoundsJS(const json&) {
   const auto [ne, sw] = cornerCoordinates();
   return ZPPlugin::resultWithJSON(ZPMapBounds::boundsWithNorthEase(ne, sw).toJSON());
+}
+
+// ---- markers ----------------------------------------------------------------------------------
+
+void ZPMAMapView::addMarker(const std::shared_ptr<ZPMapMarker>& marker) {
+  if (!marker || marker->belongMapview()) return;
+  marker->setBelongMapview(selfAs<ZPMAMapView>());
+  markers_.push_back(marker);
+  if (mapView_) mapView_->addAnnotation(marker);
+}
+
+void ZPMAMapView::removeMarker(const std::shared_ptr<ZPMapMarker>& marker) {
+  if (!marker || !marker->belongMapview()) return;
+  marker->setBelongMapview(nullptr);
+  markers_.erase(std::remove(markers_.begin(), markers_.end(), marker), markers_.end());
+  if (mapView_) mapView_->removeAnnotation(marker);
 }
 
 // ---- shapes -----------------------------------------------------------------------------------
@@ -175,18 +207,71 @@ std::shared_ptr<MapServiceOverlayRenderer> ZPMAMapView::viewForOverlay(const std
   return shape && shape->overlay() && mapView_ ? mapView_->rendererForOverlay(shape->overlay()) : nullptr;
 }
 
+// ---- routes -----------------------------------------------------------------------------------
+
+namespace {
+std::vector<std::shared_ptr<MapServiceAnnotation>> annotationsOf(const ZPGISOverlay& route) {
+  return {route.markers.begin(), route.markers.end()};
+}
+}  // namespace
+
+void ZPMAMapView::addGISOverlay(const std::shared_ptr<ZPGISOverlay>& route) {
+  if (!route || route->belongMapview()) return;
+  route->setBelongMapview(selfAs<ZPMAMapView>());
+  routes_.push_back(route);
+  if (!mapView_) return;
+  mapView_->addAnnotations(annotationsOf(*route));
+  if (route->polyline) mapView_->addOverlay(route->polyline);
+}
+
+void ZPMAMapView::removeGISOverlay(const std::shared_ptr<ZPGISOverlay>& route) {
+  if (!route || !route->belongMapview()) return;
+  route->setBelongMapview(nullptr);
+  routes_.erase(std::remove(routes_.begin(), routes_.end(), route), routes_.end());
+  if (!mapView_) return;
+  mapView_->removeAnnotations(annotationsOf(*route));
+  if (route->polyline) mapView_->removeOverlay(route->polyline);
+}
+
+void ZPMAMapView::setGISOverlay(const std::shared_ptr<ZPGISOverlay>& route, bool isVisable) {
+  if (!route || !mapView_) return;
+  for (const auto& marker : route->markers) {
+    marker->setHidden(!isVisable);
+    if (auto view = mapView_->viewForAnnotation(marker)) view->setHidden(!isVisable);
+  }
+  if (!route->polyline) return;
+  if (isVisable) mapView_->addOverlay(route->polyline);
+  else mapView_->removeOverlay(route->polyline);
+}
+
 void ZPMAMapView::removeAllOverlay() {
+  auto markers = std::move(markers_);
+  markers_.clear();
+  for (const auto& marker : markers) {
+    marker->setBelongMapview(nullptr);
+    if (mapView_) mapView_->removeAnnotation(marker);
+  }
   auto shapes = std::move(shapes_);
   shapes_.clear();
   for (const auto& shape : shapes) {
     shape->setBelongMapview(nullptr);
     if (shape->overlay() && mapView_) mapView_->removeOverlay(shape->overlay());
   }
+  auto routes = std::move(routes_);
+  routes_.clear();
+  for (const auto& route : routes) {
+    route->setBelongMapview(nullptr);
+    if (!mapView_) continue;
+    mapView_->removeAnnotations(annotationsOf(*route));
+    if (route->polyline) mapView_->removeOverlay(route->polyline);
+  }
 }
 
 std::vector<std::string> ZPMAMapView::close() {
   std::vector<std::string> uuids;
+  for (const auto& marker : markers_) uuids.push_back(marker->UUID());
   for (const auto& shape : shapes_) uuids.push_back(shape->UUID());
+  for (const auto& route : routes_) uuids.push_back(route->UUID());
   if (mapView_) {
     mapView_->removeFromSuperview();
     mapView_->setDelegate({});
@@ -222,6 +307,75 @@ std::shared_ptr<MapServiceOverlayRenderer> ZPMAMapView::rendererForOverlay(MapSe
     return renderer;
   }
   return nullptr;
+}
+
+std::shared_ptr<MapServiceAnnotationView> ZPMAMapView::viewForAnnotation(
+    MapServiceMapView& mapView, const std::shared_ptr<MapServiceAnnotation>& annotation) {
+  if (auto pin = std::dynamic_pointer_cast<ZPMapMarker>(annotation); pin && typeid(*pin) == typeid(ZPMapMarker)) {
+    auto view = std::dynamic_pointer_cast<ZPMapMarkerView>(
+        mapView.dequeueReusableAnnotationViewWithIdentifier(ZPMapMarkerView::kReuseIdentifier));
+    if (!view) view = ZPMapMarkerView::initWithAnnotation(annotation, ZPMapMarkerView::kReuseIdentifier);
+    view->setAnnotation(annotation);
+    view->setCanShowCallout(false);
+    view->setDraggable(pin->canDraggable());
+    view->setDragState(MapServiceAnnotationViewDragStateNone);
+    view->setHidden(pin->hidden());
+    view->reload();
+    if (pin->selected()) {
+      std::weak_ptr<MapServiceMapView> weakMap = mapView_;
+      std::weak_ptr<ZPMapMarker> weakPin = pin;
+      DispatchQueue::main()->async([weakMap, weakPin] {
+        auto map = weakMap.lock();
+        auto selected = weakPin.lock();
+        if (map && selected) map->selectAnnotation(selected, false);
+      });
+    }
+    return view;
+  }
+  auto marker = std::dynamic_pointer_cast<ZPGISMarker>(annotation);
+  if (!marker) return nullptr;
+  struct Look {
+    const char* reuseId;
+    const char* image;
+    bool standsOnPoint;  // its bottom edge on the coordinate, else centred
+  };
+  static const std::map<int64_t, Look> looks = {
+      {ZPGISMarkerTypeStart, {"start_node", "start", true}}, {ZPGISMarkerTypeEnd, {"end_node", "end", true}},
+      {ZPGISMarkerTypeBus, {"bus_node", "bus", false}},      {ZPGISMarkerTypeRail, {"rail_node", "rail", false}},
+      {ZPGISMarkerTypeRoute, {"route_node", "arrow", false}}};
+  const auto look = looks.find(marker->type());
+  if (look == looks.end()) return nullptr;
+  auto view = mapView.dequeueReusableAnnotationViewWithIdentifier(look->second.reuseId);
+  if (!view) {
+    view = MapServiceAnnotationView::initWithAnnotation(annotation, look->second.reuseId);
+    view->setImage(MapServiceImages::imageNamed(look->second.image));
+    if (look->second.standsOnPoint) view->setCenterOffset({0, -view->bounds().size.height / 2});
+  }
+  view->setAnnotation(annotation);
+  view->setCanShowCallout(true);
+  if (marker->type() == ZPGISMarkerTypeRoute) {
+    // Every time: a reused arrow may point elsewhere.
+    if (auto arrow = MapServiceImages::imageNamed("arrow"))
+      view->setImage(imageRotatedByDegrees(*arrow, static_cast<double>(marker->degree()), true, 1));
+    view->setNeedsDisplay();
+  }
+  view->setHidden(marker->hidden());
+  return view;
+}
+
+std::optional<Done> ZPMAMapView::didSelectAnnotationView(MapServiceMapView&, MapServiceAnnotationView& view) {
+  if (auto marker = std::dynamic_pointer_cast<ZPMapMarker>(view.annotation())) marker->setSelected(true);
+  return done;
+}
+
+std::optional<Done> ZPMAMapView::didDeselectAnnotationView(MapServiceMapView&, MapServiceAnnotationView& view) {
+  if (auto marker = std::dynamic_pointer_cast<ZPMapMarker>(view.annotation())) marker->setSelected(false);
+  return done;
+}
+
+std::optional<Done> ZPMAMapView::didAnnotationViewTapped(MapServiceMapView&, MapServiceAnnotationView& view) {
+  if (auto markerView = dynamic_cast<ZPMapMarkerView*>(&view)) markerView->doClickForEvt();
+  return done;
 }
 
 std::optional<Done> ZPMAMapView::didUpdateUserLocation(MapServiceMapView&, const MapServiceUserLocation& location,

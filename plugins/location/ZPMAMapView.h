@@ -11,6 +11,8 @@
 #include "plugins/location/ZPMapView.h"
 
 class MapServiceMapView;
+class ZPGISOverlay;
+class ZPMapMarker;
 class ZPMapOverlay;
 
 class ZPMAMapView : public ZPMapView, public MapServiceMapViewDelegate {
@@ -20,6 +22,8 @@ class ZPMAMapView : public ZPMapView, public MapServiceMapViewDelegate {
   // The kit's map view, for the objects on it to call the kit directly.
   std::shared_ptr<MapServiceMapView> mapView() const { return mapView_; }
   const std::vector<std::shared_ptr<ZPMapOverlay>>& shapes() const { return shapes_; }
+  const std::vector<std::shared_ptr<ZPGISOverlay>>& routes() const { return routes_; }
+  const std::vector<std::shared_ptr<ZPMapMarker>>& markers() const { return markers_; }
 
   // ---- engine operations ----
   void initWithFrame(const CGRect& frame, const nlohmann::json& params) override;
@@ -41,12 +45,22 @@ class ZPMAMapView : public ZPMapView, public MapServiceMapViewDelegate {
   ZPSyncResult resetJS(const nlohmann::json& args);
   ZPSyncResult getBoundsJS(const nlohmann::json& args);
 
+  // ---- markers ----
+  void addMarker(const std::shared_ptr<ZPMapMarker>& marker);
+  void removeMarker(const std::shared_ptr<ZPMapMarker>& marker);
+
   // ---- shapes ----
   void addMapOverlay(const std::shared_ptr<ZPMapOverlay>& shape);
   void removeMapOverlay(const std::shared_ptr<ZPMapOverlay>& shape);
   void setMapOverlay(const std::shared_ptr<ZPMapOverlay>& shape, bool isVisable);
   // The kit's renderer now drawing the shape, or none.
   std::shared_ptr<MapServiceOverlayRenderer> viewForOverlay(const std::shared_ptr<ZPMapOverlay>& shape) const;
+  // ---- routes: their markers (annotations) and their line (an overlay) ----
+  void addGISOverlay(const std::shared_ptr<ZPGISOverlay>& route);
+  void removeGISOverlay(const std::shared_ptr<ZPGISOverlay>& route);
+  // Shows or hides a route's markers and their views, and puts its line on or off the map.
+  void setGISOverlay(const std::shared_ptr<ZPGISOverlay>& route, bool isVisable);
+
   void removeAllOverlay();
   std::vector<std::string> close() override;
 
@@ -55,6 +69,11 @@ class ZPMAMapView : public ZPMapView, public MapServiceMapViewDelegate {
   // ---- from the kit ----
   std::shared_ptr<MapServiceOverlayRenderer> rendererForOverlay(MapServiceMapView&,
                                                                 const std::shared_ptr<MapServiceOverlay>&) override;
+  std::shared_ptr<MapServiceAnnotationView> viewForAnnotation(MapServiceMapView&,
+                                                              const std::shared_ptr<MapServiceAnnotation>&) override;
+  std::optional<Done> didSelectAnnotationView(MapServiceMapView&, MapServiceAnnotationView& view) override;
+  std::optional<Done> didDeselectAnnotationView(MapServiceMapView&, MapServiceAnnotationView& view) override;
+  std::optional<Done> didAnnotationViewTapped(MapServiceMapView&, MapServiceAnnotationView& view) override;
   std::optional<Done> didUpdateUserLocation(MapServiceMapView&, const MapServiceUserLocation&, bool) override;
   std::optional<Done> didFailToLocateUserWithError(MapServiceMapView&, const NSError&) override;
   std::optional<Done> regionDidChangeAnimated(MapServiceMapView&, bool, bool) override;
@@ -66,4 +85,6 @@ class ZPMAMapView : public ZPMapView, public MapServiceMapViewDelegate {
 
   std::shared_ptr<MapServiceMapView> mapView_;
   std::vector<std::shared_ptr<ZPMapOverlay>> shapes_;
+  std::vector<std::shared_ptr<ZPGISOverlay>> routes_;
+  std::vector<std::shared_ptr<ZPMapMarker>> markers_;
 };

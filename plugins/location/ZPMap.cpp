@@ -5,16 +5,20 @@
 #include "platform/core/base/VNLocalizable.h"
 #include "platform/core/base/ZPPluginParamHelper.h"
 #include "platform/core/engine/QLRCoreApp.h"
+#include "platform/core/engine/QLRCoreAppFrame.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NSStringCase.h"
 #include "platform/kits/mapservice/MapServiceSearch.h"
 #include "platform/location/MKGeometry.h"
 #include "platform/runtime/ClassTable.h"
 #include "plugins/location/ZPAMapKey.h"
+#include "plugins/location/ZPGISOverlay.h"
+#include "plugins/location/ZPGISRoute.h"
 #include "plugins/location/ZPGISSearch.h"
 #include "plugins/location/ZPMAMapView.h"
 #include "plugins/location/ZPMapCircle.h"
 #include "plugins/location/ZPMapCoordinate.h"
+#include "plugins/location/ZPMapMarker.h"
 #include "plugins/location/ZPMapPolygon.h"
 #include "plugins/location/ZPMapPolyline.h"
 #include "plugins/location/ZPMapServiceConsent.h"
@@ -61,10 +65,29 @@ std::shared_ptr<NSObject> ZPMap::createOverlayWithUUID(const std::string& uuid, 
     search->setJsBridge(weakAs<ZPPlugin>());
     return search;
   }
+  if (type == "route") return ZPGISRoute::initWithUUID(uuid, args);
+  if (type == "marker") {
+    auto frame = JSFrameContext();
+    auto marker = ZPMapMarker::markerWithArray(args, frame ? frame->baseURL() : std::string(), appContext());
+    marker->setUUID(uuid);
+    marker->setBelongWebview(inWebview);
+    marker->setCreateWebviewId(inWebview);
+    return marker;
+  }
   if (type == "circle") return ZPMapCircle::initWithUUID(uuid, args);
   if (type == "polygon") return ZPMapPolygon::initWithUUID(uuid, args);
   if (type == "polyline") return ZPMapPolyline::initWithUUID(uuid, args);
   return nullptr;
+}
+
+void ZPMap::onAppFrameWillClose(const std::shared_ptr<QLRCoreAppFrame>& frame) {
+  ZPMapPlugin::onAppFrameWillClose(frame);
+  if (!frame) return;
+  std::vector<std::string> loose;
+  for (const auto& [uuid, object] : nativeOjbectDict())
+    if (auto marker = std::dynamic_pointer_cast<ZPMapMarker>(object))
+      if (marker->createWebviewId() == frame->frameID() && !marker->belongMapview()) loose.push_back(uuid);
+  for (const auto& uuid : loose) dropObject(uuid);
 }
 
 // ---- distances --------------------------------------------------------------------------------
@@ -208,6 +231,8 @@ std::optional<Done> ZPMap::didFailWithError(const std::shared_ptr<MapServiceSear
 void registerZPMap(ClassTable& table) {
   registerZPMapPlugin(table);
   registerZPGISSearch(table);
+  registerZPGISOverlay(table);
+  registerZPMapMarker(table);
   using M = ZPMap;
   table.add<ZPMap>("ZPMap", "ZPMapPlugin")
       .method("calculateDistance:", &M::calculateDistance)

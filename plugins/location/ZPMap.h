@@ -30,6 +30,8 @@ class ZPMap : public ZPMapPlugin, public MapServiceSearchDelegate {
   std::shared_ptr<NSObject> createOverlayWithUUID(const std::string& uuid, const std::string& type,
                                                   const nlohmann::json& args, const std::string& inWebview) override;
   std::string errorMsgWithCode(int64_t code) override;
+  // Also drops the markers the page made that are on no map view.
+  void onAppFrameWillClose(const std::shared_ptr<QLRCoreAppFrame>& frame) override;
 
   // ---- from the search client ----
   std::optional<Done> onGeocodeSearchDone(const std::shared_ptr<MapServiceGeocodeSearchRequest>& request,

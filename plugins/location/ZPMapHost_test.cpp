@@ -30,6 +30,12 @@ json callbackTo(const std::vector<json>& lines, const std::string& id) {
   return nullptr;
 }
 json syncAnswer(const json& line) { return json::parse(line["sync"].get<std::string>()); }
+json update(const std::string& uuid, json args) { return maps("p1", "updateObject", {uuid, std::move(args)}); }
+std::vector<std::string> consoleTexts(const std::vector<json>& lines) {
+  std::vector<std::string> out;
+  for (const auto& l : only(lines, "console")) out.push_back(l["console"]);
+  return out;
+}
 }  // namespace
 
 TEST(ZPMapHost, MapViewsAreRegisteredOnceFoundByNameFromAnyPageAndGoWithTheirPage) {
@@ -153,4 +159,31 @@ TEST(ZPMapHost, UserLocationAnswersTheCallingPageAndLaterRequestsGetTheLatestPos
   EXPECT_EQ(consoles[0]["console"], "u1 0 39.9");
   EXPECT_EQ(consoles[1]["console"], "u2 0 31.2");
   for (const auto& l : only(lines, "script")) EXPECT_EQ(l["page"], "p1") << l;
+}
+
+// While a route search waits for its geocoding, a second one is refused at once, and POI
+// searches get their own answers and failures while the route search goes on; a place that
+// geocodes to nothing answers the route error, and the search object plans the next.
+TEST(ZPMapHost, RouteSearchesAnswerEveryTimeAndPOIAnswersDuringThemReachTheirOwnScripts) {
+  TempDir sandbox;
+  const json park = point(104.08, 30.64);
+  auto lines = runHostJSON(sandbox.path(), {
+      loadMaps("p1"),
+      evalLine("p1", "vexo.maps.__bridge__.on('s1', function (r) {"
+                     "  console.log(r.__type__ + ' ' + r.__state__ + ' ' + (r.__type__ ? r.routeNumber : r.totalNumber)); });"),
+      maps("p1", "createObject", {"s1", "search", json::array()}),
+      {{"mapSearch", {{"delay", 3}}}},
+      update("s1", {"drivingSearch", {park, "成都", "春熙坊", "成都"}}),
+      update("s1", {"drivingSearch", {park, "成都", "春熙坊", "成都"}}),
+      update("s1", {"poiSearchInCity", {"成都", "医院"}}),
+      {{"mapSearch", {{"fail", 1802}}}},
+      update("s1", {"poiSearchInCity", {"成都", "公园"}}),
+      {{"advance", 3}},
+      update("s1", {"drivingSearch", {"无名之地", "成都", "春熙坊", "成都"}}),
+      update("s1", {"walkingSearch", {park, "", point(104.09, 30.65), ""}}),
+      {{"mapSearch", {{"fail", "x"}}}},
+  });
+  EXPECT_EQ(consoleTexts(lines), (std::vector<std::string>{"1 -1 0", "0 0 1", "0 -1 0", "1 0 1", "1 -1 0", "1 0 1"}))
+      << json(lines).dump();
+  EXPECT_EQ(only(lines, "error").size(), 1u) << json(lines).dump();
 }

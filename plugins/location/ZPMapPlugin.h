@@ -45,6 +45,7 @@ class ZPMapPlugin : public ZPPlugin {
   void onAppFrameWillClose(const std::shared_ptr<QLRCoreAppFrame>& frame) override;
 
  protected:
+  void dropObject(const std::string& uuid) { objects_.erase(uuid); }
   // Takes a map view out of its page and closes it; the UUIDs of the objects it held are
   // dropped from the registry when `dropItsObjects`.
   void closeMapView(const std::string& uuid, const std::shared_ptr<ZPMapView>& view, bool dropItsObjects);

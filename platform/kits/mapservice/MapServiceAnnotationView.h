@@ -31,6 +31,9 @@ class MapServiceAnnotationView : public UIView {
   void setImage(std::shared_ptr<UIImage> image);
   CGPoint centerOffset() const { return centerOffset_; }
   void setCenterOffset(CGPoint offset);
+  // Where a callout stands, from the view's top centre.
+  CGPoint calloutOffset() const { return calloutOffset_; }
+  void setCalloutOffset(CGPoint offset) { calloutOffset_ = offset; }
   bool canShowCallout() const { return canShowCallout_; }
   void setCanShowCallout(bool on) { canShowCallout_ = on; }
   bool isDraggable() const { return draggable_; }
@@ -50,6 +53,7 @@ class MapServiceAnnotationView : public UIView {
   std::string reuseIdentifier_;
   std::shared_ptr<UIImage> image_;
   CGPoint centerOffset_;
+  CGPoint calloutOffset_;
   bool canShowCallout_ = false;
   bool draggable_ = false;
   int64_t dragState_ = MapServiceAnnotationViewDragStateNone;

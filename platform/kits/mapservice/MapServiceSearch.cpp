@@ -14,6 +14,10 @@ json optionalText(const std::optional<std::string>& t) { return t ? json(*t) : j
 json optionalPoint(const std::optional<MapServiceGeoPoint>& p) {
   return p ? json{{"latitude", p->latitude}, {"longitude", p->longitude}} : json();
 }
+json routeFields(const char* kind, const MapServiceRouteSearchBaseRequest& r) {
+  return {{"kind", kind}, {"origin", optionalPoint(r.origin)}, {"destination", optionalPoint(r.destination)}};
+}
+
 json baseFields(const char* kind, const MapServicePOISearchBaseRequest& r) {
   return {{"kind", kind}, {"types", optionalText(r.types)}, {"sortrule", r.sortrule}, {"offset", r.offset},
           {"page", r.page}, {"city", optionalText(r.city)}};
@@ -27,7 +31,7 @@ void serve(const std::weak_ptr<MapServiceSearchDelegate>& delegate, const std::s
   if (!MapServicePrivacy::shared().serviceAllowed(MapServiceKitClass::Search))
     outcome.failure = NSError::make(MapServiceSearch::kErrorDomain, MapServiceSearch::kPrivacyRefusedCode,
                                     MapServiceSearch::kPrivacyRefusedText);
-  DispatchQueue::main()->async([delegate, request, outcome, answer] {
+  auto deliver = [delegate, request, outcome, answer] {
     auto target = delegate.lock();
     if (!target) return;
     if (outcome.failure) {
@@ -35,7 +39,9 @@ void serve(const std::weak_ptr<MapServiceSearchDelegate>& delegate, const std::s
       return;
     }
     answer(*target, outcome.nothing);
-  });
+  };
+  if (outcome.delay > 0) DispatchQueue::main()->asyncAfter(outcome.delay, std::move(deliver));
+  else DispatchQueue::main()->async(std::move(deliver));
 }
 }  // namespace
 
@@ -116,4 +122,40 @@ void MapServiceSearch::inputTipsSearch(const std::shared_ptr<MapServiceInputTips
     d.onInputTipsSearchDone(request, nothing ? MapServiceInputTipsSearchResponse{}
                                              : MapServiceSearchService::shared().inputTips(*request));
   });
+}
+
+// A route request needs both ends; without them the service refuses it as its web API does.
+template <class Request>
+void MapServiceSearch::routeSearch(const std::shared_ptr<Request>& request, nlohmann::json logged,
+                                   MapServiceRouteSearchResponse (MapServiceSearchService::*plan)(const Request&) const) {
+  if (!request) return;
+  std::shared_ptr<MapServiceRouteSearchBaseRequest> base = request;
+  const bool complete = request->origin && request->destination;
+  serve(delegate_, request, std::move(logged), [request, base, complete, plan](MapServiceSearchDelegate& d, bool nothing) {
+    if (!complete) {
+      d.didFailWithError(base, NSError::make(kErrorDomain, kMissingParameterCode, kMissingParameterText));
+      return;
+    }
+    d.onRouteSearchDone(base, nothing ? MapServiceRouteSearchResponse{} : (MapServiceSearchService::shared().*plan)(*request));
+  });
+}
+
+void MapServiceSearch::drivingCalRouteSearch(const std::shared_ptr<MapServiceDrivingCalRouteSearchRequest>& request) {
+  if (!request) return;
+  json logged = routeFields("driving", *request);
+  logged["strategy"] = request->strategy;
+  routeSearch(request, logged, &MapServiceSearchService::driving);
+}
+
+void MapServiceSearch::walkingRouteSearch(const std::shared_ptr<MapServiceWalkingRouteSearchRequest>& request) {
+  if (!request) return;
+  routeSearch(request, routeFields("walking", *request), &MapServiceSearchService::walking);
+}
+
+void MapServiceSearch::transitRouteSearch(const std::shared_ptr<MapServiceTransitRouteSearchRequest>& request) {
+  if (!request) return;
+  json logged = routeFields("transit", *request);
+  logged["strategy"] = request->strategy;
+  logged["city"] = request->city;
+  routeSearch(request, logged, &MapServiceSearchService::transit);
 }

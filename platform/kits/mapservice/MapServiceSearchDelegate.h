@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/foundation/NSError.h"
+#include "platform/kits/mapservice/MapServiceRouteTypes.h"
 #include "platform/kits/mapservice/MapServiceSearchTypes.h"
 #include "platform/runtime/Done.h"
 
@@ -27,6 +28,11 @@ class MapServiceSearchDelegate {
   }
   virtual std::optional<Done> onInputTipsSearchDone(const std::shared_ptr<MapServiceInputTipsSearchRequest>&,
                                                     const MapServiceInputTipsSearchResponse&) {
+    return std::nullopt;
+  }
+  // Driving, walking and transit routes answer here.
+  virtual std::optional<Done> onRouteSearchDone(const std::shared_ptr<MapServiceRouteSearchBaseRequest>&,
+                                                const MapServiceRouteSearchResponse&) {
     return std::nullopt;
   }
   // The request failed: the service's code (MapServiceSearch's domain) and its description.

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/kits/mapservice/MapServicePlaces.h"
+#include "platform/kits/mapservice/MapServiceRoutePlanner.h"
+#include "platform/kits/mapservice/MapServiceWorld.h"
 #include "platform/kits/mapservice/MapServiceSearch.h"
 #include "platform/location/CLLocation.h"
 
@@ -29,7 +31,14 @@ std::vector<MapServicePOI> placePOIs() {
     poi.adcode = a.adcode.value_or("");
     pois.push_back(poi);
   }
+  const auto& world = MapServiceWorld::shared().pois();
+  pois.insert(pois.end(), world.begin(), world.end());
   return pois;
+}
+
+const MapServiceRoutePlanner& planner() {
+  static const MapServiceRoutePlanner planner(MapServiceWorld::shared());
+  return planner;
 }
 
 bool contains(const std::string& text, const std::optional<std::string>& part) {
@@ -100,6 +109,11 @@ void MapServiceSearchService::findNothingNext() {
   nothingNext_ = true;
 }
 
+void MapServiceSearchService::delayNext(double seconds) {
+  std::lock_guard lock(mutex_);
+  delayNext_ = seconds;
+}
+
 void MapServiceSearchService::setPOIs(std::vector<MapServicePOI> pois) {
   std::lock_guard lock(mutex_);
   pois_ = std::move(pois);
@@ -112,14 +126,16 @@ void MapServiceSearchService::reset() {
   clientLog_.clear();
   failNext_.reset();
   nothingNext_ = false;
+  delayNext_ = 0;
 }
 
 MapServiceSearchService::Outcome MapServiceSearchService::receive(json logged) {
   std::lock_guard lock(mutex_);
   log_.push_back(std::move(logged));
-  Outcome outcome{failNext_, nothingNext_};
+  Outcome outcome{failNext_, nothingNext_, delayNext_};
   failNext_.reset();
   nothingNext_ = false;
+  delayNext_ = 0;
   return outcome;
 }
 
@@ -196,6 +212,14 @@ MapServiceGeocodeSearchResponse MapServiceSearchService::geocode(const MapServic
     response.geocodes.push_back(
         {a.formattedAddress.value_or(""), a.city.value_or(""), {place.position.latitude, place.position.longitude}});
   }
+  for (const auto& poi : MapServiceWorld::shared().pois()) {
+    if (request.city && !request.city->empty() && poi.city.find(*request.city) == std::string::npos &&
+        poi.province.find(*request.city) == std::string::npos)
+      continue;
+    if (poi.name.find(request.address) == std::string::npos && poi.address.find(request.address) == std::string::npos)
+      continue;
+    response.geocodes.push_back({poi.province + poi.city + poi.district + poi.address, poi.city, poi.location});
+  }
   response.count = static_cast<int64_t>(response.geocodes.size());
   return response;
 }
@@ -216,5 +240,26 @@ MapServiceReGeocodeSearchResponse MapServiceSearchService::reGeocode(const MapSe
     number.distance = std::llround(CLLocationDistanceBetween(at, place.position));
     response.streetNumber = number;
   }
+  // A street number of the world within 100 m tells the street better than the place.
+  if (response.regeocode) {
+    for (const auto& number : MapServiceWorld::shared().streetNumbers()) {
+      const auto metres = std::llround(CLLocationDistanceBetween(at, {number.location.latitude, number.location.longitude}));
+      if (metres > 100 || (response.streetNumber && metres >= response.streetNumber->distance)) continue;
+      response.streetNumber = number;
+      response.streetNumber->distance = metres;
+    }
+  }
   return response;
+}
+
+MapServiceRouteSearchResponse MapServiceSearchService::driving(const MapServiceDrivingCalRouteSearchRequest& request) const {
+  return planner().driving(request);
+}
+
+MapServiceRouteSearchResponse MapServiceSearchService::walking(const MapServiceWalkingRouteSearchRequest& request) const {
+  return planner().walking(request);
+}
+
+MapServiceRouteSearchResponse MapServiceSearchService::transit(const MapServiceTransitRouteSearchRequest& request) const {
+  return planner().transit(request);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The search service behind every MapServiceSearch client: its data (POIs and tips, the
-// places table to start with), the log of the requests it received and of the clients made
+// places table and the world's POIs to start with; routes on the world's road graph), the log of the requests it received and of the clients made
 // and dropped, and what tests make it do next (fail with a service code, or find nothing).
 // Any thread.
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/NSError.h"
+#include "platform/kits/mapservice/MapServiceRouteTypes.h"
 #include "platform/kits/mapservice/MapServiceSearchTypes.h"
 
 class MapServiceSearchService {
@@ -28,6 +29,9 @@ class MapServiceSearchService {
   void failNext(int64_t code, std::string description = {});
   // The next request finds nothing.
   void findNothingNext();
+  // The next request is answered that many seconds later on the main queue's clock, so the
+  // answers of later requests can come first.
+  void delayNext(double seconds);
   void setPOIs(std::vector<MapServicePOI> pois);
   // The POIs and tips from the places table, no pending failure, empty logs.
   void reset();
@@ -37,6 +41,7 @@ class MapServiceSearchService {
   struct Outcome {
     std::optional<NSError> failure;
     bool nothing = false;
+    double delay = 0;  // seconds
   };
   Outcome receive(nlohmann::json logged);
   void clientMade();
@@ -47,6 +52,9 @@ class MapServiceSearchService {
   MapServicePOISearchResponse polygonSearch(const MapServicePOIPolygonSearchRequest& request) const;
   MapServiceInputTipsSearchResponse inputTips(const MapServiceInputTipsSearchRequest& request) const;
   MapServiceReGeocodeSearchResponse reGeocode(const MapServiceReGeocodeSearchRequest& request) const;
+  MapServiceRouteSearchResponse driving(const MapServiceDrivingCalRouteSearchRequest& request) const;
+  MapServiceRouteSearchResponse walking(const MapServiceWalkingRouteSearchRequest& request) const;
+  MapServiceRouteSearchResponse transit(const MapServiceTransitRouteSearchRequest& request) const;
 
  private:
   MapServiceSearchService();
@@ -57,4 +65,5 @@ class MapServiceSearchService {
   std::vector<std::string> clientLog_;   // guarded by mutex_
   std::optional<NSError> failNext_;      // guarded by mutex_
   bool nothingNext_ = false;             // guarded by mutex_
+  double delayNext_ = 0;                 // guarded by mutex_
 };

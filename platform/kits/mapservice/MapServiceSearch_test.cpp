@@ -22,6 +22,14 @@ class Recorder : public MapServiceSearchDelegate {
     lines.push_back(response.regeocode ? response.regeocode->formattedAddress.value_or("") : "none");
     return done;
   }
+  std::optional<Done> onRouteSearchDone(const std::shared_ptr<MapServiceRouteSearchBaseRequest>&,
+                                        const MapServiceRouteSearchResponse& response) override {
+    lines.push_back("route " + std::to_string(response.count) +
+                    (response.count ? " " + std::to_string(response.route->paths.empty() ? response.route->transits[0].distance
+                                                                                        : response.route->paths[0].distance)
+                                    : ""));
+    return done;
+  }
   std::optional<Done> didFailWithError(const std::shared_ptr<MapServiceSearchRequest>&, const NSError& e) override {
     lines.push_back("failed " + std::to_string(e.code) + " " + e.localizedDescription());
     return done;
@@ -96,4 +104,35 @@ TEST_F(MapServiceSearchTest, TheServiceRecordsEachClientMadeAndDropped) {
   second.reset();
   search.reset();
   EXPECT_EQ(MapServiceSearchService::shared().clientLog(), (std::vector<std::string>{"made", "dropped", "dropped"}));
+}
+
+TEST_F(MapServiceSearchTest, RoutesAnswerInOrderUnlessOneIsDelayedAndEachGoesToItsSendersDelegate) {
+  consent();
+  auto driving = std::make_shared<MapServiceDrivingCalRouteSearchRequest>();
+  driving->origin = MapServiceGeoPoint{30.64, 104.08};
+  driving->destination = MapServiceGeoPoint{30.66, 104.09};
+  auto walking = std::make_shared<MapServiceWalkingRouteSearchRequest>();
+  walking->origin = driving->origin;
+  walking->destination = MapServiceGeoPoint{30.65, 104.09};
+  auto transit = std::make_shared<MapServiceTransitRouteSearchRequest>();
+  transit->destination = walking->destination;
+  MapServiceSearchService::shared().delayNext(2);
+  search->drivingCalRouteSearch(driving);
+  search->walkingRouteSearch(walking);
+  auto other = std::make_shared<Recorder>();
+  search->setDelegate(other);
+  search->transitRouteSearch(transit);  // no origin
+  MapServiceSearchService::shared().findNothingNext();
+  search->walkingRouteSearch(walking);
+  runUntilIdle();
+  EXPECT_EQ(recorder->lines, (std::vector<std::string>{"route 1 1467"}));
+  EXPECT_EQ(other->lines, (std::vector<std::string>{"failed 1201 Missing required parameter", "route 0"}));
+  advance(2);
+  EXPECT_EQ(recorder->lines, (std::vector<std::string>{"route 1 1467", "route 1 3181"}));
+  const auto log = MapServiceSearchService::shared().requestLog();
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[0]["kind"], "driving");
+  EXPECT_EQ(log[0]["strategy"], 0);
+  EXPECT_EQ(log[2]["kind"], "transit");
+  EXPECT_EQ(log[2]["origin"], nullptr);
 }
