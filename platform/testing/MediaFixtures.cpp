@@ -145,8 +145,9 @@ bool MediaFixtures::writeAudio(const std::string& path, double seconds, int samp
   u32(16), u16(1), u16(1), u32(static_cast<uint32_t>(sampleRate)), u32(static_cast<uint32_t>(sampleRate) * 2), u16(2), u16(16);
   std::fwrite("data", 1, 4, f);
   u32(dataSize);
-  std::vector<uint8_t> silence(dataSize, 0);
-  bool ok = std::fwrite(silence.data(), 1, silence.size(), f) == silence.size();
+  // A file of no samples writes no data (fwrite takes no null buffer, even for 0 bytes).
+  const std::vector<uint8_t> silence(dataSize, 0);
+  const bool ok = silence.empty() || std::fwrite(silence.data(), 1, silence.size(), f) == silence.size();
   return (std::fclose(f) == 0) && ok;
 }
 
@@ -214,7 +215,7 @@ bool MediaFixtures::writeTone(const std::string& path, double seconds, double fr
     for (int c = 0; c < channels; ++c)
       samples[static_cast<size_t>(i) * channels + c] =
           static_cast<int16_t>(std::lround(16384 * std::sin(2 * M_PI * frequency * i / sampleRate)));
-  bool ok = std::fwrite(samples.data(), 2, samples.size(), f) == samples.size();
+  const bool ok = samples.empty() || std::fwrite(samples.data(), 2, samples.size(), f) == samples.size();
   return (std::fclose(f) == 0) && ok;
 }
 
