@@ -48,6 +48,14 @@ class UICellReuse {
     cell->removeFromSuperview();
     pool_[cell->reuseIdentifier()].push_back(cell);
   }
+  // The cell at `path` leaves the screen without going to the pool (a deleted row's cell).
+  std::shared_ptr<Cell> take(const NSIndexPath& path) {
+    auto it = visible_.find(path);
+    if (it == visible_.end()) return nullptr;
+    auto cell = it->second;
+    visible_.erase(it);
+    return cell;
+  }
   void recycleAll() {
     for (auto it = visible_.begin(); it != visible_.end();) recycle((it++)->first);
   }

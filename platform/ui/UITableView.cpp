@@ -52,12 +52,18 @@ bool UITableView::validPath(const NSIndexPath& p) const { return p.row >= 0 && p
 void UITableView::rebuildGeometry() {
   auto self = selfAs<UITableView>();
   sections_.clear();
+  headerHeights_.clear();
+  for (auto& [section, header] : headers_) header->removeFromSuperview();
+  headers_.clear();
   auto source = dataSource();
   auto d = tableDelegate();
   double y = 0;
   if (source) {
     const int64_t count = std::max<int64_t>(0, source->numberOfSectionsInTableView(*this).value_or(1));
     for (int64_t s = 0; s < count; ++s) {
+      const double header = std::max(0.0, d ? d->heightForHeaderInSection(*this, s).value_or(0) : 0);
+      headerHeights_.push_back(header);
+      y += header;
       std::vector<double> tops;
       const int64_t rows = std::max<int64_t>(0, source->numberOfRowsInSection(*this, s));
       for (int64_t r = 0; r < rows; ++r) {
@@ -81,6 +87,77 @@ void UITableView::reloadData() {
   rebuildGeometry();
   setNeedsLayout();
   layoutIfNeeded();
+}
+
+void UITableView::reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& paths, UITableViewRowAnimation) {
+  VEXO_DCHECK_MAIN_THREAD();
+  for (const auto& p : paths) cells_.recycle(p);
+  rebuildGeometry();
+  setNeedsLayout();
+  layoutIfNeeded();
+}
+
+void UITableView::deleteRowsAtIndexPaths(const std::vector<NSIndexPath>& paths, UITableViewRowAnimation animation) {
+  VEXO_DCHECK_MAIN_THREAD();
+  std::vector<std::shared_ptr<UITableViewCell>> leaving;
+  for (const auto& p : paths)
+    if (auto cell = cells_.take(p)) leaving.push_back(cell);
+  if (selected_) {  // the selection follows its row, or goes with it
+    int64_t above = 0;
+    bool gone = false;
+    for (const auto& p : paths) {
+      if (p.section != selected_->section) continue;
+      if (p.row == selected_->row) gone = true;
+      if (p.row < selected_->row) ++above;
+    }
+    if (gone) selected_.reset();
+    else selected_->row -= above;
+  }
+  // The other rows are asked again at their new places.
+  cells_.recycleAll();
+  rebuildGeometry();
+  setNeedsLayout();
+  layoutIfNeeded();
+  for (const auto& cell : leaving) {
+    if (animation != UITableViewRowAnimation::Fade) {
+      cell->removeFromSuperview();
+      continue;
+    }
+    UIView::animateWithDuration(0.3, [cell] { cell->setAlpha(0); }, [cell](bool) {
+      cell->removeFromSuperview();
+    });
+  }
+}
+
+CGRect UITableView::rectForHeaderInSection(int64_t section) const {
+  if (section < 0 || section >= int64_t(sections_.size())) return CGRectZero;
+  const double height = headerHeights_[size_t(section)], top = sections_[size_t(section)].front() - height;
+  return CGRectMake(0, top, bounds().size.width, height);
+}
+
+std::shared_ptr<UIView> UITableView::headerViewForSection(int64_t section) const {
+  auto it = headers_.find(section);
+  return it == headers_.end() ? nullptr : it->second;
+}
+
+void UITableView::layOutHeaders(double top, double bottom) {
+  auto d = tableDelegate();
+  for (int64_t s = 0; s < int64_t(sections_.size()); ++s) {
+    const CGRect rect = rectForHeaderInSection(s);
+    const bool onScreen = rect.size.height > 0 && CGRectGetMaxY(rect) > top && rect.origin.y < bottom;
+    auto shown = headers_.find(s);
+    if (!onScreen) {
+      if (shown != headers_.end()) shown->second->removeFromSuperview(), headers_.erase(shown);
+      continue;
+    }
+    if (shown == headers_.end()) {
+      auto view = d ? d->viewForHeaderInSection(*this, s).value_or(nullptr) : nullptr;
+      if (!view) continue;
+      shown = headers_.emplace(s, view).first;
+      addSubview(view);
+    }
+    shown->second->setFrame(rect);
+  }
 }
 
 CGRect UITableView::rectForRowAtIndexPath(const NSIndexPath& p) const {
@@ -129,6 +206,7 @@ void UITableView::layoutSubviews() {
     }
     cell->setFrame(rectForRowAtIndexPath(p));
   }
+  layOutHeaders(top, bottom);
 }
 
 void UITableView::didMoveToSuperview() {
