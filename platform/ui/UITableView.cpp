@@ -1,7 +1,9 @@
 #include "platform/ui/UITableView.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/MainThreadCheck.h"
 #include "platform/ui/UITapGestureRecognizer.h"
 
@@ -81,6 +83,7 @@ void UITableView::rebuildGeometry() {
 
 void UITableView::reloadData() {
   VEXO_DCHECK_MAIN_THREAD();
+  hideDeleteConfirmation();
   cells_.recycleAll();
   selected_.reset();  // a reload forgets the selection, as on the platform
   loaded_ = false;
@@ -219,6 +222,64 @@ void UITableView::didMoveToSuperview() {
   });
   selectTap_->setCancelsTouchesInView(false);
   addGestureRecognizer(selectTap_);
+  swipe_ = UIGestureRecognizer::initWithTarget<UIPanGestureRecognizer>(nullptr, [weak](UIGestureRecognizer& r) {
+    if (auto self = weak.lock()) self->swiped(static_cast<UIPanGestureRecognizer&>(r));
+  });
+  addGestureRecognizer(swipe_);
+}
+
+std::optional<NSIndexPath> UITableView::swipedRow(UIGestureRecognizer& recognizer) {
+  auto* pan = dynamic_cast<UIPanGestureRecognizer*>(&recognizer);
+  auto source = dataSource();
+  if (!pan || !source) return std::nullopt;
+  const CGPoint moved = pan->translationInView(this), at = pan->locationInView(this);
+  if (moved.x >= 0 || std::abs(moved.x) <= std::abs(moved.y)) return std::nullopt;
+  auto path = indexPathForRowAtPoint({at.x - moved.x, at.y - moved.y});  // where the finger went down
+  if (!path || !source->canEditRowAtIndexPath(*this, *path).value_or(false)) return std::nullopt;
+  return path;
+}
+
+bool UITableView::gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer) {
+  if (&recognizer == swipe_.get()) return swipedRow(recognizer).has_value();
+  if (&recognizer == panGestureRecognizer().get() && swipedRow(recognizer)) return false;
+  return UIScrollView::gestureRecognizerShouldBegin(recognizer);
+}
+
+void UITableView::swiped(UIPanGestureRecognizer& pan) {
+  if (pan.state() == UIGestureRecognizerState::Began) {
+    hideDeleteConfirmation();
+    swipedRow_ = swipedRow(pan);
+  }
+  if (pan.state() != UIGestureRecognizerState::Ended || !swipedRow_) return;
+  if (pan.translationInView(this).x > -30 || !validPath(*swipedRow_)) return swipedRow_.reset();
+  if (!deleteButton_) {
+    deleteButton_ = UIButton::buttonWithType(UIButtonType::Custom);
+    deleteButton_->setTitle("Delete", UIControlStateNormal);
+    deleteButton_->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
+    deleteButton_->setBackgroundColor(UIColor{1, 0.231, 0.188, 1});
+    std::weak_ptr<UITableView> weak = weakAs<UITableView>();
+    // On the next turn: the table's own tap on the same touch must still see the button.
+    deleteButton_->addTarget(nullptr, [weak](UIControl&) {
+      DispatchQueue::main()->async([weak] {
+        if (auto self = weak.lock()) self->confirmDelete();
+      });
+    }, UIControlEventTouchUpInside);
+  }
+  const CGRect row = rectForRowAtIndexPath(*swipedRow_);
+  deleteButton_->setFrame(CGRectMake(CGRectGetMaxX(row) - 74, row.origin.y, 74, row.size.height));
+  addSubview(deleteButton_);
+}
+
+void UITableView::hideDeleteConfirmation() {
+  if (deleteButton_) deleteButton_->removeFromSuperview();
+  swipedRow_.reset();
+}
+
+void UITableView::confirmDelete() {
+  auto path = swipedRow_;
+  hideDeleteConfirmation();
+  auto source = dataSource();
+  if (path && source && validPath(*path)) source->commitEditingStyle(*this, UITableViewCellEditingStyle::Delete, *path);
 }
 
 std::vector<std::shared_ptr<UITableViewCell>> UITableView::visibleCells() { return cells_.cells(); }
@@ -264,6 +325,10 @@ void UITableView::deselectRowAtIndexPath(const NSIndexPath& path, bool) {
 }
 
 void UITableView::tapped(CGPoint point) {
+  if (swipedRow_) {  // a tap while the delete button shows only hides it (or is the button's own)
+    if (!deleteButton_ || !CGRectContainsPoint(deleteButton_->frame(), point)) hideDeleteConfirmation();
+    return;
+  }
   auto path = indexPathForRowAtPoint(point);
   if (!path) return;
   auto self = selfAs<UITableView>();

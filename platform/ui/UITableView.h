@@ -3,15 +3,19 @@
 // and height; none by default; headers scroll with the rows). Only the rows on screen have
 // cells: as the table scrolls, cells that leave go to a reuse pool by identifier and the data
 // source is asked for the rows that arrive (dequeue hands pooled cells back). Tapping a row
-// selects it. Rows can be reloaded or deleted one by one. Holds its data source and delegate
-// weakly. Main thread only.
+// selects it. Rows can be reloaded or deleted one by one. A row the data source lets edit can
+// be swiped left by 30 points or more: a "Delete" button shows at its right end, and a tap on
+// it commits the delete to the data source (any other tap hides it). Holds its data source
+// and delegate weakly. Main thread only.
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UICellReuse.h"
+#include "platform/ui/UIPanGestureRecognizer.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITapGestureRecognizer.h"
 #include "platform/ui/UITableViewCell.h"
@@ -70,12 +74,18 @@ class UITableView : public UIScrollView {
  protected:
   void layoutSubviews() override;
   void didMoveToSuperview() override;
+  // A leftward swipe on an editable row goes to the swipe, not to scrolling.
+  bool gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer) override;
 
  private:
   bool validPath(const NSIndexPath& p) const;
   void rebuildGeometry();
   void layOutHeaders(double top, double bottom);
   void tapped(CGPoint point);
+  std::optional<NSIndexPath> swipedRow(UIGestureRecognizer& recognizer);
+  void swiped(UIPanGestureRecognizer& pan);
+  void hideDeleteConfirmation();
+  void confirmDelete();
 
   UITableViewStyle style_;
   double rowHeight_ = 44;
@@ -89,4 +99,7 @@ class UITableView : public UIScrollView {
   bool loaded_ = false;
   std::optional<NSIndexPath> selected_;
   std::shared_ptr<UITapGestureRecognizer> selectTap_;
+  std::shared_ptr<UIPanGestureRecognizer> swipe_;
+  std::shared_ptr<UIButton> deleteButton_;  // shown on the swiped row
+  std::optional<NSIndexPath> swipedRow_;
 };

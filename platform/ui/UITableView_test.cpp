@@ -99,3 +99,42 @@ TEST_F(UITableViewTest, ADeletedRowFadesOutAndTheRowsAfterItMoveUp) {
   EXPECT_EQ(leaving->superview(), nullptr);
   EXPECT_EQ(table->indexPathForSelectedRow(), std::nullopt);
 }
+
+namespace {
+// Lets every row but the first be swiped, and drops a row when its delete is confirmed.
+class Editable : public Sections {
+ public:
+  std::optional<bool> canEditRowAtIndexPath(UITableView&, const NSIndexPath& p) override { return p.section + p.row > 0; }
+  std::optional<Done> commitEditingStyle(UITableView& t, UITableViewCellEditingStyle style, const NSIndexPath& p) override {
+    if (style != UITableViewCellEditingStyle::Delete) return done;
+    rows[size_t(p.section)].erase(rows[size_t(p.section)].begin() + p.row);
+    t.deleteRowsAtIndexPaths({p}, UITableViewRowAnimation::Fade);
+    return done;
+  }
+};
+}  // namespace
+
+TEST_F(UITableViewTest, ASwipeLeftOnAnEditableRowOffersDeleteAndATapOnItCommits) {
+  auto editable = std::make_shared<Editable>();
+  sections = editable;
+  table->setDataSource(editable);
+  table->setDelegate(editable);
+  table->layoutIfNeeded();
+  auto& screen = Device::current().touchscreen();
+  screen.drag({{250, 66}, {230, 66}, {200, 66}, {180, 66}}, 0.2);  // row "b", 70 points left
+  ASSERT_TRUE(screen.tapTitle("Delete"));
+  runUntilIdle();
+  EXPECT_EQ(editable->rows[0], (std::vector<std::string>{"a"}));
+  EXPECT_EQ(titleAt(1, 0), "c");
+  EXPECT_TRUE(editable->selected.empty());  // the button's tap selects nothing
+  // Not on a row that cannot be edited, nor for a short swipe; a tap elsewhere hides the button.
+  screen.drag({{250, 22}, {200, 22}, {150, 22}}, 0.2);
+  EXPECT_FALSE(screen.tapTitle("Delete"));
+  screen.drag({{250, 110}, {240, 110}, {235, 110}}, 0.2);
+  EXPECT_FALSE(screen.tapTitle("Delete"));
+  screen.drag({{250, 110}, {200, 110}, {150, 110}}, 0.2);
+  screen.tap({100, 22});
+  EXPECT_FALSE(screen.tapTitle("Delete"));
+  EXPECT_TRUE(editable->selected.empty());
+  EXPECT_EQ(editable->rows[1].size(), 3u);
+}
