@@ -14,6 +14,7 @@
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/testing/HostRunner.h"
+#include "platform/testing/OutsidePaths.h"
 #include "platform/testing/TempDir.h"
 #include "plugins/core/storage/testdata/LegacyFixtures.h"
 
@@ -213,6 +214,15 @@ TEST_F(HostProtocolTest, FaultsFoundByFuzzingAreAnsweredAndTheRunEndsCleanly) {
       // An open menu keeps its plugin until the process ends, after the services it uses.
       {R"({"page": "main", "feature": "NativeUI", "action": "showMenu"})", {}},
   });
+}
+
+TEST_F(HostProtocolTest, ScriptsOutsideWhatPagesMayReadAreNotRun) {
+  TempDir work;
+  OutsidePaths outside(work.path(), sandbox.path(), "outside.js", "console.log('ran');");
+  std::vector<Exchange> exchanges;
+  for (const auto& path : outside.pagePaths())
+    exchanges.push_back({json{{"page", "p1"}, {"load", path}}.dump(), {json{{"error", "cannot read script " + path}}.dump()}});
+  expectExchanges(sandbox.path(), exchanges);
 }
 
 // ---- storage -------------------------------------------------------------------------------------

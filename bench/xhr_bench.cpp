@@ -91,7 +91,8 @@ int main() {
   const std::string app = std::string(VEXO_APP_BINARY) + " --sandbox " + benchQuoted(scratch.file("host")) +
                           " --calls " + benchQuoted(calls);
   int64_t peak = 0;
-  if (!benchRunCommand(app + " > " + benchQuoted(scratch.file("printed.jsonl")), peak) ||
+  // In a subshell: the runner sends the command's own output to /dev/null.
+  if (!benchRunCommand("(" + app + " > " + benchQuoted(scratch.file("printed.jsonl")) + ")", peak) ||
       !printedWholeBody(scratch.file("printed.jsonl"))) {
     std::fprintf(stderr, "vexo-app did not print the whole body\n");
     status = 1;

@@ -5,3 +5,8 @@ check_linker_flag(CXX "-fuse-ld=lld" VEXO_HAVE_LLD)
 if(VEXO_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
+
+# Static libraries are thin archives: they name their objects instead of copying them, so a
+# build holds each object once.
+set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+set(CMAKE_CXX_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")

@@ -8,6 +8,12 @@ if(VEXO_SANITIZE)
   # GCC's flow analysis under the sanitizers' instrumentation reports uninitialised values
   # inside the standard library's own templates (std::regex, std::function) that do not exist.
   add_compile_options(-fsanitize=${VEXO_SANITIZE} -fno-omit-frame-pointer -Wno-maybe-uninitialized)
+  if(VEXO_SANITIZE MATCHES "undefined")
+    # These three put a record and its relocations at almost every load and store: they made
+    # objects and test binaries three times larger, more than a build machine's disk holds.
+    # The address sanitizer still stops at a null dereference; x86 loads need no alignment.
+    add_compile_options(-fno-sanitize=alignment,null,pointer-overflow)
+  endif()
   add_link_options(-fsanitize=${VEXO_SANITIZE})
   add_library(vexo_sanitizer_defaults OBJECT ${PROJECT_SOURCE_DIR}/cmake/sanitizers/SanitizerDefaults.cpp)
   target_compile_definitions(vexo_sanitizer_defaults PRIVATE

@@ -26,8 +26,8 @@ struct CVPixelBuffer {
 // A black (or, for BGRA, transparent) buffer; null for a size not above 0, past the pixel
 // limit, or an unknown format.
 std::shared_ptr<CVPixelBuffer> CVPixelBufferCreate(int width, int height, uint32_t pixelFormatType);
-// A BGRA buffer's pixels as an image; null when the buffer is not BGRA or is smaller than
-// its size says.
+// A buffer's pixels as an image, BGRA or bi-planar 4:2:0 converted to RGB; null when the
+// buffer is smaller than its size says.
 std::shared_ptr<CGImage> CVPixelBufferCreateImage(const CVPixelBuffer& buffer);
 // An image's pixels as a BGRA buffer, rows packed.
 std::shared_ptr<CVPixelBuffer> CVPixelBufferCreateWithImage(const CGImage& image);

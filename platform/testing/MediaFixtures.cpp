@@ -134,21 +134,7 @@ bool MediaFixtures::writeVideo(const std::string& path, const VideoFixture& fixt
 }
 
 bool MediaFixtures::writeAudio(const std::string& path, double seconds, int sampleRate) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const uint32_t samples = static_cast<uint32_t>(seconds * sampleRate), dataSize = samples * 2;
-  auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
-  auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-  std::fwrite("RIFF", 1, 4, f);
-  u32(36 + dataSize);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  u32(16), u16(1), u16(1), u32(static_cast<uint32_t>(sampleRate)), u32(static_cast<uint32_t>(sampleRate) * 2), u16(2), u16(16);
-  std::fwrite("data", 1, 4, f);
-  u32(dataSize);
-  // A file of no samples writes no data (fwrite takes no null buffer, even for 0 bytes).
-  const std::vector<uint8_t> silence(dataSize, 0);
-  const bool ok = silence.empty() || std::fwrite(silence.data(), 1, silence.size(), f) == silence.size();
-  return (std::fclose(f) == 0) && ok;
+  return writeTone(path, seconds, 0, sampleRate, 1);  // a tone of 0 Hz is silence
 }
 
 DecodedAudio MediaFixtures::decodeAudio(const std::string& path) {
@@ -215,6 +201,7 @@ bool MediaFixtures::writeTone(const std::string& path, double seconds, double fr
     for (int c = 0; c < channels; ++c)
       samples[static_cast<size_t>(i) * channels + c] =
           static_cast<int16_t>(std::lround(16384 * std::sin(2 * M_PI * frequency * i / sampleRate)));
+  // A file of no samples has no data to write (and fwrite must not be given a null buffer).
   const bool ok = samples.empty() || std::fwrite(samples.data(), 2, samples.size(), f) == samples.size();
   return (std::fclose(f) == 0) && ok;
 }

@@ -2,12 +2,15 @@
 // binary: page script, the host's camera line as what the camera sees.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/barcode/BarcodeTestImages.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/TempDir.h"
@@ -87,4 +90,75 @@ TEST(ZPBarcodeHost, TheNativePageModuleAndComponent) {
                                {"qr", "success", 0},
                                {"error", {{"detail", {{"type", "fail"}, {"code", -3}, {"message", "Not Support"}}}}}}))
       << json(lines).dump();
+}
+
+// Views on a shown window's page, as the user sees them: the default overlay and one styled by
+// the page, compared in regions (mask, clear window, corner arms, scan line).
+TEST(ZPBarcodeHost, AShownScanViewDrawsItsOverlay) {
+  TempDir sandbox;
+  const std::string shot = sandbox.file("screen.png");
+  auto lines = runHostJSON(sandbox.path(), {
+      evalLine("p1", "__vexoBridge.exec('UI', 'NWindow', ['w1', ['', {}]]);"
+                     "__vexoBridge.exec('UI', 'show', ['w1', ['none', 0]]);"),
+      {{"advance", 0.1}},
+      evalLine("w1", "__vexoBridge.exec('Barcode', 'Barcode', ['v1', 'a', 'b1', [0, 0, 320, 480], null, null]);"
+                     "__vexoBridge.exec('Barcode', 'Barcode', ['v2', 'b', 'b2', [0, 500, 300, 300], null,"
+                     "  {scanbarColor: '#00ff00', frameColor: '#00ff00'}]);"
+                     "__vexoBridge.exec('Barcode', 'start', ['v1', {sound: 'none'}]);"
+                     "__vexoBridge.exec('Barcode', 'start', ['v2', {sound: 'none'}]);"),
+      {{"advance", 0.5}},
+      {{"snapshot", shot}},
+  });
+  ASSERT_EQ(lines.size(), 1u) << json(lines).dump();
+  auto decoded = CGImage::decode(readFileBytes(shot).value_or(std::vector<uint8_t>{}), false);
+  ASSERT_TRUE(decoded);
+  const auto& screen = *decoded->frames.front();
+  using Pixel = std::array<uint8_t, 4>;
+  const Pixel mask{102, 102, 102, 255}, clear{255, 255, 255, 255}, red{255, 0, 0, 255}, green{0, 255, 0, 255};
+  struct Spot {
+    int x, y;
+    Pixel expected;
+  };
+  for (const Spot& s : {Spot{10, 10, mask}, Spot{160, 240, clear}, Spot{300, 470, mask}, Spot{50, 121, red},
+                        Spot{41, 130, red}, Spot{270, 358, red}, Spot{278, 350, red},
+                        Spot{10, 510, mask}, Spot{150, 650, clear}, Spot{40, 531, green}, Spot{260, 769, green}}) {
+    EXPECT_EQ(screen.pixelAt(s.x, s.y), s.expected) << s.x << "," << s.y;
+  }
+  // Each scan line crosses its window's middle column somewhere, in its own colour.
+  auto lineColumnHas = [&](int x, int top, int bottom, int channel) {
+    for (int y = top; y < bottom; ++y) {
+      const auto p = screen.pixelAt(x, y);
+      if (p[channel] > 200 && p[(channel + 1) % 3] < 100 && p[(channel + 2) % 3] < 100) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(lineColumnHas(160, 125, 355, 0));
+  EXPECT_TRUE(lineColumnHas(150, 535, 765, 1));
+}
+
+// A view resized by the page lays its overlay out again for its new bounds.
+TEST(ZPBarcodeHost, AResizedScanViewRedrawsItsOverlay) {
+  TempDir sandbox;
+  const std::string shot = sandbox.file("screen.png");
+  runHostJSON(sandbox.path(), {
+      evalLine("p1", "__vexoBridge.exec('UI', 'NWindow', ['w1', ['', {}]]);"
+                     "__vexoBridge.exec('UI', 'show', ['w1', ['none', 0]]);"),
+      {{"advance", 0.1}},
+      evalLine("w1", "__vexoBridge.exec('Barcode', 'Barcode', ['v1', 'a', 'b1', [0, 0, 320, 480], null, null]);"
+                     "__vexoBridge.exec('Barcode', 'start', ['v1', {sound: 'none'}]);"),
+      {{"advance", 0.5}},
+      evalLine("w1", "__vexoBridge.exec('Barcode', 'resize', [[0, 0, 390, 800]]);"),
+      {{"advance", 0.5}},
+      {{"snapshot", shot}},
+  });
+  auto decoded = CGImage::decode(readFileBytes(shot).value_or(std::vector<uint8_t>{}), false);
+  ASSERT_TRUE(decoded);
+  const auto& screen = *decoded->frames.front();
+  using Pixel = std::array<uint8_t, 4>;
+  const Pixel mask{102, 102, 102, 255}, clear{255, 255, 255, 255}, red{255, 0, 0, 255};
+  // The old window's corner is masked now; the new window is centred in the larger view.
+  for (const auto& [x, y, expected] : {std::tuple{50, 121, mask}, std::tuple{195, 400, clear}, std::tuple{10, 790, mask},
+                                       std::tuple{80, 281, red}, std::tuple{313, 518, red}}) {
+    EXPECT_EQ(screen.pixelAt(x, y), expected) << x << "," << y;
+  }
 }

@@ -79,7 +79,7 @@ void YRPickColorView::setShowHorizontal(bool show) {
 void YRPickColorView::commUI() {
   setShowHorizontal(true);
   setBackgroundColor(UIColor::clearColor());
-  if (!showColorWindow_) showColorWindow_ = UIApplication::sharedApplication()->keyWindow();
+  if (!showColorWindow()) showColorWindow_ = UIApplication::sharedApplication()->keyWindow();
   if (magnifierView_.lock()) return;
   auto magnifier = std::make_shared<UIView>(CGRectMake(0, 0, kMagnifierSize, kMagnifierSize));
   magnifier->setHidden(true);
@@ -167,7 +167,7 @@ void YRPickColorView::follow(CGPoint point) {
     }
     auto magnifier = magnifierView();
     if (!magnifier) return;
-    const CGPoint c = convertPoint(centre, showColorWindow_.get());
+    const CGPoint c = convertPoint(centre, showColorWindow().get());
     const double ih = indicator ? indicator->bounds().size.height : kIndicatorHeight;
     magnifier->setCenter({c.x, c.y - (magnifier->bounds().size.height / 2 + kMagnifierGap + ih / 2)});
     magnifier->setBackgroundColor(colour);
@@ -179,7 +179,8 @@ void YRPickColorView::touchesBegan(const UITouchList& touches) {
   auto magnifier = magnifierView();
   if (magnifier) magnifier->setHidden(false);
   initialPoint_ = touches.front()->locationInView(this);
-  if (magnifier && showColorWindow_ && magnifier->superview() != showColorWindow_) showColorWindow_->addSubview(magnifier);
+  const auto window = showColorWindow();
+  if (magnifier && window && magnifier->superview() != window) window->addSubview(magnifier);
   follow(initialPoint_);
 }
 

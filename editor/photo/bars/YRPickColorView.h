@@ -42,8 +42,9 @@ class YRPickColorView : public UIView {
   double colorWidth() const { return colorWidth_; }
   std::shared_ptr<UIView> showColorsContainer() const { return showColorsContainer_.lock(); }
   std::shared_ptr<UIView> magnifierView() const { return magnifierView_.lock(); }
-  std::shared_ptr<UIWindow> showColorWindow() const { return showColorWindow_; }
-  void setShowColorWindow(std::shared_ptr<UIWindow> window) { showColorWindow_ = std::move(window); }
+  // The window the magnifier rises into; weak, as the window usually holds the picker.
+  std::shared_ptr<UIWindow> showColorWindow() const { return showColorWindow_.lock(); }
+  void setShowColorWindow(const std::shared_ptr<UIWindow>& window) { showColorWindow_ = window; }
 
   void touchesBegan(const UITouchList& touches) override;
   void touchesMoved(const UITouchList& touches) override;
@@ -74,7 +75,7 @@ class YRPickColorView : public UIView {
   std::vector<UIColor> colors_;
   std::weak_ptr<UIView> showColorsContainer_;
   double colorWidth_ = 0;
-  std::shared_ptr<UIWindow> showColorWindow_;
+  std::weak_ptr<UIWindow> showColorWindow_;
   std::weak_ptr<UIView> magnifierView_;
   CGPoint initialPoint_;
 };

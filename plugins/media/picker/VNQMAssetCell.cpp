@@ -133,24 +133,28 @@ void VNQMAssetCell::setModel(std::shared_ptr<VNQMAssetModel> model) {
     model_->cachedImage = nullptr;
     std::weak_ptr<VNQMAssetCell> weak = weakAs<VNQMAssetCell>();
     auto shown = model_;
+    // An answer for a model the cell no longer shows ends its own request, not the one the
+    // cell waits for now: that one would otherwise never bring its full picture.
+    auto ownRequest = std::make_shared<PHImageRequestID>(0);
     const PHImageRequestID id = manager->getPhotoWithAsset(
         model_->asset, bounds().size.width,
-        [weak, shown](std::shared_ptr<UIImage> image, const PHImageResultInfo&, bool degraded) {
+        [weak, shown, ownRequest](std::shared_ptr<UIImage> image, const PHImageResultInfo&, bool degraded) {
           auto self = weak.lock();
           if (!self) return;
           auto manager = VNQMImageManager::manager();
-          if (self->representedAssetIdentifier_ == manager->getAssetIdentifier(shown->asset)) {
-            self->imageView()->setImage(image);
-            shown->cachedImage = image;
-          } else {
-            PHImageManager::defaultManager().cancelImageRequest(self->imageRequestID_);
+          if (self->representedAssetIdentifier_ != manager->getAssetIdentifier(shown->asset)) {
+            if (*ownRequest != 0) PHImageManager::defaultManager().cancelImageRequest(*ownRequest);
+            return;
           }
+          self->imageView()->setImage(image);
+          shown->cachedImage = image;
           if (!degraded) {
             self->hideProgressView();
             self->imageRequestID_ = 0;
           }
         },
         nullptr, false);
+    *ownRequest = id;
     if (id != 0 && imageRequestID_ != 0 && id != imageRequestID_) PHImageManager::defaultManager().cancelImageRequest(imageRequestID_);
     imageRequestID_ = id;
   }
