@@ -127,6 +127,18 @@ TEST_F(HostProtocolTest, BadLinesAreAnsweredWithAnErrorAndTheRunGoesOn) {
   });
 }
 
+// The music library's line prints nothing when it is right and an error when it is not.
+TEST_F(HostProtocolTest, TheMusicLineFillsTheLibraryQuietly) {
+  expectExchanges(sandbox.path(), {
+      {R"({"music": {"add": [{"title": "Song", "url": "file:///m/song.m4a"}, {"title": "Bare"}]}})", {}},
+      {R"({"music": {"pick": ["Song"]}})", {}},
+      {R"({"music": {"cancel": true}})", {}},
+      {R"({"music": {"pick": "Song"}})",
+       {R"({"error":"\"music\" takes {\"add\": [{\"title\": ..., \"url\": ...}]}, {\"pick\": [titles]} or {\"cancel\": true}"})"}},
+      {syncCall("getLength"), {syncAnswer("0")}},
+  });
+}
+
 // An interactive writer waits for each answer before it writes the next line: the host must
 // write out its answers when it is about to wait for input (a lost flush hangs this test).
 TEST_F(HostProtocolTest, AnInteractiveWriterGetsEachAnswerBeforeItsNextLine) {

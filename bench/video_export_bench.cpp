@@ -5,7 +5,8 @@
 // at 30 fps; double rate with a looped song fading from 1.0 to 0.3; a portrait source.
 // Fixtures of 10 s and 60 s at 720p and 1080p are made with ffmpeg. Each side runs three
 // times (VEXO_BENCH_ROUNDS); rows give the median wall time, the median CPU time and the
-// peak memory. VEXO_BENCH_VIDEO_SECONDS picks the lengths ("10 60").
+// peak memory. VEXO_BENCH_VIDEO_SECONDS picks the lengths ("10 60"), VEXO_BENCH_VIDEO_HEIGHTS
+// the sizes ("720 1080") and VEXO_BENCH_VIDEO_CASE runs only the cases whose name holds it.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TaskScheduler.h"
 #include "platform/media/AVURLAsset.h"
+#include "platform/media/MediaMemory.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIView.h"
@@ -163,9 +165,9 @@ std::string megabytes(int64_t bytes) {
   return text;
 }
 
-std::vector<int> lengths() {
-  const char* chosen = std::getenv("VEXO_BENCH_VIDEO_SECONDS");
-  std::istringstream words(chosen ? chosen : "10 60");
+std::vector<int> numbersOf(const char* variable, const char* fallback) {
+  const char* chosen = std::getenv(variable);
+  std::istringstream words(chosen ? chosen : fallback);
   std::vector<int> out;
   for (int s; words >> s;)
     if (s > 0) out.push_back(s);
@@ -174,6 +176,7 @@ std::vector<int> lengths() {
 }  // namespace
 
 int main() {
+  MediaMemoryKeepFreedFrames();  // as the app does
   RunLoop::main().bindToCurrentThread();
   TaskScheduler::shared().bindMainThread();
   BenchScratch dir;
@@ -195,8 +198,11 @@ int main() {
       {"rate 2, looped song, ramp", false, 0, 1, 2, false, true},
       {"portrait source", true, 0, 1, 1, false, false},
   };
-  for (const int seconds : lengths())
+  const std::vector<int> heights = numbersOf("VEXO_BENCH_VIDEO_HEIGHTS", "720 1080");
+  const char* onlyCase = std::getenv("VEXO_BENCH_VIDEO_CASE");
+  for (const int seconds : numbersOf("VEXO_BENCH_VIDEO_SECONDS", "10 60"))
     for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+      if (std::find(heights.begin(), heights.end(), height) == heights.end()) continue;
       Fixture f{width, height, seconds, dir.file("src.mp4"), dir.file("portrait.mp4")};
       std::fprintf(stderr, "video export bench: %dp, %d s fixtures\n", height, seconds);
       if (!makeFixture(f, false, f.path) || !makeFixture(f, true, f.portraitPath)) return 1;
@@ -212,6 +218,7 @@ int main() {
         return 1;
 
       for (const auto& c : cases) {
+        if (onlyCase && c.name.find(onlyCase) == std::string::npos) continue;
         const std::string in = c.portrait ? f.portraitPath : f.path;
         std::vector<double> oursWall, oursCpu, theirsWall, theirsCpu;
         int64_t oursPeak = -1, theirsPeak = -1;

@@ -5,6 +5,7 @@
 #include "platform/device/LocationHostControl.h"
 #include "platform/device/MessagingAppHostControl.h"
 #include "platform/device/MicrophoneHostControl.h"
+#include "platform/device/MusicLibraryHostControl.h"
 #include "platform/device/PaymentAppHostControl.h"
 #include "platform/device/SensorHostControl.h"
 #include "platform/device/ShareSheetHostControl.h"
@@ -14,6 +15,7 @@
 void registerDeviceHostLines(HostLineRegistry& lines) {
   lines.add("microphone", MicrophoneHostControl::serve);
   lines.add("documentPicker", DocumentPickerHostControl::serve);
+  lines.add("music", MusicLibraryHostControl::serve);
   lines.add("accelerometer", SensorHostControl::serve);
   lines.add("proximity", SensorHostControl::serve);
   lines.add("camera", CameraHostControl::serve);

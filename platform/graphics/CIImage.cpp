@@ -109,6 +109,11 @@ std::shared_ptr<CIImage> CIImage::imageByCompositingOverImage(const CIImage& des
   std::vector<uint8_t> out(top->pixels().size());
   const uint8_t *s = top->pixels().data(), *d = bottom->pixels().data();
   for (size_t i = 0; i < out.size(); i += 4) {
+    // Most of a drawing on top is either clear or solid: those pixels take one side whole.
+    if (s[i + 3] == 255 || (s[i + 3] == 0 && d[i + 3] != 0)) {
+      std::memcpy(&out[i], s[i + 3] == 255 ? &s[i] : &d[i], 4);
+      continue;
+    }
     const double sa = s[i + 3] / 255.0, da = d[i + 3] / 255.0;
     const double oa = sa + da * (1 - sa);
     if (oa <= 0) continue;

@@ -94,9 +94,10 @@ std::shared_ptr<const CVPixelBuffer> AVAssetReaderVideoCompositionOutput::render
     const CGAffineTransform turn = AVAssetTrackUprightTransform(source.track(), &uprightSize);
     const CVPixelBuffer& picture = *source.current()->buffer;
     if (uprightSize.width < 1 || uprightSize.height < 1) uprightSize = {double(picture.width), double(picture.height)};
-    auto turned = CVPixelBufferCreate(static_cast<int>(std::lround(uprightSize.width)),
-                                      static_cast<int>(std::lround(uprightSize.height)), kCVPixelFormatType_32BGRA);
-    if (turned) {
+    const int width = static_cast<int>(std::lround(uprightSize.width)), height = static_cast<int>(std::lround(uprightSize.height));
+    if (CGAffineTransformIsIdentity(turn) && width == picture.width && height == picture.height) {
+      upright = CVPixelBufferCreateImage(picture);  // already upright: no second copy
+    } else if (auto turned = CVPixelBufferCreate(width, height, kCVPixelFormatType_32BGRA)) {
       drawPixelBuffer(picture, turn, *turned);
       upright = CVPixelBufferCreateImage(*turned);
     }
@@ -113,9 +114,11 @@ std::shared_ptr<const CVPixelBuffer> AVAssetReaderVideoCompositionOutput::render
     return nullptr;
   }
   const auto& image = answer.value() ? answer.value() : upright;
-  auto canvas = CVPixelBufferCreate(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)),
-                                    kCVPixelFormatType_32BGRA);
+  const int width = static_cast<int>(std::lround(size.width)), height = static_cast<int>(std::lround(size.height));
   auto drawn = CVPixelBufferCreateWithImage(*image);
+  // Drawing copies pixels as they are: a picture of the render size is the frame itself.
+  if (drawn && drawn->width == width && drawn->height == height) return drawn;
+  auto canvas = CVPixelBufferCreate(width, height, kCVPixelFormatType_32BGRA);
   if (!canvas || !drawn) {
     error = NSError::make(AVFoundationErrorDomain, AVErrorUnknown, "cannot make a frame of the render size");
     return nullptr;

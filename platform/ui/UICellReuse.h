@@ -48,6 +48,14 @@ class UICellReuse {
     cell->removeFromSuperview();
     pool_[cell->reuseIdentifier()].push_back(cell);
   }
+  // The cell at `path` leaves the screen without going to the pool (a deleted row's cell).
+  std::shared_ptr<Cell> take(const NSIndexPath& path) {
+    auto it = visible_.find(path);
+    if (it == visible_.end()) return nullptr;
+    auto cell = it->second;
+    visible_.erase(it);
+    return cell;
+  }
   // The cells that left the screen, with the paths they had.
   using Left = std::vector<std::pair<NSIndexPath, std::shared_ptr<Cell>>>;
   Left recycleAll() { return recycleAllBut({}); }

@@ -1,7 +1,9 @@
 #include "platform/ui/UITableView.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/MainThreadCheck.h"
 #include "platform/ui/UITapGestureRecognizer.h"
 
@@ -52,12 +54,18 @@ bool UITableView::validPath(const NSIndexPath& p) const { return p.row >= 0 && p
 void UITableView::rebuildGeometry() {
   auto self = selfAs<UITableView>();
   sections_.clear();
+  headerHeights_.clear();
+  for (auto& [section, header] : headers_) header->removeFromSuperview();
+  headers_.clear();
   auto source = dataSource();
   auto d = tableDelegate();
   double y = 0;
   if (source) {
     const int64_t count = std::max<int64_t>(0, source->numberOfSectionsInTableView(*this).value_or(1));
     for (int64_t s = 0; s < count; ++s) {
+      const double header = std::max(0.0, d ? d->heightForHeaderInSection(*this, s).value_or(0) : 0);
+      headerHeights_.push_back(header);
+      y += header;
       std::vector<double> tops;
       const int64_t rows = std::max<int64_t>(0, source->numberOfRowsInSection(*this, s));
       for (int64_t r = 0; r < rows; ++r) {
@@ -89,12 +97,84 @@ void UITableView::setTableFooterView(std::shared_ptr<UIView> footer) {
 
 void UITableView::reloadData() {
   VEXO_DCHECK_MAIN_THREAD();
+  hideDeleteConfirmation();
   cells_.recycleAll();
   selected_.reset();  // a reload forgets the selection, as on the platform
   loaded_ = false;
   rebuildGeometry();
   setNeedsLayout();
   layoutIfNeeded();
+}
+
+void UITableView::reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& paths, UITableViewRowAnimation) {
+  VEXO_DCHECK_MAIN_THREAD();
+  for (const auto& p : paths) cells_.recycle(p);
+  rebuildGeometry();
+  setNeedsLayout();
+  layoutIfNeeded();
+}
+
+void UITableView::deleteRowsAtIndexPaths(const std::vector<NSIndexPath>& paths, UITableViewRowAnimation animation) {
+  VEXO_DCHECK_MAIN_THREAD();
+  std::vector<std::shared_ptr<UITableViewCell>> leaving;
+  for (const auto& p : paths)
+    if (auto cell = cells_.take(p)) leaving.push_back(cell);
+  if (selected_) {  // the selection follows its row, or goes with it
+    int64_t above = 0;
+    bool gone = false;
+    for (const auto& p : paths) {
+      if (p.section != selected_->section) continue;
+      if (p.row == selected_->row) gone = true;
+      if (p.row < selected_->row) ++above;
+    }
+    if (gone) selected_.reset();
+    else selected_->row -= above;
+  }
+  // The other rows are asked again at their new places.
+  cells_.recycleAll();
+  rebuildGeometry();
+  setNeedsLayout();
+  layoutIfNeeded();
+  for (const auto& cell : leaving) {
+    if (animation != UITableViewRowAnimation::Fade) {
+      cell->removeFromSuperview();
+      continue;
+    }
+    UIView::animateWithDuration(0.3, [cell] { cell->setAlpha(0); }, [cell](bool) {
+      cell->removeFromSuperview();
+    });
+  }
+}
+
+CGRect UITableView::rectForHeaderInSection(int64_t section) const {
+  if (section < 0 || section >= int64_t(sections_.size())) return CGRectZero;
+  const double height = headerHeights_[size_t(section)], top = sections_[size_t(section)].front() - height;
+  return CGRectMake(0, top, bounds().size.width, height);
+}
+
+std::shared_ptr<UIView> UITableView::headerViewForSection(int64_t section) const {
+  auto it = headers_.find(section);
+  return it == headers_.end() ? nullptr : it->second;
+}
+
+void UITableView::layOutHeaders(double top, double bottom) {
+  auto d = tableDelegate();
+  for (int64_t s = 0; s < int64_t(sections_.size()); ++s) {
+    const CGRect rect = rectForHeaderInSection(s);
+    const bool onScreen = rect.size.height > 0 && CGRectGetMaxY(rect) > top && rect.origin.y < bottom;
+    auto shown = headers_.find(s);
+    if (!onScreen) {
+      if (shown != headers_.end()) shown->second->removeFromSuperview(), headers_.erase(shown);
+      continue;
+    }
+    if (shown == headers_.end()) {
+      auto view = d ? d->viewForHeaderInSection(*this, s).value_or(nullptr) : nullptr;
+      if (!view) continue;
+      shown = headers_.emplace(s, view).first;
+      addSubview(view);
+    }
+    shown->second->setFrame(rect);
+  }
 }
 
 CGRect UITableView::rectForRowAtIndexPath(const NSIndexPath& p) const {
@@ -148,6 +228,7 @@ void UITableView::layoutSubviews() {
     }
     cell->setFrame(rectForRowAtIndexPath(p));
   }
+  layOutHeaders(top, bottom);
 }
 
 void UITableView::didMoveToSuperview() {
@@ -160,6 +241,64 @@ void UITableView::didMoveToSuperview() {
   });
   selectTap_->setCancelsTouchesInView(false);
   addGestureRecognizer(selectTap_);
+  swipe_ = UIGestureRecognizer::initWithTarget<UIPanGestureRecognizer>(nullptr, [weak](UIGestureRecognizer& r) {
+    if (auto self = weak.lock()) self->swiped(static_cast<UIPanGestureRecognizer&>(r));
+  });
+  addGestureRecognizer(swipe_);
+}
+
+std::optional<NSIndexPath> UITableView::swipedRow(UIGestureRecognizer& recognizer) {
+  auto* pan = dynamic_cast<UIPanGestureRecognizer*>(&recognizer);
+  auto source = dataSource();
+  if (!pan || !source) return std::nullopt;
+  const CGPoint moved = pan->translationInView(this), at = pan->locationInView(this);
+  if (moved.x >= 0 || std::abs(moved.x) <= std::abs(moved.y)) return std::nullopt;
+  auto path = indexPathForRowAtPoint({at.x - moved.x, at.y - moved.y});  // where the finger went down
+  if (!path || !source->canEditRowAtIndexPath(*this, *path).value_or(false)) return std::nullopt;
+  return path;
+}
+
+bool UITableView::gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer) {
+  if (&recognizer == swipe_.get()) return swipedRow(recognizer).has_value();
+  if (&recognizer == panGestureRecognizer().get() && swipedRow(recognizer)) return false;
+  return UIScrollView::gestureRecognizerShouldBegin(recognizer);
+}
+
+void UITableView::swiped(UIPanGestureRecognizer& pan) {
+  if (pan.state() == UIGestureRecognizerState::Began) {
+    hideDeleteConfirmation();
+    swipedRow_ = swipedRow(pan);
+  }
+  if (pan.state() != UIGestureRecognizerState::Ended || !swipedRow_) return;
+  if (pan.translationInView(this).x > -30 || !validPath(*swipedRow_)) return swipedRow_.reset();
+  if (!deleteButton_) {
+    deleteButton_ = UIButton::buttonWithType(UIButtonType::Custom);
+    deleteButton_->setTitle("Delete", UIControlStateNormal);
+    deleteButton_->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
+    deleteButton_->setBackgroundColor(UIColor{1, 0.231, 0.188, 1});
+    std::weak_ptr<UITableView> weak = weakAs<UITableView>();
+    // On the next turn: the table's own tap on the same touch must still see the button.
+    deleteButton_->addTarget(nullptr, [weak](UIControl&) {
+      DispatchQueue::main()->async([weak] {
+        if (auto self = weak.lock()) self->confirmDelete();
+      });
+    }, UIControlEventTouchUpInside);
+  }
+  const CGRect row = rectForRowAtIndexPath(*swipedRow_);
+  deleteButton_->setFrame(CGRectMake(CGRectGetMaxX(row) - 74, row.origin.y, 74, row.size.height));
+  addSubview(deleteButton_);
+}
+
+void UITableView::hideDeleteConfirmation() {
+  if (deleteButton_) deleteButton_->removeFromSuperview();
+  swipedRow_.reset();
+}
+
+void UITableView::confirmDelete() {
+  auto path = swipedRow_;
+  hideDeleteConfirmation();
+  auto source = dataSource();
+  if (path && source && validPath(*path)) source->commitEditingStyle(*this, UITableViewCellEditingStyle::Delete, *path);
 }
 
 std::vector<std::shared_ptr<UITableViewCell>> UITableView::visibleCells() { return cells_.cells(); }
@@ -205,6 +344,10 @@ void UITableView::deselectRowAtIndexPath(const NSIndexPath& path, bool) {
 }
 
 void UITableView::tapped(CGPoint point) {
+  if (swipedRow_) {  // a tap while the delete button shows only hides it (or is the button's own)
+    if (!deleteButton_ || !CGRectContainsPoint(deleteButton_->frame(), point)) hideDeleteConfirmation();
+    return;
+  }
   auto path = indexPathForRowAtPoint(point);
   if (!path) return;
   auto self = selfAs<UITableView>();

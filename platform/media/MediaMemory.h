@@ -1,0 +1,10 @@
+#pragma once
+// How the process keeps memory that video work frees. Each video frame passes through
+// several picture buffers of a few megabytes; by default the C library hands such blocks
+// back to the kernel as they are freed, so the next frame's buffers fault in fresh zeroed
+// pages again, which costs more than the pixel work. Called once at the start of a process
+// that edits or exports video (the app and the benchmarks), before its threads start.
+
+// Serves picture buffers up to 32 MB from the heap and keeps up to 256 MB of freed heap
+// for reuse instead of returning it to the kernel on each free.
+void MediaMemoryKeepFreedFrames();
