@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/FileUtil.h"
+#include "platform/graphics/CGImage.h"
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/TempDir.h"
 
@@ -186,4 +188,32 @@ TEST(ZPMapHost, RouteSearchesAnswerEveryTimeAndPOIAnswersDuringThemReachTheirOwn
   EXPECT_EQ(consoleTexts(lines), (std::vector<std::string>{"1 -1 0", "0 0 1", "0 -1 0", "1 0 1", "1 -1 0", "1 0 1"}))
       << json(lines).dump();
   EXPECT_EQ(only(lines, "error").size(), 1u) << json(lines).dump();
+}
+
+// A marker on a map in a shown window's page, as the user sees and taps it.
+TEST(ZPMapHost, AMarkerOnAShownMapIsDrawnAndATapReachesItsPage) {
+  TempDir sandbox;
+  const std::string shot = sandbox.file("screen.png");
+  auto lines = runHostJSON(sandbox.path(), {
+      evalLine("p1", "__vexoBridge.exec('UI', 'NWindow', ['w1', ['', {}]]);"
+                     "__vexoBridge.exec('UI', 'show', ['w1', ['none', 0]]);"),
+      {{"advance", 0.1}},
+      loadMaps("w1"),
+      evalLine("w1", "vexo.maps.__bridge__.on('k1', function (r) { console.log('marker', r.type); });"),
+      maps("w1", "createObject", {"m1", "mapview", {{{"center", point(116.4, 39.9)}, {"zoom", 12}}, 0, 0, 320, 400}}),
+      maps("w1", "createObject", {"k1", "marker", {point(116.4, 39.9)}}),
+      maps("w1", "updateObject", {"m1", {"addOverlay", {"k1"}}}),
+      {{"advance", 0.5}},
+      {{"snapshot", shot}},
+      {{"tap", {{"point", {160, 182}}}}},
+  });
+  EXPECT_EQ(consoleTexts(lines), (std::vector<std::string>{"marker markerclick"})) << json(lines).dump();
+  auto decoded = CGImage::decode(readFileBytes(shot).value_or(std::vector<uint8_t>{}), false);
+  ASSERT_TRUE(decoded);
+  const auto& screen = *decoded->frames.front();
+  // The red pin stands on the map's centre, the map's ground around it.
+  const auto pin = screen.pixelAt(160, 186), ground = screen.pixelAt(100, 100);
+  EXPECT_GT(pin[0], 200);
+  EXPECT_LT(pin[1], 80);
+  EXPECT_GT(ground[1], 200);
 }

@@ -1,6 +1,7 @@
 #include "plugins/location/ZPMapMarkerView.h"
 
 #include <algorithm>
+#include <map>
 
 #include "platform/core/widgets/VNUIKitCategories.h"
 #include "platform/kits/mapservice/MapServiceImages.h"
@@ -98,8 +99,11 @@ void ZPMapMarkerView::reloadLabel(bool label, bool loadIcon) {
 }
 
 void ZPMapMarkerView::layoutSubviews() {
+  // Each subview gets its frame once, the views without a place a zero one: setting a frame
+  // and then another would ask for one more layout pass each time, without end.
+  std::map<UIView*, CGRect> frames;
   for (const auto& sub : subviews())
-    if (sub != calloutView_) sub->setFrame({});
+    if (sub != calloutView_) frames[sub.get()] = CGRect{};
   auto m = marker();
   CGSize size;
   if (m && !m->animationImages().empty()) {
@@ -108,7 +112,7 @@ void ZPMapMarkerView::layoutSubviews() {
       if (s.width > size.width || s.height > size.height) size = s;
     }
     setBounds({0, 0, size.width, size.height});
-    if (annotationImageView_) annotationImageView_->setFrame({0, 0, size.width, size.height});
+    if (annotationImageView_) frames[annotationImageView_.get()] = {0, 0, size.width, size.height};
   } else {
     const CGSize icon = portrait() && portraitImageView_ && !portraitImageView_->isHidden() ? portrait()->size() : CGSize{};
     const CGSize label = nameLabel_ && !nameLabel_->isHidden() && !nameLabel_->text().empty()
@@ -117,16 +121,18 @@ void ZPMapMarkerView::layoutSubviews() {
     const double width = std::max(icon.width, label.width) + 4;
     double bottom = 2;
     if (icon.width > 0 || icon.height > 0) {
-      portraitImageView_->setFrame({(width - icon.width) / 2, 2, icon.width, icon.height});
+      frames[portraitImageView_.get()] = {(width - icon.width) / 2, 2, icon.width, icon.height};
       bottom = icon.height + 2;
     }
     if (label.width > 0 || label.height > 0) {
-      nameLabel_->setFrame({(width - label.width) / 2, bottom, label.width, label.height});
+      frames[nameLabel_.get()] = {(width - label.width) / 2, bottom, label.width, label.height};
       bottom += label.height;
     }
     size = {width, bottom + 2};
     setBounds({0, 0, size.width, size.height});
   }
+  for (const auto& sub : subviews())
+    if (auto it = frames.find(sub.get()); it != frames.end()) sub->setFrame(it->second);
   setCenterOffset({0, -size.height / 2});
   placeBubble();
 }
