@@ -124,10 +124,21 @@ PHImageRequestID PHImageManager::requestImageForAsset(const std::shared_ptr<PHAs
                                                       PHImageContentMode contentMode, const PHImageRequestOptions& options,
                                                       ImageHandler handler) {
   const PHImageRequestID id = nextID();
-  auto deliver = [options, handler](std::shared_ptr<UIImage> image, PHImageResultInfo info) {
+  auto deliver = [this, id, options, handler](std::shared_ptr<UIImage> image, PHImageResultInfo info) {
     if (!handler) return;
     if (options.synchronous) return handler(std::move(image), info);
-    DispatchQueue::main()->async([handler, image = std::move(image), info] { handler(image, info); });
+    // A request cancelled while its answer was on the way ends with the one cancelled answer:
+    // a picture made before the cancel never reaches the completion.
+    DispatchQueue::main()->async([this, id, handler, image = std::move(image), info]() mutable {
+      if (!info.cancelled && isCancelled(id)) {
+        if (info.degraded) return;
+        image = nullptr;
+        info = PHImageResultInfo{};
+        info.requestID = id;
+        info.cancelled = true;
+      }
+      handler(image, info);
+    });
   };
   auto final = [this, id, asset, targetSize, contentMode, options, deliver] {
     PHImageResultInfo info;
