@@ -73,6 +73,11 @@ nlohmann::json evalLine(const std::string& page, const std::string& script) {
   return {{"page", page}, {"eval", script}};
 }
 
+nlohmann::json showEmptyWindowLine(const std::string& opener, const std::string& window) {
+  return evalLine(opener, "__vexoBridge.exec('UI', 'NWindow', ['" + window + "', ['', {}]]);"
+                          "__vexoBridge.exec('UI', 'show', ['" + window + "', ['none', 0]]);");
+}
+
 nlohmann::json consoleLine(const std::string& page, const std::string& text) {
   return {{"page", page}, {"console", text}};
 }

@@ -98,8 +98,7 @@ TEST(ZPBarcodeHost, AShownScanViewDrawsItsOverlay) {
   TempDir sandbox;
   const std::string shot = sandbox.file("screen.png");
   auto lines = runHostJSON(sandbox.path(), {
-      evalLine("p1", "__vexoBridge.exec('UI', 'NWindow', ['w1', ['', {}]]);"
-                     "__vexoBridge.exec('UI', 'show', ['w1', ['none', 0]]);"),
+      showEmptyWindowLine("p1", "w1"),
       {{"advance", 0.1}},
       evalLine("w1", "__vexoBridge.exec('Barcode', 'Barcode', ['v1', 'a', 'b1', [0, 0, 320, 480], null, null]);"
                      "__vexoBridge.exec('Barcode', 'Barcode', ['v2', 'b', 'b2', [0, 500, 300, 300], null,"
@@ -141,8 +140,7 @@ TEST(ZPBarcodeHost, AResizedScanViewRedrawsItsOverlay) {
   TempDir sandbox;
   const std::string shot = sandbox.file("screen.png");
   runHostJSON(sandbox.path(), {
-      evalLine("p1", "__vexoBridge.exec('UI', 'NWindow', ['w1', ['', {}]]);"
-                     "__vexoBridge.exec('UI', 'show', ['w1', ['none', 0]]);"),
+      showEmptyWindowLine("p1", "w1"),
       {{"advance", 0.1}},
       evalLine("w1", "__vexoBridge.exec('Barcode', 'Barcode', ['v1', 'a', 'b1', [0, 0, 320, 480], null, null]);"
                      "__vexoBridge.exec('Barcode', 'start', ['v1', {sound: 'none'}]);"),

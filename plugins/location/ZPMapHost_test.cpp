@@ -195,8 +195,7 @@ TEST(ZPMapHost, AMarkerOnAShownMapIsDrawnAndATapReachesItsPage) {
   TempDir sandbox;
   const std::string shot = sandbox.file("screen.png");
   auto lines = runHostJSON(sandbox.path(), {
-      evalLine("p1", "__vexoBridge.exec('UI', 'NWindow', ['w1', ['', {}]]);"
-                     "__vexoBridge.exec('UI', 'show', ['w1', ['none', 0]]);"),
+      showEmptyWindowLine("p1", "w1"),
       {{"advance", 0.1}},
       loadMaps("w1"),
       evalLine("w1", "vexo.maps.__bridge__.on('k1', function (r) { console.log('marker', r.type); });"),

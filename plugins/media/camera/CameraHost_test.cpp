@@ -153,8 +153,7 @@ TEST_F(CameraHostTest, OnAnOlderTabletThePickerIsAPopoverInTheCallingWindow) {
   auto lines = runHostJSON(sandbox.path(), {
       {{"phone", "tablet"}, {"systemVersion", "7.0"}},
       camera({{"permission", "authorized"}}),
-      evalLine("main", "__vexoBridge.exec('UI', 'NWindow', ['w1', ['', {}]]);"
-                       "__vexoBridge.exec('UI', 'show', ['w1', ['none', 0]]);"),
+      showEmptyWindowLine("main", "w1"),
       kAdvance,
       call("w1", "captureImage", json::array({"c1"})), kAdvance, {{"snapshot", shotDefault}},
       camera({{"cancel", true}}), kAdvance,
