@@ -21,7 +21,8 @@ bool URLOpener::canOpenURL(const std::string& url) const {
   const std::string scheme = schemeOf(url);
   std::lock_guard lock(mutex_);
   if (auto it = schemes_.find(scheme); it != schemes_.end()) return it->second;
-  return scheme == "http" || scheme == "https";
+  // The browser and the system settings are on every phone.
+  return scheme == "http" || scheme == "https" || scheme == "app-settings";
 }
 
 void URLOpener::setCanOpenScheme(const std::string& scheme, bool canOpen) {

@@ -92,6 +92,8 @@ void UINavigationBar::showItem(const std::shared_ptr<UINavigationItem>& item, co
                                std::function<void()> onBack) {
   for (auto* b : {&backButton_, &leftButton_, &rightButton_})
     if (*b) (*b)->removeFromSuperview(), b->reset();
+  for (auto* v : {&leftCustom_, &titleView_})
+    if (*v) (*v)->removeFromSuperview(), v->reset();
   if (!titleLabel_) {
     titleLabel_ = std::make_shared<UILabel>();
     titleLabel_->setTextAlignment(NSTextAlignmentCenter);
@@ -99,8 +101,14 @@ void UINavigationBar::showItem(const std::shared_ptr<UINavigationItem>& item, co
     refreshTitle();
   }
   titleLabel_->setText(item ? item->title() : "");
+  titleView_ = item ? item->titleView() : nullptr;
+  titleLabel_->setHidden(titleView_ != nullptr);
+  if (titleView_) addSubview(titleView_);
   onBack_ = std::move(onBack);
-  if (item && item->leftBarButtonItem()) {
+  if (item && item->leftBarButtonItem() && item->leftBarButtonItem()->customView()) {
+    leftCustom_ = item->leftBarButtonItem()->customView();
+    addSubview(leftCustom_);
+  } else if (item && item->leftBarButtonItem()) {
     leftButton_ = itemButton(item->leftBarButtonItem());
   } else if (!backTitle.empty() && !(item && item->hidesBackButton())) {
     backButton_ = UIButton::buttonWithType(UIButtonType::System);
@@ -125,6 +133,15 @@ void UINavigationBar::layoutSubviews() {
   if (left) {
     auto size = left->sizeThatFits(CGSizeZero);
     left->setFrame(CGRectMake(8, barTop, std::min(size.width + 8, b.size.width * 0.25 - 8), kHeight));
+  }
+  if (leftCustom_) {
+    const CGSize size = leftCustom_->frame().size;
+    leftCustom_->setFrame(CGRectMake(8, barTop + (kHeight - size.height) / 2, size.width, size.height));
+  }
+  if (titleView_) {
+    const CGSize size = titleView_->frame().size;
+    titleView_->setFrame(
+        CGRectMake((b.size.width - size.width) / 2, barTop + (kHeight - size.height) / 2, size.width, size.height));
   }
   if (rightButton_) {
     auto size = rightButton_->sizeThatFits(CGSizeZero);

@@ -64,6 +64,8 @@ class UINavigationBar : public UIView {
 
   std::shared_ptr<UILabel> titleLabel_;
   std::shared_ptr<UIButton> backButton_, leftButton_, rightButton_;
+  // An item's own views (a custom left view, a title view), at the sizes they have.
+  std::shared_ptr<UIView> leftCustom_, titleView_;
   std::function<void()> onBack_;
   UIColor barTint_{0.97, 0.97, 0.97, 1};
   bool barTintSet_ = false;

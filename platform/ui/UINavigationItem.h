@@ -8,6 +8,7 @@
 #include "platform/runtime/NSObject.h"
 
 class UIBarButtonItem;
+class UIView;
 
 class UINavigationItem : public NSObject {
  public:
@@ -20,11 +21,15 @@ class UINavigationItem : public NSObject {
   // Shown, by its title, in the back button of the controllers pushed on top of this one.
   std::shared_ptr<UIBarButtonItem> backBarButtonItem() const { return back_; }
   void setBackBarButtonItem(std::shared_ptr<UIBarButtonItem> item) { back_ = std::move(item); }
+  // Shown in the middle of the bar in place of the title, at its own size.
+  std::shared_ptr<UIView> titleView() const { return titleView_; }
+  void setTitleView(std::shared_ptr<UIView> view) { titleView_ = std::move(view); }
   bool hidesBackButton() const { return hidesBackButton_; }
   void setHidesBackButton(bool hides) { hidesBackButton_ = hides; }
 
  private:
   std::string title_;
   std::shared_ptr<UIBarButtonItem> left_, right_, back_;
+  std::shared_ptr<UIView> titleView_;
   bool hidesBackButton_ = false;
 };

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/core/net/HTTPBodyFetch.h"
+#include "platform/core/net/QLRCoreImageLoader.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/ResourceLimits.h"
@@ -39,5 +40,15 @@ void H5CoreImageLoader::loadImage(const std::string& url, const std::optional<st
     if (!listener) return;
     if (!data) return listener->imageloadError(error, userInfo);
     listener->imageLoaded(*data, savePath.value_or(""), ImageInfo::imageFormatOf(*data), userInfo);
+  });
+}
+
+void H5CoreImageLoader::installAsCoreLoader() {
+  QLRCoreImageLoader::setLoader([](const std::string& url, QLRCoreImageLoader::Completion completion) {
+    DispatchQueue::global()->async([url, completion = std::move(completion)] {
+      std::string error;
+      auto data = download(url, error);
+      completion(std::move(data), error);
+    });
   });
 }

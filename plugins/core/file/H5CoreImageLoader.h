@@ -15,4 +15,6 @@ class H5CoreImageLoader {
   static H5CoreImageLoader& shared();
   void loadImage(const std::string& url, const std::optional<std::string>& savePath,
                  std::weak_ptr<H5CoreImageLoaderDelegate> delegate, const nlohmann::json& withUserInfo);
+  // Makes this loader the core's (QLRCoreImageLoader), for plugins outside the file feature.
+  static void installAsCoreLoader();
 };

@@ -13,6 +13,8 @@
 #include "platform/testing/TempDir.h"
 #include "platform/testing/VNTestMedia.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIBarButtonItem.h"
+#include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UIKitFixture.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISnapshotComparison.h"
@@ -110,6 +112,15 @@ TEST_F(VNQMAlbumPickerControllerTest, WithoutALeftButtonBlockTheGridGoesBackThro
     albums->didSelectRowAtIndexPath(*albums->tableView(), {0, 0});
     settle();
     ASSERT_TRUE(std::dynamic_pointer_cast<VNQMPhotoPickerController>(picker->topViewController()));
+    if (block) {
+      // With the block the grid shows its own close button where the back button would be.
+      auto left = picker->topViewController()->navigationItem()->leftBarButtonItem();
+      EXPECT_TRUE(left && left->customView());
+      EXPECT_FALSE(picker->navigationBar()->backButton());
+      picker->dismissViewControllerAnimated(false);
+      settle();
+      continue;
+    }
     auto back = picker->navigationBar()->backButton();
     ASSERT_TRUE(back);
     EXPECT_EQ(back->currentImage(), picker->navigationBar()->backIndicatorImage());
