@@ -13,6 +13,8 @@
 #include "plugins/core/storage/ZPNStorage.h"
 #include "plugins/media/audio/ZPAudio.h"
 #include "plugins/media/camera/ZPCamera.h"
+#include "plugins/media/gallery/ZPGallery.h"
+#include "plugins/core/file/H5CoreImageLoader.h"
 #include "plugins/core/file/ZPFile.h"
 #include "plugins/core/zip/ZPZip.h"
 #include "plugins/core/log/ZPLog.h"
@@ -40,7 +42,9 @@ void registerAppClasses(ClassTable& table) {
   registerZPAudio(table);
   registerRecordModuleWhenPackaged(table);  // the optional recording module, when the bundle lists it
   registerZPCamera(table);
+  registerZPGallery(table);
   registerZPFile(table);
+  H5CoreImageLoader::installAsCoreLoader();
   registerZPZip(table);
   registerZPLog(table);
   registerZPXHR(table);

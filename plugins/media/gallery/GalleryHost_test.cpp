@@ -1,0 +1,161 @@
+// The gallery through the app binary: pages pick with their permission handling and save
+// files and network pictures into the phone's photo library.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/testing/HostRunner.h"
+#include "platform/testing/LoopbackHTTPServer.h"
+#include "platform/testing/TempDir.h"
+#include "platform/testing/VNTestMedia.h"
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+const json kAdvance = {{"advance", 1}};
+
+json library(const json& what) { return {{"library", what}}; }
+
+// Page script that calls the gallery with callbacks under the test's own ids (the host prints
+// every answer to them, a second answer to a finished call included).
+json pageCall(const std::string& page, const std::string& action, const json& args) {
+  std::string script;
+  for (const auto& id : args)
+    if (id.is_string() && id.get<std::string>().rfind("cb-", 0) == 0)
+      script += "__vexoBridge.on('" + id.get<std::string>() + "', function (r) {});";
+  script += "__vexoBridge.exec('Gallery', '" + action + "', " + args.dump() + ");";
+  return evalLine(page, script);
+}
+json pick(const std::string& id, const json& options = json::object(), const std::string& overMax = "",
+          const std::string& page = "main") {
+  return pageCall(page, "pick", json::array({"cb-" + id, options, overMax.empty() ? "" : "cb-" + overMax}));
+}
+json save(const json& path, const std::string& id) { return pageCall("main", "save", json::array({path, "cb-" + id})); }
+
+// What the page was answered under `id`: "<status> <message>" texts, in order.
+std::vector<std::string> answers(const std::vector<json>& lines, const std::string& id) {
+  std::vector<std::string> out;
+  for (const auto& l : lines)
+    if (l.value("callback", "") == "cb-" + id) out.push_back(std::to_string(l["status"].get<int>()) + " " + l["message"].dump());
+  return out;
+}
+std::string refusal(int code, const std::string& text) {
+  return "2 " + json{{"code", code}, {"message", text}}.dump();
+}
+std::vector<json> openedURLs(const std::vector<json>& lines) {
+  for (const auto& l : lines)
+    if (l.contains("openedURLs")) return l["openedURLs"];
+  return {};
+}
+void expectNoErrors(const std::vector<json>& lines) {
+  for (const auto& l : lines) {
+    EXPECT_FALSE(l.contains("error")) << l;
+    EXPECT_FALSE(l.contains("exception")) << l;
+  }
+}
+
+class GalleryHostTest : public ::testing::Test {
+ protected:
+  std::string docFile(const std::string& name) const { return sandbox.file("Library/apps/VXSample/doc/" + name); }
+  TempDir sandbox, media;
+};
+
+TEST_F(GalleryHostTest, RefusalsAlertsAndPending) {
+  auto lines = runHostJSON(sandbox.path(), {
+      library({{"permission", "denied"}}),
+      pick("plain"), kAdvance,
+      pick("alerted", {{"permissionAlert", true}}), kAdvance,
+      {{"tap", {{"title", "Cancel"}}}}, kAdvance,
+      pick("settings", {{"permissionAlert", true}}), kAdvance,
+      {{"tap", {{"title", "Go to system settings"}}}}, kAdvance,
+      {{"openedURLs", true}},
+      library({{"permission", "restricted"}}),
+      pick("restricted"), kAdvance,
+      library({{"permission", "limited"}}),
+      pick("limited"), kAdvance,
+      pick("second"), kAdvance,
+  });
+  expectNoErrors(lines);
+  const std::string denied = refusal(8, "access denied");
+  EXPECT_EQ(answers(lines, "plain"), std::vector<std::string>{denied});
+  EXPECT_EQ(answers(lines, "alerted"), (std::vector<std::string>{denied, refusal(-2, "cancel")}));
+  EXPECT_EQ(answers(lines, "settings"), std::vector<std::string>{denied});
+  EXPECT_EQ(openedURLs(lines), std::vector<json>{"app-settings:"});
+  EXPECT_EQ(answers(lines, "restricted"), std::vector<std::string>{denied});
+  EXPECT_TRUE(answers(lines, "limited").empty());  // the picker opened, nothing answered yet
+  EXPECT_EQ(answers(lines, "second"), std::vector<std::string>{refusal(7, "a pick is pending")});
+}
+
+TEST_F(GalleryHostTest, APromptAnsweredOpensThePickerAndAnotherPickIsRefused) {
+  auto lines = runHostJSON(sandbox.path(), {
+      library({{"permission", "notDetermined"}, {"answer", "authorized"}}),
+      {{"page", "main"}, {"feature", "Navigator"}, {"action", "checkPermission"}, {"args", {"gallery"}}, {"sync", true}},
+      pick("first"), kAdvance,
+      pick("second"), kAdvance,
+      {{"page", "main"}, {"feature", "Navigator"}, {"action", "checkPermission"}, {"args", {"gallery"}}, {"sync", true}},
+  });
+  expectNoErrors(lines);
+  std::vector<json> permissions;
+  for (const auto& l : lines)
+    if (l.contains("sync")) permissions.push_back(l["sync"]);
+  EXPECT_EQ(permissions, (std::vector<json>{"\"undetermined\"", "\"authorized\""}));
+  EXPECT_TRUE(answers(lines, "first").empty());
+  EXPECT_EQ(answers(lines, "second"), std::vector<std::string>{refusal(7, "a pick is pending")});
+}
+
+TEST_F(GalleryHostTest, SaveFilesAndNetworkPictures) {
+  fs::create_directories(docFile(""));
+  ASSERT_TRUE(VNTestMedia::writePicture(docFile("page.png"), 16, 12, "png"));
+  ASSERT_TRUE(VNTestMedia::writePicture(docFile("with space é.png"), 8, 8, "png"));
+  ASSERT_TRUE(VNTestMedia::writePicture(docFile("absolute.jpg"), 10, 10, "jpg"));
+  ASSERT_TRUE(VNTestMedia::writePicture(media.file("served.png"), 20, 20, "png"));
+  fs::copy_file(media.file("served.png"), media.file("outside.png"));
+  LoopbackHTTPServer server;
+  const auto served = *readFileBytes(media.file("served.png"));
+  server.server().Get("/served.png", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(std::string(served.begin(), served.end()), "image/png");
+  });
+  server.start();
+  auto lines = runHostJSON(sandbox.path(), {
+      library({{"permission", "authorized"}}),
+      save("_doc/page.png", "page"), kAdvance,
+      save(docFile("absolute.jpg"), "absolute"), kAdvance,
+      save("_doc/with space é.png", "space"), kAdvance,
+      save(server.url("/served.png"), "network"), kAdvance,
+      save(server.url("/missing.png"), "missing"), kAdvance,
+      save("", "empty"), kAdvance,
+      save(media.file("outside.png"), "outside"), kAdvance,
+      library({{"list", true}}),
+  });
+  expectNoErrors(lines);
+  auto pathAnswer = [&](const std::string& id) {
+    auto got = answers(lines, id);
+    if (got.size() != 1 || got[0].rfind("1 ", 0) != 0) return std::string("no answer");
+    return json::parse(got[0].substr(2)).value("path", std::string("no path"));
+  };
+  EXPECT_EQ(pathAnswer("page").rfind("file://", 0), 0u) << pathAnswer("page");
+  EXPECT_NE(pathAnswer("page").find("page.png"), std::string::npos);
+  EXPECT_NE(pathAnswer("absolute").find("absolute.jpg"), std::string::npos);
+  EXPECT_NE(pathAnswer("space").find("with%20space"), std::string::npos) << pathAnswer("space");
+  EXPECT_EQ(pathAnswer("network").rfind("assets-library://asset/", 0), 0u) << pathAnswer("network");
+  const std::string bad = refusal(-3, "invalid path or source");
+  EXPECT_EQ(answers(lines, "missing"), std::vector<std::string>{bad});
+  EXPECT_EQ(answers(lines, "empty"), std::vector<std::string>{bad});
+  EXPECT_EQ(answers(lines, "outside"), std::vector<std::string>{bad});  // pages read only their own files
+  json listed;
+  for (const auto& l : lines)
+    if (l.contains("library") && l["library"].contains("assets")) listed = l["library"];
+  ASSERT_EQ(listed["assets"].size(), 4u) << listed;
+  std::vector<std::pair<int, int>> sizes;
+  for (const auto& a : listed["assets"]) {
+    EXPECT_EQ(a["mediaType"], 1) << a;
+    sizes.emplace_back(a["pixelWidth"], a["pixelHeight"]);
+  }
+  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{16, 12}, {10, 10}, {8, 8}, {20, 20}}));
+}
+
+}  // namespace
