@@ -1,5 +1,6 @@
 // The gallery through the app binary: pages pick with their permission handling and save
 // files and network pictures into the phone's photo library.
+#include <array>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/FileUtil.h"
+#include "platform/graphics/CGImage.h"
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/LoopbackHTTPServer.h"
 #include "platform/testing/TempDir.h"
@@ -158,4 +160,92 @@ TEST_F(GalleryHostTest, SaveFilesAndNetworkPictures) {
   EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{16, 12}, {10, 10}, {8, 8}, {20, 20}}));
 }
 
+}  // namespace
+
+namespace {
+json tap(double x, double y) { return {{"tap", {{"point", {x, y}}}}}; }
+
+// The grid in a shown window on the default phone: four columns of cells under the bar,
+// each with its select mark near its top right corner.
+json tapSelect(int column, int row) { return tap(76 + 100 * column, 111 + 100 * row); }
+const json kClose = tap(27, 69);
+
+class GalleryGridHostTest : public GalleryHostTest {
+ protected:
+  // Four videos and two photos, oldest first.
+  std::vector<json> libraryLines() {
+    std::vector<json> in = {library({{"permission", "authorized"}})};
+    for (int i = 0; i < 4; ++i) {
+      const std::string clip = media.file("clip" + std::to_string(i) + ".mp4");
+      EXPECT_TRUE(VNTestMedia::writeClip(clip, 64, 48, 10, 5, false));
+      in.push_back(library({{"add", {{"file", clip}}}}));
+    }
+    for (int i = 0; i < 2; ++i) {
+      const std::string photo = media.file("photo" + std::to_string(i) + ".jpg");
+      EXPECT_TRUE(VNTestMedia::writePicture(photo, 40, 30, "jpg"));
+      in.push_back(library({{"add", {{"file", photo}, {"albums", {i == 0 ? "Trips" : "Pets"}}}}}));
+    }
+    return in;
+  }
+  std::vector<json> run(std::vector<json> in, const std::vector<json>& more) {
+    in.push_back(showEmptyWindowLine("main", "w1"));
+    in.push_back(kAdvance);
+    in.insert(in.end(), more.begin(), more.end());
+    return runHostJSON(sandbox.path(), in);
+  }
+  std::string shot(const std::string& name) { return media.file(name); }
+  static std::array<uint8_t, 4> pixel(const std::string& png, int x, int y) {
+    auto bytes = readFileBytes(png);
+    if (!bytes) return {};
+    auto decoded = CGImage::decode(*bytes, false);
+    return decoded ? decoded->frames[0]->pixelAt(x, y) : std::array<uint8_t, 4>{};
+  }
+  // The select mark of the first row's cell in that column is the theme's green.
+  static bool isMarkGreen(const std::string& png, double column) {
+    const auto p = pixel(png, int(76 + 100 * column) - 8, 111);
+    return p[1] > 150 && p[0] < 100 && p[2] < 100;
+  }
+};
+
+TEST_F(GalleryGridHostTest, AVideoPickShowsVideosOnlyUpToItsMaximumAndCancels) {
+  auto lines = run(libraryLines(), {
+      pick("videos", {{"multiple", true}, {"maximum", 3}, {"filter", "VIDEO"}}, "max", "w1"), kAdvance,
+      {{"snapshot", shot("grid.png")}},
+      tapSelect(2, 0), kAdvance, tapSelect(0, 0), kAdvance, tapSelect(3, 0), kAdvance,
+      tapSelect(1, 0), kAdvance,  // a fourth: the notice
+      tapSelect(0, 1), kAdvance,  // no fifth video, and the photos are not shown
+      {{"snapshot", shot("selected.png")}},
+      kClose, kAdvance,
+      pick("again", {}, "", "w1"), kAdvance,
+  });
+  expectNoErrors(lines);
+  // Numbers in the order of selection sit in green marks; the unselected cell keeps its ring.
+  for (int column : {0, 2, 3}) EXPECT_TRUE(isMarkGreen(shot("selected.png"), column)) << column;
+  EXPECT_FALSE(isMarkGreen(shot("selected.png"), 1));
+  EXPECT_EQ(answers(lines, "max"), std::vector<std::string>{"1 0"});
+  for (const auto& l : lines) {
+    if (l.value("callback", "") == "cb-max") {
+      EXPECT_EQ(l["keepCallback"], true);
+    }
+  }
+  EXPECT_EQ(answers(lines, "videos"), std::vector<std::string>{refusal(-2, "cancel")});
+  EXPECT_TRUE(answers(lines, "again").empty());  // the cancelled pick left the plugin idle
+}
+
+TEST_F(GalleryGridHostTest, ThePopUpSwitchesAlbumsAndKeepsTheSelection) {
+  auto lines = run(libraryLines(), {
+      pick("photos", {{"multiple", true}}, "", "w1"), kAdvance,
+      tapSelect(3, 0), kAdvance,  // the newer photo, in "Pets" (a short last row spreads out)
+      {{"snapshot", shot("roll.png")}},
+      {{"tap", {{"title", "Recents"}}}}, kAdvance,
+      {{"snapshot", shot("popup.png")}},
+      {{"tap", {{"title", "Pets  (1)"}}}}, kAdvance,
+      {{"snapshot", shot("pets.png")}},
+  });
+  expectNoErrors(lines);
+  EXPECT_TRUE(isMarkGreen(shot("roll.png"), 3));
+  EXPECT_EQ(pixel(shot("popup.png"), 200, 400), (std::array<uint8_t, 4>{41, 41, 41, 255}));  // the table, 3/4 down
+  EXPECT_NE(pixel(shot("popup.png"), 200, 700), (std::array<uint8_t, 4>{41, 41, 41, 255}));  // the dimmed rest
+  EXPECT_TRUE(isMarkGreen(shot("pets.png"), 1.5));  // the one photo, centred, still selected
+}
 }  // namespace

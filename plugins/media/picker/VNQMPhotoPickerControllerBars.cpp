@@ -266,6 +266,7 @@ void VNQMPhotoPickerController::clickTitleView() {
 
 void VNQMPhotoPickerController::updatePopTableViewByStyle(int64_t style) {
   if (titleView_) titleView_->updateTitleView(model_ ? model_->name() : std::string(), style);
+  if (auto nav = navigationController()) nav->navigationBar()->setNeedsLayout();  // the pill's new size, centred
   std::weak_ptr<VNQMPhotoPickerController> weak = weakAs<VNQMPhotoPickerController>();
   UIView::animateWithDuration(0.5, [] {}, [weak, style](bool) {
     auto self = weak.lock();
