@@ -248,4 +248,42 @@ TEST_F(GalleryGridHostTest, ThePopUpSwitchesAlbumsAndKeepsTheSelection) {
   EXPECT_NE(pixel(shot("popup.png"), 200, 700), (std::array<uint8_t, 4>{41, 41, 41, 255}));  // the dimmed rest
   EXPECT_TRUE(isMarkGreen(shot("pets.png"), 1.5));  // the one photo, centred, still selected
 }
+TEST_F(GalleryGridHostTest, OnAnOlderTabletThePickerIsAPopoverThatCancelsWhenDismissed) {
+  std::vector<json> in = {{{"phone", "tablet"}, {"systemVersion", "7.0"}}};
+  for (const auto& l : libraryLines()) in.push_back(l);
+  auto lines = run(in, {
+      pick("popover", {}, "", "w1"), kAdvance,
+      {{"snapshot", shot("popover.png")}},
+      tap(222, 150), kAdvance,  // outside the popover, above it
+  });
+  expectNoErrors(lines);
+  // A box in the calling window with the grid's tool bar, the rest of the screen untouched.
+  EXPECT_EQ(pixel(shot("popover.png"), 150, 600), (std::array<uint8_t, 4>{0, 0, 0, 255}));
+  EXPECT_NE(pixel(shot("popover.png"), 150, 200), (std::array<uint8_t, 4>{0, 0, 0, 255}));
+  EXPECT_EQ(answers(lines, "popover"), std::vector<std::string>{refusal(-2, "cancel")});
+}
+
+TEST_F(GalleryGridHostTest, LimitedAccessShowsTheAddCellAndWhatTheUserAdds) {
+  std::vector<json> in = libraryLines();
+  auto lines = runHostJSON(sandbox.path(), in);
+  std::vector<std::string> photos;
+  for (const auto& l : lines)
+    if (l.contains("library") && l["library"].contains("added")) photos.push_back(l["library"]["added"]);
+  ASSERT_EQ(photos.size(), 6u);
+  in.push_back(library({{"permission", "limited"}, {"limited", {photos[4]}}}));
+  lines = run(in, {
+      pick("limited", {{"multiple", true}}, "", "w1"), kAdvance,
+      {{"snapshot", shot("limited.png")}},
+      library({{"limitedAnswer", {photos[4], photos[5]}}}),
+      tapSelect(3, 0), kAdvance, kAdvance,  // the add cell, last
+      {{"snapshot", shot("added.png")}},
+  });
+  expectNoErrors(lines);
+  EXPECT_TRUE(answers(lines, "limited").empty());
+  const std::array<uint8_t, 4> addCell{56, 56, 56, 255}, black{0, 0, 0, 255};
+  EXPECT_EQ(pixel(shot("limited.png"), 320, 170), addCell);
+  EXPECT_EQ(pixel(shot("limited.png"), 170, 170), black);  // one photo and the add cell
+  EXPECT_EQ(pixel(shot("added.png"), 320, 170), addCell);
+  EXPECT_NE(pixel(shot("added.png"), 170, 170), black);  // the photo the user added
+}
 }  // namespace
