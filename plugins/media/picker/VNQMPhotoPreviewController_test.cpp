@@ -14,6 +14,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UICollectionView.h"
+#include "platform/ui/UIDevice.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIKitFixture.h"
 #include "platform/ui/UILabel.h"
@@ -121,6 +122,28 @@ TEST_F(VNQMPhotoPreviewControllerTest, PagesFollowTheOffsetAndNeverLeaveTheEnds)
   }
   EXPECT_EQ(posted, scrolls);
   NSNotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TEST_F(VNQMPhotoPreviewControllerTest, ATapOnAPageHidesBothBarsAndTheNextBringsThemBack) {
+  push(photos(2), 0);
+  for (bool hidden : {true, false}) {
+    Device::current().touchscreen().tap({187, 333});
+    advance(1);
+    runUntilIdle();
+    EXPECT_EQ(preview_->isHideNaviBar(), hidden);
+    EXPECT_EQ(preview_->naviBar()->isHidden(), hidden);
+    EXPECT_EQ(preview_->toolBar()->isHidden(), hidden);
+  }
+}
+
+TEST_F(VNQMPhotoPreviewControllerTest, ATurnOfThePhoneKeepsThePageOnShow) {
+  push(photos(3), 2);
+  NSNotificationCenter::defaultCenter().postNotificationName(UIDeviceOrientationDidChangeNotification);
+  EXPECT_DOUBLE_EQ(preview_->offsetItemCount(), 2);
+  preview_->collectionView()->setContentOffset({0, 0});
+  preview_->view()->setNeedsLayout();
+  preview_->view()->layoutIfNeeded();
+  EXPECT_DOUBLE_EQ(preview_->collectionView()->contentOffset().x, 2 * 395);
 }
 
 TEST_F(VNQMPhotoPreviewControllerTest, PagingAwayPausesAPlayingVideoAndBringsBackItsPlayImage) {

@@ -60,6 +60,9 @@ void VNQMPhotoPreviewView::setUp() {
   });
   tap2->setNumberOfTapsRequired(2);
   tap1->requireGestureRecognizerToFail(tap2);
+  auto delegate = std::static_pointer_cast<UIGestureRecognizerDelegate>(selfAs<VNQMPhotoPreviewView>());
+  tap1->setDelegate(delegate);
+  tap2->setDelegate(delegate);
   addGestureRecognizer(tap2);
 
   configProgressView();
@@ -249,4 +252,9 @@ std::optional<Done> VNQMPhotoPreviewView::scrollViewDidZoom(UIScrollView&) {
 std::optional<Done> VNQMPhotoPreviewView::scrollViewDidEndZooming(UIScrollView&, UIView*, double) {
   refreshScrollViewContentSize();
   return Done{};
+}
+
+std::optional<bool> VNQMPhotoPreviewView::gestureRecognizer(UIGestureRecognizer&, UIGestureRecognizer& other) {
+  auto view = other.view();
+  return view && view.get() != this && isDescendantOfView(view.get());
 }

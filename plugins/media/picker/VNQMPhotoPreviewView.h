@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/media/PHImageManager.h"
+#include "platform/ui/UIGestureRecognizerDelegate.h"
 #include "platform/ui/UIScrollViewDelegate.h"
 #include "platform/ui/UIView.h"
 
@@ -19,7 +20,7 @@ class UITapGestureRecognizer;
 class VNQMProgressView;
 struct VNQMAssetModel;
 
-class VNQMPhotoPreviewView : public UIView, public UIScrollViewDelegate {
+class VNQMPhotoPreviewView : public UIView, public UIScrollViewDelegate, public UIGestureRecognizerDelegate {
  public:
   using UIView::UIView;
   static std::shared_ptr<VNQMPhotoPreviewView> initWithFrame(const CGRect& frame);
@@ -57,6 +58,9 @@ class VNQMPhotoPreviewView : public UIView, public UIScrollViewDelegate {
   std::optional<Done> scrollViewWillBeginZooming(UIScrollView&, UIView*) override;
   std::optional<Done> scrollViewDidZoom(UIScrollView&) override;
   std::optional<Done> scrollViewDidEndZooming(UIScrollView&, UIView*, double scale) override;
+  // The page's taps go on beside the recognizers of the views around it (a pager's item tap).
+  using UIGestureRecognizerDelegate::gestureRecognizer;
+  std::optional<bool> gestureRecognizer(UIGestureRecognizer& recognizer, UIGestureRecognizer& other) override;
 
   static constexpr double kMaximumZoomScale = 2.5;
   static constexpr double kCropMaximumZoomScale = 4.0;

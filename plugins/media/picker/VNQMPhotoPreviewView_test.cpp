@@ -22,8 +22,6 @@ class VNQMPhotoPreviewViewTest : public UIKitFixture {
   void SetUp() override {
     UIKitFixture::SetUp();
     library_ = std::make_unique<VNQMPreviewTestLibrary>();
-    VNQMImageManager::manager()->setColumnNumber(4);
-    VNQMImageManager::manager()->setPhotoPreviewMaxWidth(600);
     view_ = VNQMPhotoPreviewView::initWithFrame(CGRectMake(0, 0, 320, 480));
     window()->addSubview(view_);
     view_->layoutIfNeeded();

@@ -26,8 +26,6 @@ class VNQMPreviewCellsTest : public UIKitFixture {
   void SetUp() override {
     UIKitFixture::SetUp();
     library_ = std::make_unique<VNQMPreviewTestLibrary>();
-    VNQMImageManager::manager()->setColumnNumber(4);
-    VNQMImageManager::manager()->setPhotoPreviewMaxWidth(600);
   }
   void TearDown() override {
     for (auto& cell : cells_) cell->removeFromSuperview();

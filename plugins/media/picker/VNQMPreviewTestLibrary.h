@@ -1,6 +1,7 @@
 #pragma once
 // Test support for the preview pages: a fresh simulated library with pictures, GIFs and clips
-// written for the test, handed back as asset models. Main thread only; tests only.
+// written for the test, handed back as asset models, and the image manager at the picker's
+// sizes. Main thread only; tests only.
 #include <fstream>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/testing/TempDir.h"
 #include "platform/testing/VNTestMedia.h"
 #include "plugins/media/picker/VNQMAssetModel.h"
+#include "plugins/media/picker/VNQMImageManager.h"
 
 class VNQMPreviewTestLibrary {
  public:
@@ -21,6 +23,8 @@ class VNQMPreviewTestLibrary {
     lib().reset();
     lib().setFolder(dir_.file("library"));
     lib().setPermission(PhotoLibraryPermission::Authorized);
+    VNQMImageManager::manager()->setColumnNumber(4);
+    VNQMImageManager::manager()->setPhotoPreviewMaxWidth(600);
   }
   ~VNQMPreviewTestLibrary() { lib().reset(); }
   static SimulatedPhotoLibrary& lib() { return SimulatedPhotoLibrary::current(); }
