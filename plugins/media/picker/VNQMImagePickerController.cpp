@@ -25,6 +25,7 @@
 #include "plugins/media/picker/VNQMImagePickerConfig.h"
 #include "plugins/media/picker/VNQMImagePickerControllerDelegate.h"
 #include "plugins/media/picker/VNQMPhotoPickerController.h"
+#include "plugins/media/picker/VNQMPhotoPreviewController.h"
 #include "plugins/media/picker/VNQMProgressOverlay.h"
 #include "plugins/media/shared/ZPGalleryOption.h"
 
@@ -56,6 +57,47 @@ std::shared_ptr<VNQMImagePickerController> VNQMImagePickerController::initWithMa
     bool pushPhotoPickerVc) {
   auto picker = std::make_shared<VNQMImagePickerController>();
   picker->setUp(maxImagesCount, columnNumber, delegate, pushPhotoPickerVc);
+  return picker;
+}
+
+std::shared_ptr<VNQMImagePickerController> VNQMImagePickerController::initWithSelectedAssets(
+    std::vector<std::shared_ptr<PHAsset>> assets, std::vector<std::shared_ptr<UIImage>> photos, int64_t index) {
+  auto picker = std::make_shared<VNQMImagePickerController>();
+  auto preview = std::make_shared<VNQMPhotoPreviewController>();
+  preview->setPhotos(std::move(photos));
+  preview->currentIndex = index;
+  std::weak_ptr<VNQMImagePickerController> weak = picker;
+  preview->doneButtonClickBlockWithPreviewType = [weak](std::optional<VNQMPhotoPreviewController::Photos> photos,
+                                                        VNQMPhotoPreviewController::Assets assets, bool original) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->dismissViewControllerAnimated(true);
+    if (self->didFinishPickingPhotosHandle)
+      self->didFinishPickingPhotosHandle(photos.value_or(VNQMPhotoPreviewController::Photos{}), std::move(assets), original);
+  };
+  picker->setSelectedAssets(std::move(assets));  // before the preview loads: its pages
+  picker->setViewControllers({preview}, false);
+  picker->configDefaultSetting();
+  return picker;
+}
+
+std::shared_ptr<VNQMImagePickerController> VNQMImagePickerController::initCropTypeWithAsset(
+    std::shared_ptr<PHAsset> asset, std::shared_ptr<UIImage> photo, CropCompletion completion) {
+  auto picker = std::make_shared<VNQMImagePickerController>();
+  picker->setMaxImagesCount(1);
+  picker->setAllowCrop(true);
+  picker->setSelectedAssets({std::move(asset)});
+  auto preview = std::make_shared<VNQMPhotoPreviewController>();
+  preview->setPhotos(VNQMPhotoPreviewController::Photos{std::move(photo)});
+  preview->isCropImage = true;
+  preview->currentIndex = 0;
+  std::weak_ptr<VNQMImagePickerController> weak = picker;
+  preview->doneButtonClickBlockCropMode = [weak, completion](std::shared_ptr<UIImage> cropped, std::shared_ptr<PHAsset> asset) {
+    if (auto self = weak.lock()) self->dismissViewControllerAnimated(true);
+    if (completion) completion(std::move(cropped), std::move(asset));
+  };
+  picker->setViewControllers({preview}, false);
+  picker->configDefaultSetting();
   return picker;
 }
 
@@ -124,6 +166,16 @@ void VNQMImagePickerController::removeSelectedModel(const std::shared_ptr<VNQMAs
   selectedModels_.erase(std::remove(selectedModels_.begin(), selectedModels_.end(), model), selectedModels_.end());
   const auto id = VNQMImageManager::manager()->getAssetIdentifier(model->asset);
   selectedAssetIds_.erase(std::remove(selectedAssetIds_.begin(), selectedAssetIds_.end(), id), selectedAssetIds_.end());
+}
+
+void VNQMImagePickerController::appendSelectedAsset(std::shared_ptr<PHAsset> asset) {
+  selectedAssets_.push_back(std::move(asset));
+}
+
+void VNQMImagePickerController::removeFirstSelectedAsset(const std::shared_ptr<PHAsset>& given) {
+  const auto asset = given;  // `given` may be an element of the list that shifts below
+  auto at = std::find(selectedAssets_.begin(), selectedAssets_.end(), asset);
+  if (at != selectedAssets_.end()) selectedAssets_.erase(at);
 }
 
 void VNQMImagePickerController::clearSelectedModels() {

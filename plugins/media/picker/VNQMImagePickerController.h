@@ -49,6 +49,20 @@ class VNQMImagePickerController : public UINavigationController {
   static std::shared_ptr<VNQMImagePickerController> initWithMaxImagesCount(
       int64_t maxImagesCount, int64_t columnNumber, std::shared_ptr<VNQMImagePickerControllerDelegate> delegate,
       bool pushPhotoPickerVc = true);
+  // A photo preview of the given assets as the root; Done dismisses the picker and reports
+  // through didFinishPickingPhotosHandle.
+  static std::shared_ptr<VNQMImagePickerController> initWithSelectedAssets(std::vector<std::shared_ptr<PHAsset>> assets,
+                                                                           std::vector<std::shared_ptr<UIImage>> photos,
+                                                                           int64_t index);
+  // A one-photo preview in crop mode as the root; Done dismisses the picker and hands the
+  // completion (may be empty) the picture under the crop frame.
+  using CropCompletion = std::function<void(std::shared_ptr<UIImage> cropped, std::shared_ptr<PHAsset> asset)>;
+  static std::shared_ptr<VNQMImagePickerController> initCropTypeWithAsset(std::shared_ptr<PHAsset> asset,
+                                                                          std::shared_ptr<UIImage> photo,
+                                                                          CropCompletion completion);
+  // The preview's selection of given assets: selectedAssets changed alone, the models kept.
+  void appendSelectedAsset(std::shared_ptr<PHAsset> asset);
+  void removeFirstSelectedAsset(const std::shared_ptr<PHAsset>& asset);
 
   // ---- limits and selection ----
   int64_t maxImagesCount() const { return maxImagesCount_; }
