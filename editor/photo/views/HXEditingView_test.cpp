@@ -386,3 +386,73 @@ TEST_F(HXEditingViewTest, AFailedAnimatedFrameFallsBackToWhatIsOnScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HXEditingViewTest, EditStatesRestoreIntoAFreshViewThatRendersTheSamePixels) {
+  struct Case {
+    const char* name;
+    std::function<void(HXEditingView&)> edit;
+  } cases[] = {
+      {"a crop",
+       [](HXEditingView& v) {
+         auto clip = v.clippingView();
+         clip->setZoomScale(clip->zoomScale() * 1.5);
+         clip->setContentOffset({40, 30});
+       }},
+      {"a turn and a crop",
+       [](HXEditingView& v) {
+         v.rotate();
+         advance(0.25);
+         auto clip = v.clippingView();
+         clip->setZoomScale(clip->zoomScale() * 2);
+         clip->setContentOffset({60, 20});
+       }},
+      {"two turns and a stroke",
+       [](HXEditingView& v) {
+         v.clippingView()->zoomingView()->drawView()->setData(HXDrawViewData{{stroke(62), stroke(150)}});
+         v.rotate();
+         advance(0.25);
+         v.rotate();
+         advance(0.25);
+       }},
+  };
+  for (const auto& c : cases) {
+    auto view = editing(fourColours(300, 200));
+    view->setClipping(true, false);
+    c.edit(*view);
+    view->setClipping(false, false);
+    auto before = render(*view);
+    auto state = view->photoEditData();
+    ASSERT_TRUE(state && state->kHXEditingViewData_clippingView) << c.name;
+    view->removeFromSuperview();
+
+    auto fresh = editing(fourColours(300, 200));
+    fresh->setPhotoEditData(state);
+    auto after = render(*fresh);
+    ASSERT_TRUE(before && after) << c.name;
+    EXPECT_EQ(after->size(), before->size()) << c.name;
+    EXPECT_LT(UISnapshotDifferingShare(*after->CGImage(), *before->CGImage(), 8), 0.01) << c.name;
+    fresh->removeFromSuperview();
+  }
+}
+
+TEST_F(HXEditingViewTest, ADragInTheCropEndsTheEditQuarterOfASecondAfterItRests) {
+  auto view = editing(plain(1200, 800));
+  view->setClipping(true, false);
+  auto clip = view->clippingView();
+  clip->setZoomScale(clip->zoomScale() * 2);
+  recorder_->calls.clear();
+  Device::current().touchscreen().drag({{180, 400}, {160, 390}, {140, 380}});
+  runUntilIdle();
+  ASSERT_FALSE(recorder_->calls.empty());
+  EXPECT_EQ(recorder_->calls.front(), "willEdit");
+  EXPECT_EQ(std::count(recorder_->calls.begin(), recorder_->calls.end(), "didEdit"), 0);
+  advance(1);
+  EXPECT_EQ(std::count(recorder_->calls.begin(), recorder_->calls.end(), "willEdit"), 1);
+  EXPECT_EQ(recorder_->calls.back(), "didEdit");
+  EXPECT_EQ(view->editedOperation(), 0u);
+  EXPECT_TRUE(view->gridView()->showMaskLayer()) << "the mask comes back";
+}
+
+}  // namespace
