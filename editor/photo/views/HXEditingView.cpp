@@ -606,6 +606,20 @@ void HXEditingView::vn_rotate(HXClippingView&, int64_t angle) {
   if (auto turned = HXME_imageRotatedByRadians(*upright, quarterTurnRadians(angle))) link->refreshViewController(turned);
 }
 
+std::shared_ptr<UIImage> HXEditingView::imageRotatedByDegrees(const std::shared_ptr<UIImage>& image, double degrees) {
+  return image ? HXME_imageRotatedByRadians(*image, degrees * std::numbers::pi / 180) : nullptr;
+}
+
+std::shared_ptr<UIImage> HXEditingView::image(const std::shared_ptr<UIImage>& image, int64_t rotation) {
+  if (!image) return nullptr;
+  switch (rotation) {
+    case 1: return HXME_imageRotatedByRadians(*image, std::numbers::pi);
+    case 2: return HXME_imageRotatedByRadians(*image, std::numbers::pi / 2);
+    case 3: return HXME_imageRotatedByRadians(*image, 3 * std::numbers::pi / 2);
+    default: return HXME_imageRotatedByRadians(*image, 0);
+  }
+}
+
 // ---- render ----
 
 void HXEditingView::createEditImage(std::function<void(std::shared_ptr<UIImage>)> completion) {

@@ -103,6 +103,13 @@ class HXEditingView : public HXScrollView,
   void setPhotoEditData(const std::optional<HXEditingViewPhotoEditData>& data);
   void updateImagePixelText();
 
+  // Picture helpers the editor itself does not call. The picture turned about its centre
+  // (clockwise as seen for positive degrees) on a canvas that holds it.
+  static std::shared_ptr<UIImage> imageRotatedByDegrees(const std::shared_ptr<UIImage>& image, double degrees);
+  // Code 1 a half turn, 2 a quarter, 3 three quarters (the sides exchanged); any other code
+  // the picture as it is, redrawn.
+  static std::shared_ptr<UIImage> image(const std::shared_ptr<UIImage>& image, int64_t rotation);
+
   std::shared_ptr<UIView> hitTest(CGPoint point) override;
   bool touchesShouldBegin(const UITouchList& touches, const std::shared_ptr<UIView>& contentView) override;
   bool touchesShouldCancelInContentView(const std::shared_ptr<UIView>& view) override;

@@ -456,3 +456,27 @@ TEST_F(HXEditingViewTest, ADragInTheCropEndsTheEditQuarterOfASecondAfterItRests)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HXEditingViewPictureHelpers, TurnByCodeOrDegrees) {
+  auto picture = fourColours(60, 40);
+  struct Case {
+    int64_t code;
+    CGSize size;
+    const char* topLeft;
+  } cases[] = {{1, {60, 40}, "yellow"}, {2, {40, 60}, "blue"}, {3, {40, 60}, "green"}, {7, {60, 40}, "red"}};
+  for (const auto& c : cases) {
+    auto turned = HXEditingView::image(picture, c.code);
+    ASSERT_TRUE(turned) << c.code;
+    EXPECT_EQ(turned->size(), c.size) << c.code;
+    EXPECT_EQ(colourAt(*turned, 1, 1), c.topLeft) << c.code;
+  }
+  auto quarter = HXEditingView::imageRotatedByDegrees(picture, 90);
+  ASSERT_TRUE(quarter);
+  EXPECT_EQ(quarter->size(), CGSizeMake(40, 60));
+  EXPECT_EQ(colourAt(*quarter, 1, 1), "blue") << "clockwise as seen";
+  EXPECT_FALSE(HXEditingView::image(nullptr, 1));
+}
+
+}  // namespace
