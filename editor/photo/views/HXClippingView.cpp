@@ -28,8 +28,9 @@ CGRect round5(const CGRect& r) {
 
 // The stored zooms come back at the precision the platform's numbers keep them.
 double single(double v) { return double(float(v)); }
+}  // namespace
 
-double quarterTurnRadians(int64_t angle) {
+double HXClippingView::radiansForAngle(int64_t angle) {
   switch (angle) {
     case 90: return std::numbers::pi / 2;
     case 180: return std::numbers::pi;
@@ -40,7 +41,6 @@ double quarterTurnRadians(int64_t angle) {
     default: return 0;
   }
 }
-}  // namespace
 
 std::shared_ptr<HXClippingView> HXClippingView::initWithFrame(const CGRect& frame) {
   auto view = std::make_shared<HXClippingView>(frame);
@@ -80,7 +80,7 @@ void HXClippingView::setUp() {
 
 bool HXClippingView::isFixedSizeCrop() const {
   auto option = VNQMImageManager::manager()->option();
-  return option && option->crop && option->cropWidth >= 1 && option->cropHeight >= 1;
+  return option && option->isCropMode();
 }
 
 CGRect HXClippingView::displayedRect() const { return CGRectApplyAffineTransform(frame(), transform()); }
@@ -347,7 +347,7 @@ void HXClippingView::rotateClockwise(bool clockwise) {
 }
 
 void HXClippingView::transformRotate(int64_t angle) {
-  const double radians = quarterTurnRadians(angle);
+  const double radians = radiansForAngle(angle);
   const CGSize b = bounds().size;
   const CGSize turned = angle % 180 == 0 ? b : CGSizeMake(b.height, b.width);
   const CGPoint o = contentOffset();

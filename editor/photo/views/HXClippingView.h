@@ -68,6 +68,8 @@ class HXClippingView : public HXScrollView, public UIScrollViewDelegate, public 
   void zoomOutToRect(const CGRect& rect, std::function<void()> completion);
   // A quarter turn: clockwise subtracts 90 degrees.
   void rotateClockwise(bool clockwise);
+  // Radians of a turn of 0, ±90, ±180 or ±270 degrees; 0 for any other angle.
+  static double radiansForAngle(int64_t angle);
   // The edit layers inside `rect` (superview coordinates), turned by `radians`; null when empty.
   std::shared_ptr<UIImage> editOtherImagesInRect(const CGRect& rect, double radians);
 

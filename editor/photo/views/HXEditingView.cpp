@@ -39,18 +39,6 @@ int32_t truncate32(double v) {
   return int32_t(std::clamp(v, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
 }
 
-double quarterTurnRadians(int64_t angle) {
-  switch (angle) {
-    case 90: return std::numbers::pi / 2;
-    case 180: return std::numbers::pi;
-    case 270: return 3 * std::numbers::pi / 2;
-    case -90: return -std::numbers::pi / 2;
-    case -180: return -std::numbers::pi;
-    case -270: return -3 * std::numbers::pi / 2;
-    default: return 0;
-  }
-}
-
 // One frame of the render: crop, turn, then the edit layers over it; null when cropping fails.
 std::shared_ptr<UIImage> renderFrame(const std::shared_ptr<UIImage>& frame, CGRect crop, double radians,
                                      const std::shared_ptr<UIImage>& overlay) {
@@ -127,7 +115,7 @@ void HXEditingView::setUp() {
 
 bool HXEditingView::isFixedSizeCrop() const {
   auto option = VNQMImageManager::manager()->option();
-  return option && option->crop && option->cropWidth >= 1 && option->cropHeight >= 1;
+  return option && option->isCropMode();
 }
 
 void HXEditingView::tell(std::optional<Done> (HXEditingViewDelegate::*event)(HXEditingView&)) {
@@ -603,7 +591,8 @@ void HXEditingView::vn_rotate(HXClippingView&, int64_t angle) {
   if (!link || !image_) return;
   auto upright = HXME_fixOrientation(image_);
   if (!upright) return;
-  if (auto turned = HXME_imageRotatedByRadians(*upright, quarterTurnRadians(angle))) link->refreshViewController(turned);
+  if (auto turned = HXME_imageRotatedByRadians(*upright, HXClippingView::radiansForAngle(angle)))
+    link->refreshViewController(turned);
 }
 
 std::shared_ptr<UIImage> HXEditingView::imageRotatedByDegrees(const std::shared_ptr<UIImage>& image, double degrees) {
