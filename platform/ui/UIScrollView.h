@@ -54,6 +54,8 @@ class UIScrollView : public UIView {
   // Zooms so that `rect` (in the zooming view's coordinates) fills the scroll view.
   void zoomToRect(CGRect rect, bool animated);
   bool isZooming() const { return zooming_; }
+  // Pinches are held to the zoom limits as they move, so no zoom ever springs back.
+  bool isZoomBouncing() const { return false; }
 
   std::shared_ptr<UIScrollViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(const std::shared_ptr<UIScrollViewDelegate>& d) { delegate_ = d; }

@@ -1,6 +1,7 @@
 #include "platform/ui/UIView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/foundation/TaskScheduler.h"
 #include "platform/ui/UIGestureRecognizer.h"
@@ -34,8 +35,17 @@ CGRect UIView::frame() const {
 void UIView::setFrame(const CGRect& frame) {
   auto f = CGRectStandardize(frame);
   setCenter({CGRectGetMidX(f), CGRectGetMidY(f)});
-  // With a transform the frame is only approximate, as on the platform: keep the size.
-  if (CGAffineTransformIsIdentity(transform_)) setBounds(CGRect{bounds_.origin, f.size});
+  // With a transform the frame is only approximate, as on the platform: keep the size. Quarter
+  // turns map rectangles onto rectangles, so there the size is exact (the sides exchanged).
+  const auto near = [](double v, double w) { return std::abs(v - w) < 1e-9; };
+  const CGAffineTransform& t = transform_;
+  if (CGAffineTransformIsIdentity(t)) {
+    setBounds(CGRect{bounds_.origin, f.size});
+  } else if (near(t.b, 0) && near(t.c, 0) && near(std::abs(t.a), 1) && near(std::abs(t.d), 1)) {
+    setBounds(CGRect{bounds_.origin, f.size});
+  } else if (near(t.a, 0) && near(t.d, 0) && near(std::abs(t.b), 1) && near(std::abs(t.c), 1)) {
+    setBounds(CGRect{bounds_.origin, CGSizeMake(f.size.height, f.size.width)});
+  }
 }
 
 void UIView::setBounds(const CGRect& bounds) {

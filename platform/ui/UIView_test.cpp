@@ -33,6 +33,20 @@ TEST_F(UIViewTest, FrameFollowsCenterBoundsAndTransform) {
   EXPECT_EQ(v->frame(), CGRectMake(-50, -25, 100, 50));
 }
 
+TEST_F(UIViewTest, AQuarterTurnedViewTakesItsFramesSidesExchanged) {
+  auto v = std::make_shared<UIView>(CGRectMake(0, 0, 100, 50));
+  struct Case {
+    double radians;
+    CGSize bounds;
+  } cases[] = {{M_PI / 2, {80, 120}}, {-M_PI / 2, {80, 120}}, {M_PI, {120, 80}}, {0.3, {120, 80}}};
+  for (const auto& c : cases) {
+    v->setTransform(CGAffineTransformMakeRotation(c.radians));
+    v->setFrame(CGRectMake(10, 20, 120, 80));
+    EXPECT_EQ(v->bounds().size, c.bounds) << c.radians << ": any other turn keeps the size";
+    expectPoint(v->center(), 70, 60);
+  }
+}
+
 TEST_F(UIViewTest, ConvertsAcrossTransformedAndScrolledViews) {
   auto outer = addView(CGRectMake(100, 100, 200, 200));
   // A scrolled view: its bounds origin is the content offset.
