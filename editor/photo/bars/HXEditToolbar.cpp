@@ -86,6 +86,9 @@ std::string rateTitle(float rate) {
   return text;
 }
 
+// The separator stands 5 points left of the undo button, 2 wide.
+double separatorX(const UIButton& revoke) { return revoke.frame().origin.x - 2 - 5; }
+
 std::shared_ptr<UIButton> customButton(const CGRect& frame) {
   auto button = UIButton::buttonWithType(UIButtonType::Custom);
   button->setFrame(frame);
@@ -210,18 +213,22 @@ std::shared_ptr<UIButton> HXEditToolbar::revokeButtonWithType(uint64_t tag) {
 }
 
 std::shared_ptr<UIView> HXEditToolbar::separateView(const UIButton& revoke) {
-  auto line = std::make_shared<UIImageView>(CGRectMake(revoke.frame().origin.x - 2 - 5, (kMenuHeight - 25) / 2, 2, 25));
+  auto line = std::make_shared<UIImageView>(CGRectMake(separatorX(revoke), (kMenuHeight - 25) / 2, 2, 25));
   line->setImage(HXME_imageNamed("AlbumCommentLine.png"));
   return line;
 }
 
+std::shared_ptr<UIButton> HXEditToolbar::addRevokeAndSeparator(UIView& menu, uint64_t tag) {
+  auto revoke = revokeButtonWithType(tag);
+  menu.addSubview(revoke);
+  menu.addSubview(separateView(*revoke));
+  return revoke;
+}
+
 std::shared_ptr<UIView> HXEditToolbar::buildDrawMenu() {
   auto menu = makeMenu();
-  auto revoke = revokeButtonWithType(HXEditToolbarTypeDraw);
-  menu->addSubview(revoke);
+  auto revoke = addRevokeAndSeparator(*menu, HXEditToolbarTypeDraw);
   edit_drawMenu_revoke_ = revoke;
-  auto separator = separateView(*revoke);
-  menu->addSubview(separator);
 
   auto brush = customButton(CGRectMake(5, 0, 44, kMenuHeight));
   auto icon = HXME_imageNamed(kBrushIcons[edit_drawMenu_brushType_]);
@@ -233,7 +240,7 @@ std::shared_ptr<UIView> HXEditToolbar::buildDrawMenu() {
 
   const double margin = isPad() ? 85 : 25;
   const double brushRight = CGRectGetMaxX(brush->frame());
-  const double room = separator->frame().origin.x - 2 * margin - brushRight;
+  const double room = separatorX(*revoke) - 2 * margin - brushRight;
   const double width = std::min(room, 350.0);
   const CGRect pickerFrame = CGRectMake(brushRight + margin + (room - width) / 2, (kMenuHeight - 34) / 2, width, 34);
   auto picker = YRPickColorView::initWithFrame(pickerFrame, drawColors());
@@ -267,10 +274,8 @@ std::shared_ptr<UIView> HXEditToolbar::buildDrawMenu() {
 
 std::shared_ptr<UIView> HXEditToolbar::buildSplashMenu() {
   auto menu = makeMenu();
-  auto revoke = revokeButtonWithType(HXEditToolbarTypeSplash);
-  menu->addSubview(revoke);
+  auto revoke = addRevokeAndSeparator(*menu, HXEditToolbarTypeSplash);
   edit_splashMenu_revoke_ = revoke;
-  menu->addSubview(separateView(*revoke));
 
   const double g = revoke->frame().origin.x;
   for (size_t i = 0; i < kSplashKinds; ++i) {

@@ -115,6 +115,8 @@ class HXEditToolbar : public UIView,
   std::shared_ptr<UIView> buildRateMenu();
   std::shared_ptr<UIButton> revokeButtonWithType(uint64_t tag);
   std::shared_ptr<UIView> separateView(const UIButton& revoke);
+  // The undo button and its separator at a menu's right end.
+  std::shared_ptr<UIButton> addRevokeAndSeparator(UIView& menu, uint64_t tag);
   template <class Control>
   void addAction(UIControl& control, void (HXEditToolbar::*action)(Control&), uint64_t events);
   void showMenuView(const std::shared_ptr<UIView>& menu);
