@@ -152,7 +152,7 @@ TEST_F(HXStickerContentsTest, ReadyStickersReadTheirBytesAndPicturesOthersAnswer
     });
   }
   EXPECT_TRUE(answers.empty());
-  for (int i = 0; i < 50 && answers.size() < 2; ++i) runUntilIdle();
+  runUntilIdle();  // waits out the work queue too
   EXPECT_EQ(answers, (std::vector<std::string>{"both", "both"}));
 }
 
