@@ -1,4 +1,4 @@
-// Picker, toolbar, activity indicator and progress view, driven as the user drives them.
+// Picker, toolbar, activity indicator, progress view and slider, driven as the user drives them.
 #include <gtest/gtest.h>
 
 #include "platform/device/Device.h"
@@ -6,6 +6,7 @@
 #include "platform/ui/UIKitFixture.h"
 #include "platform/ui/UIPickerView.h"
 #include "platform/ui/UIProgressView.h"
+#include "platform/ui/UISlider.h"
 #include "platform/ui/UIToolbar.h"
 #include "platform/ui/UIViewRenderer.h"
 
@@ -91,4 +92,36 @@ TEST_F(UIControlsTest, IndicatorAndProgressShowTheirState) {
   auto image = UIViewRenderer::renderView(*progress, 1);
   EXPECT_EQ(image->pixelAt(10, 2)[2], 255);  // filled with the tint
   EXPECT_EQ(image->pixelAt(60, 2)[0], 227);  // the track
+}
+
+TEST_F(UIControlsTest, SliderFollowsTheFingerAndReportsTheRelease) {
+  // A 228-point slider: the thumb's centre runs from x 14 to x 214, 200 points for 0.5 to 2.
+  auto slider = std::make_shared<UISlider>(CGRectMake(20, 100, 228, 34));
+  slider->setMinimumValue(0.5f);
+  slider->setMaximumValue(2);
+  slider->setValue(1);
+  window()->addSubview(slider);
+  std::vector<std::string> events;
+  slider->addTarget(nullptr, [&](UIControl& s) {
+    events.push_back("changed " + std::to_string(static_cast<UISlider&>(s).value()).substr(0, 4));
+  }, UIControlEventValueChanged);
+  slider->addTarget(nullptr, [&](UIControl&) { events.push_back("up inside"); }, UIControlEventTouchUpInside);
+  slider->addTarget(nullptr, [&](UIControl&) { events.push_back("up outside"); }, UIControlEventTouchUpOutside);
+
+  screen().drag({{20 + 14 + 100, 117}, {20 + 14 + 200, 117}}, 0.1);
+  advance(0.1);
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events.front(), "changed 1.25");
+  EXPECT_EQ(events[events.size() - 2], "changed 2.00");
+  EXPECT_EQ(events.back(), "up inside");
+  EXPECT_EQ(slider->value(), 2);
+
+  events.clear();
+  screen().drag({{20 + 14, 117}, {20 + 14, 300}}, 0.1);  // a press at the left end, released far below
+  advance(0.1);
+  EXPECT_EQ(events, (std::vector<std::string>{"changed 0.50", "up outside"}));
+
+  events.clear();
+  slider->setValue(1.5f);  // set by code: no event
+  EXPECT_TRUE(events.empty());
 }

@@ -58,6 +58,7 @@ def icon(path, size=88):
 
 
 TOOLBAR = """AlbumCommentLine EditImageAddBtn EditImageAddBtn_HL EditImageBrushBlurryBtn EditImageBrushBlurryBtn_HL
+EditImageAudioToolBtn EditImageAudioToolBtn_HL
 EditImageBrushMosaicBtn EditImageBrushMosaicBtn_HL EditImageCancelBtn EditImageCancelBtn_HL EditImageConfirmBtn
 EditImageConfirmBtn_HL EditImageCropToolBtn EditImageCropToolBtn_HL EditImageEmotionToolBtn EditImageEmotionToolBtn_HL
 EditImageFilterToolBtn EditImageFilterToolBtn_HL EditImageMosaicToolBtn EditImageMosaicToolBtn_HL EditImagePenToolBtn
@@ -104,6 +105,9 @@ def main():
         lambda x, y: (255, 255, 255, max(0, 255 - int(16 * math.hypot(x - 15.5, y - 15.5)))))
     for i in range(1, 4):
         icon(f"{BUNDLE}/stickers/{i}@2x.png", 120)
+    # The notice bar's icons, one per notice type.
+    for name in ("info", "success", "warning", "error"):
+        icon(f"{BUNDLE}/{name}@2x.png", 60)
 
 
 if __name__ == "__main__":
