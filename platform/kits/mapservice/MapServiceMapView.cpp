@@ -429,7 +429,8 @@ void MapServiceMapView::handleTap(UIGestureRecognizer& recognizer) {
   const auto& views = subviews();
   for (auto it = views.rbegin(); it != views.rend(); ++it) {
     auto view = std::dynamic_pointer_cast<MapServiceAnnotationView>(*it);
-    if (!view || view->isHidden() || !view->pointInside(view->convertPointFrom(at, this))) continue;
+    // The view's hit test: parts of it that stick out (bubbles, labels) count too.
+    if (!view || view->isHidden() || !view->hitTest(view->convertPointFrom(at, this))) continue;
     if (auto d = liveDelegate()) d->didAnnotationViewTapped(*this, *view);
     selectAnnotation(view->annotation(), true);
     return;
