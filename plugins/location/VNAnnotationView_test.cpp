@@ -23,13 +23,19 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISnapshotComparison.h"
 #include "platform/ui/UIViewRenderer.h"
+#include "plugins/location/VNAMapCircle.h"
 #include "plugins/location/VNAMapMarker.h"
+#include "plugins/location/VNAMapPolygon.h"
+#include "plugins/location/VNAMapPolyline.h"
 #include "plugins/location/VNAnnotationViewDelegate.h"
+#include "plugins/location/VNCircleModel.h"
 #include "plugins/location/VNClusterAnnotation.h"
 #include "plugins/location/VNMapBubbleDrawing.h"
 #include "plugins/location/VNMapCalloutView.h"
 #include "plugins/location/VNMapLabel.h"
 #include "plugins/location/VNMapMarkerModel.h"
+#include "plugins/location/VNPolygonModel.h"
+#include "plugins/location/VNPolylineModel.h"
 
 namespace {
 struct Pixel {
@@ -367,4 +373,31 @@ TEST_F(VNAnnotationViewTest, MarkersAndADefaultClusterOnAMap) {
   const auto shot = UIViewRenderer::renderView(*map, 1);
   ASSERT_TRUE(shot);
   EXPECT_LT(UISnapshotDifferingShareFromReference(*shot, "testdata/vn-annotation-views.png", 8), 0.01);
+}
+
+TEST(VNAMapMarkerTest, AMovingMarkerFacesItsWayOrTheFixedTurn) {
+  struct Case {
+    bool autoRotate;
+    double translateRotate, travel, heading;
+  };
+  for (const Case& c : std::vector<Case>{{true, 45, 120, 120}, {false, 45, 120, 45}, {false, 0, 120, 0}, {false, -30, 120, 0}}) {
+    auto model = std::make_shared<VNMapMarkerModel>();
+    model->autoTranslateRotate = c.autoRotate;
+    model->translateRotate = c.translateRotate;
+    VNAMapMarker marker;
+    marker.setMarkerModel(model);
+    EXPECT_EQ(marker.movingDirection(c.travel), c.heading) << c.autoRotate << " " << c.translateRotate;
+  }
+}
+
+TEST(VNAMapOverlayTest, ShapesCarryTheirModelsOnTheKitsOverlays) {
+  VNAMapCircle circle({39, 116}, 50);
+  circle.setCircleModel(std::make_shared<VNCircleModel>());
+  VNAMapPolygon polygon({{1, 1}, {1, 2}, {2, 2}});
+  polygon.setPolygonModel(std::make_shared<VNPolygonModel>());
+  VNAMapPolyline line({{1, 1}, {3, 3}});
+  line.setPolylineModel(std::make_shared<VNPolylineModel>());
+  EXPECT_TRUE(circle.circleModel() && polygon.polygonModel() && line.polylineModel());
+  EXPECT_EQ(circle.radius(), 50);
+  EXPECT_EQ(line.pointCount(), 2u);
 }

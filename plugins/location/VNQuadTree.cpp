@@ -1,6 +1,8 @@
 #include "plugins/location/VNQuadTree.h"
 
 #include <array>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/kits/mapservice/MapServiceMapView.h"
 #include "platform/location/MKGeometry.h"
@@ -56,10 +58,11 @@ void VNQuadTreeNodeSplit(VNQuadTreeNode* node) {
   for (auto* child : children(node)) child->parent = node;
 }
 
-bool VNQuadTreeNodeInsert(VNQuadTreeNode* node, VNQuadTreeNodeData data) {
-  if (!node || !contains(node->box, data.x, data.y)) return false;
-  if (node->capacity <= 0) return false;
-  for (;;) {
+namespace {
+// Stores the point at or below `node`, whose box holds it; the node that took it, or none.
+// `depth` counts the nodes passed on the way.
+VNQuadTreeNode* insertBelow(VNQuadTreeNode* node, VNQuadTreeNodeData&& data, int& depth) {
+  for (;; ++depth) {
     if (isPoint(node->box)) {
       // Every node below is the same point: go to the chain's end, one node deeper once full.
       VNQuadTreeNode* head = node;
@@ -70,11 +73,11 @@ bool VNQuadTreeNodeInsert(VNQuadTreeNode* node, VNQuadTreeNodeData data) {
       }
       head->chainEnd = node;
       append(node, std::move(data));
-      return true;
+      return node;
     }
     if (node->count < node->capacity) {
       append(node, std::move(data));
-      return true;
+      return node;
     }
     if (!node->southWest) VNQuadTreeNodeSplit(node);
     VNQuadTreeNode* next = nullptr;
@@ -83,14 +86,44 @@ bool VNQuadTreeNodeInsert(VNQuadTreeNode* node, VNQuadTreeNodeData data) {
         next = child;
         break;
       }
-    if (!next) return false;
+    if (!next) return nullptr;
     node = next;
   }
 }
 
+struct CoordinateHash {
+  size_t operator()(const std::pair<double, double>& c) const {
+    return std::hash<double>{}(c.first) * 31 + std::hash<double>{}(c.second);
+  }
+};
+}  // namespace
+
+bool VNQuadTreeNodeInsert(VNQuadTreeNode* node, VNQuadTreeNodeData data) {
+  if (!node || node->capacity <= 0 || !contains(node->box, data.x, data.y)) return false;
+  int depth = 0;
+  return insertBelow(node, std::move(data), depth) != nullptr;
+}
+
 VNQuadTreeNode* VNQuadTreeBuild(VNQuadTreeNodeData* data, int64_t count, BoundingBox box, int32_t capacity) {
   VNQuadTreeNode* root = VNQuadTreeNodeCreate(box, capacity);
-  for (int64_t i = 0; i < count; ++i) VNQuadTreeNodeInsert(root, std::move(data[i]));
+  if (capacity <= 0) return root;
+  // A point goes down the same path as the last one at its coordinate (every node on it is
+  // full), so a deep insert is remembered and the next at that coordinate starts there. Many
+  // markers at one coordinate chain below boxes the split cannot shrink any more; without
+  // this each would walk the whole chain again.
+  constexpr int kDeep = 32;
+  std::unordered_map<std::pair<double, double>, VNQuadTreeNode*, CoordinateHash> deep;
+  for (int64_t i = 0; i < count; ++i) {
+    VNQuadTreeNodeData& point = data[i];
+    if (!contains(box, point.x, point.y)) continue;
+    const std::pair<double, double> at{point.x, point.y};
+    VNQuadTreeNode* start = root;
+    if (!deep.empty())
+      if (auto found = deep.find(at); found != deep.end()) start = found->second;
+    int depth = 0;
+    VNQuadTreeNode* stored = insertBelow(start, std::move(point), depth);
+    if (stored && (depth >= kDeep || start != root)) deep[at] = stored;
+  }
   return root;
 }
 

@@ -106,3 +106,26 @@ TEST(VNQuadTreeTest, OneCoordinateAmongOthersStillChainsBelowItsSmallestBox) {
   EXPECT_EQ(visitAll(root, {0.4, 0.2, 0.6, 0.3}), "q");
   VNQuadTreeNodeFree(root);
 }
+
+TEST(VNQuadTreeTest, TheBuildGivesTheTreeThatInsertsOneByOneGive) {
+  // Many markers at the box's corner, where halving soon stops shrinking the boxes, among
+  // others spread over the box.
+  std::vector<VNQuadTreeNodeData> data, copy;
+  for (int i = 0; i < 3000; ++i) {
+    const bool corner = i % 3 != 0;
+    const double x = corner ? 40.1 : 39.9 + 0.2 * ((i * 7919) % 1000) / 1000.0;
+    const double y = corner ? 116.7 : 116.3 + 0.4 * ((i * 104729) % 1000) / 1000.0;
+    data.push_back({x, y, marker(x, y, std::to_string(i) + ",")});
+  }
+  copy = data;
+  const BoundingBox box{39.9, 116.3, 40.1, 116.7};
+  VNQuadTreeNode* built = VNQuadTreeBuild(data.data(), static_cast<int64_t>(data.size()), box, 4);
+  VNQuadTreeNode* plain = VNQuadTreeNodeCreate(box, 4);
+  for (auto& d : copy) VNQuadTreeNodeInsert(plain, d);
+  EXPECT_EQ(visitAll(built, box), visitAll(plain, box));
+  int depth = 0;
+  for (const VNQuadTreeNode* n = built; n; n = n->northEast ? n->northEast : n->southWest) ++depth;
+  EXPECT_GT(depth, 400);  // the corner's chain, four per node
+  VNQuadTreeNodeFree(built);
+  VNQuadTreeNodeFree(plain);
+}

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/graphics/CGContext.h"
+#include "platform/kits/mapservice/MapServiceAnimatedAnnotation.h"
 #include "platform/kits/mapservice/MapServiceAnnotation.h"
 #include "platform/kits/mapservice/MapServiceAnnotationView.h"
 #include "platform/kits/mapservice/MapServiceCoordinateConverter.h"
@@ -167,6 +168,17 @@ void MapServiceMapView::addAnnotation(const std::shared_ptr<MapServiceAnnotation
   annotationViews_[annotation.get()] = view;
   addSubview(view);
   placeAnnotationView(*view);
+  if (auto moving = std::dynamic_pointer_cast<MapServiceAnimatedAnnotation>(annotation)) {
+    // A moving annotation takes its view along and turns the whole view to its heading.
+    std::weak_ptr<MapServiceMapView> weak = selfAs<MapServiceMapView>();
+    moving->setStepObserver([weak](MapServiceAnimatedAnnotation& a) {
+      auto self = weak.lock();
+      auto found = self ? self->annotationViews_.find(&a) : decltype(self->annotationViews_)::iterator{};
+      if (!self || found == self->annotationViews_.end()) return;
+      self->placeAnnotationView(*found->second);
+      found->second->setTransform(CGAffineTransformMakeRotation(a.movingHeading() * kRadians));
+    });
+  }
 }
 
 void MapServiceMapView::addAnnotations(const std::vector<std::shared_ptr<MapServiceAnnotation>>& annotations) {
@@ -179,6 +191,7 @@ void MapServiceMapView::removeAnnotation(const std::shared_ptr<MapServiceAnnotat
   if (found == annotationViews_.end()) return;
   auto view = found->second;
   annotationViews_.erase(found);
+  if (auto moving = std::dynamic_pointer_cast<MapServiceAnimatedAnnotation>(annotation)) moving->setStepObserver(nullptr);
   annotations_.erase(std::remove(annotations_.begin(), annotations_.end(), annotation), annotations_.end());
   view->setSelected(false, false);
   view->removeFromSuperview();
