@@ -133,6 +133,12 @@ int main(int argc, char** argv) {
     benchRow(label + "16 viewports, zoom 3-18",
              {ours.failed ? -1 : median(ours.queries), theirs.failed ? -1 : median(theirs.queries)},
              name + " getClusters");
+    // The peer clusters every zoom level as it loads; we cluster each viewport as it is asked
+    // for (the centres depend on the rectangle): a session's whole cost is the fair figure.
+    const auto sum = [](const Side& side) {
+      return side.failed ? -1 : median(side.build) + median(side.queries);
+    };
+    benchRow(label + "build and 16 viewports", {sum(ours), sum(theirs)}, name + " load and getClusters");
     benchValueRow(label + "peak memory", ours.failed ? "failed" : megabytes(ours.peak),
                   ours.failed ? -1 : static_cast<double>(ours.peak), theirs.failed ? "" : name + " " + megabytes(theirs.peak),
                   theirs.failed ? -1 : static_cast<double>(theirs.peak));

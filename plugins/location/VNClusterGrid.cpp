@@ -43,7 +43,9 @@ const VNClusterGrid::Row& VNClusterGrid::row(int64_t index) const {
 int64_t VNClusterGrid::columnOf(const Row& row, double longitude) const {
   if (row.columns == 1) return 0;
   // Longitude wraps: the first and the last column are neighbours.
-  double lambda = std::remainder(longitude * kRadians, 2 * std::numbers::pi) + std::numbers::pi;
+  double lambda = longitude * kRadians;
+  if (!(lambda >= -std::numbers::pi && lambda < std::numbers::pi)) lambda = std::remainder(lambda, 2 * std::numbers::pi);
+  lambda += std::numbers::pi;
   const int64_t column = static_cast<int64_t>(std::floor(lambda / row.columnWidth));
   return std::clamp<int64_t>(column, 0, row.columns - 1);
 }
@@ -55,7 +57,9 @@ uint64_t VNClusterGrid::key(int64_t row, int64_t column) {
 int64_t VNClusterGrid::firstWithin(CLLocationCoordinate2D point,
                                    const std::vector<CLLocationCoordinate2D>& centres) const {
   if (!joins_ || !std::isfinite(point.latitude) || !std::isfinite(point.longitude)) return -1;
-  int64_t best = -1;
+  // The centres of the cells around the point, tried from the lowest index up: the first
+  // close enough is the answer.
+  candidates_.clear();
   const int64_t r0 = rowOf(point.latitude);
   for (int64_t r = r0 - 1; r <= r0 + 1; ++r) {
     if (rowHeight_ <= 0 && r != r0) continue;
@@ -63,14 +67,15 @@ int64_t VNClusterGrid::firstWithin(CLLocationCoordinate2D point,
     const int64_t c0 = columnOf(rw, point.longitude);
     const int64_t span = std::min<int64_t>(rw.columns, 3);
     for (int64_t k = 0; k < span; ++k) {
-      const int64_t c = ((c0 - 1 + k) % rw.columns + rw.columns) % rw.columns;
-      auto cell = cells_.find(key(r, span == 3 ? c : k));
-      if (cell == cells_.end()) continue;
-      for (int32_t index : cell->second)
-        if ((best < 0 || index < best) && CLLocationDistanceBetween(point, centres[index]) < distance_) best = index;
+      const int64_t c = span == 3 ? ((c0 - 1 + k) % rw.columns + rw.columns) % rw.columns : k;
+      auto cell = cells_.find(key(r, c));
+      if (cell != cells_.end()) candidates_.insert(candidates_.end(), cell->second.begin(), cell->second.end());
     }
   }
-  return best;
+  std::sort(candidates_.begin(), candidates_.end());
+  for (int32_t index : candidates_)
+    if (CLLocationDistanceBetween(point, centres[index]) < distance_) return index;
+  return -1;
 }
 
 void VNClusterGrid::add(int32_t index, CLLocationCoordinate2D centre) {

@@ -38,4 +38,5 @@ class VNClusterGrid {
   double rowHeight_;  // radians of latitude; 0: one row
   mutable std::unordered_map<int64_t, Row> rows_;
   std::unordered_map<uint64_t, std::vector<int32_t>> cells_;
+  mutable std::vector<int32_t> candidates_;  // reused by every look
 };

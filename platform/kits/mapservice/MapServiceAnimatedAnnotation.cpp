@@ -115,7 +115,7 @@ void MapServiceAnimatedAnnotation::step() {
   heading_ = movingDirection(direction);
   if (observer_) observer_(*this);
   if (!last) return;
-  moves_.pop_front();
+  moves_.erase(moves_.begin());
   startFront();
   move->complete(true);
 }

@@ -5,7 +5,6 @@
 // it moves the annotation is asked for the heading to show, given the direction of travel,
 // and the map view showing it moves its view and turns the whole view to that heading.
 // Main thread only.
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -75,7 +74,8 @@ class MapServiceAnimatedAnnotation : public MapServicePointAnnotation {
   void startFront();
   void remove(MapServiceAnnotationMoveAnimation* move);
 
-  std::deque<std::shared_ptr<MapServiceAnnotationMoveAnimation>> moves_;
+  // A vector, not a deque: markers are made by the million and most never move.
+  std::vector<std::shared_ptr<MapServiceAnnotationMoveAnimation>> moves_;
   std::shared_ptr<NSTimer> timer_;
   double heading_ = 0;
   StepObserver observer_;
