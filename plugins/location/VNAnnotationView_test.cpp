@@ -24,6 +24,7 @@
 #include "platform/ui/UISnapshotComparison.h"
 #include "platform/ui/UIViewRenderer.h"
 #include "plugins/location/VNAMapCircle.h"
+#include "plugins/location/VNAMapGroundOverlay.h"
 #include "plugins/location/VNAMapMarker.h"
 #include "plugins/location/VNAMapPolygon.h"
 #include "plugins/location/VNAMapPolyline.h"
@@ -395,9 +396,14 @@ TEST(VNAMapOverlayTest, ShapesCarryTheirModelsOnTheKitsOverlays) {
   circle.setCircleModel(std::make_shared<VNCircleModel>());
   VNAMapPolygon polygon({{1, 1}, {1, 2}, {2, 2}});
   polygon.setPolygonModel(std::make_shared<VNPolygonModel>());
-  VNAMapPolyline line({{1, 1}, {3, 3}});
+  VNAMapPolyline line({{1, 1}, {3, 3}}, {0});
   line.setPolylineModel(std::make_shared<VNPolylineModel>());
   EXPECT_TRUE(circle.circleModel() && polygon.polygonModel() && line.polylineModel());
   EXPECT_EQ(circle.radius(), 50);
   EXPECT_EQ(line.pointCount(), 2u);
+  VNAMapGroundOverlay ground({1, 1}, {2, 2}, nullptr);
+  ground.set_id("g1");
+  ground.setZIndex(3);
+  EXPECT_EQ(ground._id(), "g1");
+  EXPECT_TRUE(ground.visible());
 }

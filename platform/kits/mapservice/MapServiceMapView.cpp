@@ -9,13 +9,16 @@
 #include "platform/kits/mapservice/MapServiceAnnotation.h"
 #include "platform/kits/mapservice/MapServiceAnnotationView.h"
 #include "platform/kits/mapservice/MapServiceCoordinateConverter.h"
+#include "platform/kits/mapservice/MapServiceGroundOverlayRenderer.h"
 #include "platform/kits/mapservice/MapServiceMapViewDelegate.h"
+#include "platform/kits/mapservice/MapServiceMultiColoredPolylineRenderer.h"
 #include "platform/kits/mapservice/MapServiceOverlay.h"
 #include "platform/kits/mapservice/MapServiceOverlayRenderer.h"
 #include "platform/kits/mapservice/MapServicePrivacy.h"
 #include "platform/location/CLLocationManager.h"
 #include "platform/location/CLLocationManagerDelegate.h"
 #include "platform/ui/UIColor.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UIPanGestureRecognizer.h"
 #include "platform/ui/UIPinchGestureRecognizer.h"
 #include "platform/ui/UITapGestureRecognizer.h"
@@ -316,9 +319,23 @@ void MapServiceMapView::drawRect(CGContext& context, CGRect) {
   for (const auto& [level, list] : overlays_)
     for (const auto& placed : list) {
       if (!placed.renderer) continue;
-      const UIColor s = placed.renderer->strokeColor();
+      if (auto ground = std::dynamic_pointer_cast<MapServiceGroundOverlay>(placed.overlay)) {
+        // The picture over its rectangle, not an outline.
+        auto renderer = std::dynamic_pointer_cast<MapServiceGroundOverlayRenderer>(placed.renderer);
+        if (!ground->icon() || !ground->icon()->CGImage()) continue;
+        const CGPoint nw = convertCoordinateToPoint({ground->northEast().latitude, ground->southWest().longitude}, nullptr);
+        const CGPoint se = convertCoordinateToPoint({ground->southWest().latitude, ground->northEast().longitude}, nullptr);
+        context.beginTransparencyLayer(renderer ? renderer->alpha() : 1);
+        context.drawImage(*ground->icon()->CGImage(), {nw.x, nw.y, se.x - nw.x, se.y - nw.y});
+        context.endTransparencyLayer();
+        continue;
+      }
+      auto multi = std::dynamic_pointer_cast<MapServiceMultiColoredPolylineRenderer>(placed.renderer);
+      auto multiLine = std::dynamic_pointer_cast<MapServiceMultiPolyline>(placed.overlay);
       const auto points = placed.overlay->coordinates();
       for (size_t i = 1; i < points.size(); ++i) {
+        const UIColor s =
+            multi && multiLine ? multi->colorOfStyle(multiLine->styleOfStretch(i - 1)) : placed.renderer->strokeColor();
         const CGPoint a = convertCoordinateToPoint(points[i - 1], nullptr), b = convertCoordinateToPoint(points[i], nullptr);
         const double w = std::max(1.0, placed.renderer->lineWidth());
         context.fillRect({std::min(a.x, b.x) - w / 2, std::min(a.y, b.y) - w / 2, std::abs(b.x - a.x) + w,
