@@ -1,6 +1,7 @@
 #include "plugins/location/VNQuadTree.h"
 
 #include <array>
+#include <cmath>
 #include <unordered_map>
 #include <utility>
 
@@ -181,11 +182,17 @@ BoundingBox BoundingBoxFromMapRect(const MapServiceMapRect& mapRect) {
 BoundingBox VNQuadTreeDataFromMarkers(const std::vector<std::shared_ptr<VNAMapMarker>>& markers,
                                       VNQuadTreeNodeData* data) {
   BoundingBox box;
+  bool first = true;
   for (size_t i = 0; i < markers.size(); ++i) {
+    if (!markers[i]) {  // a record no box holds, so no tree takes it
+      data[i] = {std::nan(""), std::nan(""), nullptr};
+      continue;
+    }
     const CLLocationCoordinate2D c = markers[i]->coordinate();
     data[i] = {c.latitude, c.longitude, markers[i]};
-    if (i == 0) {
+    if (first) {
       box = {c.latitude, c.longitude, c.latitude, c.longitude};
+      first = false;
       continue;
     }
     box.minX = std::min(box.minX, c.latitude);

@@ -53,6 +53,12 @@ TEST(VNQuadTreeTest, MarkersMakeRecordsWithTheirBoxAndTheTreeHoldsThemUntilFreed
   EXPECT_EQ(box.maxY, 9);
   EXPECT_EQ(data[1].x, -1);
   EXPECT_EQ(data[1].y, 9);
+  std::vector<std::shared_ptr<VNAMapMarker>> withGap = {nullptr, marker(5, 5)};
+  std::vector<VNQuadTreeNodeData> gap(2);
+  const BoundingBox around = VNQuadTreeDataFromMarkers(withGap, gap.data());
+  EXPECT_EQ(around.minX, 5);  // a missing marker holds no place
+  EXPECT_FALSE(gap[0].data);
+  VNQuadTreeNodeFree(VNQuadTreeBuild(gap.data(), 2, around, 4));
   std::weak_ptr<VNAMapMarker> weak = markers[0];
   VNQuadTreeNode* root = VNQuadTreeBuild(data.data(), 3, box, 4);
   markers.clear();
