@@ -30,6 +30,11 @@ void UITableView::setRowHeight(double h) {
   setNeedsLayout();
 }
 
+void UITableView::setSeparatorInset(const UIEdgeInsets& inset) {
+  separatorInset_ = inset;
+  for (auto& cell : cells_.cells()) cell->setSeparatorInset(inset);
+}
+
 void UITableView::registerClass(CellFactory factory, const std::string& identifier) {
   cells_.registerClass(std::move(factory), identifier);
 }
@@ -222,6 +227,7 @@ void UITableView::layoutSubviews() {
       if (!cell) continue;
       cells_.show(p, cell);
       cell->setSelected(selected_ && *selected_ == p);
+      cell->setSeparatorInset(separatorInset_);
       cell->setFrame(rectForRowAtIndexPath(p));
       insertSubview(cell, 0);
       if (d) d->willDisplayCell(*this, *cell, p);

@@ -38,8 +38,11 @@ class UITableView : public UIScrollView {
   double rowHeight() const { return rowHeight_; }
   void setRowHeight(double h);
   UITableViewStyle style() const { return style_; }
-  // A view below the last row, as wide as the table, at its own height. No separator lines
-  // are drawn here, so an empty footer (the platform's way to end them) only ends the rows.
+  // The separator inset of every row's cell (left 15 by default, as the text).
+  const UIEdgeInsets& separatorInset() const { return separatorInset_; }
+  void setSeparatorInset(const UIEdgeInsets& inset);
+  // A view below the last row, as wide as the table, at its own height. Separators belong
+  // to the cells here, so an empty footer (the platform's way to end them) only ends the rows.
   std::shared_ptr<UIView> tableFooterView() const { return footer_; }
   void setTableFooterView(std::shared_ptr<UIView> footer);
 
@@ -93,6 +96,7 @@ class UITableView : public UIScrollView {
 
   UITableViewStyle style_;
   double rowHeight_ = 44;
+  UIEdgeInsets separatorInset_{0, 15, 0, 0};
   std::weak_ptr<UITableViewDataSource> dataSource_;
   std::weak_ptr<UITableViewDelegate> tableDelegate_;
   UICellReuse<UITableViewCell> cells_;

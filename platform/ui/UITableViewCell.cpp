@@ -63,9 +63,9 @@ void UITableViewCell::layoutSubviews() {
 
 void UITableViewCell::drawRect(CGContext& ctx, CGRect) {
   auto b = bounds();
-  if (selected_) ctx.fillRect(b, {0.85, 0.85, 0.85, 1});
-  // The separator, inset like the text.
-  ctx.fillRect(CGRectMake(15, b.size.height - 0.5, b.size.width - 15, 0.5), {0.78, 0.78, 0.8, 1});
+  if (selected_ && selectionStyle_ != UITableViewCellSelectionStyle::None) ctx.fillRect(b, {0.85, 0.85, 0.85, 1});
+  const double left = separatorInset_.left, width = b.size.width - left - separatorInset_.right;
+  if (width > 0) ctx.fillRect(CGRectMake(left, b.size.height - 0.5, width, 0.5), {0.78, 0.78, 0.8, 1});
   if (accessory_ == UITableViewCellAccessoryType::DisclosureIndicator) {
     TextStyle s;
     s.color = {0.7, 0.7, 0.72, 1};
