@@ -191,6 +191,7 @@ struct TransferCallbacks {
       t.bodyTooLong = true;
       return 0;  // curl stops the transfer
     }
+    if (t.pending.empty()) t.pending.reserve(std::max(kMinPiece, t.deliveredBytes) + length);  // one block per piece
     t.pending.insert(t.pending.end(), data, data + length);
     if (t.pending.size() >= std::max(kMinPiece, t.deliveredBytes)) flush(t);
     return t.cancelled ? 0 : length;

@@ -30,6 +30,8 @@ std::string bodyAnswer(const std::string* textAsJSONStringContent, uint64_t rece
 // by at least what the last one held (and this much at first), and once more at the end:
 // the text sent stays within a few times the body, however it arrives.
 constexpr uint64_t kFirstBodyMessage = 32 * 1024;
+// What a body without a limit reserves at most from its declared length.
+constexpr uint64_t kUnboundedReserve = 16 * 1024 * 1024;
 }  // namespace
 
 void ZPXHRConnection::init() { setDelegate(std::static_pointer_cast<JLNetConnectionDelegate>(selfAs<ZPXHRConnection>())); }
@@ -135,6 +137,8 @@ void ZPXHRConnection::post(const std::string& callbackId, const nlohmann::json& 
 void ZPXHRConnection::netConnection(JLNetConnection&, const NSHTTPURLResponse& response) {
   nlohmann::json message;
   std::string callbackId;
+  // Room for the declared length, never beyond what the request may receive.
+  const uint64_t limit = maximumBodyLength() > 0 ? maximumBodyLength() : kUnboundedReserve;
   {
     std::lock_guard lock(mutex_);
     statusCode_ = response.statusCode;
@@ -145,6 +149,7 @@ void ZPXHRConnection::netConnection(JLNetConnection&, const NSHTTPURLResponse& r
     else if (lowercaseString(response.textEncodingName) == "gbk")
       encoding = ZPXHRTextDecoder::GB18030;
     decoder_.reset(encoding);
+    decoder_.reserve(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(contentLength_), limit)));
     message = {{g_qlr_string_readyState, 3},
                {g_qlr_string_status, statusCode_},
                {g_qlr_string_header, response.allHeaderFields},

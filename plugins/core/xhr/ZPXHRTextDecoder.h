@@ -21,6 +21,8 @@ class ZPXHRTextDecoder {
   // Starts over, empty, in `encoding`.
   void reset(Encoding encoding);
   void append(const uint8_t* bytes, size_t size);
+  // Room for a body of this many bytes, so the text grows without being moved.
+  void reserve(size_t bytes) { json_.reserve(bytes); }
   // Whether all bytes so far decode; text() is their text then.
   bool decodes() const { return !invalid_ && pending_.empty(); }
   std::string text() const;
