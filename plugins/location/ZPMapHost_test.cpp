@@ -216,3 +216,58 @@ TEST(ZPMapHost, AMarkerOnAShownMapIsDrawnAndATapReachesItsPage) {
   EXPECT_LT(pin[1], 80);
   EXPECT_GT(ground[1], 200);
 }
+
+namespace {
+// A shown map with the marker "k1" at its centre, whose page logs every marker event.
+std::vector<json> markerOnShownMap(std::vector<json> more) {
+  std::vector<json> lines = {
+      showEmptyWindowLine("p1", "w1"),
+      {{"advance", 0.1}},
+      loadMaps("w1"),
+      evalLine("w1", "vexo.maps.__bridge__.on('k1', function (r) { console.log('marker', r.type); });"),
+      maps("w1", "createObject", {"m1", "mapview", {{{"center", point(116.4, 39.9)}, {"zoom", 12}}, 0, 0, 320, 400}}),
+      maps("w1", "createObject", {"k1", "marker", {point(116.4, 39.9)}}),
+      maps("w1", "updateObject", {"m1", {"addOverlay", {"k1"}}}),
+      {{"advance", 0.5}},
+  };
+  for (auto& l : more) lines.push_back(std::move(l));
+  return lines;
+}
+json marker(json command) { return maps("w1", "updateObject", {"k1", std::move(command)}); }
+json tapAt(double x, double y) { return {{"tap", {{"point", {x, y}}}}}; }
+}  // namespace
+
+// "hide" and "show" take a text whose truth says shown; anything else is ignored.
+TEST(ZPMapHost, AMarkerHidesAndShowsByTheTruthOfItsText) {
+  TempDir sandbox;
+  auto lines = runHostJSON(sandbox.path(), markerOnShownMap({
+      marker({"hide", {"false"}}), {{"advance", 0.1}}, tapAt(160, 182), {{"advance", 0.1}},
+      marker({"show", {true}}), {{"advance", 0.1}}, tapAt(160, 182), {{"advance", 0.1}},
+      marker({"hide", {"true"}}), {{"advance", 0.1}}, tapAt(160, 182), {{"advance", 0.1}},
+  }));
+  EXPECT_EQ(consoleTexts(lines), (std::vector<std::string>{"marker markerclick"})) << json(lines).dump();
+}
+
+// The open bubble stands over the marker; a tap on it reaches the page as a bubble click.
+TEST(ZPMapHost, AMarkersOpenBubbleIsDrawnAndATapOnItReachesThePage) {
+  TempDir sandbox;
+  const std::string shot = sandbox.file("screen.png");
+  const json bubble = marker({"setBubble", {"Gate 3", nullptr, nullptr, nullptr, true}});
+  runHostJSON(sandbox.path(), markerOnShownMap({bubble, {{"advance", 0.5}}, {{"snapshot", shot}}}));
+  auto decoded = CGImage::decode(readFileBytes(shot).value_or(std::vector<uint8_t>{}), false);
+  ASSERT_TRUE(decoded);
+  const auto& screen = *decoded->frames.front();
+  // The bubble's grey body, straight above the pin.
+  int top = -1, bottom = -1;
+  for (int y = 100; y < 182; ++y) {
+    const auto p = screen.pixelAt(150, y);
+    const bool grey = std::abs(p[0] - p[1]) < 8 && std::abs(p[1] - p[2]) < 8 && p[0] < 140;
+    if (grey && top < 0) top = y;
+    if (grey) bottom = y;
+  }
+  ASSERT_GE(top, 0) << "no bubble drawn";
+  EXPECT_LT(bottom, 186);
+  auto lines = runHostJSON(sandbox.path(), markerOnShownMap({bubble, {{"advance", 0.5}},
+                                                             tapAt(150, (top + bottom) / 2.0), {{"advance", 0.1}}}));
+  EXPECT_EQ(consoleTexts(lines), (std::vector<std::string>{"marker bubbleclick"})) << json(lines).dump();
+}

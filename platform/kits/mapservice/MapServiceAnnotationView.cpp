@@ -1,7 +1,7 @@
 #include "platform/kits/mapservice/MapServiceAnnotationView.h"
 
-#include "platform/graphics/CGContext.h"
 #include "platform/ui/UIImage.h"
+#include "platform/ui/UIImageView.h"
 
 MapServiceAnnotationView::MapServiceAnnotationView(std::shared_ptr<MapServiceAnnotation> annotation,
                                                    std::string reuseIdentifier)
@@ -15,7 +15,20 @@ void MapServiceAnnotationView::setImage(std::shared_ptr<UIImage> image) {
     setBounds({0, 0, size.width, size.height});
     setCenter(c);
   }
-  setNeedsDisplay();
+  auto view = imageView();
+  view->setImage(image_);
+  // Bounds and centre, not the frame: the app may have turned the image view.
+  const CGSize size = bounds().size;
+  view->setBounds({0, 0, size.width, size.height});
+  view->setCenter({size.width / 2, size.height / 2});
+}
+
+std::shared_ptr<UIImageView> MapServiceAnnotationView::imageView() {
+  if (!imageView_) {
+    imageView_ = std::make_shared<UIImageView>();
+    insertSubview(imageView_, 0);
+  }
+  return imageView_;
 }
 
 void MapServiceAnnotationView::setCenterOffset(CGPoint offset) {
@@ -28,8 +41,4 @@ void MapServiceAnnotationView::setSelected(bool selected, bool) {
   if (selected == selected_) return;
   selected_ = selected;
   setNeedsDisplay();
-}
-
-void MapServiceAnnotationView::drawRect(CGContext& context, CGRect) {
-  if (image_ && image_->CGImage()) context.drawImage(*image_->CGImage(), bounds());
 }

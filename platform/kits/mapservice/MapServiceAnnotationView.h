@@ -1,7 +1,8 @@
 #pragma once
 // The view a map view shows for one annotation, placed with its centre (moved by
 // centerOffset) on the annotation's coordinate. Views leave the map into its reuse pool under
-// their reuse identifier. Draws its image. Main thread only.
+// their reuse identifier. Shows its image in an image view that fills it, so an app can turn
+// the image apart from the view. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 
 class MapServiceAnnotation;
 class UIImage;
+class UIImageView;
 
 // The drag states, as the kit numbers them.
 inline constexpr int64_t MapServiceAnnotationViewDragStateNone = 0;
@@ -27,8 +29,10 @@ class MapServiceAnnotationView : public UIView {
   virtual void setAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation) { annotation_ = annotation; }
   const std::string& reuseIdentifier() const { return reuseIdentifier_; }
   std::shared_ptr<UIImage> image() const { return image_; }
-  // Sizes the view to the image.
+  // Sizes the view and its image view to the image.
   void setImage(std::shared_ptr<UIImage> image);
+  // Made on first use, as the view's first subview.
+  std::shared_ptr<UIImageView> imageView();
   CGPoint centerOffset() const { return centerOffset_; }
   void setCenterOffset(CGPoint offset);
   // Where a callout stands, from the view's top centre.
@@ -36,6 +40,9 @@ class MapServiceAnnotationView : public UIView {
   void setCalloutOffset(CGPoint offset) { calloutOffset_ = offset; }
   bool canShowCallout() const { return canShowCallout_; }
   void setCanShowCallout(bool on) { canShowCallout_ = on; }
+  // The stacking order among annotation views, recorded as the app sets it.
+  int64_t zIndex() const { return zIndex_; }
+  void setZIndex(int64_t zIndex) { zIndex_ = zIndex; }
   bool isDraggable() const { return draggable_; }
   void setDraggable(bool on) { draggable_ = on; }
   int64_t dragState() const { return dragState_; }
@@ -46,14 +53,15 @@ class MapServiceAnnotationView : public UIView {
 
   // Called as the view is taken from the pool again.
   virtual void prepareForReuse() { ++reuses_; }
-  void drawRect(CGContext& context, CGRect rect) override;
 
  private:
   std::weak_ptr<MapServiceAnnotation> annotation_;
   std::string reuseIdentifier_;
   std::shared_ptr<UIImage> image_;
+  std::shared_ptr<UIImageView> imageView_;
   CGPoint centerOffset_;
   CGPoint calloutOffset_;
+  int64_t zIndex_ = 0;
   bool canShowCallout_ = false;
   bool draggable_ = false;
   int64_t dragState_ = MapServiceAnnotationViewDragStateNone;

@@ -5,16 +5,20 @@
 #include <numbers>
 
 #include "platform/graphics/CGContext.h"
+#include "platform/kits/mapservice/MapServiceAnimatedAnnotation.h"
 #include "platform/kits/mapservice/MapServiceAnnotation.h"
 #include "platform/kits/mapservice/MapServiceAnnotationView.h"
 #include "platform/kits/mapservice/MapServiceCoordinateConverter.h"
+#include "platform/kits/mapservice/MapServiceGroundOverlayRenderer.h"
 #include "platform/kits/mapservice/MapServiceMapViewDelegate.h"
+#include "platform/kits/mapservice/MapServiceMultiColoredPolylineRenderer.h"
 #include "platform/kits/mapservice/MapServiceOverlay.h"
 #include "platform/kits/mapservice/MapServiceOverlayRenderer.h"
 #include "platform/kits/mapservice/MapServicePrivacy.h"
 #include "platform/location/CLLocationManager.h"
 #include "platform/location/CLLocationManagerDelegate.h"
 #include "platform/ui/UIColor.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UIPanGestureRecognizer.h"
 #include "platform/ui/UIPinchGestureRecognizer.h"
 #include "platform/ui/UITapGestureRecognizer.h"
@@ -167,6 +171,17 @@ void MapServiceMapView::addAnnotation(const std::shared_ptr<MapServiceAnnotation
   annotationViews_[annotation.get()] = view;
   addSubview(view);
   placeAnnotationView(*view);
+  if (auto moving = std::dynamic_pointer_cast<MapServiceAnimatedAnnotation>(annotation)) {
+    // A moving annotation takes its view along and turns the whole view to its heading.
+    std::weak_ptr<MapServiceMapView> weak = selfAs<MapServiceMapView>();
+    moving->setStepObserver([weak](MapServiceAnimatedAnnotation& a) {
+      auto self = weak.lock();
+      auto found = self ? self->annotationViews_.find(&a) : decltype(self->annotationViews_)::iterator{};
+      if (!self || found == self->annotationViews_.end()) return;
+      self->placeAnnotationView(*found->second);
+      found->second->setTransform(CGAffineTransformMakeRotation(a.movingHeading() * kRadians));
+    });
+  }
 }
 
 void MapServiceMapView::addAnnotations(const std::vector<std::shared_ptr<MapServiceAnnotation>>& annotations) {
@@ -179,6 +194,7 @@ void MapServiceMapView::removeAnnotation(const std::shared_ptr<MapServiceAnnotat
   if (found == annotationViews_.end()) return;
   auto view = found->second;
   annotationViews_.erase(found);
+  if (auto moving = std::dynamic_pointer_cast<MapServiceAnimatedAnnotation>(annotation)) moving->setStepObserver(nullptr);
   annotations_.erase(std::remove(annotations_.begin(), annotations_.end(), annotation), annotations_.end());
   view->setSelected(false, false);
   view->removeFromSuperview();
@@ -303,9 +319,23 @@ void MapServiceMapView::drawRect(CGContext& context, CGRect) {
   for (const auto& [level, list] : overlays_)
     for (const auto& placed : list) {
       if (!placed.renderer) continue;
-      const UIColor s = placed.renderer->strokeColor();
+      if (auto ground = std::dynamic_pointer_cast<MapServiceGroundOverlay>(placed.overlay)) {
+        // The picture over its rectangle, not an outline.
+        auto renderer = std::dynamic_pointer_cast<MapServiceGroundOverlayRenderer>(placed.renderer);
+        if (!ground->icon() || !ground->icon()->CGImage()) continue;
+        const CGPoint nw = convertCoordinateToPoint({ground->northEast().latitude, ground->southWest().longitude}, nullptr);
+        const CGPoint se = convertCoordinateToPoint({ground->southWest().latitude, ground->northEast().longitude}, nullptr);
+        context.beginTransparencyLayer(renderer ? renderer->alpha() : 1);
+        context.drawImage(*ground->icon()->CGImage(), {nw.x, nw.y, se.x - nw.x, se.y - nw.y});
+        context.endTransparencyLayer();
+        continue;
+      }
+      auto multi = std::dynamic_pointer_cast<MapServiceMultiColoredPolylineRenderer>(placed.renderer);
+      auto multiLine = std::dynamic_pointer_cast<MapServiceMultiPolyline>(placed.overlay);
       const auto points = placed.overlay->coordinates();
       for (size_t i = 1; i < points.size(); ++i) {
+        const UIColor s =
+            multi && multiLine ? multi->colorOfStyle(multiLine->styleOfStretch(i - 1)) : placed.renderer->strokeColor();
         const CGPoint a = convertCoordinateToPoint(points[i - 1], nullptr), b = convertCoordinateToPoint(points[i], nullptr);
         const double w = std::max(1.0, placed.renderer->lineWidth());
         context.fillRect({std::min(a.x, b.x) - w / 2, std::min(a.y, b.y) - w / 2, std::abs(b.x - a.x) + w,
@@ -429,7 +459,8 @@ void MapServiceMapView::handleTap(UIGestureRecognizer& recognizer) {
   const auto& views = subviews();
   for (auto it = views.rbegin(); it != views.rend(); ++it) {
     auto view = std::dynamic_pointer_cast<MapServiceAnnotationView>(*it);
-    if (!view || view->isHidden() || !view->pointInside(view->convertPointFrom(at, this))) continue;
+    // The view's hit test: parts of it that stick out (bubbles, labels) count too.
+    if (!view || view->isHidden() || !view->hitTest(view->convertPointFrom(at, this))) continue;
     if (auto d = liveDelegate()) d->didAnnotationViewTapped(*this, *view);
     selectAnnotation(view->annotation(), true);
     return;

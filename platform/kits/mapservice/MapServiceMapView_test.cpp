@@ -8,10 +8,18 @@
 #include "platform/kits/mapservice/MapServiceAnnotationView.h"
 #include "platform/kits/mapservice/MapServiceCircle.h"
 #include "platform/kits/mapservice/MapServiceCircleRenderer.h"
+#include "platform/kits/mapservice/MapServiceGroundOverlayRenderer.h"
 #include "platform/kits/mapservice/MapServiceMapViewDelegate.h"
+#include "platform/kits/mapservice/MapServiceMultiColoredPolylineRenderer.h"
 #include "platform/kits/mapservice/MapServicePointAnnotation.h"
 #include "platform/kits/mapservice/MapServicePolyline.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/ui/UIGraphics.h"
+#include "platform/ui/UIGraphicsImageContext.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UIKitFixture.h"
+#include "platform/ui/UIViewRenderer.h"
 
 namespace {
 class Recorder : public MapServiceMapViewDelegate {
@@ -25,6 +33,17 @@ class Recorder : public MapServiceMapViewDelegate {
   }
   std::shared_ptr<MapServiceOverlayRenderer> rendererForOverlay(MapServiceMapView&,
                                                                 const std::shared_ptr<MapServiceOverlay>& o) override {
+    if (auto ground = std::dynamic_pointer_cast<MapServiceGroundOverlay>(o)) {
+      auto r = MapServiceGroundOverlayRenderer::initWithGroundOverlay(ground);
+      r->setAlpha(0.5);
+      return r;
+    }
+    if (auto multi = std::dynamic_pointer_cast<MapServiceMultiPolyline>(o)) {
+      auto r = MapServiceMultiColoredPolylineRenderer::initWithMultiPolyline(multi);
+      r->setStrokeColors({UIColor::redColor(), UIColor::blueColor()});
+      r->setLineWidth(4);
+      return r;
+    }
     auto circle = std::dynamic_pointer_cast<MapServiceCircle>(o);
     return circle ? MapServiceCircleRenderer::initWithCircle(circle) : nullptr;
   }
@@ -182,4 +201,34 @@ TEST_F(MapServiceMapViewTest, OverlaysKeepLevelsAndIndexesWithTheDelegatesRender
   map->removeOverlay(c2);
   EXPECT_EQ(map->overlays(), (std::vector<std::shared_ptr<MapServiceOverlay>>{line, c1}));
   EXPECT_FALSE(map->rendererForOverlay(c2));
+}
+
+TEST_F(MapServiceMapViewTest, GroundOverlaysDrawTheirPictureAndMultiStyleLinesTheirColours) {
+  const auto pixel = [](const CGImage& image, CGPoint p) {
+    const size_t at = (static_cast<size_t>(p.y) * static_cast<size_t>(image.width()) + static_cast<size_t>(p.x)) * 4;
+    return std::vector<int>{image.pixels()[at], image.pixels()[at + 1], image.pixels()[at + 2], image.pixels()[at + 3]};
+  };
+  map->setBackgroundColor(UIColor::whiteColor());
+  const CLLocationCoordinate2D c = map->centerCoordinate();
+  UIGraphicsBeginImageContextWithOptions({4, 4}, false, 1);
+  UIGraphicsGetCurrentContext()->fillRect({0, 0, 4, 4}, {0, 1, 0, 1});
+  auto green = UIGraphicsGetImageFromCurrentImageContext();
+  UIGraphicsEndImageContext();
+  ASSERT_TRUE(green);
+  map->addOverlay(MapServiceGroundOverlay::groundOverlayWithBounds({c.latitude - 0.01, c.longitude - 0.01},
+                                                                   {c.latitude, c.longitude}, green));
+  // Three points going east: the first stretch takes style 0, the second style 1.
+  auto line = MapServiceMultiPolyline::polylineWithCoordinates(
+      {{c.latitude + 0.01, c.longitude}, {c.latitude + 0.01, c.longitude + 0.005}, {c.latitude + 0.01, c.longitude + 0.01}},
+      {0, 1});
+  map->addOverlay(line);
+  EXPECT_EQ(line->styleOfStretch(0), 0u);
+  EXPECT_EQ(line->styleOfStretch(1), 1u);
+  const auto shot = UIViewRenderer::renderView(*map, 1);
+  ASSERT_TRUE(shot);
+  const auto at = [&](double lat, double lon) { return map->convertCoordinateToPoint({lat, lon}, nullptr); };
+  // Green at half alpha over white.
+  EXPECT_EQ(pixel(*shot, at(c.latitude - 0.005, c.longitude - 0.005)), (std::vector<int>{127, 255, 127, 255}));
+  EXPECT_EQ(pixel(*shot, at(c.latitude + 0.01, c.longitude + 0.0025)), (std::vector<int>{255, 0, 0, 255}));
+  EXPECT_EQ(pixel(*shot, at(c.latitude + 0.01, c.longitude + 0.0075)), (std::vector<int>{0, 0, 255, 255}));
 }
