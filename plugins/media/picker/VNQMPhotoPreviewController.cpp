@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/nview/VNIconFont.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/ui/UIAlertController.h"
@@ -109,9 +110,10 @@ void VNQMPhotoPreviewController::configCustomNaviBar() {
   naviBar_ = std::make_shared<UIView>();
   naviBar_->setBackgroundColor(kBarColor.colorWithAlphaComponent(0.8));
 
-  // Any back icon serves: the picker bundle's.
   backButton_ = UIButton::buttonWithType(UIButtonType::Custom);
-  backButton_->setImage(imageNamedFromMyBundle("navi_back"), UIControlStateNormal);
+  backButton_->setTitle(std::string(kVNIconTextCodeBack), UIControlStateNormal);
+  backButton_->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
+  backButton_->titleLabel()->setFont(VNIconFont::sharedInstance().fontOfSize(26));
   backButton_->addTarget(nullptr, [weak](UIControl&) {
     if (auto self = weak.lock()) self->backButtonClick();
   }, UIControlEventTouchUpInside);
