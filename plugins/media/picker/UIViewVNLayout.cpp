@@ -2,8 +2,7 @@
 
 #include <vector>
 
-#include "platform/ui/CABasicAnimation.h"
-#include "platform/ui/CAAnimationDelegate.h"
+#include "platform/ui/CAAnimation.h"
 #include "platform/ui/CALayer.h"
 #include "platform/ui/UIView.h"
 
@@ -42,25 +41,28 @@ void setVnqm_size(UIView& view, CGSize size) { changeFrame(view, [size](CGRect& 
 namespace {
 constexpr const char* kScaleKeyPath = "transform.scale";
 
-// The three steps of a bounce, each starting where the one before left the scale. It keeps
-// itself alive while its steps run (animations hold their delegates weakly).
-class Bounce : public CAAnimationDelegate, public std::enable_shared_from_this<Bounce> {
+// The three steps of a bounce as one animation, each step moving linearly from where the one
+// before left the scale. One animation the layer owns: a chain of animations that kept itself
+// alive between steps outlived a layer that went before its last step.
+class Bounce : public CAAnimation {
  public:
   struct Step {
     double duration, scale;
   };
-  Bounce(std::shared_ptr<CALayer> layer, std::vector<Step> steps) : layer_(std::move(layer)), steps_(std::move(steps)) {}
-
-  void start() {
-    self_ = shared_from_this();
-    run(scaleOnScreen(*layer_));
+  Bounce(double from, std::vector<Step> steps) : from_(from), steps_(std::move(steps)) {
+    double total = 0;
+    for (const auto& step : steps_) total += step.duration;
+    setDuration(total);
   }
-  void animationDidStop(CAAnimation&, bool finished) override {
-    if (!finished || ++next_ == steps_.size()) {
-      self_.reset();
-      return;
+  std::string keyPath() const override { return kScaleKeyPath; }
+  std::optional<CAAnimationValue> valueAt(double progress) const override {
+    double at = progress * duration(), from = from_;
+    for (const auto& step : steps_) {
+      if (at <= step.duration) return from + (step.scale - from) * (at / step.duration);
+      at -= step.duration;
+      from = step.scale;
     }
-    run(steps_[next_ - 1].scale);
+    return from;
   }
   static double scaleOnScreen(const CALayer& layer) {
     if (auto v = layer.presentationValue(kScaleKeyPath))
@@ -69,19 +71,8 @@ class Bounce : public CAAnimationDelegate, public std::enable_shared_from_this<B
   }
 
  private:
-  void run(double from) {
-    auto animation = CABasicAnimation::animationWithKeyPath(kScaleKeyPath);
-    animation->setFromValue(from);
-    animation->setToValue(steps_[next_].scale);
-    animation->setDuration(steps_[next_].duration);
-    animation->setDelegate(shared_from_this());
-    layer_->addAnimation(animation, kScaleKeyPath);
-  }
-
-  std::shared_ptr<CALayer> layer_;
+  double from_;
   std::vector<Step> steps_;
-  size_t next_ = 0;
-  std::shared_ptr<Bounce> self_;
 };
 }  // namespace
 
@@ -89,5 +80,7 @@ void showOscillatoryAnimationWithLayer(const std::shared_ptr<CALayer>& layer, ui
   if (!layer) return;
   const double scale1 = type == 0 ? 1.15 : 0.5;
   const double scale2 = type == 0 ? 0.92 : 1.15;
-  std::make_shared<Bounce>(layer, std::vector<Bounce::Step>{{0.15, scale1}, {0.15, scale2}, {0.1, 1.0}})->start();
+  auto bounce = std::make_shared<Bounce>(Bounce::scaleOnScreen(*layer),
+                                         std::vector<Bounce::Step>{{0.15, scale1}, {0.15, scale2}, {0.1, 1.0}});
+  layer->addAnimation(bounce, kScaleKeyPath);
 }

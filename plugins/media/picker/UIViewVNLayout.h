@@ -32,6 +32,6 @@ CGSize vnqm_size(const UIView& view);
 void setVnqm_size(UIView& view, CGSize size);
 
 // Type 0 grows (1.15, 0.92, 1.0), any other shrinks first (0.5, 1.15, 1.0): three chained
-// animations of the layer's "transform.scale", 0.15 s, 0.15 s and 0.1 s, the first from
-// the scale on screen.
+// steps of the layer's "transform.scale", 0.15 s, 0.15 s and 0.1 s, the first from the
+// scale on screen, run as one animation the layer holds.
 void showOscillatoryAnimationWithLayer(const std::shared_ptr<CALayer>& layer, uint64_t type);
