@@ -49,24 +49,23 @@ void HXAudioTrackBar::buildTopbar() {
   const UIFont font = UIFont::systemFontOfSize(15);
   const double y = customTopbarHeight_ - naviHeight_;
   std::weak_ptr<HXAudioTrackBar> weak = weakAs<HXAudioTrackBar>();
-  auto titled = [&](const std::string& title, const std::optional<UIColor>& color) {
+  // A title button as wide as its title and 30 more, its left edge where `left` puts it.
+  auto titled = [&](const std::string& title, const std::optional<UIColor>& color, auto left) {
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
     button->setTitle(title, UIControlStateNormal);
     if (color) button->setTitleColor(*color, UIControlStateNormal);
     button->titleLabel()->setFont(font);
     const double w = TextLayout::measure(title, UITextStyleMake(font)).width + 30;
-    button->setFrame(CGRectMake(0, y, w, naviHeight_));
+    button->setFrame(CGRectMake(left(w), y, w, naviHeight_));
     bar->addSubview(button);
     return button;
   };
-  auto cancel = titled(cancelButtonTitle_, cancelButtonTitleColorNormal_);
-  cancel->setFrame(CGRectMake(8, y, cancel->frame().size.width, naviHeight_));
+  auto cancel = titled(cancelButtonTitle_, cancelButtonTitleColorNormal_, [](double) { return 8.0; });
   cancel->addTarget(nullptr, [weak](UIControl&) {
     auto self = weak.lock();
     if (auto d = self ? self->barDelegate() : nullptr) d->hx_audioTrackBarDidCancel(*self);
   }, UIControlEventTouchUpInside);
-  auto ok = titled(oKButtonTitle_, oKButtonTitleColorNormal_);
-  ok->setFrame(CGRectMake(width - 8 - ok->frame().size.width, y, ok->frame().size.width, naviHeight_));
+  auto ok = titled(oKButtonTitle_, oKButtonTitleColorNormal_, [width](double w) { return width - 8 - w; });
   ok->addTarget(nullptr, [weak](UIControl&) {
     auto self = weak.lock();
     if (auto d = self ? self->barDelegate() : nullptr) d->hx_audioTrackBar(*self, self->audioUrls());
@@ -231,7 +230,6 @@ std::shared_ptr<UITableViewCell> HXAudioTrackBar::cellForRowAtIndexPath(UITableV
   const auto& item = sections_.at(size_t(path.section)).at(size_t(path.row));
   cell->textLabel()->setText(item->title());
   cell->imageView()->setImage(item->isEnable() ? onImage_ : offImage_);
-  cell->imageView()->setContentMode(UIViewContentMode::ScaleAspectFit);
   return cell;
 }
 
