@@ -224,3 +224,18 @@ TEST_F(YRFilterBarTest, TheSmallImageIsAtMostAHundredPointsAtScreenScale) {
   }
   EXPECT_FALSE(YRFilterBarSmallImage(nullptr, 3));
 }
+
+TEST_F(YRFilterBarTest, AnswersForABarThatWentAwayAreDropped) {
+  std::weak_ptr<YRFilterBar> gone;
+  {
+    auto bar = YRFilterBar::initWithFrame(CGRectMake(0, 0, 390, 100), 0, kAllTypes);
+    bar->setDataSource(source);
+    window()->addSubview(bar);
+    bar->layoutIfNeeded();
+    gone = bar;
+    bar->removeFromSuperview();
+  }
+  EXPECT_TRUE(gone.expired());
+  runUntilIdle();  // the thumbnails asked for still come, and go nowhere
+  EXPECT_EQ(source->timesAsked(0), 1);
+}
