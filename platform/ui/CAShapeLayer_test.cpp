@@ -133,3 +133,30 @@ TEST_F(CAShapeLayerTest, APathAnimationDrawsThePathOnItsWay) {
   EXPECT_EQ(UIViewRenderer::renderView(*view)->pixelAt(25, 25), kRed);
 }
 }  // namespace
+
+// A shape layer as a view's own mask cuts the view's background and its subviews, with the
+// quadratic curves of its outline.
+TEST_F(CAShapeLayerTest, AsAViewsMaskItCutsTheViewAndItsSubviews) {
+  auto view = std::make_shared<UIView>(CGRectMake(0, 0, 40, 40));
+  view->setBackgroundColor(UIColor::redColor());
+  auto child = std::make_shared<UIView>(CGRectMake(0, 20, 40, 20));
+  child->setBackgroundColor(UIColor::blueColor());
+  view->addSubview(child);
+  auto mask = std::make_shared<CAShapeLayer>();
+  mask->setFrame(view->bounds());
+  CGPath path;
+  CGPathMoveToPoint(path, 0, 10);
+  CGPathAddQuadCurveToPoint(path, 0, 0, 10, 0);  // a rounded top-left corner
+  CGPathAddLines(path, {CGPointMake(10, 0), CGPointMake(30, 0), CGPointMake(30, 40), CGPointMake(0, 40)});
+  CGPathAddLineToPoint(path, 0, 10);
+  CGPathCloseSubpath(path);
+  mask->setPath(path);
+  view->layer()->setMask(mask);
+  auto image = UIViewRenderer::renderView(*view);
+  EXPECT_EQ(image->pixelAt(15, 5), kRed);
+  EXPECT_EQ(image->pixelAt(15, 30), (Pixel{0, 0, 255, 255}));  // the subview is cut too
+  EXPECT_EQ(image->pixelAt(35, 5), kClear);
+  EXPECT_EQ(image->pixelAt(35, 30), kClear);
+  EXPECT_EQ(image->pixelAt(1, 1), kClear);  // outside the curve
+  EXPECT_EQ(image->pixelAt(4, 4), kRed);    // inside it
+}

@@ -37,6 +37,7 @@ struct UIColor {
   static UIColor greenColor() { return {0, 1, 0, 1}; }
   static UIColor blueColor() { return {0, 0, 1, 1}; }
   static UIColor systemBlueColor() { return {0, 122 / 255.0, 1, 1}; }
+  static UIColor systemGrayColor() { return {142 / 255.0, 142 / 255.0, 147 / 255.0, 1}; }
 
   UIColor colorWithAlphaComponent(double a) const { return {red, green, blue, a, patternImage, patternScale}; }
 

@@ -32,6 +32,7 @@ void drawShadow(CGContext& ctx, const CALayer& layer, const CGRect& rect) {
 }
 
 void drawSublayers(CGContext& ctx, const CALayer& layer);
+void cutByMask(CGContext& ctx, CALayer& mask, const CGRect& rect, CGPoint boundsOrigin);
 
 // One sublayer at its frame: turned about its centre, its background, contents and own
 // drawing, its sublayers, then cut by its mask, all with its opacity on screen now.
@@ -60,18 +61,22 @@ void drawSublayer(CGContext& ctx, CALayer& sub) {
     }
   sub.drawInContext(ctx, bounds);
   drawSublayers(ctx, sub);
-  if (mask) {
-    // What shows is kept only where the mask, drawn on its own, has coverage.
-    CGContext maskContext(bounds.size, ctx.scale());
-    drawSublayer(maskContext, *mask);
-    if (auto coverage = maskContext.makeImage()) {
-      ctx.setBlendMode(CGBlendMode::DestinationIn);
-      ctx.drawImage(*coverage, bounds);
-      ctx.setBlendMode(CGBlendMode::Normal);
-    }
-  }
+  if (mask) cutByMask(ctx, *mask, bounds, CGPointZero);
   if (group) ctx.endTransparencyLayer();
   ctx.restoreGState();
+}
+
+// What shows in `rect` is kept only where the mask, drawn on its own in the layer's bounds
+// space (whose origin is `boundsOrigin`), has coverage.
+void cutByMask(CGContext& ctx, CALayer& mask, const CGRect& rect, CGPoint boundsOrigin) {
+  CGContext maskContext(rect.size, ctx.scale());
+  maskContext.translateCTM(-boundsOrigin.x, -boundsOrigin.y);
+  drawSublayer(maskContext, mask);
+  if (auto coverage = maskContext.makeImage()) {
+    ctx.setBlendMode(CGBlendMode::DestinationIn);
+    ctx.drawImage(*coverage, rect);
+    ctx.setBlendMode(CGBlendMode::Normal);
+  }
 }
 
 // A layer's sublayers over its own drawing, bottom first.
@@ -92,6 +97,8 @@ void drawTree(CGContext& ctx, UIView& view) {
   ctx.translateCTM(-w / 2, -h / 2);
   const bool group = p.alpha < 1;
   if (group) ctx.beginTransparencyLayer(p.alpha);
+  const auto mask = layer.mask();
+  if (mask) ctx.beginTransparencyLayer(1);
   drawShadow(ctx, layer, rect);
   if (p.backgroundColor) ctx.fillRect(rect, cg(*p.backgroundColor), layer.cornerRadius());
   if (layer.masksToBounds()) ctx.clipToRect(rect, layer.cornerRadius());
@@ -110,6 +117,11 @@ void drawTree(CGContext& ctx, UIView& view) {
   ctx.restoreGState();
   // The border lies over the content, as a layer's does.
   ctx.strokeRect(rect, cg(layer.borderColor()), layer.borderWidth(), layer.cornerRadius());
+  if (mask) {
+    // A view's own layer mask cuts the view with its subviews.
+    cutByMask(ctx, *mask, rect, p.bounds.origin);
+    ctx.endTransparencyLayer();
+  }
   if (group) ctx.endTransparencyLayer();
   ctx.restoreGState();
 }
