@@ -30,7 +30,8 @@ NSAttributedString UILabel::filledAttributedText() const {
   for (const auto& run : attributedText_->runs()) {
     NSTextAttributes attributes = run.attributes;
     if (!attributes.font) attributes.font = NSFontDescriptionFromUIFont(font_);
-    if (!attributes.foregroundColor) attributes.foregroundColor = CGColorFromUIColor(textColor_);
+    if (!attributes.foregroundColor || (highlighted_ && highlightedTextColor_))
+      attributes.foregroundColor = CGColorFromUIColor(shownTextColor());
     if (!attributes.paragraphStyle) attributes.paragraphStyle = paragraph;
     filled.setAttributes(attributes, run.range);
   }
@@ -45,6 +46,21 @@ void UILabel::setFont(const UIFont& font) {
 void UILabel::setTextColor(const UIColor& color) {
   textColor_ = color;
   setNeedsDisplay();
+}
+
+void UILabel::setHighlighted(bool highlighted) {
+  if (highlighted == highlighted_) return;
+  highlighted_ = highlighted;
+  setNeedsDisplay();
+}
+
+void UILabel::setHighlightedTextColor(std::optional<UIColor> color) {
+  highlightedTextColor_ = std::move(color);
+  setNeedsDisplay();
+}
+
+UIColor UILabel::shownTextColor() const {
+  return highlighted_ && highlightedTextColor_ ? *highlightedTextColor_ : textColor_;
 }
 
 void UILabel::setTextAlignment(int64_t alignment) {
@@ -63,7 +79,7 @@ void UILabel::setLineBreakMode(int64_t mode) {
 }
 
 TextStyle UILabel::textStyle() const {
-  TextStyle s = UITextStyleMake(font_, textColor_, alignment_);
+  TextStyle s = UITextStyleMake(font_, shownTextColor(), alignment_);
   s.numberOfLines = lines_;
   // Several lines wrap by words unless a wrapping mode is asked for.
   s.lineBreakMode = lines_ != 1 && lineBreak_ >= NSLineBreakByClipping ? NSLineBreakByWordWrapping : lineBreak_;

@@ -38,6 +38,11 @@ class UILabel : public UIView {
   void setFont(const UIFont& font);
   UIColor textColor() const { return textColor_; }
   void setTextColor(const UIColor& color);
+  // While highlighted the whole text takes highlightedTextColor, when there is one.
+  bool isHighlighted() const { return highlighted_; }
+  void setHighlighted(bool highlighted);
+  std::optional<UIColor> highlightedTextColor() const { return highlightedTextColor_; }
+  void setHighlightedTextColor(std::optional<UIColor> color);
   int64_t textAlignment() const { return alignment_; }
   void setTextAlignment(int64_t alignment);
   int64_t numberOfLines() const { return lines_; }
@@ -53,11 +58,15 @@ class UILabel : public UIView {
  private:
   // The attributed text with the label's own attributes in the gaps.
   NSAttributedString filledAttributedText() const;
+  // The colour the text is drawn in now.
+  UIColor shownTextColor() const;
 
   std::string text_;
   std::optional<NSAttributedString> attributedText_;
   UIFont font_ = UIFont::systemFontOfSize(17);
   UIColor textColor_ = UIColor::blackColor();
+  bool highlighted_ = false;
+  std::optional<UIColor> highlightedTextColor_;
   int64_t alignment_ = NSTextAlignmentNatural;
   int64_t lines_ = 1;
   int64_t lineBreak_ = NSLineBreakByTruncatingTail;

@@ -1,8 +1,10 @@
 #pragma once
 // A view that shows part of a larger content: the content offset is its bounds origin.
-// Dragging scrolls (with its pan recognizer), paging snaps to whole pages, pinching zooms the
-// delegate's zooming view between the minimum and maximum scale. There is no free-running
-// deceleration: a drag stops where the finger lifts. Main thread only.
+// Dragging scrolls (with its pan recognizer); a flick glides on to rest on the clock, past an
+// edge it springs back, paging snaps to whole pages, and a touch stops a glide where it is.
+// Pinching zooms the delegate's zooming view between the minimum and maximum scale. Main
+// thread only.
+#include <cstdint>
 #include <memory>
 
 #include "platform/ui/UIPanGestureRecognizer.h"
@@ -42,7 +44,11 @@ class UIScrollView : public UIView {
   bool automaticallyAdjustsScrollIndicatorInsets() const { return automaticallyAdjustsScrollIndicatorInsets_; }
   void setAutomaticallyAdjustsScrollIndicatorInsets(bool a) { automaticallyAdjustsScrollIndicatorInsets_ = a; }
   bool isDragging() const { return dragging_; }
+  // From the lift of a drag that leaves the content moving (a glide, a page snap or a spring
+  // back from past an edge) until it rests or a touch or a set offset stops it.
   bool isDecelerating() const { return decelerating_; }
+  // UIScrollViewDecelerationRateNormal: the share of its speed a glide keeps each millisecond.
+  static constexpr double kDecelerationRate = 0.998;
 
   double minimumZoomScale() const { return minZoom_; }
   void setMinimumZoomScale(double s) { minZoom_ = s; }
@@ -80,7 +86,29 @@ class UIScrollView : public UIView {
   void applyZoom(double scale, CGPoint anchor);
   CGPoint clamp(CGPoint offset) const;
   void notifyScroll();
+  // Moves the content as a drag or a glide does, without stopping the glide.
+  void moveContentOffset(CGPoint offset);
+  void endDragging(UIPanGestureRecognizer& pan);
+  // The glide from the lift at `velocity` (points per second, offset direction) to `target`.
+  void decelerate(CGPoint velocity, CGPoint natural, CGPoint target);
+  void scheduleGlideTick();
+  void glideTick(uint64_t glide);
+  void stopDecelerating();
   void endDecelerating();
+  // A touch came down: a glide stops where it is. All fingers up without a pan: content
+  // left past an edge springs back.
+  void touchDown();
+  void liftWithoutPan();
+
+  // One axis of a glide: from `from` to `to` along the decay curve (time constant `tau`)
+  // in `decay` seconds, then, about `to`, the damped spring (a + b t) e^(-t / spring time
+  // constant) for `spring` seconds.
+  struct GlideAxis {
+    double from = 0, to = 0, tau = 1, decay = 0;
+    double a = 0, b = 0, spring = 0;
+    double at(double t) const;
+    double duration() const { return decay + spring; }
+  };
 
   CGSize contentSize_;
   UIEdgeInsets contentInset_;
@@ -90,7 +118,13 @@ class UIScrollView : public UIView {
   bool automaticallyAdjustsScrollIndicatorInsets_ = true;
   bool dragging_ = false, decelerating_ = false, zooming_ = false;
   double minZoom_ = 1, maxZoom_ = 1, zoomScale_ = 1, pinchStartScale_ = 1;
-  CGPoint dragStartOffset_;
+  CGPoint dragStartOffset_, lastTranslation_;
+  double lastMoveTime_ = 0;
+  // Public offset changes, so a delegate's own move at the lift replaces the glide.
+  uint64_t offsetSets_ = 0;
+  GlideAxis glideX_, glideY_;
+  double glideStart_ = 0;
+  uint64_t glide_ = 0, glideTimer_ = 0;  // glide_ counts glides, so a stale tick does nothing
   std::weak_ptr<UIScrollViewDelegate> delegate_;
   std::shared_ptr<UIPanGestureRecognizer> pan_;
   std::shared_ptr<UIPinchGestureRecognizer> pinch_;

@@ -1,8 +1,12 @@
 #include "platform/ui/UIScrollView.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "platform/device/Device.h"
+#include "platform/foundation/Clock.h"
 #include "platform/ui/UIKitFixture.h"
 #include "platform/ui/UITableView.h"
 
@@ -17,7 +21,9 @@ class Recorder : public UITableViewDelegate {
   }
   std::optional<Done> scrollViewDidEndDecelerating(UIScrollView&) override { return calls.push_back("didEndDecelerating"), done; }
   std::optional<CGPoint> restAt;  // the target the delegate asks for as the finger lifts
+  CGPoint velocity, target;        // as the last lift told them
   std::optional<Done> scrollViewWillEndDragging(UIScrollView&, CGPoint velocity, CGPoint* target) override {
+    this->velocity = velocity, this->target = *target;
     if (restAt) *target = *restAt;
     return calls.push_back(velocity.x > 0 ? "willEndDragging moving right" : "willEndDragging"), done;
   }
@@ -54,6 +60,24 @@ class Rows : public UITableViewDataSource {
 class UIScrollViewTest : public UIKitFixture {
  protected:
   Touchscreen& screen() { return Device::current().touchscreen(); }
+  // A 300 x 400 scroll view over content 300 high, with a recorder as its delegate.
+  std::shared_ptr<UIScrollView> scrollView(double contentHeight) {
+    auto scroll = std::make_shared<UIScrollView>(CGRectMake(0, 0, 300, 400));
+    window()->addSubview(scroll);
+    scroll->setContentSize({300, contentHeight});
+    scroll->setDelegate(recorder_);
+    return scroll;
+  }
+  // The offsets seen frame by frame until the glide rests (at most `seconds`).
+  std::vector<double> glide(const UIScrollView& scroll, double seconds = 5) {
+    std::vector<double> seen{scroll.contentOffset().y};
+    for (double t = 0; t < seconds && scroll.isDecelerating(); t += 1 / 60.0) {
+      advance(1 / 60.0);
+      seen.push_back(scroll.contentOffset().y);
+    }
+    return seen;
+  }
+  std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
 };
 }  // namespace
 
@@ -77,6 +101,16 @@ TEST_F(UIScrollViewTest, PagingSnapsToTheNextPage) {
   screen().drag({{250, 200}, {200, 200}, {100, 200}}, 0.2);  // at the last page already
   advance(0.3);
   EXPECT_EQ(scroll->contentOffset(), CGPointMake(600, 0));
+  // A touch stops a snap half way; lifting the finger settles on the nearer page.
+  screen().drag({{100, 200}, {150, 200}, {200, 200}}, 0.1);
+  advance(0.05);
+  EXPECT_GT(scroll->contentOffset().x, 300);
+  EXPECT_LT(scroll->contentOffset().x, 450);
+  screen().tap({150, 200});
+  EXPECT_EQ(r->calls.back(), "willBeginDecelerating");
+  advance(0.3);
+  EXPECT_EQ(scroll->contentOffset(), CGPointMake(300, 0));
+  EXPECT_FALSE(scroll->isDecelerating());
 }
 
 TEST_F(UIScrollViewTest, DragStopsAtTheEdgeWithoutBounce) {
@@ -102,9 +136,108 @@ TEST_F(UIScrollViewTest, TheDelegateMayMoveWhereADragComesToRest) {
   screen().drag({{150, 300}, {150, 200}, {150, 100}}, 0.3);
   EXPECT_EQ(r->calls, (std::vector<std::string>{"willBeginDragging", "willEndDragging", "didEndDragging decelerating",
                                                 "willBeginDecelerating"}));
-  advance(0.3);
+  EXPECT_TRUE(scroll->isDecelerating());
+  advance(3);  // from 200 back to 150 along the glide's curve
   EXPECT_EQ(scroll->contentOffset(), CGPointMake(0, 150));
+  EXPECT_FALSE(scroll->isDecelerating());
   EXPECT_EQ(r->calls.back(), "didEndDecelerating");
+}
+
+TEST_F(UIScrollViewTest, AFlickGlidesToTheRestItAnnouncedSlowingDown) {
+  auto scroll = scrollView(3000);
+  screen().drag({{150, 350}, {150, 250}, {150, 150}}, 0.3);  // up 200 points, the last 100 in 0.15 s
+  EXPECT_EQ(recorder_->calls, (std::vector<std::string>{"willBeginDragging", "willEndDragging",
+                                                        "didEndDragging decelerating", "willBeginDecelerating"}));
+  EXPECT_NEAR(recorder_->velocity.y, 100 / 150.0, 1e-9) << "points per millisecond, the way the offset moves";
+  // The platform's decay: the speed falls by the rate each millisecond, about half a second's travel.
+  const double rest = 200 + 100 / 0.15 * -1 / (1000 * std::log(UIScrollView::kDecelerationRate));
+  EXPECT_NEAR(recorder_->target.y, rest, 1e-6);
+  EXPECT_TRUE(scroll->isDecelerating());
+  EXPECT_EQ(scroll->contentOffset().y, 200) << "the glide moves on the clock only";
+  auto seen = glide(*scroll);
+  EXPECT_FALSE(scroll->isDecelerating());
+  EXPECT_EQ(scroll->contentOffset(), CGPointMake(0, recorder_->target.y));
+  EXPECT_EQ(recorder_->calls.back(), "didEndDecelerating");
+  EXPECT_GT(seen.size(), 120u) << "about three seconds";
+  EXPECT_LT(seen.size(), 240u);
+  for (size_t i = 1; i < seen.size(); ++i) ASSERT_GE(seen[i], seen[i - 1]) << i;
+  for (size_t i = 60; i < seen.size(); i += 30)
+    EXPECT_LT(seen[i] - seen[i - 30], seen[i - 30] - seen[i - 60]) << "slowing down, frame " << i;
+  EXPECT_NEAR(seen[1] - seen[0], 100 / 0.15 / 60, 1) << "setting off at the finger's speed";
+}
+
+TEST_F(UIScrollViewTest, AFingerThatRestsBeforeLiftingLeavesNoGlide) {
+  auto scroll = scrollView(3000);
+  screen().drag({{150, 350}, {150, 250}, {150, 150}, {150, 150}}, 0.3);  // still for the last 0.1 s
+  EXPECT_EQ(recorder_->calls, (std::vector<std::string>{"willBeginDragging", "willEndDragging", "didEndDragging"}));
+  EXPECT_EQ(recorder_->velocity, CGPointZero);
+  EXPECT_FALSE(scroll->isDecelerating());
+  EXPECT_EQ(scroll->contentOffset().y, 200);
+  // Raw samples: the finger rests a quarter second where it stopped, then lifts.
+  auto& s = screen();
+  s.send({{90, TouchSample::Began, 150, 350}});
+  Clock::advance(0.1);
+  s.send({{90, TouchSample::Moved, 150, 250}});
+  Clock::advance(0.25);
+  s.send({{90, TouchSample::Ended, 150, 250}});
+  EXPECT_FALSE(scroll->isDecelerating());
+  EXPECT_EQ(scroll->contentOffset().y, 300);
+}
+
+TEST_F(UIScrollViewTest, ATouchOrASetOffsetStopsAGlideWhereItIs) {
+  auto scroll = scrollView(3000);
+  screen().drag({{150, 350}, {150, 250}, {150, 150}}, 0.3);
+  advance(0.2);
+  const double at = scroll->contentOffset().y;
+  EXPECT_GT(at, 200);
+  screen().tap({150, 200});
+  EXPECT_FALSE(scroll->isDecelerating());
+  EXPECT_EQ(recorder_->calls.back(), "didEndDecelerating");
+  advance(1);
+  EXPECT_EQ(scroll->contentOffset().y, at);
+
+  screen().drag({{150, 350}, {150, 250}, {150, 150}}, 0.3);
+  advance(0.2);
+  scroll->setContentOffset({0, 1000});
+  EXPECT_FALSE(scroll->isDecelerating());
+  EXPECT_EQ(recorder_->calls.back(), "didEndDecelerating");
+  advance(1);
+  EXPECT_EQ(scroll->contentOffset().y, 1000);
+}
+
+TEST_F(UIScrollViewTest, AtTheEdgesAGlideBouncesOrStopsAndAPulledEdgeSpringsBack) {
+  struct Case {
+    const char* name;
+    bool bounces;
+    double start;
+    std::vector<Touchscreen::Point> path;
+    double furthest;  // the furthest offset seen the way the content moved, about
+    double rest;
+  } cases[] = {
+      // 500 at the lift, flicked on past the end at 600 by 1 / 3 s of travel
+      {"bounce", true, 300, {{150, 350}, {150, 250}, {150, 150}}, 613.7, 600},
+      {"wall", false, 300, {{150, 350}, {150, 250}, {150, 150}}, 600, 600},
+      // pulled down 100 points past the top (the content follows at half), held, let go
+      {"spring back", true, 0, {{150, 100}, {150, 150}, {150, 200}, {150, 200}}, -50, 0},
+  };
+  for (const auto& c : cases) {
+    recorder_->calls.clear();
+    auto scroll = scrollView(1000);  // rests between 0 and 600
+    scroll->setBounces(c.bounces);
+    scroll->setContentOffset({0, c.start});
+    screen().drag(c.path, 0.3);
+    EXPECT_TRUE(scroll->isDecelerating()) << c.name;
+    EXPECT_EQ(recorder_->target.y, c.rest) << c.name << ": the target is the rest";
+    auto seen = glide(*scroll);
+    const double furthest = c.rest > c.start ? *std::max_element(seen.begin(), seen.end())
+                                             : *std::min_element(seen.begin(), seen.end());
+    EXPECT_NEAR(furthest, c.furthest, 0.5) << c.name;
+    EXPECT_FALSE(scroll->isDecelerating()) << c.name;
+    EXPECT_EQ(scroll->contentOffset().y, c.rest) << c.name;
+    EXPECT_EQ(recorder_->calls.back(), "didEndDecelerating") << c.name;
+    EXPECT_LT(seen.size(), 60u) << c.name << ": within a second";
+    scroll->removeFromSuperview();
+  }
 }
 
 TEST_F(UIScrollViewTest, PinchZoomsWithinTheLimits) {

@@ -1,11 +1,15 @@
 #include "platform/ui/UIViewRenderer.h"
 
+#include <map>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "platform/graphics/CGContext.h"
 #include "platform/ui/UIKitFixture.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UITextAttributes.h"
 
 namespace {
 using RGBA = std::array<uint8_t, 4>;
@@ -77,6 +81,41 @@ TEST_F(UIViewRendererTest, LabelsDrawTheirTextInTheirColour) {
     }
   EXPECT_EQ(leftInk, 0);
   EXPECT_GT(rightInk, 20);
+}
+
+TEST_F(UIViewRendererTest, AHighlightedLabelDrawsInItsHighlightedColour) {
+  // Red is the text colour, blue the highlighted one; attributed runs with their own colour too.
+  struct Case {
+    bool attributed, highlighted, hasHighlightedColour;
+    const char* ink;
+  } cases[] = {{false, false, true, "red"},  {false, true, true, "blue"}, {false, true, false, "red"},
+               {true, false, true, "green"}, {true, true, true, "blue"}};
+  for (const auto& c : cases) {
+    auto root = canvas();
+    auto label = std::make_shared<UILabel>(CGRectMake(0, 0, 100, 40));
+    label->setTextColor(UIColor::redColor());
+    if (c.attributed) {
+      NSTextAttributes green;
+      green.foregroundColor = CGColorFromUIColor(UIColor::greenColor());
+      label->setAttributedText(NSAttributedString("Hi", green));
+    } else {
+      label->setText("Hi");
+    }
+    if (c.hasHighlightedColour) label->setHighlightedTextColor(UIColor::blueColor());
+    label->setHighlighted(c.highlighted);
+    root->addSubview(label);
+    auto image = UIViewRenderer::renderView(*root, 1);
+    std::map<std::string, int> ink;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 100; ++x) {
+        auto px = image->pixelAt(x, y);
+        if (px[0] > 128 && px[1] < 128 && px[2] < 128) ++ink["red"];
+        if (px[1] > 100 && px[0] < 100 && px[2] < 100) ++ink["green"];
+        if (px[2] > 128 && px[0] < 128 && px[1] < 128) ++ink["blue"];
+      }
+    EXPECT_GT(ink[c.ink], 20) << c.ink << " " << c.highlighted;
+    EXPECT_EQ(ink["red"] + ink["green"] + ink["blue"], ink[c.ink]) << "only " << c.ink;
+  }
 }
 
 TEST_F(UIViewRendererTest, ScreenShowsWindowsAndMidAnimationState) {

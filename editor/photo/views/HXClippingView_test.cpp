@@ -251,6 +251,46 @@ TEST_F(HXClippingViewTest, ARatioResetRefusedByADragStillEnds) {
   EXPECT_TRUE(view->isReseting()) << "a later reset is taken";
   advance(1);
   EXPECT_FALSE(view->isReseting());
+  // Flicked, then reset while the picture glides: setting the offset stops the glide.
+  view->setZoomScale(2);
+  Device::current().touchscreen().drag({{180, 400}, {150, 380}, {120, 360}});
+  ASSERT_TRUE(view->isDecelerating());
+  recorder_->calls.clear();
+  view->resetToRect(CGRectMake(20, 250, 335, 300));
+  EXPECT_FALSE(view->isDecelerating());
+  EXPECT_EQ(recorder_->calls.front(), "rest");
+  advance(1);
+  EXPECT_FALSE(view->isReseting());
+}
+
+TEST_F(HXClippingViewTest, AFlickRestsWhenItsGlideEndsAndZoomsAndTurnsWaitForIt) {
+  auto view = clipping(CGRectMake(0, 200, 375, 400));
+  view->setCropRect(view->frame());
+  view->setUseGesture(true);
+  view->setZoomScale(2);
+  recorder_->calls.clear();
+  Device::current().touchscreen().drag({{180, 400}, {150, 380}, {120, 360}});
+  ASSERT_TRUE(view->isDecelerating());
+  EXPECT_EQ(recorder_->calls, (std::vector<std::string>{"willDrag"})) << "no rest at the lift";
+  advance(1);
+  ASSERT_TRUE(view->isDecelerating()) << "still gliding";
+  const CGRect frame = view->frame(), wide = CGRectMake(-1000, 200, 2375, 400);  // off the picture
+  view->zoomInToRect(wide);
+  bool refitted = false;
+  view->zoomOutToRect(CGRectInset(frame, 40, 40), [&] { refitted = true; });
+  view->rotateClockwise(true);
+  EXPECT_EQ(view->frame(), frame);
+  EXPECT_TRUE(refitted) << "a refused re-fit still completes";
+  EXPECT_EQ(view->angle(), 0);
+  EXPECT_FALSE(view->isRotating());
+  EXPECT_EQ(recorder_->calls, (std::vector<std::string>{"willDrag"}));
+  advance(2);
+  EXPECT_FALSE(view->isDecelerating());
+  EXPECT_EQ(recorder_->calls, (std::vector<std::string>{"willDrag", "rest"}));
+  view->zoomInToRect(wide);
+  EXPECT_EQ(view->frame().size.width, 2375) << "at rest the frame grows";
+  view->rotateClockwise(true);
+  EXPECT_EQ(view->angle(), -90);
 }
 
 TEST_F(HXClippingViewTest, DragsAndPinchesReachTheDelegateOnlyWithGestures) {
@@ -265,7 +305,7 @@ TEST_F(HXClippingViewTest, DragsAndPinchesReachTheDelegateOnlyWithGestures) {
 
   view->setUseGesture(true);
   screen.drag({{180, 400}, {150, 380}, {120, 360}});
-  advance(1);
+  advance(3);  // the flick's glide
   ASSERT_GE(recorder_->calls.size(), 2u);
   EXPECT_EQ(recorder_->calls.front(), "willDrag");
   EXPECT_EQ(recorder_->calls.back(), "rest");

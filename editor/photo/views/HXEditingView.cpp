@@ -101,6 +101,8 @@ void HXEditingView::setUp() {
     label->setTextAlignment(1);  // centred
     label->setFont(UIFont::boldSystemFontOfSize(13));
     label->setTextColor(UIColor::whiteColor());
+    label->setHighlighted(true);
+    label->setHighlightedTextColor(UIColor::whiteColor());
     label->layer()->setShadowColor(UIColor::blackColor());
     label->layer()->setShadowOpacity(1);
     label->layer()->setShadowOffset(CGSizeZero);

@@ -278,6 +278,9 @@ TEST_F(HXEditingViewTest, TheFixedRatioHoldsThePixelLabelToTheShorterSide) {
   view->setClipping(true, false);
   ASSERT_TRUE(view->imagePixel());
   EXPECT_EQ(view->imagePixel()->text(), "1350x900");
+  EXPECT_TRUE(view->imagePixel()->isHighlighted()) << "white either way";
+  EXPECT_EQ(view->imagePixel()->highlightedTextColor(), UIColor::whiteColor());
+  EXPECT_EQ(view->imagePixel()->textColor(), UIColor::whiteColor());
 }
 
 TEST_F(HXEditingViewTest, TheResizeOptionShowsNoPixelLabel) {
@@ -447,8 +450,13 @@ TEST_F(HXEditingViewTest, ADragInTheCropEndsTheEditQuarterOfASecondAfterItRests)
   runUntilIdle();
   ASSERT_FALSE(recorder_->calls.empty());
   EXPECT_EQ(recorder_->calls.front(), "willEdit");
+  // The flick glides on; the edit ends a quarter second after the picture comes to rest.
+  ASSERT_TRUE(clip->isDecelerating());
+  for (int frame = 0; frame < 600 && clip->isDecelerating(); ++frame) advance(1 / 60.0);
+  EXPECT_EQ(view->editedOperation(), 0u) << "the drag is over";
+  advance(0.24);
   EXPECT_EQ(std::count(recorder_->calls.begin(), recorder_->calls.end(), "didEdit"), 0);
-  advance(1);
+  advance(0.02);
   EXPECT_EQ(std::count(recorder_->calls.begin(), recorder_->calls.end(), "willEdit"), 1);
   EXPECT_EQ(recorder_->calls.back(), "didEdit");
   EXPECT_EQ(view->editedOperation(), 0u);
