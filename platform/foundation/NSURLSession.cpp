@@ -138,11 +138,13 @@ void NSURLSessionTask::cancel() {
 
 void NSURLSessionTask::run() {
   auto transfer = std::make_shared<URLTransfer>();
+  bool cancelled = false;
   {
     std::lock_guard lock(mutex_);
-    if (state_ == NSURLSessionTaskState::Canceling) return finish(cancelledError(), {}, "");
-    transfer_ = transfer;
+    cancelled = state_ == NSURLSessionTaskState::Canceling;
+    if (!cancelled) transfer_ = transfer;
   }
+  if (cancelled) return finish(cancelledError(), {}, "");
   Run r;
   r.task = this;
   r.transfer = transfer.get();
@@ -181,7 +183,7 @@ void NSURLSessionTask::run() {
       response_ = r.head;
     }
   }
-  const bool cancelled = error && error->code == -999;
+  cancelled = error && error->code == -999;
   if (r.tooLong && !cancelled) error = URLTransfer::urlError(-1103, "resource exceeds maximum size");
   if (r.writeFailed && !cancelled) error = URLTransfer::urlError(-3003, "cannot write the downloaded file");
   if (error && !path.empty()) std::remove(path.c_str()), path.clear();
