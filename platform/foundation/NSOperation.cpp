@@ -95,14 +95,18 @@ void NSOperation::start() {
     didChangeValueForKey("isExecuting");
     main();
   }
-  willChangeValueForKey("isFinished");
-  if (run) willChangeValueForKey("isExecuting");
-  {
+  announceEnd([this] {
     std::lock_guard lock(mutex_);
     executing_ = false;
     finished_ = true;
-  }
-  if (run) didChangeValueForKey("isExecuting");
+  });
+}
+
+void NSOperation::announceEnd(const std::function<void()>& flip) {
+  willChangeValueForKey("isFinished");
+  willChangeValueForKey("isExecuting");
+  flip();
+  didChangeValueForKey("isExecuting");
   didChangeValueForKey("isFinished");
 }
 

@@ -43,6 +43,9 @@ class NSOperation : public std::enable_shared_from_this<NSOperation> {
 
  protected:
   virtual void main() {}
+  // An end's announcements around `flip`, which sets the flags: will "isFinished", will
+  // "isExecuting", flip, did "isExecuting", did "isFinished".
+  void announceEnd(const std::function<void()>& flip);
 
  private:
   friend class NSOperationQueue;

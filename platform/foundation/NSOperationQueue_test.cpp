@@ -102,12 +102,10 @@ class Pending : public NSOperation {
     didChangeValueForKey("isExecuting");
   }
   void end() {
-    willChangeValueForKey("isFinished");
-    willChangeValueForKey("isExecuting");
-    executing_ = false;
-    finished_ = true;
-    didChangeValueForKey("isExecuting");
-    didChangeValueForKey("isFinished");
+    announceEnd([this] {
+      executing_ = false;
+      finished_ = true;
+    });
   }
 
  private:

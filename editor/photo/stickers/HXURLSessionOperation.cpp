@@ -89,10 +89,8 @@ void HXURLSessionOperation::completeOperationWithBlock(const URLHandler& block, 
 
 void HXURLSessionOperation::completeOperation() {
   setHx_operation(task_, nullptr);
-  willChangeValueForKey("isFinished");
-  willChangeValueForKey("isExecuting");
-  executing_ = false;
-  finished_ = true;
-  didChangeValueForKey("isExecuting");
-  didChangeValueForKey("isFinished");
+  announceEnd([this] {
+    executing_ = false;
+    finished_ = true;
+  });
 }
