@@ -8,8 +8,7 @@
 std::shared_ptr<NSOperationQueue> NSOperationQueue::mainQueue() {
   static const auto queue = [] {
     auto q = make();
-    q->onMain_ = true;
-    q->maxConcurrent_ = 1;
+    q->onMain_ = true;  // the main queue itself runs one task at a time, in order
     return q;
   }();
   return queue;
@@ -21,6 +20,7 @@ int64_t NSOperationQueue::maxConcurrentOperationCount() const {
 }
 
 void NSOperationQueue::setMaxConcurrentOperationCount(int64_t count) {
+  if (onMain_) return;
   std::lock_guard lock(mutex_);
   maxConcurrent_ = count < 0 ? -1 : count;
   startReadyLocked();

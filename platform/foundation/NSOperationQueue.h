@@ -16,7 +16,8 @@ class NSOperation;
 class NSOperationQueue : public std::enable_shared_from_this<NSOperationQueue> {
  public:
   static std::shared_ptr<NSOperationQueue> make() { return std::make_shared<NSOperationQueue>(); }
-  // The queue whose operations run on the main queue, one at a time, in order.
+  // The queue whose operations start on the main queue, one at a time, in order; its
+  // limit stays unset (an asynchronous operation there does not hold back the next).
   static std::shared_ptr<NSOperationQueue> mainQueue();
 
   int64_t maxConcurrentOperationCount() const;
