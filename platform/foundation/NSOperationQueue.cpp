@@ -5,12 +5,22 @@
 #include "platform/foundation/NSOperation.h"
 #include "platform/foundation/TaskScheduler.h"
 
+std::shared_ptr<NSOperationQueue> NSOperationQueue::mainQueue() {
+  static const auto queue = [] {
+    auto q = make();
+    q->onMain_ = true;  // the main queue itself runs one task at a time, in order
+    return q;
+  }();
+  return queue;
+}
+
 int64_t NSOperationQueue::maxConcurrentOperationCount() const {
   std::lock_guard lock(mutex_);
   return maxConcurrent_;
 }
 
 void NSOperationQueue::setMaxConcurrentOperationCount(int64_t count) {
+  if (onMain_) return;
   std::lock_guard lock(mutex_);
   maxConcurrent_ = count < 0 ? -1 : count;
   startReadyLocked();
@@ -62,15 +72,17 @@ void NSOperationQueue::startReadyLocked() {
     auto operation = waiting_.front();
     waiting_.pop_front();
     running_.push_back(operation);
-    TaskScheduler::shared().postGlobal([self = shared_from_this(), operation] {
-      operation->start();
-      self->finished(operation);
-    });
+    // An asynchronous operation keeps its place until it announces its finish, which may
+    // come long after start() returned.
+    operation->setQueueFinished([self = shared_from_this(), raw = operation.get()] { self->finished(raw); });
+    if (onMain_) TaskScheduler::shared().postMain([operation] { operation->start(); });
+    else TaskScheduler::shared().postGlobal([operation] { operation->start(); });
   }
 }
 
-void NSOperationQueue::finished(const std::shared_ptr<NSOperation>& operation) {
+void NSOperationQueue::finished(const NSOperation* operation) {
   std::lock_guard lock(mutex_);
-  running_.erase(std::remove(running_.begin(), running_.end(), operation), running_.end());
+  running_.erase(std::remove_if(running_.begin(), running_.end(), [operation](auto& o) { return o.get() == operation; }),
+                 running_.end());
   startReadyLocked();
 }

@@ -1,5 +1,6 @@
 #include "platform/foundation/NSOperationQueue.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -87,3 +88,54 @@ TEST_F(NSOperationQueueTest, AnOperationIsAddedOnce) {
 }
 
 }  // namespace
+
+namespace {
+// Begins in start() and ends when the test says, announcing both changes.
+class Pending : public NSOperation {
+ public:
+  bool isAsynchronous() const override { return true; }
+  bool isExecuting() const override { return executing_; }
+  bool isFinished() const override { return finished_; }
+  void start() override {
+    willChangeValueForKey("isExecuting");
+    executing_ = true;
+    didChangeValueForKey("isExecuting");
+  }
+  void end() {
+    announceEnd([this] {
+      executing_ = false;
+      finished_ = true;
+    });
+  }
+
+ private:
+  std::atomic<bool> executing_{false}, finished_{false};
+};
+}  // namespace
+
+TEST_F(NSOperationQueueTest, AnAsynchronousOperationHoldsItsPlaceUntilItAnnouncesItsEnd) {
+  auto queue = NSOperationQueue::make();
+  queue->setMaxConcurrentOperationCount(2);
+  std::vector<std::shared_ptr<Pending>> ops;
+  for (std::string name : {"a", "b", "c"}) {
+    auto op = std::make_shared<Pending>();
+    op->setCompletionBlock([this, name] { note(name + " done"); });
+    op->addObserver([this, name](const std::string& key, bool prior) {
+      if (!prior && key == "isFinished") note(name + " finished");
+    });
+    ops.push_back(op);
+    queue->addOperation(op);
+  }
+  runUntilIdle();
+  EXPECT_TRUE(ops[0]->isExecuting() && ops[1]->isExecuting());
+  EXPECT_FALSE(ops[2]->isExecuting()) << "the limit is two";
+  EXPECT_EQ(queue->operationCount(), 3u);
+  ops[1]->end();
+  runUntilIdle();
+  EXPECT_TRUE(ops[2]->isExecuting());
+  ops[0]->end();
+  ops[2]->end();
+  runUntilIdle();
+  EXPECT_EQ(queue->operationCount(), 0u);
+  EXPECT_EQ(notes(), (Notes{"b finished", "b done", "a finished", "a done", "c finished", "c done"}));
+}

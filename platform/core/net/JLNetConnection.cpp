@@ -2,76 +2,25 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
-#include <cctype>
 #include <exception>
-#include <string_view>
 
 #include <strings.h>
-
-#include <curl/curl.h>
 
 #include "platform/core/net/JLNetConnectionDelegate.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSHTTPURLResponse.h"
 #include "platform/foundation/SystemLog.h"
+#include "platform/foundation/URLTransfer.h"
 
 namespace {
-constexpr const char* kURLErrorDomain = "NSURLErrorDomain";
 // Body pieces are handed on when the socket has nothing more for now, or once they are as
 // large as everything handed on before: a fast body then costs O(log n) pieces, so a
 // delegate that looks at the whole body on each piece stays linear, and slow streams are
 // still passed on as they come.
 constexpr size_t kMinPiece = 64 * 1024;
 
-void initCurlOnce() {
-  static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
-  (void)done;
-}
-
-bool isToken(const std::string& text) {
-  if (text.empty()) return false;
-  return std::all_of(text.begin(), text.end(), [](unsigned char c) {
-    return std::isalnum(c) || std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
-  });
-}
-
-bool isSafeHeaderValue(const std::string& text) {
-  return std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
-}
-
-// Positive seconds as curl's milliseconds, at least 1 and no more than a year.
-long milliseconds(double seconds) {
-  return static_cast<long>(std::clamp(std::ceil(seconds * 1000), 1.0, 365.0 * 24 * 3600 * 1000));
-}
-
-NSError urlError(int64_t code, const std::string& description) {
-  return NSError::make(kURLErrorDomain, code, description);
-}
-
-NSError errorForCurl(CURLcode code, const char* detail) {
-  std::string text = detail && *detail ? detail : curl_easy_strerror(code);
-  switch (code) {
-    case CURLE_OPERATION_TIMEDOUT: return urlError(-1001, "The request timed out. (" + text + ")");
-    case CURLE_COULDNT_RESOLVE_HOST: return urlError(-1003, "A server with the specified hostname could not be found. (" + text + ")");
-    case CURLE_COULDNT_CONNECT: return urlError(-1004, "Could not connect to the server. (" + text + ")");
-    case CURLE_UNSUPPORTED_PROTOCOL: return urlError(-1002, "unsupported URL (" + text + ")");
-    case CURLE_URL_MALFORMAT: return urlError(-1000, "bad URL (" + text + ")");
-    case CURLE_TOO_MANY_REDIRECTS: return urlError(-1007, "too many HTTP redirects");
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_CERTPROBLEM:
-      return urlError(-1202, "The certificate for this server is invalid. (" + text + ")");
-    case CURLE_GOT_NOTHING:
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE:
-      return urlError(-1005, "The network connection was lost. (" + text + ")");
-    default: return urlError(-1, text);
-  }
-}
+NSError urlError(int64_t code, const std::string& description) { return URLTransfer::urlError(code, description); }
 }  // namespace
 
 // What one run sends: a copy of the fields taken at start().
@@ -88,15 +37,12 @@ struct JLNetConnection::Request {
   uint64_t maximumBodyLength = 0;
 };
 
-// One run's curl state. `multi` lives as long as the transfer, so abort() may wake it.
+// One run's transfer. It lives as long as the run, so abort() may wake it.
 struct JLNetConnection::Transfer {
   uint64_t run = 0;
   Request request;
   std::atomic<bool> cancelled{false};
-  CURLM* multi = nullptr;
-  CURL* easy = nullptr;
-  curl_slist* headers = nullptr;
-  char errorText[CURL_ERROR_SIZE] = {};
+  URLTransfer loop;
 
   // connection thread only
   JLNetConnection* connection = nullptr;
@@ -107,16 +53,9 @@ struct JLNetConnection::Transfer {
   size_t deliveredBytes = 0;
   bool bodyTooLong = false;
 
-  Transfer() : multi(curl_multi_init()), easy(curl_easy_init()) {}
-  ~Transfer() {
-    if (multi && easy) curl_multi_remove_handle(multi, easy);
-    if (easy) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
-    if (headers) curl_slist_free_all(headers);
-  }
   void cancel() {
     cancelled = true;
-    if (multi) curl_multi_wakeup(multi);
+    loop.cancel();
   }
 };
 
@@ -126,16 +65,10 @@ struct TransferCallbacks {
   static void deliverHead(Transfer& t) {
     if (t.headDelivered) return;
     t.headDelivered = true;
-    long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
-    curl_off_t length = -1;
-    curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    char* url = nullptr;
-    curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &url);
     NSHTTPURLResponse response = t.head;
-    response.statusCode = status;
-    response.expectedContentLength = length >= 0 ? length : -1;
-    response.URL = url ? url : "";
+    response.statusCode = t.loop.statusCode();
+    response.expectedContentLength = t.loop.expectedContentLength();
+    response.URL = t.loop.effectiveURL();
     t.connection->deliver(t.run, [&](JLNetConnectionDelegate& d, JLNetConnection& c) { d.netConnection(c, response); });
   }
 
@@ -150,8 +83,7 @@ struct TransferCallbacks {
   // A response that curl answers itself (continue, a redirect it follows, an auth challenge
   // it retries with the credentials) is not the one the delegate gets.
   static bool isFinalHead(Transfer& t) {
-    long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    const int64_t status = t.loop.statusCode();
     if (status >= 100 && status < 200) return false;
     if (status >= 300 && status < 400 && status != 304 && !t.head.valueForHTTPHeaderField("Location").empty())
       return false;  // followed; if it is not, its body or end delivers this head
@@ -197,12 +129,10 @@ struct TransferCallbacks {
     return t.cancelled ? 0 : length;
   }
 
-  static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Transfer*>(user)->cancelled ? 1 : 0;
-  }
+  static void onQuiet(void* user) { flush(*static_cast<Transfer*>(user)); }  // hand on what came
 };
 
-JLNetConnection::JLNetConnection() { initCurlOnce(); }
+JLNetConnection::JLNetConnection() = default;
 
 JLNetConnection::~JLNetConnection() {
   std::lock_guard lock(deliveryMutex_);
@@ -278,84 +208,22 @@ void JLNetConnection::run(const std::shared_ptr<Transfer>& shared) {
   auto fail = [&](const NSError& error) {
     deliver(t.run, [&](JLNetConnectionDelegate& d, JLNetConnection& c) { d.netConnection(c, error); });
   };
-  if (!t.multi || !t.easy) return fail(urlError(-1, "cannot make an HTTP request"));
-  if (!r.url || r.url->empty()) return fail(urlError(-1002, "unsupported URL"));
-  const std::string method = r.method.empty() ? "GET" : r.method;
-  if (!isToken(method)) return fail(urlError(-1000, "bad HTTP method"));
-
-  CURL* easy = t.easy;
-  curl_easy_setopt(easy, CURLOPT_URL, r.url->c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (r.caFile) curl_easy_setopt(easy, CURLOPT_CAINFO, r.caFile->c_str());
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorText);
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &TransferCallbacks::onHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &TransferCallbacks::onBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &TransferCallbacks::onProgress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
-  if (r.timeout > 0) {
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(r.timeout));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, (milliseconds(r.timeout) + 999) / 1000);
-  }
-  if (r.resourceTimeout > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, milliseconds(r.resourceTimeout));
-  if (r.user) {
-    curl_easy_setopt(easy, CURLOPT_USERNAME, r.user->c_str());
-    curl_easy_setopt(easy, CURLOPT_PASSWORD, r.password ? r.password->c_str() : "");
-    curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_ANY);  // sent only when the server asks
-  }
-
-  if (method == "GET") {
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-  } else if (method == "HEAD") {
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-  } else {
-    if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
-    static const uint8_t kEmpty = 0;
-    const uint8_t* bytes = r.body && !r.body->empty() ? r.body->data() : &kEmpty;
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body ? r.body->size() : 0));
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, bytes);
-  }
-  for (const auto& [name, value] : r.headerFields) {
-    // A name or value that could end the line would let a page forge further fields.
-    if (!isToken(name) || !isSafeHeaderValue(value)) {
-      SystemLog::write("net connection: dropped an invalid header field");
-      continue;
-    }
-    t.headers = curl_slist_append(t.headers, (name + (value.empty() ? ";" : ": " + value)).c_str());
-  }
-  t.headers = curl_slist_append(t.headers, "Expect:");
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
-
-  curl_multi_add_handle(t.multi, easy);
-  int running = 1;
-  while (!t.cancelled) {
-    if (curl_multi_perform(t.multi, &running) != CURLM_OK) break;
-    if (!running) break;
-    int ready = 0;
-    curl_multi_poll(t.multi, nullptr, 0, 0, &ready);
-    if (ready == 0) {
-      TransferCallbacks::flush(t);  // the socket is quiet: hand on what came
-      curl_multi_poll(t.multi, nullptr, 0, 1000, nullptr);
-    }
-  }
+  URLTransferRequest request;
+  request.url = r.url.value_or("");
+  request.method = r.method;
+  request.body = r.body;
+  request.headerFields = r.headerFields;
+  request.user = r.user;
+  request.password = r.password;
+  if (r.timeout > 0) request.connectTimeout = request.stallTimeout = r.timeout;
+  request.resourceTimeout = r.resourceTimeout;
+  request.CAFile = r.caFile;
+  const auto error = t.loop.run(request, &TransferCallbacks::onHeader, &TransferCallbacks::onBody,
+                                &TransferCallbacks::onQuiet, &t);
   if (t.cancelled) return;
 
-  CURLcode result = CURLE_OK;
-  int left = 0;
-  while (CURLMsg* message = curl_multi_info_read(t.multi, &left))
-    if (message->msg == CURLMSG_DONE) result = message->data.result;
   if (t.bodyTooLong) return fail(urlError(-1103, "resource exceeds maximum size"));
-  if (result != CURLE_OK) return fail(errorForCurl(result, t.errorText));
+  if (error) return fail(*error);
   TransferCallbacks::deliverHead(t);
   TransferCallbacks::flush(t);
   deliver(t.run, [](JLNetConnectionDelegate& d, JLNetConnection& c) { d.netConnectionFinished(c); });
