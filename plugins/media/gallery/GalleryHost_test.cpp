@@ -444,4 +444,21 @@ TEST_F(GalleryResultsHostTest, AVideoAmongPhotosIsExportedInItsPlace) {
   EXPECT_TRUE(fs::exists(pathOfFileURL(mixed["files"][1])));
   EXPECT_NE(mixed["files"][2].get<std::string>().find("-compressed-second"), std::string::npos);
 }
+
+TEST_F(GalleryResultsHostTest, WithVideosOnlyAndOneItemDoneExportsTheVideoAlone) {
+  std::vector<json> in = {library({{"permission", "authorized"}})};
+  EXPECT_TRUE(VNTestMedia::writeClip(media.file("clip.mp4"), 64, 48, 10, 5, false));
+  in.push_back(library({{"add", {{"file", media.file("clip.mp4")}}}}));
+  auto lines = run(in, {
+      pick("single", {{"filter", "video"}}, "", "w1"), kAdvance,
+      tap(226, 111), kAdvance,  // the one video, centred
+      done(1), kAdvance, kAdvance, kAdvance,
+  });
+  expectNoErrors(lines);
+  const json single = pickFiles(lines, "single");
+  ASSERT_TRUE(single.is_object()) << answers(lines, "single").size();
+  EXPECT_EQ(single["multiple"], false);
+  ASSERT_EQ(single["files"].size(), 1u);
+  EXPECT_EQ(readFileBytes(pathOfFileURL(single["files"][0])), readFileBytes(media.file("clip.mp4")));
+}
 }  // namespace
