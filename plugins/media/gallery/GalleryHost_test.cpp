@@ -461,4 +461,22 @@ TEST_F(GalleryResultsHostTest, WithVideosOnlyAndOneItemDoneExportsTheVideoAlone)
   ASSERT_EQ(single["files"].size(), 1u);
   EXPECT_EQ(readFileBytes(pathOfFileURL(single["files"][0])), readFileBytes(media.file("clip.mp4")));
 }
+
+TEST_F(GalleryResultsHostTest, AFileAnsweredBeforeIsPreselectedAndAnotherAppsIsIgnored) {
+  auto lines = run(photoLibrary(), {
+      evalLine("w1", "__vexoBridge.on('cb-first', function (r) { globalThis.firstFile = r.message.files[0]; });"
+                     "__vexoBridge.exec('Gallery', 'pick', ['cb-first', {multiple: 1}, '']);"),
+      kAdvance, tapSelect(1, 0), kAdvance, done(1), kAdvance, kAdvance, kAdvance,
+      evalLine("w1", "__vexoBridge.on('cb-again', function (r) {});"
+                     "var other = globalThis.firstFile.replace('/VXSample/', '/OtherApp/');"
+                     "__vexoBridge.exec('Gallery', 'pick', ['cb-again', {multiple: 1, selected: [other, globalThis.firstFile]}, '']);"),
+      kAdvance,
+      done(1), kAdvance, kAdvance, kAdvance,  // shown with one item selected: the page's own file
+  });
+  expectNoErrors(lines);
+  const json first = pickFiles(lines, "first"), again = pickFiles(lines, "again");
+  ASSERT_TRUE(first.is_object() && again.is_object());
+  ASSERT_EQ(again["files"].size(), 1u);
+  EXPECT_EQ(widthOf(again["files"][0]), widthOf(first["files"][0]));
+}
 }  // namespace
