@@ -479,4 +479,14 @@ TEST_F(GalleryResultsHostTest, AFileAnsweredBeforeIsPreselectedAndAnotherAppsIsI
   ASSERT_EQ(again["files"].size(), 1u);
   EXPECT_EQ(widthOf(again["files"][0]), widthOf(first["files"][0]));
 }
+
+TEST_F(GalleryResultsHostTest, NothingWrittenAnswersMinusFive) {
+  auto lines = run(photoLibrary(), {
+      pick("outside", {{"multiple", true}, {"filename", "/etc/vexo-gallery/"}}, "", "w1"), kAdvance,
+      tapSelect(0, 0), kAdvance, tapSelect(1, 0), kAdvance, done(2), kAdvance, kAdvance, kAdvance,
+  });
+  expectNoErrors(lines);
+  EXPECT_EQ(answers(lines, "outside"), std::vector<std::string>{"2 -5"});
+  EXPECT_FALSE(fs::exists("/etc/vexo-gallery"));
+}
 }  // namespace

@@ -73,13 +73,14 @@ class VNQMPhotoPickerFlowsTest : public UIKitFixture {
     UIKitFixture::TearDown();
   }
   static SimulatedPhotoLibrary& lib() { return SimulatedPhotoLibrary::current(); }
-  std::string add(const std::string& name, int width, int height, double date = 0) {
+  std::string add(const std::string& name, int width, int height, double date = 0, bool cloud = false) {
     const auto path = dir_.file(name);
     if (name.ends_with(".mp4")) EXPECT_TRUE(VNTestMedia::writeClip(path, width, height, 10, 5, false));
     else if (name.ends_with(".gif")) EXPECT_TRUE(VNTestMedia::writePicture(path, width, height, "gif"));
     else EXPECT_TRUE(VNTestMedia::writePicture(path, width, height, "jpg"));
     auto record = PhotoLibraryImport::recordForFile(path, {}, false).value();
     if (date > 0) record.creationDate = date;
+    record.cloudOnly = cloud;
     return lib().add(record);
   }
   std::shared_ptr<VNQMPhotoPickerController> grid(int64_t max, std::function<void(VNQMImagePickerController&)> set = {}) {
@@ -243,5 +244,30 @@ TEST_F(VNQMPhotoPickerFlowsTest, TheGifPageReportsThePictureOnShowWithItsAsset) 
   EXPECT_EQ(recorder_->assets[0]->localIdentifier(), gif);
   EXPECT_TRUE(recorder_->photos[0]);
   EXPECT_EQ(page->toolBar()->frame().size.height, 44);
+}
+
+TEST_F(VNQMPhotoPickerFlowsTest, ACloudPhotoShowsTheICloudAlertUntilEveryPhotoIsIn) {
+  add("a.jpg", 40, 30);
+  add("b.jpg", 50, 30, 0, true);
+  auto g = grid(9);
+  // Selected without the cell's own download of the picture.
+  g->collectionView()->layoutIfNeeded();
+  for (int64_t item : {0, 1}) {
+    auto cell = std::dynamic_pointer_cast<VNQMAssetCell>(g->collectionView()->cellForItemAtIndexPath({0, item}));
+    ASSERT_TRUE(cell && cell->model());
+    picker_->addSelectedModel(cell->model());
+  }
+  g->doneButtonClick();
+  std::string shown;
+  for (int step = 0; step < 40 && recorder_->reports.empty(); ++step) {
+    runUntilIdle();
+    if (shown.empty()) shown = alertTitle();
+    advance(0.1);
+  }
+  settle();
+  EXPECT_EQ(shown, "Synchronizing photos from iCloud");
+  ASSERT_EQ(recorder_->reports, std::vector<std::string>{"photos 2"});
+  EXPECT_TRUE(recorder_->photos[1]);
+  EXPECT_EQ(alertTitle(), "");  // taken down once all were in
 }
 }  // namespace
