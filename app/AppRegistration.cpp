@@ -7,6 +7,7 @@
 #include "platform/device/DeviceRegistration.h"
 #include "platform/kits/mapservice/MapServiceSearchHostControl.h"
 #include "platform/media/MediaRegistration.h"
+#include "platform/media/UIImagePickerLibraryScreen.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UIRegistration.h"
 #include "plugins/core/nview/ZPNativeObj.h"
@@ -43,6 +44,7 @@ void registerAppClasses(ClassTable& table) {
   registerRecordModuleWhenPackaged(table);  // the optional recording module, when the bundle lists it
   registerZPCamera(table);
   registerZPGallery(table);
+  UIImagePickerLibraryScreen::install();  // the system picker's library, for old systems
   registerZPFile(table);
   H5CoreImageLoader::installAsCoreLoader();
   registerZPZip(table);

@@ -39,7 +39,7 @@ class ViewControllerTest : public AppShellFixture {
 
 TEST_F(ViewControllerTest, TheOrdinalFollowsTheMajorVersion) {
   const std::vector<std::pair<std::string, int64_t>> cases = {
-      {"5.1", 1}, {"6.0", 1}, {"7.0", 2}, {"11.4", 6}, {"17.0", 12}};
+      {"4.3", 0}, {"5.1", 0}, {"6.0", 1}, {"7.0", 2}, {"11.4", 6}, {"17.0", 12}};
   for (const auto& [version, ordinal] : cases) {
     Device::current().setProfile(phoneOn(version));
     EXPECT_EQ(JLDeviceOSInfo::systemVersion(), ordinal) << version;

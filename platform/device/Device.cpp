@@ -40,8 +40,20 @@ DeviceProfile Device::profile() const {
 }
 
 void Device::setProfile(const DeviceProfile& profile) {
-  std::lock_guard lock(mutex_);
-  profile_ = profile;
+  bool styleChanged = false;
+  {
+    std::lock_guard lock(mutex_);
+    styleChanged = profile_.userInterfaceStyle != profile.userInterfaceStyle;
+    profile_ = profile;
+  }
+  // Told outside the lock: the handler reads the profile.
+  if (styleChanged && interfaceStyleHandler_) interfaceStyleHandler_();
+}
+
+void Device::setUserInterfaceStyle(int64_t style) {
+  DeviceProfile changed = profile();
+  changed.userInterfaceStyle = style;
+  setProfile(changed);
 }
 
 int Device::systemMajorVersion() const { return std::atoi(profile().systemVersion.c_str()); }

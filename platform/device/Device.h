@@ -37,7 +37,10 @@ class Device {
   static Device& current();
 
   DeviceProfile profile() const;
+  // A new interface style in the profile tells the interface-style handler, on this thread.
   void setProfile(const DeviceProfile& profile);
+  // The user switches between light (1) and dark (2) in the system settings.
+  void setUserInterfaceStyle(int64_t style);
   int systemMajorVersion() const;
 
   // App tracking transparency and the advertising identifier.
@@ -62,6 +65,8 @@ class Device {
     physicalOrientation_ = orientation;
     return rotationHandler_ && rotationHandler_(orientation);
   }
+  // The UI layer hears of a new interface style through this (main thread).
+  void setInterfaceStyleHandler(std::function<void()> handler) { interfaceStyleHandler_ = std::move(handler); }
   // How the phone is held (the platform's device orientation, numbered as the interface's).
   int64_t physicalOrientation() const { return physicalOrientation_; }
   // An app forcing the phone to an orientation through the system's private setter: the
@@ -79,6 +84,7 @@ class Device {
   Touchscreen touchscreen_;          // main thread only
   Keyboard keyboard_;                // main thread only
   RotationHandler rotationHandler_;  // main thread only
+  std::function<void()> interfaceStyleHandler_;  // main thread only
   int64_t physicalOrientation_ = 1;  // main thread only
   std::vector<int64_t> orientationRequests_;  // main thread only
   mutable std::mutex mutex_;

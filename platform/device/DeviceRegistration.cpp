@@ -1,5 +1,6 @@
 #include "platform/device/DeviceRegistration.h"
 
+#include "platform/device/AppearanceHostControl.h"
 #include "platform/device/CameraHostControl.h"
 #include "platform/device/DocumentPickerHostControl.h"
 #include "platform/device/LocationHostControl.h"
@@ -24,4 +25,5 @@ void registerDeviceHostLines(HostLineRegistry& lines) {
   lines.add("paymentApp", PaymentAppHostControl::serve);
   lines.add("openedURLs", URLOpenerHostControl::serve);
   lines.add("shareSheet", ShareSheetHostControl::serve);
+  lines.add("interfaceStyle", AppearanceHostControl::serve);
 }

@@ -8,6 +8,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/CGImageSource.h"
 #include "platform/graphics/CGImageThumbnail.h"
+#include "platform/media/AVAssetImageGenerator.h"
 #include "platform/media/AVMutableComposition.h"
 #include "platform/media/AVPlayerItem.h"
 #include "platform/media/AVURLAsset.h"
@@ -58,6 +59,15 @@ std::shared_ptr<UIImage> picture(const std::string& path, const PhotoLibraryReco
   }
   scale *= fraction;
   const int w = std::max(1, int(std::ceil(pw * scale))), h = std::max(1, int(std::ceil(ph * scale)));
+  // A video's picture is its first frame, upright.
+  if (record.mediaType == int64_t(PHAssetMediaType::Video)) {
+    auto generator = AVAssetImageGenerator::assetImageGeneratorWithAsset(AVURLAsset::URLAssetWithURL(path));
+    generator->setAppliesPreferredTrackTransform(true);
+    generator->setMaximumSize(CGSizeMake(w, h));
+    NSError error;
+    auto frame = generator->copyCGImageAtTime(kCMTimeZero, nullptr, &error);
+    return frame ? UIImage::imageWithCGImage(frame) : nullptr;
+  }
   // The file stores a quarter-turned picture with its sides swapped.
   auto header = CGImageSourceCopyHeaderAtPath(path);
   const bool turned = header && header->properties.orientation && *header->properties.orientation >= 5;

@@ -69,6 +69,9 @@ std::shared_ptr<UIApplication> UIApplication::sharedApplication() {
       a->rotateTo(orientation);
       return a->statusBarOrientation() == orientation;
     });
+    device.setInterfaceStyleHandler([weak] {
+      if (auto a = weak.lock()) a->interfaceStyleDidChange();
+    });
     return made;
   }();
   return app;
@@ -267,6 +270,23 @@ void UIApplication::receiveMemoryWarning() {
   if (auto nav = std::dynamic_pointer_cast<UINavigationController>(root))
     for (const auto& vc : nav->viewControllers()) told.push_back(vc);
   for (const auto& vc : told) vc->didReceiveMemoryWarning();
+}
+
+void UIApplication::interfaceStyleDidChange() {
+  VEXO_DCHECK_MAIN_THREAD();
+  // Through the views, so popover contents and other controllers outside the presentation
+  // chain hear it too.
+  std::vector<std::shared_ptr<UIViewController>> told;
+  std::vector<std::shared_ptr<UIView>> pending;
+  for (const auto& w : windows()) pending.push_back(w);
+  while (!pending.empty()) {
+    auto view = pending.back();
+    pending.pop_back();
+    if (auto vc = UIViewController::controllerOfView(*view); vc && std::find(told.begin(), told.end(), vc) == told.end())
+      told.push_back(vc);
+    for (const auto& sub : view->subviews()) pending.push_back(sub);
+  }
+  for (const auto& vc : told) vc->traitCollectionDidChange();
 }
 
 void UIApplication::terminate() {

@@ -76,6 +76,8 @@ class UIApplication : public NSObject {
   // orientation changes.
   void rotateTo(int64_t orientation, double duration = 0.3);
   void receiveMemoryWarning();
+  // Tells the controllers of every window's views of a new interface style.
+  void interfaceStyleDidChange();
   void terminate();
   bool isTerminated() const { return terminated_; }
 

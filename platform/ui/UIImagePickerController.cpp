@@ -81,7 +81,18 @@ CameraPosition position(UIImagePickerControllerCameraDevice device) {
 }
 
 std::string fileURL(const std::string& path) { return "file://" + NSStringEncoding::stringByAddingPercentEncoding(path, "/"); }
+
+UIImagePickerController::LibraryScreenMaker& libraryScreenMaker() {
+  static UIImagePickerController::LibraryScreenMaker maker;
+  return maker;
+}
 }  // namespace
+
+void UIImagePickerController::setLibraryScreenMaker(LibraryScreenMaker maker) { libraryScreenMaker() = std::move(maker); }
+
+void UIImagePickerController::userPicked(const UIImagePickerMediaInfo& info) {
+  if (!answered_) tell(info);
+}
 
 UIImagePickerController::UIImagePickerController() : mediaTypes_{kUTTypeImage} {}
 
@@ -140,6 +151,11 @@ void UIImagePickerController::setMediaTypes(std::vector<std::string> types) {
 // ---- the screen ----
 
 void UIImagePickerController::loadView() {
+  if (viewControllers().empty() && sourceType_ != UIImagePickerControllerSourceType::Camera) {
+    auto& maker = libraryScreenMaker();
+    auto screen = maker ? maker(selfAs<UIImagePickerController>()) : std::make_shared<UIViewController>();
+    setViewControllers({screen}, false);
+  }
   if (viewControllers().empty()) {
     auto screen = std::make_shared<CameraScreen>();
     std::weak_ptr<UIImagePickerController> weak = weakAs<UIImagePickerController>();

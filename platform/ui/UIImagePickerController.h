@@ -7,6 +7,7 @@
 // itself after the maximum duration, on the hand-driven clock. Main thread only; whoever
 // presents it owns it, the delegate is weak.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,15 @@ class UIImagePickerController : public UINavigationController {
   void setImageExportPreset(UIImagePickerControllerImageURLExportPreset preset) { exportPreset_ = preset; }
   std::shared_ptr<UIImagePickerControllerDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<UIImagePickerControllerDelegate> delegate) { delegate_ = std::move(delegate); }
+
+  // ---- the photo-library sources ----
+  // The root screen of the photo-library and saved-photos sources; the photo library's layer
+  // installs it (platform/media). Without one those sources show an empty screen.
+  using LibraryScreenMaker = std::function<std::shared_ptr<UIViewController>(const std::shared_ptr<UIImagePickerController>&)>;
+  static void setLibraryScreenMaker(LibraryScreenMaker maker);
+  // The library screen's report: the user chose an item, or cancelled. Only the first counts.
+  void userPicked(const UIImagePickerMediaInfo& info);
+  void userCancelled() { cancel(); }
 
   // ---- recording ----
   // Ends the recording the user started; the movie goes to the delegate. Nothing when none runs.

@@ -74,6 +74,9 @@ class UIViewController : public UIResponder {
   // and the presented controller: overrides call this one.
   virtual void viewWillTransitionToSize(CGSize size);
   virtual void didReceiveMemoryWarning() {}
+  // The interface style (light or dark) changed; every controller whose view is in a window
+  // hears it once.
+  virtual void traitCollectionDidChange() {}
 
   // Controllers answer the appearance-update request from system version 7 on.
   bool respondsToStatusBarAppearanceUpdate() const;

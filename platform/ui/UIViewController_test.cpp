@@ -1,5 +1,7 @@
 #include "platform/ui/UIViewController.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "platform/device/Device.h"
@@ -22,6 +24,7 @@ class LoggingController : public UIViewController {
   void viewDidAppear(bool) override { add("viewDidAppear"); }
   void viewWillDisappear(bool) override { add("viewWillDisappear"); }
   void viewDidDisappear(bool) override { add("viewDidDisappear"); }
+  void traitCollectionDidChange() override { add("traitCollectionDidChange"); }
 
  private:
   void add(const char* what) { log_->push_back(name_ + "." + what); }
@@ -160,6 +163,25 @@ TEST_F(UIViewControllerTest, TurningThePhoneTellsTheDeviceAndTheRootController) 
   EXPECT_EQ(UIDevice::currentDevice().orientation(), UIInterfaceOrientationPortraitUpsideDown);
   EXPECT_EQ(notes, 2);
   NSNotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TEST_F(UIViewControllerTest, ANewInterfaceStyleReachesEveryControllerOnScreenOnce) {
+  auto nav = UINavigationController::initWithRootViewController(make("Root"));
+  window()->setRootViewController(nav);
+  nav->view();
+  nav->presentViewController(make("Shown"), false);
+  auto offscreen = make("Offscreen");
+  offscreen->view();
+  runUntilIdle();
+  take();
+  DeviceProfile profile = Device::current().profile();
+  Device::current().setProfile(profile);  // the same style: nobody hears
+  EXPECT_EQ(take(), Calls{});
+  Device::current().setUserInterfaceStyle(2);
+  auto calls = take();
+  std::sort(calls.begin(), calls.end());
+  EXPECT_EQ(calls, (Calls{"Root.traitCollectionDidChange", "Shown.traitCollectionDidChange"}));
+  Device::current().setUserInterfaceStyle(1);
 }
 
 TEST_F(UIViewControllerTest, ChildControllersFollowTheParentsAppearance) {

@@ -4,7 +4,7 @@
 
 #include "platform/device/Device.h"
 
-int64_t JLDeviceOSInfo::systemVersion() { return std::max<int64_t>(1, Device::current().systemMajorVersion() - 5); }
+int64_t JLDeviceOSInfo::systemVersion() { return std::max<int64_t>(0, Device::current().systemMajorVersion() - 5); }
 
 int64_t JLDeviceOSInfo::deviceType() { return Device::current().profile().deviceType; }
 

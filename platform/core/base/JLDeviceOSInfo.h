@@ -1,5 +1,5 @@
 #pragma once
-// The core's OS-version ordinal: 1 for system version 6 or older, 2 for 7, 3 for 8, and one
+// The core's OS-version ordinal: 0 for system version 5 or older, 1 for 6, 2 for 7, 3 for 8, and one
 // more for each later major version.
 #include <cstdint>
 

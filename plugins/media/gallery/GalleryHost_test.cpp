@@ -286,4 +286,207 @@ TEST_F(GalleryGridHostTest, LimitedAccessShowsTheAddCellAndWhatTheUserAdds) {
   EXPECT_EQ(pixel(shot("added.png"), 320, 170), addCell);
   EXPECT_NE(pixel(shot("added.png"), 170, 170), black);  // the photo the user added
 }
+
+// The answer under `id` read as {"multiple", "files"}; null when it is not one success.
+json pickFiles(const std::vector<json>& lines, const std::string& id) {
+  auto got = answers(lines, id);
+  if (got.size() != 1 || got[0].rfind("1 ", 0) != 0) return nullptr;
+  return json::parse(got[0].substr(2));
+}
+std::string pathOfFileURL(const json& url) {
+  const std::string text = url.get<std::string>();
+  return text.rfind("file://", 0) == 0 ? text.substr(7) : text;
+}
+
+TEST_F(GalleryGridHostTest, OnTheOldestSystemsTheSystemPickerPicksOneItemAndCancels) {
+  std::vector<json> in = {{{"phone", "phone"}, {"systemVersion", "5.1"}}};
+  for (const auto& l : libraryLines()) in.push_back(l);
+  // The system's grid under its bar: four columns of 96 points from y 91.
+  const json firstCell = tap(48, 139);
+  auto lines = run(in, {
+      pick("photo", {}, "", "w1"), kAdvance,
+      {{"snapshot", shot("system.png")}},
+      firstCell, kAdvance, kAdvance,
+      pick("video", {{"filter", "video"}}, "", "w1"), kAdvance,
+      firstCell, kAdvance, kAdvance,
+      pick("cancelled", {}, "", "w1"), kAdvance,
+      {{"tap", {{"title", "Cancel"}}}}, kAdvance,
+      pick("outside", {{"filename", "/etc/picked.png"}}, "", "w1"), kAdvance,
+      firstCell, kAdvance, kAdvance,
+      pick("again", {}, "", "w1"), kAdvance,
+  });
+  expectNoErrors(lines);
+  // Only the two photos show for a picture pick: the third cell is empty.
+  EXPECT_NE(pixel(shot("system.png"), 48, 139), (std::array<uint8_t, 4>{255, 255, 255, 255}));
+  EXPECT_EQ(pixel(shot("system.png"), 246, 139), (std::array<uint8_t, 4>{255, 255, 255, 255}));
+  const json photo = pickFiles(lines, "photo");
+  ASSERT_TRUE(photo.is_object()) << answers(lines, "photo").size();
+  EXPECT_EQ(photo["multiple"], false);
+  ASSERT_EQ(photo["files"].size(), 1u);
+  const auto png = readFileBytes(pathOfFileURL(photo["files"][0]));
+  ASSERT_TRUE(png && png->size() > 8);
+  EXPECT_EQ((*png)[0], 0x89);  // an upright PNG of the photo
+  EXPECT_NE(photo["files"][0].get<std::string>().find("/photo_"), std::string::npos);
+  const json video = pickFiles(lines, "video");
+  ASSERT_TRUE(video.is_object());
+  const std::string movie = pathOfFileURL(video["files"][0]);
+  EXPECT_EQ(fs::path(movie).extension(), ".mov");
+  EXPECT_EQ(readFileBytes(movie), readFileBytes(media.file("clip0.mp4")));  // the movie's bytes, whole
+  EXPECT_EQ(answers(lines, "cancelled"), std::vector<std::string>{refusal(-2, "cancel")});
+  EXPECT_EQ(answers(lines, "outside"), std::vector<std::string>{"2 -5"});  // nothing written outside the app
+  EXPECT_FALSE(fs::exists("/etc/picked.png"));
+  EXPECT_TRUE(answers(lines, "again").empty());  // every pick left the plugin idle: the last one opened
+}
+
+TEST_F(GalleryGridHostTest, TheGridKeepsItsLookWhenTheInterfaceStyleChanges) {
+  auto lines = run(libraryLines(), {
+      pick("photos", {{"multiple", true}}, "", "w1"), kAdvance,
+      {{"snapshot", shot("light.png")}},
+      {{"interfaceStyle", "dark"}}, kAdvance,
+      {{"snapshot", shot("dark.png")}},
+      {{"interfaceStyle", "dusk"}},
+  });
+  std::vector<json> errors;
+  for (const auto& l : lines)
+    if (l.contains("error")) errors.push_back(l["error"]);
+  EXPECT_EQ(errors, std::vector<json>{"\"interfaceStyle\" takes \"light\" or \"dark\""});
+  EXPECT_EQ(readFileBytes(shot("light.png")), readFileBytes(shot("dark.png")));
+}
+
+// A library of three photos of different widths and a GIF, oldest first.
+class GalleryResultsHostTest : public GalleryGridHostTest {
+ protected:
+  std::vector<json> photoLibrary() {
+    std::vector<json> in = {library({{"permission", "authorized"}})};
+    for (int i = 0; i < 3; ++i) {
+      const std::string photo = media.file("shot" + std::to_string(i) + ".jpg");
+      EXPECT_TRUE(VNTestMedia::writePicture(photo, 40 + 10 * i, 30, "jpg"));
+      in.push_back(library({{"add", {{"file", photo}}}}));
+    }
+    EXPECT_TRUE(VNTestMedia::writePicture(media.file("moving.gif"), 20, 20, "gif"));
+    in.push_back(library({{"add", {{"file", media.file("moving.gif")}}}}));
+    EXPECT_TRUE(VNTestMedia::writePicture(media.file("phone.heic"), 24, 16, "heic"));
+    in.push_back(library({{"add", {{"file", media.file("phone.heic")}}}}));
+    return in;
+  }
+  static json done(int count) { return {{"tap", {{"title", "Done(" + std::to_string(count) + ")"}}}}; }
+  static int widthOf(const json& url) {
+    auto bytes = readFileBytes(pathOfFileURL(url));
+    if (!bytes) return 0;
+    auto decoded = CGImage::decode(*bytes, false);
+    return decoded ? decoded->frames[0]->width() : 0;
+  }
+};
+
+TEST_F(GalleryResultsHostTest, ConfirmedPhotosBecomeFilesInTheUsersOrder) {
+  auto lines = run(photoLibrary(), {
+      pick("three", {{"multiple", true}}, "", "w1"), kAdvance,
+      tapSelect(2, 0), kAdvance, tapSelect(0, 0), kAdvance, tapSelect(1, 0), kAdvance,
+      done(3), kAdvance, kAdvance, kAdvance,
+      pick("gif", {{"multiple", true}}, "", "w1"), kAdvance,
+      tapSelect(3, 0), kAdvance, done(1), kAdvance, kAdvance, kAdvance,
+      pick("original", {{"multiple", true}, {"sizeType", {"original"}}}, "", "w1"), kAdvance,
+      tapSelect(0, 0), kAdvance, tap(226, 211), kAdvance,  // the HEIC, alone in its row, centred
+      done(2), kAdvance, kAdvance, kAdvance,
+  });
+  expectNoErrors(lines);
+  const json three = pickFiles(lines, "three");
+  ASSERT_TRUE(three.is_object()) << answers(lines, "three").size();
+  EXPECT_EQ(three["multiple"], true);
+  ASSERT_EQ(three["files"].size(), 3u);
+  std::vector<int> widths;
+  for (const auto& url : three["files"]) {
+    EXPECT_NE(url.get<std::string>().find("-compressed-shot"), std::string::npos) << url;
+    auto bytes = readFileBytes(pathOfFileURL(url));
+    ASSERT_TRUE(bytes && bytes->size() > 2);
+    EXPECT_EQ((*bytes)[0], 0xFF);
+    EXPECT_EQ((*bytes)[1], 0xD8);
+    widths.push_back(widthOf(url));
+  }
+  EXPECT_EQ(widths, (std::vector<int>{60, 40, 50}));  // the order of selection
+  const json gif = pickFiles(lines, "gif");
+  ASSERT_TRUE(gif.is_object());
+  EXPECT_EQ(readFileBytes(pathOfFileURL(gif["files"][0])), readFileBytes(media.file("moving.gif")));  // byte for byte
+  const json original = pickFiles(lines, "original");
+  ASSERT_TRUE(original.is_object());
+  EXPECT_NE(original["files"][0].get<std::string>().find("-origin-shot0.jpg"), std::string::npos) << original;
+  EXPECT_EQ(readFileBytes(pathOfFileURL(original["files"][0])), readFileBytes(media.file("shot0.jpg")));
+  ASSERT_EQ(original["files"].size(), 2u);
+  const std::string heic = pathOfFileURL(original["files"][1]);
+  EXPECT_EQ(fs::path(heic).extension(), ".jpg") << heic;  // a HEIC original becomes JPEG
+  auto jpeg = readFileBytes(heic);
+  ASSERT_TRUE(jpeg && jpeg->size() > 2);
+  EXPECT_EQ((*jpeg)[0], 0xFF);
+  EXPECT_EQ((*jpeg)[1], 0xD8);
+}
+
+
+TEST_F(GalleryResultsHostTest, AVideoAmongPhotosIsExportedInItsPlace) {
+  std::vector<json> in = {library({{"permission", "authorized"}})};
+  for (const std::string name : {"first.jpg", "second.jpg"})
+    EXPECT_TRUE(VNTestMedia::writePicture(media.file(name), 40, 30, "jpg"));
+  EXPECT_TRUE(VNTestMedia::writeClip(media.file("clip.mp4"), 64, 48, 10, 5, false));
+  in.push_back(library({{"add", {{"file", media.file("first.jpg")}}}}));
+  in.push_back(library({{"add", {{"file", media.file("clip.mp4")}}}}));
+  in.push_back(library({{"add", {{"file", media.file("second.jpg")}}}}));
+  auto lines = run(in, {
+      pick("mixed", {{"multiple", true}, {"filter", "none"}}, "", "w1"), kAdvance,
+      // A short row spreads to both edges: the middle cell sits at the centre.
+      tapSelect(0, 0), kAdvance, tap(226, 111), kAdvance, tapSelect(3, 0), kAdvance,
+      done(3), kAdvance, kAdvance, kAdvance,
+  });
+  expectNoErrors(lines);
+  const json mixed = pickFiles(lines, "mixed");
+  ASSERT_TRUE(mixed.is_object()) << answers(lines, "mixed").size();
+  ASSERT_EQ(mixed["files"].size(), 3u) << mixed;
+  EXPECT_NE(mixed["files"][0].get<std::string>().find("-compressed-first"), std::string::npos);
+  EXPECT_EQ(fs::path(pathOfFileURL(mixed["files"][1])).extension(), ".mp4") << mixed;
+  EXPECT_TRUE(fs::exists(pathOfFileURL(mixed["files"][1])));
+  EXPECT_NE(mixed["files"][2].get<std::string>().find("-compressed-second"), std::string::npos);
+}
+
+TEST_F(GalleryResultsHostTest, WithVideosOnlyAndOneItemDoneExportsTheVideoAlone) {
+  std::vector<json> in = {library({{"permission", "authorized"}})};
+  EXPECT_TRUE(VNTestMedia::writeClip(media.file("clip.mp4"), 64, 48, 10, 5, false));
+  in.push_back(library({{"add", {{"file", media.file("clip.mp4")}}}}));
+  auto lines = run(in, {
+      pick("single", {{"filter", "video"}}, "", "w1"), kAdvance,
+      tap(226, 111), kAdvance,  // the one video, centred
+      done(1), kAdvance, kAdvance, kAdvance,
+  });
+  expectNoErrors(lines);
+  const json single = pickFiles(lines, "single");
+  ASSERT_TRUE(single.is_object()) << answers(lines, "single").size();
+  EXPECT_EQ(single["multiple"], false);
+  ASSERT_EQ(single["files"].size(), 1u);
+  EXPECT_EQ(readFileBytes(pathOfFileURL(single["files"][0])), readFileBytes(media.file("clip.mp4")));
+}
+
+TEST_F(GalleryResultsHostTest, AFileAnsweredBeforeIsPreselectedAndAnotherAppsIsIgnored) {
+  auto lines = run(photoLibrary(), {
+      evalLine("w1", "__vexoBridge.on('cb-first', function (r) { globalThis.firstFile = r.message.files[0]; });"
+                     "__vexoBridge.exec('Gallery', 'pick', ['cb-first', {multiple: 1}, '']);"),
+      kAdvance, tapSelect(1, 0), kAdvance, done(1), kAdvance, kAdvance, kAdvance,
+      evalLine("w1", "__vexoBridge.on('cb-again', function (r) {});"
+                     "var other = globalThis.firstFile.replace('/VXSample/', '/OtherApp/');"
+                     "__vexoBridge.exec('Gallery', 'pick', ['cb-again', {multiple: 1, selected: [other, globalThis.firstFile]}, '']);"),
+      kAdvance,
+      done(1), kAdvance, kAdvance, kAdvance,  // shown with one item selected: the page's own file
+  });
+  expectNoErrors(lines);
+  const json first = pickFiles(lines, "first"), again = pickFiles(lines, "again");
+  ASSERT_TRUE(first.is_object() && again.is_object());
+  ASSERT_EQ(again["files"].size(), 1u);
+  EXPECT_EQ(widthOf(again["files"][0]), widthOf(first["files"][0]));
+}
+
+TEST_F(GalleryResultsHostTest, NothingWrittenAnswersMinusFive) {
+  auto lines = run(photoLibrary(), {
+      pick("outside", {{"multiple", true}, {"filename", "/etc/vexo-gallery/"}}, "", "w1"), kAdvance,
+      tapSelect(0, 0), kAdvance, tapSelect(1, 0), kAdvance, done(2), kAdvance, kAdvance, kAdvance,
+  });
+  expectNoErrors(lines);
+  EXPECT_EQ(answers(lines, "outside"), std::vector<std::string>{"2 -5"});
+  EXPECT_FALSE(fs::exists("/etc/vexo-gallery"));
+}
 }  // namespace

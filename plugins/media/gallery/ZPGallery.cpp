@@ -1,5 +1,6 @@
 #include "plugins/media/gallery/ZPGallery.h"
 
+#include <filesystem>
 #include <regex>
 
 #include "platform/core/base/JLDeviceOSInfo.h"
@@ -7,11 +8,15 @@
 #include "platform/core/base/ZPPluginParamHelper.h"
 #include "platform/core/base/VNURLEncode.h"
 #include "platform/core/bundle/JLPathUtil.h"
+#include "platform/core/engine/QLRCore.h"
 #include "platform/core/engine/QLRCoreApp.h"
 #include "platform/core/engine/QLRCoreAppFrame.h"
 #include "platform/core/net/QLRCoreImageLoader.h"
+#include "platform/core/widgets/QLRUIWaitingView.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/NSStringEncoding.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/media/ALAssetsLibrary.h"
 #include "platform/media/AVMediaFormat.h"
@@ -22,6 +27,7 @@
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIDevice.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UIKitTypes.h"
 #include "platform/ui/UIPopoverController.h"
@@ -68,6 +74,12 @@ std::optional<std::string> shortPath(const std::string& path, const std::string&
 }
 
 std::string fileURLText(const std::string& path) { return "file://" + vn_URLEncode(path); }
+
+std::string pathOfFileURL(const std::string& url) {
+  if (url.rfind("file://", 0) != 0) return url;
+  const std::string rest = url.substr(7);
+  return NSStringEncoding::stringByRemovingPercentEncoding(rest).value_or(rest);
+}
 }  // namespace
 
 // ---- pick: ----
@@ -147,6 +159,7 @@ void ZPGallery::showPermissionAlert(PHAuthorizationStatus status) {
 void ZPGallery::presentPicker() {
   if (!mOptions || hasPendingOperation_) return;
   const auto options = mOptions;
+  if (JLDeviceOSInfo::systemVersion() <= 0) return presentSystemPicker(*options);
   VNQMImageManager::manager()->setOption(options);
   auto delegate = std::static_pointer_cast<VNQMImagePickerControllerDelegate>(selfAs<ZPGallery>());
   auto picker = VNQMImagePickerController::initWithMaxImagesCount(options->maximum, 4, delegate);
@@ -154,6 +167,23 @@ void ZPGallery::presentPicker() {
   configPicker(*picker, *options);
   pickerController_ = picker;
   popImgaeControllerWithOptions(*options);
+}
+
+void ZPGallery::presentSystemPicker(const ZPGalleryOption& options) {
+  auto picker = std::make_shared<UIImagePickerController>();
+  picker->setSourceType(UIImagePickerControllerSourceType::PhotoLibrary);
+  picker->setModalPresentationStyle(UIModalPresentationStyle::FullScreen);
+  picker->setDelegate(std::static_pointer_cast<UIImagePickerControllerDelegate>(selfAs<ZPGallery>()));
+  if (options.filters == 2) picker->setMediaTypes({kUTTypeMovie});
+  else if (options.filters == 1) picker->setMediaTypes({kUTTypeImage});
+  else picker->setMediaTypes({kUTTypeImage, kUTTypeMovie});
+  systemPickerController_ = picker;
+  popImgaeControllerWithOptions(options);
+}
+
+std::shared_ptr<UIViewController> ZPGallery::shownPicker() const {
+  if (systemPickerController_) return systemPickerController_;
+  return pickerController_;
 }
 
 void ZPGallery::configPicker(VNQMImagePickerController& picker, const ZPGalleryOption& options) {
@@ -179,7 +209,7 @@ void ZPGallery::configPicker(VNQMImagePickerController& picker, const ZPGalleryO
   auto app = appContext();
   const std::string appID = app ? app->appInfo().appID : std::string();
   for (const auto& path : options.selected.value_or(std::vector<std::string>{})) {
-    auto key = shortPath(path, appID);
+    auto key = shortPath(pathOfFileURL(path), appID);  // a file URL the pick answered, or a plain path
     if (!key || !defalutSelectImages) continue;
     if (auto found = defalutSelectImages->find(*key); found != defalutSelectImages->end())
       selectedAssets.push_back(found->second);
@@ -195,7 +225,7 @@ bool ZPGallery::usesPopover() const {
 
 void ZPGallery::popImgaeControllerWithOptions(const ZPGalleryOption& options) {
   if (usesPopover()) {
-    if (!popoverController_) popoverController_ = UIPopoverController::initWithContentViewController(pickerController_);
+    if (!popoverController_) popoverController_ = UIPopoverController::initWithContentViewController(shownPicker());
     popoverController_->setDelegate(std::static_pointer_cast<UIPopoverControllerDelegate>(selfAs<ZPGallery>()));
     auto view = JSFrameContext()->view();
     if (options.rectValid)
@@ -203,7 +233,7 @@ void ZPGallery::popImgaeControllerWithOptions(const ZPGalleryOption& options) {
     else
       popoverController_->presentPopoverFromRect(defaultPopoverRect(), view, UIPopoverArrowDirectionUp, options.animation);
   } else if (auto root = rootViewController()) {
-    root->presentViewController(pickerController_, options.animation);
+    root->presentViewController(shownPicker(), options.animation);
   }
   hasPendingOperation_ = true;
 }
@@ -237,6 +267,66 @@ std::optional<Done> ZPGallery::qm_imagePickerControllerPickOverMaxCount(VNQMImag
   return done;
 }
 
+std::optional<Done> ZPGallery::imagePickerControllerDidCancel(UIImagePickerController& picker) {
+  auto self = selfAs<ZPGallery>();
+  if (&picker != systemPickerController_.get()) return done;
+  // The system leaves its picker up and the pick open: take it down and answer.
+  dismissImagePickerController();
+  toErrorCallback(pickCallbackId(), cancelCode(), errorMsgWithCode(cancelCode()));
+  closePickerController();
+  return done;
+}
+
+std::optional<Done> ZPGallery::imagePickerController(UIImagePickerController& picker, const UIImagePickerMediaInfo& info) {
+  auto self = selfAs<ZPGallery>();
+  if (&picker != systemPickerController_.get() || !mOptions) return done;
+  progressOverlay_ = QLRUIWaitingView::showOverKeyWindow(true);
+  std::weak_ptr<ZPGallery> weak = self;
+  QLRCore::runInBackgroud([weak, info, options = mOptions, callbackId = pickCallbackId()] {
+    auto gallery = weak.lock();
+    if (!gallery) return;
+    auto path = gallery->writeSystemPick(info, *options);
+    QLRCore::runInMainThread([weak, path, callbackId] {
+      if (auto gallery = weak.lock()) gallery->finishSystemPick(path, callbackId);
+    });
+  });
+  return done;
+}
+
+std::optional<std::string> ZPGallery::writeSystemPick(const UIImagePickerMediaInfo& info, const ZPGalleryOption& options) {
+  auto app = appContext();
+  if (!app) return std::nullopt;
+  const bool movie = info.mediaType == kUTTypeMovie;
+  std::vector<uint8_t> data;
+  if (movie) {
+    if (info.mediaURL) data = readFileBytes(pathOfFileURL(*info.mediaURL)).value_or(std::vector<uint8_t>{});
+  } else if (info.originalImage) {
+    if (auto upright = info.originalImage->uprightCGImage()) data = UIImagePNGRepresentation(*UIImage::imageWithCGImage(upright));
+  }
+  if (data.empty()) return std::nullopt;
+  const std::string path =
+      JLPathUtil::absolutePath(options.savePath.value_or(""), movie ? "video_" : "photo_", movie ? "mov" : "png", *app);
+  // The page names the file: outside the app's writable folders nothing is written.
+  if (path.empty() || !JLPathUtil::allowsWritePath(path, *app)) return std::nullopt;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  if (!writeFileAtomically(path, data.data(), data.size())) return std::nullopt;
+  return path;
+}
+
+void ZPGallery::finishSystemPick(const std::optional<std::string>& path, const std::string& callbackId) {
+  auto self = selfAs<ZPGallery>();
+  if (progressOverlay_) progressOverlay_->hide(false);
+  progressOverlay_.reset();
+  dismissImagePickerController();
+  if (path) {
+    toSucessCallback(callbackId, nlohmann::json{{"multiple", false}, {"files", {fileURLText(*path)}}});
+  } else {
+    toCallback(callbackId, QLRPluginResult::resultWithStatus(QLRPluginResultStatusError, int64_t{-5}).toJSONString());
+  }
+  closePickerController();
+}
+
 std::optional<Done> ZPGallery::popoverControllerDidDismissPopover(UIPopoverController&) {
   auto self = selfAs<ZPGallery>();
   dismissImagePickerController();
@@ -264,8 +354,8 @@ void ZPGallery::dismissImagePickerController() {
   if (popoverController_ && usesPopover()) {
     popoverController_->dismissPopoverAnimated(animated);
     popoverController_->setDelegate({});
-  } else if (pickerController_) {
-    pickerController_->dismissViewControllerAnimated(animated);
+  } else if (auto shown = shownPicker()) {
+    shown->dismissViewControllerAnimated(animated);
   }
   if (JLDeviceOSInfo::systemVersion() <= 1) UIApplication::sharedApplication()->setStatusBarStyle(0);
 }
@@ -273,8 +363,10 @@ void ZPGallery::dismissImagePickerController() {
 void ZPGallery::closePickerController() {
   hasPendingOperation_ = false;
   if (pickerController_) pickerController_->setPickerDelegate({});
+  if (systemPickerController_) systemPickerController_->setDelegate({});
   if (popoverController_) popoverController_->setDelegate({});
   pickerController_.reset();
+  systemPickerController_.reset();
   popoverController_.reset();
   mOptions.reset();
 }
@@ -283,8 +375,8 @@ void ZPGallery::onAppFrameWillClose(const std::shared_ptr<QLRCoreAppFrame>& fram
   // Every page's plugins hear of every closing page: only this page's close closes its picker.
   if (!frame || frame != JSFrameContext()) return;
   auto self = selfAs<ZPGallery>();
-  if (pickerController_ && pickerController_->isViewLoaded() && pickerController_->view()->window())
-    dismissImagePickerController();
+  auto shown = shownPicker();
+  if (shown && shown->isViewLoaded() && shown->view()->window()) dismissImagePickerController();
   closePickerController();
 }
 

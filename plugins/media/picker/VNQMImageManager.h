@@ -148,6 +148,8 @@ class VNQMImageManager {
   using ExportSuccess = std::function<void(std::string path)>;
   using ExportFailure = std::function<void(std::string message, std::optional<NSError> error)>;
   using SaveCompletion = std::function<void(std::optional<NSError> error)>;
+  // Also gets the new asset's local identifier (empty on an error).
+  using SaveIdentifiedCompletion = std::function<void(std::optional<NSError> error, std::string localIdentifier)>;
 
   // The pixel size a picture at `width` points is asked at: T below W and the preview's
   // maximum, else S x width x 1.5, wider for wide pictures and half for very tall ones.
@@ -181,6 +183,7 @@ class VNQMImageManager {
   // ---- saving (the completion on the main queue) ----
   // A new asset of the picture as JPEG at 0.9, created now.
   void savePhotoWithImage(const std::shared_ptr<UIImage>& image, SaveCompletion completion);
+  void savePhotoWithImage(const std::shared_ptr<UIImage>& image, SaveIdentifiedCompletion completion);
   // The movie file is moved into the library.
   void saveVideoWithUrl(const std::string& url, SaveCompletion completion);
 
@@ -210,7 +213,7 @@ class VNQMImageManager {
 
  private:
   void saveResource(PHAssetResourceType type, std::vector<uint8_t> data, const std::string& file, const char* errorKey,
-                    SaveCompletion completion);
+                    SaveIdentifiedCompletion completion);
   void exportAssetVideo(const std::shared_ptr<AVURLAsset>& asset, const std::string& libraryName, ExportSuccess success,
                         ExportFailure failure);
   // The library name's part before its first dot, or a stamp and a number, then `ending`.

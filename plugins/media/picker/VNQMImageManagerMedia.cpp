@@ -204,37 +204,51 @@ int64_t VNQMImageManager::degressFromVideoFileWithAsset(const AVURLAsset& asset)
 // ---- saving ----
 
 void VNQMImageManager::saveResource(PHAssetResourceType type, std::vector<uint8_t> data, const std::string& file,
-                                    const char* errorKey, SaveCompletion completion) {
+                                    const char* errorKey, SaveIdentifiedCompletion completion) {
+  // The asset the request made, by its placeholder: not whichever asset is newest.
+  auto created = std::make_shared<std::string>();
   PHPhotoLibrary::sharedPhotoLibrary().performChanges(
-      [type, data = std::move(data), file] {
+      [type, data = std::move(data), file, created] {
         auto request = PHAssetCreationRequest::creationRequestForAsset();
         if (!request) return;
+        if (auto placeholder = request->placeholderForCreatedAsset()) *created = placeholder->localIdentifier();
         PHAssetResourceCreationOptions options;
         options.setShouldMoveFile(true);
         if (file.empty()) request->addResourceWithType(type, data, options);
         else request->addResourceWithType(type, file, options);
         request->setCreationDate(Clock::timeIntervalSince1970());
       },
-      [errorKey, completion](bool success, std::optional<NSError> error) {
-        DispatchQueue::main()->async([success, error, errorKey, completion] {
+      [errorKey, completion, created](bool success, std::optional<NSError> error) {
+        DispatchQueue::main()->async([success, error, errorKey, completion, created] {
           if (success) {
-            if (completion) completion(std::nullopt);
-          } else if (error) {
-            logSaveError(errorKey, *error);
-            if (completion) completion(error);
+            if (completion) completion(std::nullopt, *created);
+            return;
           }
+          // A failure without an error still reaches the caller, which may be waiting on it.
+          const NSError failure = error.value_or(NSError::make("PHPhotosErrorDomain", -1));
+          logSaveError(errorKey, failure);
+          if (completion) completion(failure, std::string());
         });
       });
 }
 
 void VNQMImageManager::savePhotoWithImage(const std::shared_ptr<UIImage>& image, SaveCompletion completion) {
+  savePhotoWithImage(image, [completion](std::optional<NSError> error, std::string) {
+    if (completion) completion(std::move(error));
+  });
+}
+
+void VNQMImageManager::savePhotoWithImage(const std::shared_ptr<UIImage>& image, SaveIdentifiedCompletion completion) {
   auto pixels = image ? image->uprightCGImage() : nullptr;
   saveResource(PHAssetResourceType::Photo, pixels ? pixels->jpegData(kSaveJPEGQuality) : std::vector<uint8_t>{}, {},
                "Error saving photo: %@", std::move(completion));
 }
 
 void VNQMImageManager::saveVideoWithUrl(const std::string& url, SaveCompletion completion) {
-  saveResource(PHAssetResourceType::Video, {}, pathOfURL(url), "Error saving video: %@", std::move(completion));
+  saveResource(PHAssetResourceType::Video, {}, pathOfURL(url), "Error saving video: %@",
+               [completion](std::optional<NSError> error, std::string) {
+                 if (completion) completion(std::move(error));
+               });
 }
 
 // ---- video ----

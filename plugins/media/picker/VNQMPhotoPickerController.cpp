@@ -14,6 +14,7 @@
 #include "platform/ui/UICollectionViewFlowLayout.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UINavigationItem.h"
+#include "plugins/media/picker/NSBundleVNQMImagePicker.h"
 #include "plugins/media/picker/UXQMPhotoTitleView.h"
 #include "plugins/media/picker/VNQMAddCollectionViewCell.h"
 #include "plugins/media/picker/VNQMAlbumModel.h"
@@ -23,6 +24,8 @@
 #include "plugins/media/picker/VNQMCollectionView.h"
 #include "plugins/media/picker/VNQMImageManager.h"
 #include "plugins/media/picker/VNQMImagePickerController.h"
+#include "plugins/media/picker/VNQMPhotoPreviewController.h"
+#include "plugins/media/picker/VNQMVideoPlayerController.h"
 #include "plugins/media/picker/iOS14GalleryAdapter.h"
 #include "plugins/media/shared/ZPGalleryOption.h"
 
@@ -359,13 +362,85 @@ std::shared_ptr<UICollectionViewCell> VNQMPhotoPickerController::cellForItemAtIn
 }
 
 std::optional<Done> VNQMPhotoPickerController::didSelectItemAtIndexPath(UICollectionView&, const NSIndexPath& path) {
-  // Under limited access the add cell lets the user change what the app may see.
-  if (kindOfItem(path.item()) != ItemKind::Add) return done;
+  auto nav = picker();
+  if (!nav) return done;
+  int64_t index = 0;
+  const ItemKind kind = kindOfItem(path.item(), &index);
   std::weak_ptr<VNQMPhotoPickerController> weak = weakAs<VNQMPhotoPickerController>();
-  DispatchQueue::main()->async([weak] {
-    if (auto self = weak.lock()) PHPhotoLibrary::sharedPhotoLibrary().presentLimitedLibraryPickerFromViewController(self);
-  });
+  // Under limited access the add cell lets the user change what the app may see.
+  if (kind == ItemKind::Add) {
+    DispatchQueue::main()->async([weak] {
+      if (auto self = weak.lock()) PHPhotoLibrary::sharedPhotoLibrary().presentLimitedLibraryPickerFromViewController(self);
+    });
+    return done;
+  }
+  if (kind == ItemKind::Camera) {
+    takePhoto();
+    return done;
+  }
+  if (!models_ || index < 0 || index >= int64_t(models_->size())) return done;
+  // A tap in crop mode belongs to the crop editor's hand-off.
+  if (isCropMode()) return done;
+  auto model = (*models_)[size_t(index)];
+  if (model->type == 3 && !nav->allowPickingMultipleVideo()) {
+    if (!nav->selectedModels().empty()) {
+      nav->showAlertWithTitle(vnqm_localizedStringForKey("Can not choose both video and photo"));
+      return done;
+    }
+    auto player = std::make_shared<VNQMVideoPlayerController>();
+    player->model = model;
+    nav->pushViewController(player, true);
+    return done;
+  }
+  auto preview = std::make_shared<VNQMPhotoPreviewController>();
+  preview->currentIndex = index;
+  preview->models = *models_;
+  pushPhotoPrevireViewController(preview);
   return done;
+}
+
+void VNQMPhotoPickerController::previewButtonClick() {
+  auto nav = picker();
+  if (!nav || nav->selectedModels().empty()) return;
+  pushPhotoPrevireViewController(std::make_shared<VNQMPhotoPreviewController>());
+}
+
+void VNQMPhotoPickerController::pushPhotoPrevireViewController(const std::shared_ptr<VNQMPhotoPreviewController>& preview) {
+  auto nav = picker();
+  if (!nav) return;
+  std::weak_ptr<VNQMPhotoPickerController> weak = weakAs<VNQMPhotoPickerController>();
+  preview->isSelectOriginalPhoto = isSelectOriginalPhoto_;
+  const bool ofModels = !preview->models.empty();
+  preview->editPhotoImageBlock = [weak, ofModels](std::shared_ptr<VNQMAssetModel> model, int64_t index) {
+    auto self = weak.lock();
+    if (!self) return;
+    // The index counts the preview's pages: only a preview of the grid's models writes there,
+    // and never past them (the model itself already carries its edit).
+    if (ofModels && self->models_ && index >= 0 && index < int64_t(self->models_->size())) (*self->models_)[size_t(index)] = model;
+    DispatchQueue::main()->async([weak] {
+      auto self = weak.lock();
+      if (!self) return;
+      if (self->collectionView_) self->collectionView_->reloadData();
+      self->refreshBottomToolBarStatus();
+    });
+  };
+  preview->backButtonClickBlock = [weak](bool original) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->isSelectOriginalPhoto_ = original;
+    if (self->collectionView_) self->collectionView_->reloadData();
+    self->refreshBottomToolBarStatus();
+  };
+  preview->doneButtonClickBlock = [weak](bool original) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->isSelectOriginalPhoto_ = original;
+    self->doneButtonClick();
+  };
+  preview->doneButtonClickBlockCropMode = [weak](std::shared_ptr<UIImage> cropped, std::shared_ptr<PHAsset> asset) {
+    if (auto self = weak.lock()) self->didGetAllPhotos({cropped}, {asset}, {});
+  };
+  nav->pushViewController(preview, true);
 }
 
 // ---- selection ----

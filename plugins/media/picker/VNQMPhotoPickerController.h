@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui/UICollectionView.h"
+#include "platform/ui/UIImagePickerControllerDelegate.h"
 #include "platform/ui/UITableViewDataSource.h"
 #include "platform/ui/UIViewController.h"
 
@@ -21,16 +22,22 @@ class UICollectionViewFlowLayout;
 class UITableView;
 class UXQMPhotoTitleView;
 class VNQMAlbumModel;
+class UIImagePickerController;
 class VNQMCollectionView;
+class VNQMPhotoPreviewController;
 class VNQMImagePickerController;
 class iOS14GalleryAdapter;
+struct PHImageResultInfo;
+class PHAsset;
+class UIImage;
 struct VNQMAssetModel;
 
 class VNQMPhotoPickerController : public UIViewController,
                                   public UICollectionViewDataSource,
                                   public UICollectionViewDelegate,
                                   public UITableViewDataSource,
-                                  public UITableViewDelegate {
+                                  public UITableViewDelegate,
+                                  public UIImagePickerControllerDelegate {
  public:
   using Models = std::vector<std::shared_ptr<VNQMAssetModel>>;
   ~VNQMPhotoPickerController() override;
@@ -92,12 +99,30 @@ class VNQMPhotoPickerController : public UIViewController,
 
   bool prefersStatusBarHidden() override { return false; }
   int64_t preferredStatusBarStyle() override { return 1; }
-  void traitCollectionDidChange();
+  void traitCollectionDidChange() override;
   void viewDidLayoutSubviews() override;
 
   // What an item index shows: an asset (with its model index), the camera cell or the add cell.
   enum class ItemKind { Asset, Camera, Add };
   ItemKind kindOfItem(int64_t item, int64_t* modelIndex = nullptr) const;
+
+  // ---- leading out of the grid ----
+  void previewButtonClick();
+  void pushPhotoPrevireViewController(const std::shared_ptr<VNQMPhotoPreviewController>& preview);
+  // The camera cell: the system camera, its capture saved to the library and selected.
+  void takePhoto();
+  std::optional<Done> imagePickerController(UIImagePickerController& camera, const UIImagePickerMediaInfo& info) override;
+  std::optional<Done> imagePickerControllerDidCancel(UIImagePickerController& camera) override;
+
+  // ---- Done ----
+  // Gathers the selection (downloads, edited photos saved as new assets, scaled to the
+  // picker's photoWidth) and reports it to the picker's delegate and blocks.
+  void doneButtonClick();
+  void didGetAllPhotos(std::vector<std::shared_ptr<UIImage>> photos, std::vector<std::shared_ptr<PHAsset>> assets,
+                       std::vector<PHImageResultInfo> infoArr);
+  void callDelegateMethodWithPhotos(const std::vector<std::shared_ptr<UIImage>>& photos,
+                                    const std::vector<std::shared_ptr<PHAsset>>& assets,
+                                    const std::vector<PHImageResultInfo>& infoArr);
 
  protected:
   void viewDidLoad() override;
@@ -118,6 +143,8 @@ class VNQMPhotoPickerController : public UIViewController,
   void applyAppearance();
   void selectPhoto(const std::shared_ptr<VNQMAssetModel>& model, const std::weak_ptr<UIButton>& button, bool wasSelected);
   void cleanIsNotExistImage();
+  void pushImagePickerController();
+  void reloadPhotoArrayWithMediaType(const std::string& mediaType);
   // Tool-bar height: 84 with a home indicator, else 50; 70 more under limited access.
   double toolBarHeight() const;
   void layoutDoneButton();
@@ -146,4 +173,5 @@ class VNQMPhotoPickerController : public UIViewController,
   std::shared_ptr<UIView> blackContainer_, emptyContainer_;
   std::shared_ptr<UIView> bottomToolBar_, divideLine_;
   std::shared_ptr<UIButton> previewButton_, originalPhotoButton_, doneButton_;
+  std::shared_ptr<UIImagePickerController> imagePickerVc_;  // the camera, made on first use
 };

@@ -66,6 +66,9 @@ void VNQMPhotoPickerController::configBottomToolBar() {
   previewButton_->setTitle(nav->previewBtnTitleStr(), UIControlStateNormal);
   previewButton_->setTitle(nav->previewBtnTitleStr(), UIControlStateDisabled);
   previewButton_->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
+  previewButton_->addTarget(nullptr, [weak](UIControl&) {
+    if (auto self = weak.lock()) self->previewButtonClick();
+  }, UIControlEventTouchUpInside);
 
   originalPhotoButton_.reset();
   if (nav->allowPickingOriginalPhoto()) {
@@ -100,6 +103,9 @@ void VNQMPhotoPickerController::configBottomToolBar() {
   doneButton_->setTitleColor(nav->oKButtonTitleColorNormal(), UIControlStateNormal);
   doneButton_->setTitleColor(nav->oKButtonTitleColorDisabled(), UIControlStateDisabled);
   doneButton_->setEnabled(!nav->selectedModels().empty() || nav->alwaysEnableDoneBtn());
+  doneButton_->addTarget(nullptr, [weak](UIControl&) {
+    if (auto self = weak.lock()) self->doneButtonClick();
+  }, UIControlEventTouchUpInside);
 
   divideLine_ = std::make_shared<UIView>(CGRectZero);
   for (const auto& part : {divideLine_, std::static_pointer_cast<UIView>(previewButton_), std::static_pointer_cast<UIView>(doneButton_)})
@@ -203,7 +209,10 @@ void VNQMPhotoPickerController::applyAppearance() {
   }
 }
 
-void VNQMPhotoPickerController::traitCollectionDidChange() { applyAppearance(); }
+void VNQMPhotoPickerController::traitCollectionDidChange() {
+  UIViewController::traitCollectionDidChange();
+  applyAppearance();
+}
 
 void VNQMPhotoPickerController::viewDidLayoutSubviews() {
   UIViewController::viewDidLayoutSubviews();

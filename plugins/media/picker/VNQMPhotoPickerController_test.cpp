@@ -169,6 +169,20 @@ TEST_F(VNQMPhotoPickerControllerTest, LayoutAndTheEmptyDoneState) {
   EXPECT_EQ(g->previewButton()->frame().origin.y, 3);
 }
 
+TEST_F(VNQMPhotoPickerControllerTest, TheAppearanceRunsAgainWhenTheInterfaceStyleChanges) {
+  photo();
+  auto g = grid();
+  ASSERT_TRUE(g && g->collectionView() && g->bottomToolBar());
+  const UIColor red{1, 0, 0, 1};
+  for (const auto& v : {std::static_pointer_cast<UIView>(g->collectionView()), g->bottomToolBar(), g->view()})
+    v->setBackgroundColor(red);
+  Device::current().setUserInterfaceStyle(2);  // the same look in dark mode
+  EXPECT_EQ(g->view()->backgroundColor(), UIColor::blackColor());
+  EXPECT_EQ(g->collectionView()->backgroundColor(), UIColor::blackColor());
+  EXPECT_EQ(g->bottomToolBar()->backgroundColor(), (UIColor{34 / 255.0, 34 / 255.0, 34 / 255.0, 0.9}));
+  Device::current().setUserInterfaceStyle(1);
+}
+
 TEST_F(VNQMPhotoPickerControllerTest, CropModeHasNoToolBarAndNoSelectButtons) {
   photo();
   auto option = ZPGalleryOption::optionWithJSON({{"crop", {{"width", 100}, {"height", 100}}}}, CGRectZero);
