@@ -210,7 +210,7 @@ void PageCallHost::servePageCall(nlohmann::json& line) {
   // {"page":P,"sync":S} written straight, as print would write it.
   if (syncCall)
     *out_ << R"({"page":)" << vn_JSONText(pageID) << R"(,"sync":)"
-          << (answer.syncText ? vn_JSONText(*answer.syncText) : std::string("null")) << '\n';
+          << (answer.syncText ? vn_JSONText(*answer.syncText) : std::string("null")) << "}\n";
 }
 
 void PageCallHost::serveEvent(const nlohmann::json& line) {
