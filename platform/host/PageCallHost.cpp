@@ -203,14 +203,14 @@ void PageCallHost::servePageCall(nlohmann::json& line) {
 
   auto core = QLRCore::Instance();
   if (!core) return printError("the engine is not running");
-  auto answer = core->execPageCall(call);
+  const bool syncCall = call.sync;
+  const std::string pageID = call.page;
+  auto answer = core->execPageCall(std::move(call));  // hands the arguments on
   if (answer.error) return printError(*answer.error);
-  if (call.sync) {
-    ordered_json out;
-    out["page"] = call.page;
-    out["sync"] = answer.syncText ? ordered_json(*answer.syncText) : ordered_json(nullptr);
-    print(out);
-  }
+  // {"page":P,"sync":S} written straight, as print would write it.
+  if (syncCall)
+    *out_ << R"({"page":)" << vn_JSONText(pageID) << R"(,"sync":)"
+          << (answer.syncText ? vn_JSONText(*answer.syncText) : std::string("null")) << "}\n";
 }
 
 void PageCallHost::serveEvent(const nlohmann::json& line) {

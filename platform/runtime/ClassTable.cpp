@@ -71,62 +71,74 @@ std::shared_ptr<NSObject> ClassTable::create(std::string_view name) const {
 }
 
 namespace {
-using MethodMap = std::map<std::string, MethodEntry, std::less<>>;
+using MethodMap = std::map<std::string, MethodRef, std::less<>>;
 
-template <class Select>
-std::optional<MethodEntry> findAlongChain(const std::map<std::string, ClassInfo, std::less<>>& classes,
-                                          std::string_view className, std::string_view selector,
-                                          Select select) {
-  std::string current(className);
+// Called with the table's lock held, which keeps the names the walk looks at.
+template <class Classes, class Select>
+MethodRef findAlongChain(const Classes& classes, std::string_view className,
+                         std::string_view selector, Select select) {
+  std::string_view current = className;
   while (!current.empty()) {
     auto it = classes.find(current);
-    if (it == classes.end()) return std::nullopt;
+    if (it == classes.end()) return nullptr;
     const MethodMap& methods = select(it->second);
     if (auto m = methods.find(selector); m != methods.end()) return m->second;
     current = it->second.superclassName;
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+std::optional<MethodEntry> copied(const MethodRef& entry) {
+  return entry ? std::optional<MethodEntry>(*entry) : std::nullopt;
 }
 }  // namespace
 
-std::optional<MethodEntry> ClassTable::instanceMethod(std::string_view className,
-                                                      std::string_view selector) const {
+MethodRef ClassTable::findInstanceMethod(std::string_view className, std::string_view selector) const {
   std::shared_lock lock(mutex_);
   return findAlongChain(classes_, className, selector,
                         [](const ClassInfo& c) -> const MethodMap& { return c.instanceMethods; });
 }
 
-std::optional<MethodEntry> ClassTable::classMethod(std::string_view className, std::string_view selector) const {
+MethodRef ClassTable::findClassMethod(std::string_view className, std::string_view selector) const {
   std::shared_lock lock(mutex_);
   return findAlongChain(classes_, className, selector,
                         [](const ClassInfo& c) -> const MethodMap& { return c.classMethods; });
 }
 
+std::optional<MethodEntry> ClassTable::instanceMethod(std::string_view className,
+                                                      std::string_view selector) const {
+  return copied(findInstanceMethod(className, selector));
+}
+
+std::optional<MethodEntry> ClassTable::classMethod(std::string_view className, std::string_view selector) const {
+  return copied(findClassMethod(className, selector));
+}
+
 void ClassTable::addInstanceMethod(const std::string& className, MethodEntry entry) {
   std::unique_lock lock(mutex_);
-  auto& cls = classes_[className];
+  auto& cls = classes_.try_emplace(className).first->second;
   if (cls.name.empty()) cls.name = className;
   if (!cls.instanceMethods.contains(entry.selector)) cls.methodOrder.push_back(entry.selector);
   std::string selector = entry.selector;
-  cls.instanceMethods.insert_or_assign(std::move(selector), std::move(entry));
+  cls.instanceMethods.insert_or_assign(std::move(selector), std::make_shared<const MethodEntry>(std::move(entry)));
 }
 
 void ClassTable::addClassMethod(const std::string& className, MethodEntry entry) {
   std::unique_lock lock(mutex_);
-  auto& cls = classes_[className];
+  auto& cls = classes_.try_emplace(className).first->second;
   if (cls.name.empty()) cls.name = className;
   if (!cls.classMethods.contains(entry.selector)) cls.classMethodOrder.push_back(entry.selector);
   std::string selector = entry.selector;
-  cls.classMethods.insert_or_assign(std::move(selector), std::move(entry));
+  cls.classMethods.insert_or_assign(std::move(selector), std::make_shared<const MethodEntry>(std::move(entry)));
 }
 
 bool respondsToSelector(const NSObject& target, std::string_view selector) {
   auto& table = ClassTable::shared();
-  return table.instanceMethod(table.classNameOf(target), selector).has_value();
+  return table.findInstanceMethod(table.classNameOf(target), selector) != nullptr;
 }
 
 bool classRespondsToSelector(std::string_view className, std::string_view selector) {
-  return ClassTable::shared().classMethod(className, selector).has_value();
+  return ClassTable::shared().findClassMethod(className, selector) != nullptr;
 }
 
 std::string selectorFromFormat(std::string_view format, std::string_view name) {

@@ -33,12 +33,16 @@ struct MethodEntry {
   MethodInvoker invoker = {};
 };
 
+// A registered method, shared: lookups hand it out without copying its implementation, and
+// a replaced method stays valid for whoever still holds it.
+using MethodRef = std::shared_ptr<const MethodEntry>;
+
 struct ClassInfo {
   std::string name;
   std::string superclassName;  // empty for a root class
   std::function<std::shared_ptr<NSObject>()> factory;  // empty for abstract classes
-  std::map<std::string, MethodEntry, std::less<>> instanceMethods;
-  std::map<std::string, MethodEntry, std::less<>> classMethods;
+  std::map<std::string, MethodRef, std::less<>> instanceMethods;
+  std::map<std::string, MethodRef, std::less<>> classMethods;
   std::vector<std::string> methodOrder;  // instance selectors in registration order
   std::vector<std::string> classMethodOrder;  // class selectors in registration order
 };
@@ -92,6 +96,9 @@ class ClassTable {
   // Method lookup along the superclass chain; empty when no class on it has the selector.
   std::optional<MethodEntry> instanceMethod(std::string_view className, std::string_view selector) const;
   std::optional<MethodEntry> classMethod(std::string_view className, std::string_view selector) const;
+  // The same lookups without a copy (the dispatch's hot path); null when not found.
+  MethodRef findInstanceMethod(std::string_view className, std::string_view selector) const;
+  MethodRef findClassMethod(std::string_view className, std::string_view selector) const;
 
   void addInstanceMethod(const std::string& className, MethodEntry entry);
   void addClassMethod(const std::string& className, MethodEntry entry);
@@ -99,8 +106,15 @@ class ClassTable {
  private:
   void addClass(ClassInfo info, std::type_index type);
 
+  // Hashes names and name views alike, so a lookup by view makes no string.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  using ClassMap = std::unordered_map<std::string, ClassInfo, NameHash, std::equal_to<>>;
+
   mutable std::shared_mutex mutex_;
-  std::map<std::string, ClassInfo, std::less<>> classes_;       // guarded by mutex_
+  ClassMap classes_;                                             // guarded by mutex_
   std::unordered_map<std::type_index, std::string> typeNames_;  // guarded by mutex_
 };
 
@@ -113,24 +127,35 @@ using MessageResult = std::conditional_t<std::is_void_v<R>, bool, std::optional<
 bool respondsToSelector(const NSObject& target, std::string_view selector);
 bool classRespondsToSelector(std::string_view className, std::string_view selector);
 
-// Sends `selector` to `target`, whose class is looked up by its dynamic type, or by
-// `className` when given (objects made by name from a class registered for a C++ base).
+// Calls a method found before with exactly this signature; empty (false for void) when the
+// method has another signature.
 template <class R, class... A>
-MessageResult<R> sendMessageAs(std::string_view className, NSObject& target, std::string_view selector,
-                               A... args) {
+MessageResult<R> callMethod(const MethodEntry& entry, NSObject& target, A... args) {
   using Fn = std::function<R(NSObject&, A...)>;
-  auto entry = ClassTable::shared().instanceMethod(className, selector);
-  if (!entry || entry->signature != std::type_index(typeid(R(NSObject&, A...)))) {
+  if (entry.signature != std::type_index(typeid(R(NSObject&, A...)))) {
     if constexpr (std::is_void_v<R>) return false;
     else return std::nullopt;
   }
-  auto& fn = std::any_cast<const Fn&>(entry->implementation);
+  auto& fn = std::any_cast<const Fn&>(entry.implementation);
   if constexpr (std::is_void_v<R>) {
     fn(target, std::forward<A>(args)...);
     return true;
   } else {
     return fn(target, std::forward<A>(args)...);
   }
+}
+
+// Sends `selector` to `target`, whose class is looked up by its dynamic type, or by
+// `className` when given (objects made by name from a class registered for a C++ base).
+template <class R, class... A>
+MessageResult<R> sendMessageAs(std::string_view className, NSObject& target, std::string_view selector,
+                               A... args) {
+  auto entry = ClassTable::shared().findInstanceMethod(className, selector);
+  if (!entry) {
+    if constexpr (std::is_void_v<R>) return false;
+    else return std::nullopt;
+  }
+  return callMethod<R, A...>(*entry, target, std::forward<A>(args)...);
 }
 
 template <class R, class... A>
@@ -142,7 +167,7 @@ MessageResult<R> sendMessage(NSObject& target, std::string_view selector, A... a
 template <class R, class... A>
 MessageResult<R> sendClassMessage(std::string_view className, std::string_view selector, A... args) {
   using Fn = std::function<R(A...)>;
-  auto entry = ClassTable::shared().classMethod(className, selector);
+  auto entry = ClassTable::shared().findClassMethod(className, selector);
   if (!entry || entry->signature != std::type_index(typeid(R(A...)))) {
     if constexpr (std::is_void_v<R>) return false;
     else return std::nullopt;

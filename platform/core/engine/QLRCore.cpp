@@ -226,24 +226,32 @@ void QLRCore::runInBackgroud(std::function<void()> block) { backgroundQueue()->a
 
 void QLRCore::runInBackgroudConcurrent(std::function<void()> block) { DispatchQueue::global()->async(std::move(block)); }
 
-PageCallAnswer QLRCore::execPageCall(const PageCall& call) {
+PageCallAnswer QLRCore::execPageCall(const PageCall& call) { return execPageCallWithArguments(call, call.args); }
+
+PageCallAnswer QLRCore::execPageCall(PageCall&& call) {
+  nlohmann::json arguments = std::move(call.args);
+  return execPageCallWithArguments(call, std::move(arguments));
+}
+
+// `arguments` are the call's own (`call.args` may have been moved from).
+PageCallAnswer QLRCore::execPageCallWithArguments(const PageCall& call, nlohmann::json arguments) {
   VEXO_DCHECK_MAIN_THREAD();
   using AsyncAction = void(NSObject&, const ZPMethod&);
   using SyncAction = ZPSyncResult(NSObject&, const ZPMethod&);
   PageCallAnswer answer;
   auto app = appManager_.getFirstApp();
   if (!app) return {std::string("no app is running"), std::nullopt};
-  auto feature = app->getPuginInfo(call.feature);
+  const QLRFeatureInfo* feature = app->featureInfo(call.feature);  // held by `app`
   if (!feature) return {"unknown feature: " + call.feature, std::nullopt};
   std::string selector = call.action + ":";
-  auto method = ClassTable::shared().instanceMethod(feature->className, selector);
+  MethodRef method = ClassTable::shared().findInstanceMethod(feature->className, selector);
   // A plugin that dispatches by itself takes every action through its entry point, which
   // gets [feature, action, args].
   bool viaEntryPoint = false;
   if (!method) {
     selector = call.sync ? "syncExecMethod:" : "execMethod:";
-    method = ClassTable::shared().instanceMethod(feature->className, selector);
-    viaEntryPoint = method.has_value();
+    method = ClassTable::shared().findInstanceMethod(feature->className, selector);
+    viaEntryPoint = method != nullptr;
   }
   if (!method) return {"unknown action: " + call.feature + "." + call.action, std::nullopt};
   using EntryAction = bool(NSObject&, const ZPMethod&);
@@ -257,22 +265,23 @@ PageCallAnswer QLRCore::execPageCall(const PageCall& call) {
   if (!plugin) return {"cannot make plugin " + feature->className, std::nullopt};
 
   // The page's own arguments hold the callback id, also when the entry point gets them wrapped.
-  const ZPMethod pageCommand{call.args.is_array() ? call.args : nlohmann::json(), call.page};
+  const bool hasArray = arguments.is_array();
+  const ZPMethod pageCommand{hasArray ? std::move(arguments) : nlohmann::json(), call.page};
   std::optional<ZPMethod> wrapped;
   if (viaEntryPoint)
     wrapped = ZPMethod{
-        nlohmann::json::array({call.feature, call.action, call.args.is_array() ? call.args : nlohmann::json::array()}),
+        nlohmann::json::array({call.feature, call.action, hasArray ? pageCommand.arguments : nlohmann::json::array()}),
         call.page};
   const ZPMethod& command = wrapped ? *wrapped : pageCommand;
   try {
     if (isSync) {
-      auto result = sendMessageAs<ZPSyncResult, const ZPMethod&>(feature->className, *plugin, selector, command);
+      auto result = callMethod<ZPSyncResult, const ZPMethod&>(*method, *plugin, command);
       if (result) answer.syncText = *result;
     } else if (isEntry) {
-      auto served = sendMessageAs<bool, const ZPMethod&>(feature->className, *plugin, selector, command);
+      auto served = callMethod<bool, const ZPMethod&>(*method, *plugin, command);
       if (!served || !*served) answer.error = "unknown action: " + call.feature + "." + call.action;
     } else {
-      sendMessageAs<void, const ZPMethod&>(feature->className, *plugin, selector, command);
+      callMethod<void, const ZPMethod&>(*method, *plugin, command);
     }
   } catch (const std::exception& e) {
     SystemLog::write("action " + call.feature + "." + call.action + " failed: " + e.what());

@@ -146,6 +146,8 @@ class QLRCore : public NSObject {
   // the action "<action>:". An action that throws is answered as an error (asynchronous
   // calls, code -100) or with nothing (synchronous ones).
   PageCallAnswer execPageCall(const PageCall& call);
+  // The same, handing the call's arguments on to the action without a copy.
+  PageCallAnswer execPageCall(PageCall&& call);
 
   std::shared_ptr<QLRCoreObserver> observer() const { return observer_; }
   void setObserver(std::shared_ptr<QLRCoreObserver> observer) { observer_ = std::move(observer); }
@@ -165,6 +167,7 @@ class QLRCore : public NSObject {
   ~QLRCore() override;
 
  private:
+  PageCallAnswer execPageCallWithArguments(const PageCall& call, nlohmann::json arguments);
   bool load(const QLRCoreLaunchArguments& arguments);
   // Toasts shown anywhere reach this engine's observer while it runs.
   void tellObserverOfToasts();

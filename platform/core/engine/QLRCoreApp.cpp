@@ -19,9 +19,13 @@ QLRCoreApp::QLRCoreApp(QLRCoreAppInfo info, std::map<std::string, QLRFeatureInfo
     : JLPathContext(std::move(info)), features_(std::move(features)), infoPlist_(std::move(infoPlist)) {}
 
 std::optional<QLRFeatureInfo> QLRCoreApp::getPuginInfo(const std::string& featureName) const {
+  const auto* feature = featureInfo(featureName);
+  return feature ? std::optional<QLRFeatureInfo>(*feature) : std::nullopt;
+}
+
+const QLRFeatureInfo* QLRCoreApp::featureInfo(const std::string& featureName) const {
   auto it = features_.find(featureName);
-  if (it == features_.end()) return std::nullopt;
-  return it->second;
+  return it == features_.end() ? nullptr : &it->second;
 }
 
 nlohmann::ordered_json QLRCoreApp::getPuginExtend(const std::string& featureName) const {
@@ -101,15 +105,17 @@ std::shared_ptr<ZPPlugin> QLRCoreApp::makePlugin(const QLRFeatureInfo& feature,
 
 std::shared_ptr<ZPPlugin> QLRCoreApp::pluginFor(const std::shared_ptr<QLRCoreAppFrame>& frame,
                                                 const std::string& featureName) {
-  auto feature = getPuginInfo(featureName);
-  if (!feature) return nullptr;
+  // Objects made before are all of listed features (the list never changes).
   if (auto shared = appWidePlugins_.find(featureName); shared != appWidePlugins_.end()) {
     if (frame) shared->second->setJSFrameContext(frame);
     return shared->second;
   }
-  const std::string frameID = frame ? frame->frameID() : std::string();
+  static const std::string kNoFrame;
+  const std::string& frameID = frame ? frame->frameID() : kNoFrame;
   auto& perFrame = plugins_[frameID];
   if (auto it = perFrame.find(featureName); it != perFrame.end()) return it->second;
+  const auto* feature = featureInfo(featureName);
+  if (!feature) return nullptr;
   auto plugin = makePlugin(*feature, frame);
   if (plugin && plugin->servesEveryPage()) appWidePlugins_[featureName] = plugin;
   else if (plugin) perFrame[featureName] = plugin;

@@ -27,6 +27,8 @@ class QLRCoreApp : public NSObject, public JLPathContext {
 
   const std::map<std::string, QLRFeatureInfo>& features() const { return features_; }
   std::optional<QLRFeatureInfo> getPuginInfo(const std::string& featureName) const;
+  // The same entry in place (the list is fixed for the app's life); null when unknown.
+  const QLRFeatureInfo* featureInfo(const std::string& featureName) const;
   // A feature's "extends" in the file's order; an empty object when it has none.
   nlohmann::ordered_json getPuginExtend(const std::string& featureName) const;
   // The app's information-property-list keys.

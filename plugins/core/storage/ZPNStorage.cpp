@@ -97,7 +97,7 @@ ZPSyncResult ZPNStorage::JSNStorage_getLength(const nlohmann::json&) { return re
 ZPSyncResult ZPNStorage::JSNStorage_getItem(const nlohmann::json& params) {
   const auto& key = param(params, 0);
   if (key.is_string())
-    if (auto value = getStorage()->getItem(key.get<std::string>())) return "string:" + *value;
+    if (auto value = getStorage()->getItem(key.get_ref<const std::string&>())) return "string:" + *value;
   return std::string("null:");
 }
 
