@@ -11,7 +11,9 @@
 #include "editor/photo/controller/HXPhotoEditingController.h"
 #include "editor/photo/controller/HXPhotoEditingControllerDelegate.h"
 #include "editor/photo/stickers/HXStickerView.h"
+#include "editor/photo/views/HXClippingView.h"
 #include "editor/photo/views/HXEditingView.h"
+#include "editor/photo/views/HXZoomingView.h"
 #include "editor/photo/views/UIViewHXEditingProtocol.h"
 #include "platform/core/engine/QLRCore.h"
 #include "platform/core/widgets/VNUIKitCategories.h"
@@ -127,6 +129,8 @@ HostLineAnswer open(const nlohmann::json& m) {
   editor->setEditImage(image);
   auto nav = UINavigationController::initWithRootViewController(editor);
   nav->setModalPresentationStyle(UIModalPresentationStyle::FullScreen);
+  // The editor draws its own bar at the top.
+  nav->setNavigationBarHidden(true);
   presenter->presentViewController(nav, true);
   state.editor = editor;
   return {};
@@ -145,7 +149,9 @@ nlohmann::ordered_json editorState(HXPhotoEditingController& editor) {
   out["splashEnable"] = editing && splashEnable(*editing);
   out["clipping"] = editing && editing->isClipping();
   out["textBar"] = editor.textBar() != nullptr;
-  auto stickers = editing ? hx_stickerView(*editing) : nullptr;
+  auto clipping = editing ? editing->clippingView() : nullptr;
+  auto zooming = clipping ? clipping->zoomingView() : nullptr;
+  auto stickers = zooming ? zooming->stickerView() : nullptr;
   out["stickers"] = stickers ? stickers->subviews().size() : 0;
   return out;
 }
