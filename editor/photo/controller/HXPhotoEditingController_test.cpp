@@ -39,11 +39,15 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITextView.h"
+#include "platform/ui/UIViewRenderer.h"
 
 namespace {
 
+// An opaque grey picture.
 std::shared_ptr<UIImage> plain(int w, int h, uint8_t level = 200) {
-  return UIImage::imageWithCGImage(CGImage::withPixels(w, h, std::vector<uint8_t>(size_t(w) * h * 4, level)));
+  std::vector<uint8_t> px(size_t(w) * h * 4, level);
+  for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+  return UIImage::imageWithCGImage(CGImage::withPixels(w, h, std::move(px)));
 }
 
 class Delegate : public HXPhotoEditingControllerDelegate {
@@ -323,6 +327,25 @@ TEST_F(HXPhotoEditingControllerTest, TheEraserAndSplashPatternsLoadWithThePictur
   auto splash = editor->edit_toolBar()->edit_splashMenu();
   ASSERT_TRUE(splash);
   for (const auto& sub : splash->subviews()) EXPECT_FALSE(dynamic_cast<UIActivityIndicatorView*>(sub.get())) << "loaded";
+}
+
+TEST_F(HXPhotoEditingControllerTest, AnEraserStrokeShowsThePictureThroughTheDrawing) {
+  auto editor = open([](HXPhotoEditingController& e) { e.setDefaultOperationType(HXPhotoEditOperationTypeDraw); },
+                     plain(600, 400, 60));
+  advance(2);
+  stroke(420);
+  advance(2);
+  auto painted = UIViewRenderer::renderScreen(1);
+  EXPECT_GT(painted->pixelAt(200, 427)[0], 200) << "the paint stroke";
+  editor->edit_toolBar()->setDrawBrushAtIndex(5, 0);  // the eraser
+  ASSERT_TRUE(std::dynamic_pointer_cast<HXEraserBrush>(drawLayer(*editor)->brush()));
+  Device::current().touchscreen().drag({{100, 420}, {200, 430}, {300, 420}}, 0.3);
+  runUntilIdle();
+  advance(2);
+  EXPECT_EQ(drawLayer(*editor)->count(), 2u);
+  auto erased = UIViewRenderer::renderScreen(1);
+  EXPECT_EQ(erased->pixelAt(200, 427)[0], 60) << "the picture again where the eraser went";
+  EXPECT_EQ(erased->pixelAt(200, 500), painted->pixelAt(200, 500));
 }
 
 TEST_F(HXPhotoEditingControllerTest, TypedTextBecomesAStickerAndCanBeEditedAgain) {
