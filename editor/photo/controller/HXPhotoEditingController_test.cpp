@@ -321,6 +321,36 @@ TEST_F(HXPhotoEditingControllerTest, CancelReachesTheDelegatesFirstAnswer) {
   EXPECT_EQ(delegate_->calls, std::vector<std::string>{"didCancelPhotoEdit nil"});
 }
 
+TEST_F(HXPhotoEditingControllerTest, APhonesPageSheetShowsTheWholeEditorAndItsCancel) {
+  auto root = std::make_shared<UIViewController>();
+  window()->setRootViewController(root);
+  runUntilIdle();
+  auto editor = HXPhotoEditingController::init();
+  editor->setNaviHeight(64);
+  editor->setDelegate(delegate_);
+  editor->setEditImage(plain(600, 400));
+  auto nav = UINavigationController::initWithRootViewController(editor);
+  nav->setNavigationBarHidden(true);
+  nav->setModalPresentationStyle(UIModalPresentationStyle::PageSheet);
+  root->presentViewController(nav, false);
+  runUntilIdle();
+  ASSERT_TRUE(editor->EditingView()) << "built in a page sheet too";
+  EXPECT_TRUE(editor->edit_toolBar());
+  EXPECT_TRUE(editor->edit_naviBar());
+  EXPECT_TRUE(editor->isModalInPresentation()) << "the swipe is locked";
+  editor->cancelButtonClick();
+  EXPECT_EQ(delegate_->calls, std::vector<std::string>{"didCancel"}) << "so the delegate can leave it";
+}
+
+TEST_F(HXPhotoEditingControllerTest, ARefreshedPictureOpensClippingAgain) {
+  auto editor = open();
+  auto turned = plain(400, 600, 90);
+  editor->refreshViewController(turned);
+  advance(1);
+  EXPECT_EQ(editor->EditingView()->image(), turned);
+  EXPECT_TRUE(editor->EditingView()->isClipping());
+}
+
 TEST_F(HXPhotoEditingControllerTest, TheEraserAndSplashPatternsLoadWithThePicture) {
   auto editor = open();
   EXPECT_TRUE(HXEraserBrush::eraserBrushCache()) << "the eraser draws";
