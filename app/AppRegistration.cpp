@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/UINavigationControllerOrient.h"
 #include "app/VNAdSupport.h"
+#include "editor/photo/controller/HXPhotoEditorHostControl.h"
 #include "platform/core/engine/CoreRegistration.h"
 #include "platform/device/DeviceRegistration.h"
 #include "platform/kits/mapservice/MapServiceSearchHostControl.h"
@@ -72,4 +73,5 @@ void registerAppHostLines(HostLineRegistry& lines) {
   registerMapServiceHostLines(lines);
   registerUIHostLines(lines);
   registerProviderHostLines(lines);
+  registerPhotoEditorHostLines(lines);
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/UISheetContainerView.h"
 
+#include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIPanGestureRecognizer.h"
 #include "platform/ui/UIViewController.h"
 
@@ -33,7 +34,18 @@ bool UISheetContainerView::gestureRecognizerShouldBegin(UIGestureRecognizer& rec
   return startY >= sheet.origin.y && startY < sheet.origin.y + kGrabberHeight;
 }
 
+namespace {
+// The presented controller, or the top controller of a navigation stack presented, asks to stay.
+bool isModal(const UIViewController& presented) {
+  if (presented.isModalInPresentation()) return true;
+  auto* nav = dynamic_cast<const UINavigationController*>(&presented);
+  auto top = nav ? nav->topViewController() : nullptr;
+  return top && top->isModalInPresentation();
+}
+}  // namespace
+
 void UISheetContainerView::handlePan(UIPanGestureRecognizer& pan) {
   if (pan.state() != UIGestureRecognizerState::Ended || pan.translationInView(this).y < kDismissDistance) return;
-  if (auto presented = presented_.lock()) presented->dismissViewControllerAnimated(true);
+  auto presented = presented_.lock();
+  if (presented && !isModal(*presented)) presented->dismissViewControllerAnimated(true);
 }

@@ -2,7 +2,8 @@
 // The presentation's container of a sheet (a page or form sheet that leaves its presenter
 // on screen): it fills the window, shows nothing itself and lets touches outside the sheet
 // through, and its pan recognizer dismisses the sheet when the user drags the sheet's top
-// down. Made and owned by the presentation. Main thread only.
+// down, unless the sheet is modal in presentation. Made and owned by the presentation. Main
+// thread only.
 #include <memory>
 
 #include "platform/ui/UIView.h"

@@ -46,6 +46,9 @@ class UIViewController : public UIResponder {
   void setPresentedViewController(std::shared_ptr<UIViewController> vc) { presented_ = std::move(vc); }
   UIModalPresentationStyle modalPresentationStyle() const { return modalPresentationStyle_; }
   void setModalPresentationStyle(UIModalPresentationStyle s) { modalPresentationStyle_ = s; }
+  // A controller modal in presentation keeps its sheet from being swiped away while it shows.
+  bool isModalInPresentation() const { return modalInPresentation_; }
+  void setModalInPresentation(bool modal) { modalInPresentation_ = modal; }
   // Does nothing (and never calls completion) while this controller already presents one or
   // is not on screen, as on the platform.
   void presentViewController(const std::shared_ptr<UIViewController>& vc, bool animated,
@@ -129,6 +132,7 @@ class UIViewController : public UIResponder {
   std::shared_ptr<UIViewController> presented_;
   std::weak_ptr<UIViewController> presenting_;
   UIModalPresentationStyle modalPresentationStyle_ = UIModalPresentationStyle::Automatic;
+  bool modalInPresentation_ = false;
   Appearance appearance_ = Appearance::Disappeared;
   bool appearanceAnimated_ = false;
   bool beingPresented_ = false;

@@ -110,6 +110,32 @@ TEST_F(UIViewControllerTest, SheetsLeaveThePresenterOnScreen) {
   EXPECT_EQ(take(), (Calls{"B.viewWillDisappear", "B.viewDidDisappear"}));
 }
 
+TEST_F(UIViewControllerTest, ASheetModalInPresentationIsNotSwipedAway) {
+  auto a = make("A");
+  window()->setRootViewController(a);
+  auto swipeDown = [&](UIViewController& sheet) {
+    const CGRect f = sheet.view()->frame();
+    const double x = f.origin.x + f.size.width / 2, y = f.origin.y + 10;
+    Device::current().touchscreen().drag({{x, y}, {x, y + 80}, {x, y + 200}});
+    advance(1);
+  };
+  auto top = make("T");
+  auto nav = UINavigationController::initWithRootViewController(top);
+  nav->setModalPresentationStyle(UIModalPresentationStyle::PageSheet);
+  a->presentViewController(nav, false);
+  runUntilIdle();
+  top->setModalInPresentation(true);  // the stack's top asks for the sheet to stay
+  swipeDown(*nav);
+  EXPECT_EQ(a->presentedViewController(), nav);
+  top->setModalInPresentation(false);
+  nav->setModalInPresentation(true);
+  swipeDown(*nav);
+  EXPECT_EQ(a->presentedViewController(), nav);
+  nav->setModalInPresentation(false);
+  swipeDown(*nav);
+  EXPECT_EQ(a->presentedViewController(), nullptr);
+}
+
 TEST_F(UIViewControllerTest, PushAndPopInThePlatformsOrder) {
   auto a = make("A");
   auto nav = UINavigationController::initWithRootViewController(a);

@@ -1,0 +1,191 @@
+#pragma once
+// The photo editor's screen: the editing view over the whole view, a custom navigation bar
+// with cancel and OK, and the edit toolbar. It opens the tools the caller asked for first,
+// switches tools as the toolbar reports, hides its bars while the user draws and shows them
+// again a second after the last stroke, edits text stickers through the text bar, and
+// reports a cancel to its delegate. The caller sets the attributes, the tool set and then
+// the picture before the view loads, and pushes it in a navigation controller. Main thread
+// only; the view tree owns the views, the controller points at them weakly.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/photo/bars/HXEditToolbarDelegate.h"
+#include "editor/photo/common/HXDispatchAfterCancelable.h"
+#include "editor/photo/controller/HXBaseEditingController.h"
+#include "editor/photo/controller/HXPhotoEditOperationType.h"
+#include "editor/photo/stickers/HXTextBarDelegate.h"
+#include "editor/photo/views/HXEditingViewControllerLink.h"
+#include "editor/photo/views/HXEditingViewData.h"
+#include "editor/photo/views/HXEditingViewDelegate.h"
+#include "editor/photo/views/HXPhotoEditDelegate.h"
+#include "platform/ui/UIGestureRecognizerDelegate.h"
+
+class HXEditToolbar;
+class HXEditingView;
+class HXPhotoEditingControllerDelegate;
+class HXText;
+class HXTextBar;
+class UIImage;
+class UITapGestureRecognizer;
+struct ZPBaseOption;
+
+class HXPhotoEditingController : public HXBaseEditingController,
+                                 public HXEditToolbarDelegate,
+                                 public HXTextBarDelegate,
+                                 public HXPhotoEditDelegate,
+                                 public HXEditingViewDelegate,
+                                 public HXEditingViewControllerLink,
+                                 public UIGestureRecognizerDelegate {
+ public:
+  // The text bar is found among the view's subviews by this tag.
+  static constexpr int64_t kTextBarTag = 32735;
+
+  // init: portrait; every tool allowed.
+  static std::shared_ptr<HXPhotoEditingController> init() { return initWithOrientation(1); }
+  static std::shared_ptr<HXPhotoEditingController> initWithOrientation(int64_t orientation);
+  ~HXPhotoEditingController() override;
+
+  // ---- set before the view loads ----
+  std::shared_ptr<UIImage> editImage() const { return editImage_; }
+  void setEditImage(const std::shared_ptr<UIImage>& image) { setEditImage(image, std::nullopt); }
+  // A still picture is decoded here; an animated one is kept and drops the splash tool.
+  void setEditImage(const std::shared_ptr<UIImage>& image, const std::optional<std::vector<double>>& durations);
+  const std::optional<std::vector<double>>& durations() const { return durations_; }
+  HXPhotoEditOperationType operationType() const { return operationType_; }
+  void setOperationType(HXPhotoEditOperationType type) { operationType_ = type; }
+  HXPhotoEditOperationType defaultOperationType() const { return defaultOperationType_; }
+  // Also the tools still to open (initSelectedOperationType).
+  void setDefaultOperationType(HXPhotoEditOperationType type);
+  HXPhotoEditOperationType initSelectedOperationType() const { return initSelectedOperationType_; }
+  void setInitSelectedOperationType(HXPhotoEditOperationType type) { initSelectedOperationType_ = type; }
+  const HXPhotoEditAttributes& operationAttrs() const { return operationAttrs_; }
+  void setOperationAttrs(HXPhotoEditAttributes attrs) { operationAttrs_ = std::move(attrs); }
+  std::shared_ptr<HXPhotoEditingControllerDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(const std::shared_ptr<HXPhotoEditingControllerDelegate>& d) { delegate_ = d; }
+  double naviHeight() const { return naviHeight_; }
+  void setNaviHeight(double h) { naviHeight_ = h; }
+  const std::shared_ptr<ZPBaseOption>& option() const { return option_; }
+  void setOption(std::shared_ptr<ZPBaseOption> option) { option_ = std::move(option); }
+  // The edit state applied when the view loads, then dropped.
+  const std::optional<HXEditingViewPhotoEditData>& editData() const { return editData_; }
+  void setEditData(std::optional<HXEditingViewPhotoEditData> data) { editData_ = std::move(data); }
+
+  // ---- typed reads of the attributes (a wrong type fails an assertion) ----
+  // A number's whole value, else 0.
+  HXPhotoEditOperationSubType operationSubTypeForKey(const std::string& key) const;
+  // The list when the key holds one of that kind, else none.
+  template <class List>
+  std::optional<List> operationArrayForKey(const std::string& key) const;
+  // A number read as a flag; absent: YES for the two crop permissions, else NO.
+  bool operationBOOLForKey(const std::string& key) const;
+
+  // ---- the views ----
+  std::shared_ptr<HXEditingView> EditingView() const { return EditingView_.lock(); }
+  std::shared_ptr<UIView> edit_naviBar() const { return edit_naviBar_.lock(); }
+  std::shared_ptr<HXEditToolbar> edit_toolBar() const { return edit_toolBar_.lock(); }
+  std::shared_ptr<UITapGestureRecognizer> singleTapRecognizer() const { return singleTapRecognizer_.lock(); }
+  // The text bar while text is edited.
+  std::shared_ptr<HXTextBar> textBar();
+  bool isHideNaviBar() const { return isHideNaviBar_; }
+  void setIsHideNaviBar(bool hide) { isHideNaviBar_ = hide; }
+  const HXDelayedBlockHandle& delayCancelBlock() const { return delayCancelBlock_; }
+
+  // ---- actions ----
+  void cancelButtonClick();
+  // The edit record and its report come with the result.
+  void finishButtonClick() {}
+  void singlePressed() { singlePressedWithAnimated(true); }
+  // Toggles the bars unless a stroke is under way.
+  void singlePressedWithAnimated(bool animated);
+  void changedBarState() { changedBarStateWithAnimated(true); }
+  // Shows or hides both bars as isHideNaviBar says, and closes the panels.
+  void changedBarStateWithAnimated(bool animated);
+  // The sticker and filter panels come with their bars; until then there is nothing to show.
+  void changeStickerMenu(bool /*show*/, bool /*animated*/) {}
+  void changeFilterMenu(bool /*show*/, bool /*animated*/) {}
+  // Opens the full-screen text bar on `text`, or on new text when null; nothing while it shows.
+  void showTextBarController(const std::shared_ptr<HXText>& text);
+  void configUserGuide();
+  // Opens the first of the default tools still to open (the crop tool before any other).
+  void configDefaultOperation();
+
+  // ---- HXEditingViewControllerLink ----
+  void refreshViewController(const std::shared_ptr<UIImage>& image) override;
+
+  // ---- HXEditToolbarDelegate ----
+  void hx_editToolbarMainDidSelectAtIndex(HXEditToolbar& toolbar, uint64_t index) override;
+  void hx_editToolbarSubDidRevokeAtIndex(HXEditToolbar& toolbar, uint64_t index) override;
+  void hx_editToolbarSubDidSelectAtIndex(HXEditToolbar& toolbar, const NSIndexPath& indexPath) override;
+  bool hx_editToolbarCanRevokeAtIndex(HXEditToolbar& toolbar, uint64_t index) override;
+  void hx_editToolbarDrawColorDidChange(HXEditToolbar& toolbar, const UIColor& color) override;
+  void hx_editToolbarDrawBrushDidChange(HXEditToolbar& toolbar, const std::shared_ptr<HXBrush>& brush) override;
+
+  // ---- HXPhotoEditDelegate ----
+  std::optional<Done> hx_photoEditDrawBegan() override;
+  std::optional<Done> hx_photoEditDrawEnded() override;
+  std::optional<Done> hx_photoEditStickerDidSelectViewIsActive(bool isActive) override;
+  std::optional<Done> hx_photoEditStickerMovingBegan() override;
+  std::optional<Done> hx_photoEditStickerMovingEnded() override;
+  std::optional<Done> hx_photoEditSplashBegan() override;
+  std::optional<Done> hx_photoEditSplashEnded() override;
+
+  // ---- HXEditingViewDelegate (the crop tool's events come with it) ----
+  void hx_EditingViewWillBeginEditing(HXEditingView&) override {}
+  void hx_EditingViewDidEndEditing(HXEditingView&) override {}
+
+  // ---- HXTextBarDelegate ----
+  std::optional<Done> hx_textBarController(HXTextBar& bar, const std::shared_ptr<HXText>& text) override;
+  std::optional<Done> hx_textBarControllerDidCancel(HXTextBar& bar) override;
+  std::optional<Done> hx_textBarControllerDidReachMaximumLimit(HXTextBar& bar) override;
+
+  // ---- UIGestureRecognizerDelegate: the tap counts only on the picture ----
+  std::optional<bool> gestureRecognizer(UIGestureRecognizer& recognizer, UITouch& touch) override;
+  using UIGestureRecognizerDelegate::gestureRecognizer;
+
+  void viewDidLayoutSubviews() override;
+
+ protected:
+  HXPhotoEditingController() = default;
+  void viewDidLoad() override;
+
+ private:
+  void cleanHXPhotoEditSubViews();
+  void configScrollView();
+  void configCustomNaviBar();
+  void configBottomToolBar();
+  void preloadBrushImages(const CGSize& canvasSize);
+  // A stroke ended: its tool's undo is offered and the bars come back a second later.
+  void strokeEnded(uint64_t toolbarIndex, bool canUndo);
+  void setBarsHidden(bool hide);
+  uint64_t subTypeInRange(const char* key, uint64_t first, uint64_t last) const;
+  void assertType(const std::string& key, const char* type) const;
+
+  std::weak_ptr<HXEditingView> EditingView_;
+  std::weak_ptr<UIView> edit_naviBar_;
+  std::weak_ptr<HXEditToolbar> edit_toolBar_;
+  std::weak_ptr<UITapGestureRecognizer> singleTapRecognizer_;
+  bool isHideNaviBar_ = false;
+  std::shared_ptr<UIImage> editImage_;
+  HXPhotoEditOperationType operationType_ = HXPhotoEditOperationTypeAll;
+  HXPhotoEditOperationType defaultOperationType_ = 0;
+  HXPhotoEditAttributes operationAttrs_;
+  std::weak_ptr<HXPhotoEditingControllerDelegate> delegate_;
+  double naviHeight_ = 0;
+  std::shared_ptr<ZPBaseOption> option_;
+  HXPhotoEditOperationType initSelectedOperationType_ = 0;
+  HXDelayedBlockHandle delayCancelBlock_;
+  std::optional<std::vector<double>> durations_;
+  std::optional<HXEditingViewPhotoEditData> editData_;
+};
+
+template <class List>
+std::optional<List> HXPhotoEditingController::operationArrayForKey(const std::string& key) const {
+  auto it = operationAttrs_.find(key);
+  if (it == operationAttrs_.end()) return std::nullopt;
+  if (const auto* list = std::get_if<List>(&it->second)) return *list;
+  assertType(key, "NSArray");
+  return std::nullopt;
+}
