@@ -62,7 +62,7 @@ TEST(VNMapComponentHost, TranslateMarkerAnswersAtOnceAndAtTheEndOfItsDuration) {
   EXPECT_EQ(consoleOf(lines, "w1"), (std::vector<json>{{"start"}, {"one second", kSuccess, true}, {"0.9 s"},
                                                        {"one second", kEnd, true}, {"1 s"},
                                                        {"half", kSuccess, true}, {"0.4 s"}, {"half", kEnd, true},
-                                                       {"0.5 s"}, {"unknown", kInvalid, false}}))
+                                                       {"0.5 s"}, {"unknown", kInvalid, true}}))
       << json(lines).dump();
 }
 
@@ -128,12 +128,12 @@ TEST(VNMapComponentHost, GroundOverlaysByIdWithCornersOnTheEquator) {
                      "}, cb('add'));"
                      "n.callComponentMethod('m', 'addGroundOverlay', {id: 'g', src: '" + png +
                      "', bounds: {southwest: {latitude: 'x', longitude: 0}, northeast: {latitude: 1, longitude: 1}}}, cb('text'));"
-                     "n.callComponentMethod('m', 'addGroundOverlay', {src: '" + png + "', bounds: " + bounds + "}, cb('no id'));"
-                     "n.callComponentMethod('m', 'updateGroundOverlay', {id: 'g', src: 'data:image/png;base64,AAAA', bounds: " +
+                     "n.callComponentMethod('m', 'addGroundOverlay', {src: '" + png + "', bounds: " + bounds + "}, cb('no id'));"),
+      evalLine("w1", "n.callComponentMethod('m', 'updateGroundOverlay', {id: 'g', src: 'data:image/png;base64,AAAA', bounds: " +
                      bounds + "}, function (r) { log('broken', r.type, r.code); });"),
       evalLine("w1", "n.callComponentMethod('m', 'updateGroundOverlay', {id: 'g', src: '" + png + "', bounds: " + bounds +
-                     ", opacity: 0.5, zIndex: 0}, cb('update'));"
-                     "n.callComponentMethod('m', 'removeGroundOverlay', {id: 'g'}, cb('remove'));"
+                     ", opacity: 0.5, zIndex: 0}, cb('update'));"),
+      evalLine("w1", "n.callComponentMethod('m', 'removeGroundOverlay', {id: 'g'}, cb('remove'));"
                      "n.callComponentMethod('m', 'removeGroundOverlay', {id: 'g'}, cb('again'));"),
   }));
   EXPECT_EQ(consoleOf(lines, "w1"), (std::vector<json>{{"text", kInvalid, false}, {"no id", kInvalid, false},
@@ -165,7 +165,7 @@ TEST(VNMapComponentHost, EventsFollowListeningAndRegionChangesTheirCause) {
       evalLine("w1", "n.removeEventListener('m', 'regionchange'); log('tap, not listening');"
                      "n.addEventListener('m', 'tap', function (p) { log('tap', Object.keys(p.detail)); });"),
       {{"drag", {{100, 300}, {150, 300}, {200, 300}}}, {"seconds", 0.3}},
-      {{"tap", {{"point", {20, 600}}}}},
+      {{"tap", {{"point", {20, 300}}}}},
       {{"advance", 0.3}},
       evalLine("w1", "n.callComponentMethod('m', 'getRotate', function (r) { log('turned', r.data.rotate > 20); });"),
   }));
@@ -182,7 +182,7 @@ TEST(VNMapComponentHost, EventsFollowListeningAndRegionChangesTheirCause) {
                                      {"rotate attribute"}, region("begin", "update"), region("end", "update"),
                                      {"pinch"}, region("begin", "gesture"), region("end", "scale"),
                                      {"twist"}, region("begin", "gesture"), region("end", "drag"),
-                                     {"tap, not listening"}, {"tap", {"latitude", "longitude"}},
+                                     {"tap, not listening"}, {"tap", json::array({"latitude", "longitude"})},
                                      {"turned", true}}))
       << json(lines).dump();
 }

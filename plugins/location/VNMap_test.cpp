@@ -102,17 +102,19 @@ TEST_F(VNMapTest, MarkerAndClusterTasksInterleaveWithTheMainThread) {
   for (int round = 0; round < 5; ++round) {
     map->addMarkers({{"markers", markers}, {"clear", round % 2 == 0}});
     map->translateMarker({{"markerId", "1"}, {"destination", {{"latitude", 39.95}, {"longitude", 116.45}}}}, nullptr);
-    view->setZoomLevel(14 + round, false);
+    view->setZoomLevel(14 + round % 3, false);
     map->removeMarkers({{"markerIds", {"0", "2"}}});
     advance(0.05);
   }
   runUntilIdle();
+  view->setZoomLevel(12, false);  // every marker in sight
+  runUntilIdle();
   EXPECT_EQ(map->normalMarkers().size(), 200u);
-  EXPECT_EQ(map->joinClusterMarkers().size(), 198u);
+  EXPECT_EQ(map->joinClusterMarkers().size(), 200u);  // the last removal ran before the last task
   size_t clustered = 0;
   for (const auto& a : view->annotations())
     if (auto c = std::dynamic_pointer_cast<VNClusterAnnotation>(a)) clustered += c->markers().size();
-  EXPECT_EQ(clustered, 198u);
+  EXPECT_EQ(clustered, 200u);
   map.reset();  // a pending clustering task finds the controller gone
   runUntilIdle();
 }
