@@ -5,6 +5,9 @@
 #include <numbers>
 
 #include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGPath.h"
+#include "platform/kits/mapservice/MapServiceCircle.h"
+#include "platform/kits/mapservice/MapServicePolygon.h"
 #include "platform/kits/mapservice/MapServiceAnimatedAnnotation.h"
 #include "platform/kits/mapservice/MapServiceAnnotation.h"
 #include "platform/kits/mapservice/MapServiceAnnotationView.h"
@@ -402,7 +405,7 @@ std::shared_ptr<MapServiceOverlayRenderer> MapServiceMapView::rendererForOverlay
 }
 
 void MapServiceMapView::drawRect(CGContext& context, CGRect) {
-  // Each overlay's outline as straight strokes between its points, in drawing order.
+  // Each overlay in drawing order: lines as strokes, polygons and circles filled and outlined.
   for (const auto& [level, list] : overlays_)
     for (const auto& placed : list) {
       if (!placed.renderer) continue;
@@ -417,17 +420,41 @@ void MapServiceMapView::drawRect(CGContext& context, CGRect) {
         context.endTransparencyLayer();
         continue;
       }
+      const auto points = placed.overlay->coordinates();
+      const auto& r = *placed.renderer;
+      auto colour = [](const UIColor& c) { return CGColor{c.red, c.green, c.blue, c.alpha}; };
+      const double w = std::max(1.0, r.lineWidth());
+      if (auto circle = std::dynamic_pointer_cast<MapServiceCircle>(placed.overlay)) {
+        // A circle of metres: its radius in points at the centre's latitude.
+        const CGPoint c = convertCoordinateToPoint(circle->coordinate(), nullptr);
+        const double radius = circle->radius() / metersPerPointForZoomLevel(zoom_);
+        CGPath path;
+        CGPathAddArc(path, c.x, c.y, radius, 0, 2 * std::numbers::pi, false);
+        CGPathCloseSubpath(path);
+        context.fillPath(path, colour(r.fillColor()));
+        if (r.lineWidth() > 0) context.strokePath(path, colour(r.strokeColor()), r.lineWidth());
+        continue;
+      }
+      std::vector<CGPoint> screen;
+      for (const auto& p : points) screen.push_back(convertCoordinateToPoint(p, nullptr));
+      if (screen.size() < 2) continue;
+      if (std::dynamic_pointer_cast<MapServicePolygon>(placed.overlay)) {
+        CGPath path;
+        CGPathAddLines(path, screen);
+        CGPathCloseSubpath(path);
+        context.fillPath(path, colour(r.fillColor()));
+        if (r.lineWidth() > 0) context.strokePath(path, colour(r.strokeColor()), r.lineWidth());
+        continue;
+      }
+      // Lines stretch by stretch, each in its style's colour.
       auto multi = std::dynamic_pointer_cast<MapServiceMultiColoredPolylineRenderer>(placed.renderer);
       auto multiLine = std::dynamic_pointer_cast<MapServiceMultiPolyline>(placed.overlay);
-      const auto points = placed.overlay->coordinates();
-      for (size_t i = 1; i < points.size(); ++i) {
-        const UIColor s =
-            multi && multiLine ? multi->colorOfStyle(multiLine->styleOfStretch(i - 1)) : placed.renderer->strokeColor();
-        const CGPoint a = convertCoordinateToPoint(points[i - 1], nullptr), b = convertCoordinateToPoint(points[i], nullptr);
-        const double w = std::max(1.0, placed.renderer->lineWidth());
-        context.fillRect({std::min(a.x, b.x) - w / 2, std::min(a.y, b.y) - w / 2, std::abs(b.x - a.x) + w,
-                          std::abs(b.y - a.y) + w},
-                         {s.red, s.green, s.blue, s.alpha});
+      for (size_t i = 1; i < screen.size(); ++i) {
+        const UIColor stroke = multi && multiLine ? multi->colorOfStyle(multiLine->styleOfStretch(i - 1)) : r.strokeColor();
+        CGPath path;
+        CGPathMoveToPoint(path, screen[i - 1].x, screen[i - 1].y);
+        CGPathAddLineToPoint(path, screen[i].x, screen[i].y);
+        context.strokePath(path, colour(stroke), w, CGLineCap::Round);
       }
     }
 }
