@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/kits/mapservice/MapServiceMapView.h"
+#include "platform/kits/mapservice/MapServiceMultiColoredPolylineRenderer.h"
 #include "platform/testing/MainQueueFixture.h"
 #include "plugins/location/VNAMapMarker.h"
 #include "plugins/location/VNClusterAnnotation.h"
@@ -107,14 +108,15 @@ TEST_F(VNMapTest, MarkerAndClusterTasksInterleaveWithTheMainThread) {
     advance(0.05);
   }
   runUntilIdle();
+  map->removeMarkers({{"markerIds", {"0", "2"}}});
   view->setZoomLevel(12, false);  // every marker in sight
   runUntilIdle();
   EXPECT_EQ(map->normalMarkers().size(), 200u);
-  EXPECT_EQ(map->joinClusterMarkers().size(), 200u);  // the last removal ran before the last task
+  EXPECT_EQ(map->joinClusterMarkers().size(), 198u);
   size_t clustered = 0;
   for (const auto& a : view->annotations())
     if (auto c = std::dynamic_pointer_cast<VNClusterAnnotation>(a)) clustered += c->markers().size();
-  EXPECT_EQ(clustered, 200u);
+  EXPECT_EQ(clustered, 198u);
   map.reset();  // a pending clustering task finds the controller gone
   runUntilIdle();
 }
@@ -126,4 +128,70 @@ TEST_F(VNMapTest, RemovingTheLastClusteringMarkersTakesEveryClusterOff) {
   map->removeMarkers({{"markerIds", {1, "2"}}});
   runUntilIdle();
   EXPECT_TRUE(view->annotations().empty());
+}
+
+// Every attribute reaches the kit's map view; "setting" applies a set of them; arrays that are
+// no arrays are ignored.
+TEST_F(VNMapTest, AttributesReachTheMapView) {
+  map->setMapAttribute({{"scale", 13}, {"showCompass", true}, {"showScale", 1}, {"enableOverlooking", true},
+                        {"enableZoom", false}, {"enableScroll", false}, {"enableRotate", true}, {"enableTraffic", true},
+                        {"rotate", 30}, {"skew", 20}, {"markers", "none"}, {"polyline", 3},
+                        {"setting", {{"enableBuilding", false}, {"enablePoi", false}, {"enableIndoorMap", true}}},
+                        {"minScale", 5}, {"maxScale", 17}, {"layerStyle", "style-1"}, {"enableSatellite", true},
+                        {"showLocation", true}});
+  EXPECT_DOUBLE_EQ(view->zoomLevel(), 13);
+  EXPECT_TRUE(view->showsCompass());
+  EXPECT_TRUE(view->showsScale());
+  EXPECT_TRUE(view->isRotateCameraEnabled());
+  EXPECT_FALSE(view->isZoomEnabled());
+  EXPECT_FALSE(view->isScrollEnabled());
+  EXPECT_TRUE(view->isRotateEnabled());
+  EXPECT_TRUE(view->isShowTraffic());
+  EXPECT_DOUBLE_EQ(view->rotationDegree(), 30);
+  EXPECT_DOUBLE_EQ(view->cameraDegree(), 20);
+  EXPECT_TRUE(map->rotateCausedByUpdate() && map->skewCausedByUpdate());
+  EXPECT_FALSE(view->isShowsBuildings());
+  EXPECT_FALSE(view->isShowsLabels());
+  EXPECT_TRUE(view->isShowsIndoorMap());
+  EXPECT_DOUBLE_EQ(view->minZoomLevel(), 5);
+  EXPECT_DOUBLE_EQ(view->maxZoomLevel(), 17);
+  // The table's order: satellite comes before the style, so the style stays on.
+  EXPECT_EQ(view->customMapStyleOptions().styleId, "style-1");
+  EXPECT_TRUE(view->customMapStyleEnabled());
+  EXPECT_EQ(view->mapType(), MapServiceMapTypeSatellite);
+  EXPECT_TRUE(view->showsUserLocation());
+  EXPECT_EQ(view->userTrackingMode(), MapServiceUserTrackingModeNone);
+  map->setMapAttribute({{"enableSatellite", false}});
+  EXPECT_FALSE(view->customMapStyleEnabled());
+  EXPECT_EQ(view->mapType(), MapServiceMapTypeStandard);
+}
+
+TEST_F(VNMapTest, ShapesTakeTheirLevelsDefaultColoursDashesAndArrowTextures) {
+  map->setMapAttribute(
+      {{"polyline",
+        {{{"points", {{{"latitude", 39.9}, {"longitude", 116.4}}, {{"latitude", 39.91}, {"longitude", 116.41}}, {{"latitude", 39.92}, {"longitude", 116.4}}}},
+          {"colorList", {"#ff0000", "no colour"}}, {"level", "abovebuildings"}, {"dottedLine", true}},
+         {{"points", {{{"latitude", 39.9}, {"longitude", 116.4}}, {{"latitude", 39.9}, {"longitude", 116.5}}}}, {"arrowLine", true}}}},
+       {"polygons", {{{"points", {{{"latitude", 39.9}, {"longitude", 116.4}}, {{"latitude", 39.91}, {"longitude", 116.4}}, {{"latitude", 39.9}, {"longitude", 116.41}}}}}}},
+       {"circles", {{{"latitude", 39.9}, {"longitude", 116.4}, {"radius", 100}, {"fillColor", "#00ff00"}}, {{"radius", 5}}}}});
+  ASSERT_EQ(map->polylines().size(), 2u);
+  EXPECT_EQ(view->overlaysInLevel(MapServiceOverlayLevelAboveRoads), (std::vector<std::shared_ptr<MapServiceOverlay>>{map->polylines()[0]}));
+  auto multi = std::dynamic_pointer_cast<MapServiceMultiColoredPolylineRenderer>(view->rendererForOverlay(map->polylines()[0]));
+  ASSERT_TRUE(multi);
+  EXPECT_EQ(std::dynamic_pointer_cast<MapServiceMultiPolyline>(map->polylines()[0])->drawStyleIndexes(),
+            (std::vector<int64_t>{0, 1, 2}));
+  EXPECT_EQ(multi->strokeColors(), (std::vector<UIColor>{UIColor::colorWithRed(1, 0, 0, 1), UIColor::colorWithRed(0.3, 0.63, 0.89, 0.8)}));
+  EXPECT_TRUE(multi->isGradient());
+  EXPECT_EQ(multi->lineDashType(), MapServiceLineDashTypeSquare);
+  EXPECT_EQ(multi->lineJoinType(), MapServiceLineJoinRound);
+  auto arrow = std::dynamic_pointer_cast<MapServicePolylineRenderer>(view->rendererForOverlay(map->polylines()[1]));
+  ASSERT_TRUE(arrow && arrow->strokeImage());
+  EXPECT_EQ(arrow->strokeColor(), UIColor::colorWithRed(0.3, 0.63, 0.89, 0.8));
+  ASSERT_EQ(map->polygons().size(), 1u);
+  auto polygon = view->rendererForOverlay(map->polygons()[0]);
+  EXPECT_EQ(polygon->fillColor(), UIColor::colorWithRed(0.77, 0.88, 0.94, 0.8));
+  ASSERT_EQ(map->circles().size(), 1u);  // the one without a centre is skipped
+  EXPECT_EQ(view->rendererForOverlay(map->circles()[0])->fillColor(), UIColor::colorWithRed(0, 1, 0, 1));
+  map->setMapAttribute({{"polyline", json::array()}, {"polygons", json::array()}, {"circles", json::array()}});
+  EXPECT_TRUE(view->overlays().empty());
 }
