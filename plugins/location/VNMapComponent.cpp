@@ -194,6 +194,7 @@ void VNMapComponent::on(const WXMethodCall& call) {
 
 void registerVNMapComponent(ClassTable& table) {
   const char* name = "VNMapComponent";
+  if (!table.contains("WXComponent")) table.add<WXComponent>("WXComponent", "NSObject");
   table.add<VNMapComponent>(name, "WXComponent");
   using C = VNMapComponent;
   const std::pair<const char*, void (C::*)(const WXMethodCall&)> methods[] = {
@@ -209,4 +210,6 @@ void registerVNMapComponent(ClassTable& table) {
   };
   for (const auto& [selector, fn] : methods) WXExportedMethods::exportMethod(name, selector, fn);
   NativePageEngine::shared().registerComponent("map", name);
+  // The plain container whose children in the slot "callout" are the map's custom callouts.
+  NativePageEngine::shared().registerComponent("cover-view", "WXComponent");
 }

@@ -186,3 +186,43 @@ TEST(VNMapComponentHost, EventsFollowListeningAndRegionChangesTheirCause) {
                                      {"turned", true}}))
       << json(lines).dump();
 }
+
+// The user's taps on a marker, a control, a cluster and a point of interest; the phone's
+// position; custom callouts from "cover-view" children; the cluster callbacks with keep-alive.
+TEST(VNMapComponentHost, TapsPositionCalloutsAndClusterCallbacks) {
+  TempDir sandbox;
+  const std::string png =
+      "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+  auto lines = runHostJSON(sandbox.path(), plus(mapPage(
+      "{showLocation: true, controls: [{id: 9, clickable: true, iconPath: '" + png + "',"
+      " position: {left: 0, top: 0, width: 100, height: 100}}]}",
+      "{markertap: function (p) { log('markertap', p.detail); }, controltap: function (p) { log('controltap', p.detail); },"
+      " userlocationchange: function (p) { log('position', Object.keys(p.detail)); },"
+      " poitap: function (p) { log('poitap', p.detail.datail.name); }}"), {
+      {{"tap", {{"point", {195, 188}}}}}, {{"advance", 0.3}},
+      {{"tap", {{"point", {20, 20}}}}}, {{"advance", 0.3}},
+      {{"location", {{"permission", "authorizedWhenInUse"}, {"fix", {{"latitude", 39.9}, {"longitude", 116.4}}}}}},
+      {{"advance", 0.1}},
+      {{"location", {{"fix", {{"latitude", 39.9}, {"longitude", 116.4}}}}}},
+      {{"advance", 0.1}},
+      evalLine("w1", "n.createElement('cover-view', {ref: 'c', attributes: {slot: 'callout'}}, 'm');"
+                     "n.createElement('cover-view', {ref: 'c7', attributes: {markerId: 7}}, 'c');"
+                     "n.callComponentMethod('m', 'initMarkerCluster', {enableDefaultStyle: false, zoomOnClick: false}, cb('init'));"
+                     "n.callComponentMethod('m', 'on', 'markerClusterCreate', function (r, keep) { log('create', r.clusters[0].markerIds, keep); });"
+                     "n.callComponentMethod('m', 'on', 'markerClusterClick', function (r, keep) { log('click', r.markerIds, keep); });"
+                     "n.callComponentMethod('m', 'addMarkers', {clear: true, markers: [{id: 1, latitude: 39.9, longitude: 116.4, joinCluster: true},"
+                     " {id: 2, latitude: 39.9, longitude: 116.4, joinCluster: true}]}, cb('clustered'));"),
+      {{"advance", 0.3}},
+      {{"tap", {{"point", {195, 195}}}}}, {{"advance", 0.3}},
+      evalLine("w1", "n.updateAttributes('m', {latitude: 30.64, longitude: 104.08, markers: []});"),
+      {{"advance", 0.3}},
+      {{"tap", {{"point", {195, 195}}}}}, {{"advance", 0.3}},
+  }));
+  EXPECT_EQ(consoleOf(lines, "w1"),
+            (std::vector<json>{{"markertap", {{"markerId", 7}}}, {"controltap", {{"controlId", 9}}},
+                               {"position", json::array({"latitude", "longitude"})},
+                               {"init", kSuccess, false}, {"clustered", kSuccess, false},
+                               {"create", json::array({1, 2}), true}, {"click", json::array({1, 2}), true},
+                               {"poitap", "西城公园"}}))
+      << json(lines).dump();
+}

@@ -4,7 +4,10 @@
 
 #include "platform/kits/mapservice/MapServiceMapView.h"
 #include "platform/kits/mapservice/MapServiceMultiColoredPolylineRenderer.h"
+#include "platform/pageengine/NativePageEngine.h"
+#include "platform/runtime/ClassTable.h"
 #include "platform/testing/MainQueueFixture.h"
+#include "plugins/location/VNMapComponent.h"
 #include "plugins/location/VNAMapMarker.h"
 #include "plugins/location/VNClusterAnnotation.h"
 #include "plugins/location/VNMapMarkerModel.h"
@@ -194,4 +197,24 @@ TEST_F(VNMapTest, ShapesTakeTheirLevelsDefaultColoursDashesAndArrowTextures) {
   EXPECT_EQ(view->rendererForOverlay(map->circles()[0])->fillColor(), UIColor::colorWithRed(0, 1, 0, 1));
   map->setMapAttribute({{"polyline", json::array()}, {"polygons", json::array()}, {"circles", json::array()}});
   EXPECT_TRUE(view->overlays().empty());
+}
+
+// Custom callouts: the children of a "cover-view" in the slot "callout", keyed by the text of
+// their "markerId", whether the child came before the cover-view joined the map or after.
+TEST(VNMapComponentCallouts, CoverViewChildrenBecomeCalloutsByMarkerId) {
+  registerVNMapComponent(ClassTable::shared());
+  auto instance = NativePageEngine::shared().createInstance();
+  auto request = [&](json r) { return instance->handleScriptRequest(r); };
+  request({{"op", "create"}, {"ref", "m"}, {"type", "map"}, {"attributes", json::object()}});
+  request({{"op", "create"}, {"ref", "c"}, {"type", "cover-view"}, {"attributes", {{"slot", "callout"}}}, {"parent", "m"}});
+  request({{"op", "create"}, {"ref", "c7"}, {"type", "cover-view"}, {"attributes", {{"markerId", 7}}}, {"parent", "c"}});
+  request({{"op", "create"}, {"ref", "plain"}, {"type", "cover-view"}, {"attributes", json::object()}, {"parent", "c"}});
+  auto map = std::dynamic_pointer_cast<VNMapComponent>(instance->component("m"));
+  ASSERT_TRUE(map && map->map()->customCallout());
+  const auto& callouts = *map->map()->customCallout();
+  ASSERT_EQ(callouts.size(), 1u);
+  EXPECT_EQ(callouts.at("7"), instance->component("c7"));
+  // Not shown as a view of its own.
+  EXPECT_FALSE(instance->component("c")->isViewLoaded() && instance->component("c")->view()->superview());
+  NativePageEngine::shared().destroyInstance(instance->instanceId());
 }
