@@ -9,6 +9,8 @@
 #include "platform/testing/MainQueueFixture.h"
 #include "plugins/location/VNMapComponent.h"
 #include "plugins/location/VNAMapMarker.h"
+#include "plugins/location/VNAnnotationView.h"
+#include "plugins/location/VNMapCalloutView.h"
 #include "plugins/location/VNClusterAnnotation.h"
 #include "plugins/location/VNMapMarkerModel.h"
 
@@ -217,4 +219,36 @@ TEST(VNMapComponentCallouts, CoverViewChildrenBecomeCalloutsByMarkerId) {
   // Not shown as a view of its own.
   EXPECT_FALSE(instance->component("c")->isViewLoaded() && instance->component("c")->view()->superview());
   NativePageEngine::shared().destroyInstance(instance->instanceId());
+}
+
+// A selected marker whose bubble sticks out of the map brings it 8 points inside; one well
+// inside moves nothing.
+TEST_F(VNMapTest, SelectingAMarkerBringsItsBubbleIntoView) {
+  map->addMarkers({{"markers", {{{"id", 1}, {"latitude", 39.9}, {"longitude", 116.4}, {"title", "a long title for a bubble"}},
+                                {{"id", 2}, {"latitude", 39.9}, {"longitude", 116.4}, {"title", "x"}}}}});
+  runUntilIdle();
+  auto markers = map->normalMarkers();
+  auto shift = [&](const std::shared_ptr<VNAMapMarker>& marker, CGPoint at) {
+    view->setCenterCoordinate(view->convertPointToCoordinate({160 - (at.x - 160), 160 - (at.y - 160)}, view.get()), false);
+    runUntilIdle();
+    view->layoutIfNeeded();  // off screen nothing lays the map out
+    const CGPoint before = view->convertCoordinateToPoint(marker->coordinate(), nullptr);
+    view->selectAnnotation(marker, false);
+    runUntilIdle();
+    view->layoutIfNeeded();
+    const CGPoint after = view->convertCoordinateToPoint(marker->coordinate(), nullptr);
+    view->deselectAnnotation(marker, false);
+    return CGPoint{after.x - before.x, after.y - before.y};
+  };
+  // The bubble is centred over the marker: a marker 10 points from the right edge pushes it out.
+  auto bubble = shift(markers.at("1"), {310, 200});
+  auto callout = std::dynamic_pointer_cast<VNAnnotationView>(view->viewForAnnotation(markers.at("1")))->calloutView();
+  ASSERT_TRUE(callout);
+  const CGRect shown = CGRectInset(callout->superview()->convertRect(callout->frame(), view.get()), -8, -8);
+  EXPECT_NEAR(CGRectGetMaxX(shown), 320, 0.5);  // 8 points inside after the move
+  EXPECT_LT(bubble.x, 0);
+  EXPECT_NEAR(bubble.y, 0, 1e-6);
+  auto still = shift(markers.at("2"), {160, 200});
+  EXPECT_NEAR(still.x, 0, 1e-6);
+  EXPECT_NEAR(still.y, 0, 1e-6);
 }
