@@ -308,13 +308,14 @@ json VNMap::addMarkers(const json& info) {
 json VNMap::removeMarkers(const json& info) {
   if (!has(info, "markerIds") || !info["markerIds"].is_array()) return VNZeliCallbackUtility::errorResult(-1);
   bool joinWent = false, joinLeft = false;
+  std::vector<std::shared_ptr<VNAMapMarker>> leaving;
   {
     std::lock_guard lock(markersMutex_);
     for (const auto& id : info["markerIds"]) {
       auto key = WXConvert::NSString(id);
       if (!key) continue;
       if (auto found = normalMarkers_.find(*key); found != normalMarkers_.end()) {
-        if (mapView_) mapView_->removeAnnotation(found->second);
+        leaving.push_back(found->second);
         normalMarkers_.erase(found);
       } else if (joinClusterMarkers_.erase(*key)) {
         joinWent = true;
@@ -322,6 +323,8 @@ json VNMap::removeMarkers(const json& info) {
     }
     joinLeft = !joinClusterMarkers_.empty();
   }
+  if (mapView_)
+    for (const auto& m : leaving) mapView_->removeAnnotation(m);
   if (joinWent && joinLeft) {
     // Rebuilds run on the queue, so the clustering enqueued next sees the new tree.
     mapQueue()->async([weak = weakAs<VNMap>()] {
@@ -583,9 +586,13 @@ void VNMap::_translateMarker(const json& info, bool isMoveAlong, Block block) {
     if (!has(info, "destination")) return fail();
     points = json::array({info["destination"]});
   }
-  std::lock_guard lock(markersMutex_);
-  auto marker = findMarkerLocked(*key);
+  std::shared_ptr<VNAMapMarker> marker;
+  {
+    std::lock_guard lock(markersMutex_);
+    marker = findMarkerLocked(*key);
+  }
   if (!marker) return fail();
+  // Cancelled moves call their blocks: outside the lock.
   for (const auto& move : marker->allMoveAnimations()) move->cancel();
   std::vector<CLLocationCoordinate2D> coordinates;
   for (const auto& p : points) {
@@ -596,12 +603,14 @@ void VNMap::_translateMarker(const json& info, bool isMoveAlong, Block block) {
   const double duration = has(info, "duration") ? WXConvert::CGFloat(info["duration"]) / 1000 : 1;
   const bool autoRotate = has(info, "autoRotate") ? WXConvert::BOOL(info["autoRotate"]) : isMoveAlong;
   const double rotation = has(info, "rotate") ? WXConvert::CGFloat(info["rotate"]) : 0;
-  // Swapped whole under the lock: the map queue may be copying this model.
-  auto model = copyModel(marker->markerModel());
-  if (model) {
-    model->autoTranslateRotate = autoRotate;
-    model->translateRotate = rotation;
-    marker->setMarkerModel(model);
+  {
+    // Swapped whole under the lock: the map queue may be copying this model.
+    std::lock_guard lock(markersMutex_);
+    if (auto model = copyModel(marker->markerModel())) {
+      model->autoTranslateRotate = autoRotate;
+      model->translateRotate = rotation;
+      marker->setMarkerModel(model);
+    }
   }
   marker->addMoveAnimationWithKeyCoordinates(coordinates, duration, "", [block](bool) {
     if (block) block(json{{vn_zeli_callback_type, "animationEnd"}});
