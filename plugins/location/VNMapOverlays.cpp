@@ -181,6 +181,13 @@ std::shared_ptr<MapServiceOverlayRenderer> VNMap::rendererForOverlay(MapServiceM
     }
     return renderer;
   }
+  if (auto accuracy = std::dynamic_pointer_cast<MapServiceUserLocationAccuracyCircle>(overlay)) {
+    auto renderer = MapServiceCircleRenderer::initWithCircle(accuracy);
+    renderer->setLineWidth(2);
+    renderer->setStrokeColor(UIColor::lightGrayColor());
+    renderer->setFillColor(UIColor::colorWithRed(1, 0, 0, 0.3));
+    return renderer;
+  }
   if (auto circle = std::dynamic_pointer_cast<VNAMapCircle>(overlay)) {
     auto model = circle->circleModel();
     auto renderer = MapServiceCircleRenderer::initWithCircle(circle);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/kits/mapservice/MapServiceCircle.h"
 #include "platform/kits/mapservice/MapServiceMapView.h"
 #include "platform/kits/mapservice/MapServiceMultiColoredPolylineRenderer.h"
 #include "platform/pageengine/NativePageEngine.h"
@@ -199,6 +200,12 @@ TEST_F(VNMapTest, ShapesTakeTheirLevelsDefaultColoursDashesAndArrowTextures) {
   EXPECT_EQ(view->rendererForOverlay(map->circles()[0])->fillColor(), UIColor::colorWithRed(0, 1, 0, 1));
   map->setMapAttribute({{"polyline", json::array()}, {"polygons", json::array()}, {"circles", json::array()}});
   EXPECT_TRUE(view->overlays().empty());
+  // The map view's own accuracy circle.
+  auto accuracy = map->rendererForOverlay(*view, std::make_shared<MapServiceUserLocationAccuracyCircle>(CLLocationCoordinate2D{39.9, 116.4}, 30));
+  ASSERT_TRUE(accuracy);
+  EXPECT_EQ(accuracy->lineWidth(), 2);
+  EXPECT_EQ(accuracy->strokeColor(), UIColor::lightGrayColor());
+  EXPECT_EQ(accuracy->fillColor(), UIColor::colorWithRed(1, 0, 0, 0.3));
 }
 
 // Custom callouts: the children of a "cover-view" in the slot "callout", keyed by the text of

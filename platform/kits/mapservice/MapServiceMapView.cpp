@@ -405,58 +405,61 @@ std::shared_ptr<MapServiceOverlayRenderer> MapServiceMapView::rendererForOverlay
 }
 
 void MapServiceMapView::drawRect(CGContext& context, CGRect) {
-  // Each overlay in drawing order: lines as strokes, polygons and circles filled and outlined.
-  for (const auto& [level, list] : overlays_)
-    for (const auto& placed : list) {
-      if (!placed.renderer) continue;
-      if (auto ground = std::dynamic_pointer_cast<MapServiceGroundOverlay>(placed.overlay)) {
-        // The picture over its rectangle, not an outline.
-        auto renderer = std::dynamic_pointer_cast<MapServiceGroundOverlayRenderer>(placed.renderer);
-        if (!ground->icon() || !ground->icon()->CGImage() || !ground->isDrawn()) continue;
-        const CGPoint nw = convertCoordinateToPoint({ground->northEast().latitude, ground->southWest().longitude}, nullptr);
-        const CGPoint se = convertCoordinateToPoint({ground->southWest().latitude, ground->northEast().longitude}, nullptr);
-        context.beginTransparencyLayer((renderer ? renderer->alpha() : 1) * ground->alpha());
-        context.drawImage(*ground->icon()->CGImage(), {nw.x, nw.y, se.x - nw.x, se.y - nw.y});
-        context.endTransparencyLayer();
-        continue;
-      }
-      const auto points = placed.overlay->coordinates();
-      const auto& r = *placed.renderer;
-      auto colour = [](const UIColor& c) { return CGColor{c.red, c.green, c.blue, c.alpha}; };
-      const double w = std::max(1.0, r.lineWidth());
-      if (auto circle = std::dynamic_pointer_cast<MapServiceCircle>(placed.overlay)) {
-        // A circle of metres: its radius in points at the centre's latitude.
-        const CGPoint c = convertCoordinateToPoint(circle->coordinate(), nullptr);
-        const double radius = circle->radius() / metersPerPointForZoomLevel(zoom_);
-        CGPath path;
-        CGPathAddArc(path, c.x, c.y, radius, 0, 2 * std::numbers::pi, false);
-        CGPathCloseSubpath(path);
-        context.fillPath(path, colour(r.fillColor()));
-        if (r.lineWidth() > 0) context.strokePath(path, colour(r.strokeColor()), r.lineWidth());
-        continue;
-      }
-      std::vector<CGPoint> screen;
-      for (const auto& p : points) screen.push_back(convertCoordinateToPoint(p, nullptr));
-      if (screen.size() < 2) continue;
-      if (std::dynamic_pointer_cast<MapServicePolygon>(placed.overlay)) {
-        CGPath path;
-        CGPathAddLines(path, screen);
-        CGPathCloseSubpath(path);
-        context.fillPath(path, colour(r.fillColor()));
-        if (r.lineWidth() > 0) context.strokePath(path, colour(r.strokeColor()), r.lineWidth());
-        continue;
-      }
-      // Lines stretch by stretch, each in its style's colour.
-      auto multi = std::dynamic_pointer_cast<MapServiceMultiColoredPolylineRenderer>(placed.renderer);
-      auto multiLine = std::dynamic_pointer_cast<MapServiceMultiPolyline>(placed.overlay);
-      for (size_t i = 1; i < screen.size(); ++i) {
-        const UIColor stroke = multi && multiLine ? multi->colorOfStyle(multiLine->styleOfStretch(i - 1)) : r.strokeColor();
-        CGPath path;
-        CGPathMoveToPoint(path, screen[i - 1].x, screen[i - 1].y);
-        CGPathAddLineToPoint(path, screen[i].x, screen[i].y);
-        context.strokePath(path, colour(stroke), w, CGLineCap::Round);
-      }
+  // Each overlay in drawing order: lines as strokes, polygons and circles filled and outlined;
+  // the position's accuracy under them all.
+  std::vector<PlacedOverlay> drawn;
+  if (accuracyCircle_.renderer) drawn.push_back(accuracyCircle_);
+  for (const auto& [level, list] : overlays_) drawn.insert(drawn.end(), list.begin(), list.end());
+  for (const auto& placed : drawn) {
+    if (!placed.renderer) continue;
+    if (auto ground = std::dynamic_pointer_cast<MapServiceGroundOverlay>(placed.overlay)) {
+      // The picture over its rectangle, not an outline.
+      auto renderer = std::dynamic_pointer_cast<MapServiceGroundOverlayRenderer>(placed.renderer);
+      if (!ground->icon() || !ground->icon()->CGImage() || !ground->isDrawn()) continue;
+      const CGPoint nw = convertCoordinateToPoint({ground->northEast().latitude, ground->southWest().longitude}, nullptr);
+      const CGPoint se = convertCoordinateToPoint({ground->southWest().latitude, ground->northEast().longitude}, nullptr);
+      context.beginTransparencyLayer((renderer ? renderer->alpha() : 1) * ground->alpha());
+      context.drawImage(*ground->icon()->CGImage(), {nw.x, nw.y, se.x - nw.x, se.y - nw.y});
+      context.endTransparencyLayer();
+      continue;
     }
+    const auto points = placed.overlay->coordinates();
+    const auto& r = *placed.renderer;
+    auto colour = [](const UIColor& c) { return CGColor{c.red, c.green, c.blue, c.alpha}; };
+    const double w = std::max(1.0, r.lineWidth());
+    if (auto circle = std::dynamic_pointer_cast<MapServiceCircle>(placed.overlay)) {
+      // A circle of metres: its radius in points at the centre's latitude.
+      const CGPoint c = convertCoordinateToPoint(circle->coordinate(), nullptr);
+      const double radius = circle->radius() / metersPerPointForZoomLevel(zoom_);
+      CGPath path;
+      CGPathAddArc(path, c.x, c.y, radius, 0, 2 * std::numbers::pi, false);
+      CGPathCloseSubpath(path);
+      context.fillPath(path, colour(r.fillColor()));
+      if (r.lineWidth() > 0) context.strokePath(path, colour(r.strokeColor()), r.lineWidth());
+      continue;
+    }
+    std::vector<CGPoint> screen;
+    for (const auto& p : points) screen.push_back(convertCoordinateToPoint(p, nullptr));
+    if (screen.size() < 2) continue;
+    if (std::dynamic_pointer_cast<MapServicePolygon>(placed.overlay)) {
+      CGPath path;
+      CGPathAddLines(path, screen);
+      CGPathCloseSubpath(path);
+      context.fillPath(path, colour(r.fillColor()));
+      if (r.lineWidth() > 0) context.strokePath(path, colour(r.strokeColor()), r.lineWidth());
+      continue;
+    }
+    // Lines stretch by stretch, each in its style's colour.
+    auto multi = std::dynamic_pointer_cast<MapServiceMultiColoredPolylineRenderer>(placed.renderer);
+    auto multiLine = std::dynamic_pointer_cast<MapServiceMultiPolyline>(placed.overlay);
+    for (size_t i = 1; i < screen.size(); ++i) {
+      const UIColor stroke = multi && multiLine ? multi->colorOfStyle(multiLine->styleOfStretch(i - 1)) : r.strokeColor();
+      CGPath path;
+      CGPathMoveToPoint(path, screen[i - 1].x, screen[i - 1].y);
+      CGPathAddLineToPoint(path, screen[i].x, screen[i].y);
+      context.strokePath(path, colour(stroke), w, CGLineCap::Round);
+    }
+  }
 }
 
 // ---- the phone's position -------------------------------------------------------------------
@@ -468,6 +471,7 @@ void MapServiceMapView::setShowsUserLocation(bool on) {
     if (locationManager_) locationManager_->stopUpdatingLocation(), locationManager_->stopUpdatingHeading();
     userLocation_.updating = false;
     if (userLocationAnnotation_) removeAnnotationView(userLocationAnnotation_);
+    accuracyCircle_ = {};
     return;
   }
   if (!locationManager_) {
@@ -508,6 +512,12 @@ void MapServiceMapView::userLocationReceived(const CLLocation& wgs84) {
   userLocationAnnotation_->setCoordinate(gcj);
   if (auto view = viewForAnnotation(userLocationAnnotation_)) placeAnnotationView(*view);
   else addAnnotationView(userLocationAnnotation_);
+  accuracyCircle_ = {};
+  if (wgs84.horizontalAccuracy() > 0) {
+    accuracyCircle_.overlay = std::make_shared<MapServiceUserLocationAccuracyCircle>(gcj, wgs84.horizontalAccuracy());
+    if (auto d = liveDelegate()) accuracyCircle_.renderer = d->rendererForOverlay(*this, accuracyCircle_.overlay);
+  }
+  setNeedsDisplay();
   if (auto d = liveDelegate()) d->didUpdateUserLocation(*this, userLocation_, true);
 }
 

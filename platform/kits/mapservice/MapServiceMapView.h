@@ -169,6 +169,9 @@ class MapServiceMapView : public UIView {
   // The view showing the phone's position, once a position came; its annotation.
   std::shared_ptr<MapServiceAnnotationView> userLocationView() const;
   std::shared_ptr<MapServiceUserLocationAnnotation> userLocationAnnotation() const { return userLocationAnnotation_; }
+  // The accuracy circle around the position (outside overlays()), once a fix with an accuracy came.
+  std::shared_ptr<MapServiceOverlay> accuracyCircle() const { return accuracyCircle_.overlay; }
+  std::shared_ptr<MapServiceOverlayRenderer> accuracyCircleRenderer() const { return accuracyCircle_.renderer; }
 
   // A finger that lands this close to a point of interest of the base map touches it.
   static constexpr double kPOITouchRadius = 12;
@@ -226,6 +229,7 @@ class MapServiceMapView : public UIView {
 
   MapServiceUserLocation userLocation_;
   std::shared_ptr<MapServiceUserLocationAnnotation> userLocationAnnotation_;
+  PlacedOverlay accuracyCircle_;
   std::shared_ptr<LocationReceiver> locationReceiver_;
   std::shared_ptr<CLLocationManager> locationManager_;
 };
