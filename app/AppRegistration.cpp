@@ -30,6 +30,7 @@
 #include "plugins/barcode/BarcodeReading.h"
 #include "plugins/barcode/WXBarcodeComponent.h"
 #include "plugins/barcode/ZPBarcode.h"
+#include "plugins/location/VNMapComponent.h"
 #include "plugins/location/VNMapModule.h"
 #include "plugins/location/ZPLocation.h"
 #include "plugins/providers/ProviderRegistration.h"
@@ -63,6 +64,7 @@ void registerAppClasses(ClassTable& table) {
   registerWXBarcode(table);
   registerZPLocation(table);
   registerVNMapModule(table);
+  registerVNMapComponent(table);
   registerProviderClasses(table);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/device/Touchscreen.h"
 
+#include <cmath>
+
 #include "platform/foundation/Clock.h"
 
 namespace {
@@ -53,6 +55,22 @@ void Touchscreen::pinch(Point center, double startDistance, double endDistance, 
     send(at(startDistance + (endDistance - startDistance) * i / kSteps, TouchSample::Moved));
   }
   send(at(endDistance, TouchSample::Ended));
+}
+
+void Touchscreen::twist(Point center, double degrees, double distance, double seconds) {
+  const int64_t a = nextFinger_++, b = nextFinger_++;
+  auto at = [&](double turned, TouchSample::Phase phase) {
+    const double r = turned * 3.14159265358979323846 / 180, dx = std::cos(r) * distance / 2, dy = std::sin(r) * distance / 2;
+    return std::vector<TouchSample>{{a, phase, center.first - dx, center.second - dy},
+                                    {b, phase, center.first + dx, center.second + dy}};
+  };
+  constexpr int kSteps = 6;
+  send(at(0, TouchSample::Began));
+  for (int i = 1; i <= kSteps; ++i) {
+    Clock::advance(seconds / kSteps);
+    send(at(degrees * i / kSteps, TouchSample::Moved));
+  }
+  send(at(degrees, TouchSample::Ended));
 }
 
 bool Touchscreen::tapTitle(const std::string& title) {

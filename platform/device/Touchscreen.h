@@ -35,6 +35,9 @@ class Touchscreen {
   void drag(const std::vector<Point>& path, double seconds = 0.3);
   // Two fingers on a horizontal line through `center`, from `startDistance` apart to `endDistance`.
   void pinch(Point center, double startDistance, double endDistance, double seconds = 0.3);
+  // Two fingers `distance` apart on a line through `center`, turning about it by `degrees`
+  // (clockwise positive) from lying level.
+  void twist(Point center, double degrees, double distance = 100, double seconds = 0.3);
   // Where something showing `title` is on screen, if anything does.
   std::optional<Point> locate(const std::string& title) const { return locator_ ? locator_(title) : std::nullopt; }
   // Taps what shows `title`; false when nothing on screen does.

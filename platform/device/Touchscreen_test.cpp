@@ -37,6 +37,14 @@ TEST_F(TouchscreenTest, DragAndPinchFollowTheirPaths) {
   EXPECT_NE(log.find("2:3@60,100 3:3@140,100"), std::string::npos);
 }
 
+TEST_F(TouchscreenTest, TwistTurnsTwoFingersAboutTheCentre) {
+  double start = Clock::now();
+  screen.twist({100, 100}, 90, 40, 0.3);
+  EXPECT_EQ(log.substr(0, 22), "1:0@80,100 2:0@120,100");
+  EXPECT_NE(log.find("1:3@100,80 2:3@100,120"), std::string::npos) << log;  // a quarter turn clockwise
+  EXPECT_NEAR(Clock::now() - start, 0.3, 1e-9);
+}
+
 TEST_F(TouchscreenTest, TapTitleNeedsALocator) {
   EXPECT_FALSE(screen.tapTitle("OK"));
   screen.setLocator([](const std::string& t) -> std::optional<Touchscreen::Point> {

@@ -1,11 +1,13 @@
 #include "platform/pageengine/NativePageInstance.h"
 
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/pageengine/NativePageEngine.h"
 #include "platform/pageengine/WXComponent.h"
 #include "platform/pageengine/WXExportedMethods.h"
 #include "platform/pageengine/WXModuleProtocol.h"
 #include "platform/runtime/ClassTable.h"
+#include "platform/runtime/NSArray.h"
 #include "platform/ui/UIView.h"
 
 using json = nlohmann::json;
@@ -79,11 +81,21 @@ json NativePageInstance::create(const json& request) {
   const int64_t index = request.contains("index") && request["index"].is_number_integer() ? request["index"].get<int64_t>() : -1;
   if (parent) {
     parent->addSubcomponent(component, index);
+    announceCallouts(*parent);
   } else if (auto root = rootView(); root && view) {
     root->addSubview(view);
   }
   component->layoutDidFinish();
   return answer(ref);
+}
+
+void NativePageInstance::announceCallouts(const WXComponent& parent) {
+  // Custom map callouts are the children of a "cover-view" in the slot "callout": maps hear
+  // of them again whenever one is added.
+  const json& attributes = parent.attributes();
+  if (parent.type() != "cover-view" || !attributes.is_object() || attributes.value("slot", json()) != "callout") return;
+  NSArray::Items items(parent.subcomponents().begin(), parent.subcomponents().end());
+  NSNotificationCenter::defaultCenter().postNotificationName(kCustomCalloutUpdateNotification, NSArray::arrayWithItems(items));
 }
 
 json NativePageInstance::remove(const std::string& ref) {

@@ -20,6 +20,9 @@ class WXComponent;
 
 class NativePageInstance : public WXSDKInstance {
  public:
+  // Posted (any sender) with an array of the components in a "cover-view" whose "slot" is
+  // "callout", each time one is added to it.
+  static constexpr const char* kCustomCalloutUpdateNotification = "VNMapCustomCalloutUpdate";
   using WXSDKInstance::WXSDKInstance;
   ~NativePageInstance() override;
 
@@ -61,6 +64,8 @@ class NativePageInstance : public WXSDKInstance {
   WXModuleKeepAliveCallback makeCallback(const std::string& callbackId);
   void toPage(const std::string& name, nlohmann::json arguments);
   void forget(const std::shared_ptr<WXComponent>& component);
+  // Posts kCustomCalloutUpdateNotification with the children of a callout "cover-view".
+  void announceCallouts(const WXComponent& parent);
 
   MessageHandler onMessage_;
   ModuleCallHandler onModuleCall_;

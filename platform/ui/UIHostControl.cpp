@@ -88,6 +88,12 @@ UIHostControl::Answer UIHostControl::serve(const nlohmann::json& line) {
         p["from"].get<double>() <= 0 || p["to"].get<double>() <= 0)
       return {"\"pinch\" takes {\"center\": [x, y], \"from\": DISTANCE, \"to\": DISTANCE}", std::nullopt};
     screen.pinch(*center, p["from"].get<double>(), p["to"].get<double>(), number(p, "seconds", 0.3));
+  } else if (line.contains("twist")) {
+    const auto& t = line["twist"];
+    auto center = t.is_object() && t.contains("center") ? readPoint(t["center"]) : std::nullopt;
+    if (!center || !t.contains("degrees") || !t["degrees"].is_number() || number(t, "distance", 100) <= 0)
+      return {"\"twist\" takes {\"center\": [x, y], \"degrees\": ANGLE}", std::nullopt};
+    screen.twist(*center, t["degrees"].get<double>(), number(t, "distance", 100), number(t, "seconds", 0.3));
   } else if (line.contains("type")) {
     if (!line["type"].is_string()) return {"\"type\" takes the text to type", std::nullopt};
     if (!device.keyboard().type(line["type"].get<std::string>())) return {"no text input has focus", std::nullopt};

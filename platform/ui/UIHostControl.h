@@ -11,7 +11,7 @@ class UIHostControl {
  public:
   using Answer = HostLineAnswer;
   // The lines' keys.
-  static constexpr const char* kKeys[] = {"tap",    "longPress", "drag",     "pinch",  "type",
+  static constexpr const char* kKeys[] = {"tap",    "longPress", "drag",     "pinch",  "twist", "type",
                                            "paste",  "compose",   "commit",   "keyboard", "rotate",
                                            "snapshot"};
   static Answer serve(const nlohmann::json& line);

@@ -59,6 +59,7 @@ TEST(UIHostControl, BadDeviceLinesAreAnsweredWithErrors) {
                              R"({"rotate": 0})",
                              R"({"drag": [[0, 0]]})",
                              R"({"pinch": {"center": [1, 1], "from": 0, "to": 10}})",
+                             R"({"twist": {"center": [1, 1]}})",
                              R"({"snapshot": ""})",
                              R"({"snapshot": "/no/such/folder/x.png"})",
                          });
@@ -71,6 +72,7 @@ TEST(UIHostControl, BadDeviceLinesAreAnsweredWithErrors) {
                      R"({"error":"\"rotate\" takes an orientation: 1 portrait, 2 upside down, 3 landscape right, 4 landscape left"})",
                      R"({"error":"\"drag\" takes a list of at least two [x, y]"})",
                      R"({"error":"\"pinch\" takes {\"center\": [x, y], \"from\": DISTANCE, \"to\": DISTANCE}"})",
+                     R"({"error":"\"twist\" takes {\"center\": [x, y], \"degrees\": ANGLE}"})",
                      R"({"error":"\"snapshot\" takes the PNG file to write"})",
                      R"({"error":"cannot write snapshot /no/such/folder/x.png"})",
                  }));

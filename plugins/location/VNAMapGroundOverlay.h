@@ -15,6 +15,7 @@ class VNAMapGroundOverlay : public MapServiceGroundOverlay {
   void setZIndex(uint64_t zIndex) { zIndex_ = zIndex; }
   bool visible() const { return visible_; }
   void setVisible(bool visible) { visible_ = visible; }
+  bool isDrawn() const override { return visible_; }
 
  private:
   std::string id_;

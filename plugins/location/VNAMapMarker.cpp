@@ -3,7 +3,8 @@
 #include "plugins/location/VNMapMarkerModel.h"
 
 double VNAMapMarker::movingDirection(double travelDirection) {
-  if (!markerModel_) return 0;
-  if (markerModel_->autoTranslateRotate) return travelDirection;
-  return markerModel_->translateRotate > 0 ? markerModel_->translateRotate : 0;
+  auto model = markerModel();
+  if (!model) return 0;
+  if (model->autoTranslateRotate) return travelDirection;
+  return model->translateRotate > 0 ? model->translateRotate : 0;
 }

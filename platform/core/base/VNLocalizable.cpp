@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/device/Device.h"
+
 namespace {
 std::mutex tableMutex;
 nlohmann::json& table() {
@@ -28,3 +30,8 @@ void VNLocalizable::load(const nlohmann::json& strings) {
 std::string VNLocalizable::devLocalizedStringForKey(const std::string& key) { return lookup("dev", key); }
 
 std::string VNLocalizable::userLocalizedStringForKey(const std::string& key) { return lookup("user", key); }
+
+std::string VNLocalizable::currentLocalization() {
+  const auto languages = Device::current().profile().preferredLanguages;
+  return languages.empty() ? std::string() : languages.front();
+}

@@ -11,4 +11,6 @@ class VNLocalizable {
   static void load(const nlohmann::json& strings);
   static std::string devLocalizedStringForKey(const std::string& key);
   static std::string userLocalizedStringForKey(const std::string& key);
+  // The runtime's current localisation: the phone's first preferred language ("en-US").
+  static std::string currentLocalization();
 };

@@ -73,6 +73,7 @@ CLLocationCoordinate2D MapServiceAnnotationMoveAnimation::positionAt(double elap
 
 MapServiceAnimatedAnnotation::~MapServiceAnimatedAnnotation() {
   if (timer_) timer_->invalidate();
+  if (endTimer_) endTimer_->invalidate();
 }
 
 std::shared_ptr<MapServiceAnnotationMoveAnimation> MapServiceAnimatedAnnotation::addMoveAnimationWithKeyCoordinates(
@@ -91,6 +92,8 @@ std::vector<std::shared_ptr<MapServiceAnnotationMoveAnimation>> MapServiceAnimat
 }
 
 void MapServiceAnimatedAnnotation::startFront() {
+  if (endTimer_) endTimer_->invalidate();
+  endTimer_.reset();
   if (moves_.empty()) {
     if (timer_) timer_->invalidate();
     timer_.reset();
@@ -98,17 +101,26 @@ void MapServiceAnimatedAnnotation::startFront() {
   }
   moves_.front()->from_ = coordinate();
   moves_.front()->elapsed_ = 0;
-  if (timer_) return;
   std::weak_ptr<MapServiceAnimatedAnnotation> weak = selfAs<MapServiceAnimatedAnnotation>();
+  // A nanosecond early: the clock's own sums of the advances that reach the duration may
+  // round below it.
+  endTimer_ = NSTimer::scheduledTimerWithTimeInterval(
+      std::max(0.0, moves_.front()->duration_ - 1e-9), false,
+      [weak, front = std::weak_ptr<MapServiceAnnotationMoveAnimation>(moves_.front())](NSTimer&) {
+        auto self = weak.lock();
+        auto move = front.lock();
+        if (self && move && !self->moves_.empty() && self->moves_.front() == move) self->step(true);
+      });
+  if (timer_) return;
   timer_ = NSTimer::scheduledTimerWithTimeInterval(kStep, true, [weak](NSTimer&) {
     if (auto self = weak.lock()) self->step();
   });
 }
 
-void MapServiceAnimatedAnnotation::step() {
+void MapServiceAnimatedAnnotation::step(bool toEnd) {
   if (moves_.empty()) return startFront();
   auto move = moves_.front();
-  move->elapsed_ += kStep;
+  move->elapsed_ = toEnd ? move->duration_ : move->elapsed_ + kStep;
   const bool last = move->elapsed_ + 1e-9 >= move->duration_;  // steps add up with rounding
   double direction = heading_;
   setCoordinate(move->positionAt(last ? move->duration_ : move->elapsed_, direction));

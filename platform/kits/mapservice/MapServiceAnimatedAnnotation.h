@@ -70,13 +70,15 @@ class MapServiceAnimatedAnnotation : public MapServicePointAnnotation {
 
  private:
   friend class MapServiceAnnotationMoveAnimation;
-  void step();
+  void step(bool toEnd = false);
   void startFront();
   void remove(MapServiceAnnotationMoveAnimation* move);
 
   // A vector, not a deque: markers are made by the million and most never move.
   std::vector<std::shared_ptr<MapServiceAnnotationMoveAnimation>> moves_;
   std::shared_ptr<NSTimer> timer_;
+  // Ends the front move at its duration, whatever the sum of the steps' intervals came to.
+  std::shared_ptr<NSTimer> endTimer_;
   double heading_ = 0;
   StepObserver observer_;
 };

@@ -19,3 +19,10 @@ class MapServiceCircle : public MapServiceOverlay {
   CLLocationCoordinate2D center_;
   double radius_ = 0;
 };
+
+// The map view's own circle of the phone's position accuracy; its renderer comes from the
+// delegate like any overlay's. Main thread only.
+class MapServiceUserLocationAccuracyCircle : public MapServiceCircle {
+ public:
+  using MapServiceCircle::MapServiceCircle;
+};

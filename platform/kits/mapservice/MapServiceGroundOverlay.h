@@ -22,6 +22,14 @@ class MapServiceGroundOverlay : public MapServiceOverlay {
   CLLocationCoordinate2D northEast() const { return northEast_; }
   std::shared_ptr<UIImage> icon() const { return icon_; }
   void setIcon(std::shared_ptr<UIImage> icon) { icon_ = std::move(icon); }
+  void setBounds(CLLocationCoordinate2D southWest, CLLocationCoordinate2D northEast) {
+    southWest_ = southWest, northEast_ = northEast;
+  }
+  // The picture's opacity, beside the renderer's.
+  double alpha() const { return alpha_; }
+  void setAlpha(double alpha) { alpha_ = alpha; }
+  // Whether the map draws it at all.
+  virtual bool isDrawn() const { return true; }
   // The corners, north-west first, clockwise.
   std::vector<CLLocationCoordinate2D> coordinates() const override {
     return {{northEast_.latitude, southWest_.longitude}, northEast_, {southWest_.latitude, northEast_.longitude}, southWest_};
@@ -30,4 +38,5 @@ class MapServiceGroundOverlay : public MapServiceOverlay {
  private:
   CLLocationCoordinate2D southWest_, northEast_;
   std::shared_ptr<UIImage> icon_;
+  double alpha_ = 1;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The map kit's image bundle (MapServiceKit.bundle/images): the red pin, the navigation start
-// and end icons, the bus and rail icons and the direction arrow (pointing north). Main thread
+// and end icons, the bus and rail icons, the direction arrow (pointing north) and the blue
+// traffic texture of arrow lines. Main thread
 // only.
 #include <memory>
 #include <string>
@@ -9,6 +10,6 @@ class UIImage;
 
 class MapServiceImages {
  public:
-  // "red_pin", "start", "end", "bus", "rail" or "arrow"; null for another name.
+  // "red_pin", "start", "end", "bus", "rail", "arrow" or "traffic_texture_blue"; null for another name.
   static std::shared_ptr<UIImage> imageNamed(const std::string& name);
 };

@@ -5,6 +5,9 @@
 #include <numbers>
 
 #include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGPath.h"
+#include "platform/kits/mapservice/MapServiceCircle.h"
+#include "platform/kits/mapservice/MapServicePolygon.h"
 #include "platform/kits/mapservice/MapServiceAnimatedAnnotation.h"
 #include "platform/kits/mapservice/MapServiceAnnotation.h"
 #include "platform/kits/mapservice/MapServiceAnnotationView.h"
@@ -15,12 +18,17 @@
 #include "platform/kits/mapservice/MapServiceOverlay.h"
 #include "platform/kits/mapservice/MapServiceOverlayRenderer.h"
 #include "platform/kits/mapservice/MapServicePrivacy.h"
+#include "platform/kits/mapservice/MapServiceSearchTypes.h"
+#include "platform/kits/mapservice/MapServiceWorld.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/location/CLHeading.h"
 #include "platform/location/CLLocationManager.h"
 #include "platform/location/CLLocationManagerDelegate.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIPanGestureRecognizer.h"
 #include "platform/ui/UIPinchGestureRecognizer.h"
+#include "platform/ui/UIRotationGestureRecognizer.h"
 #include "platform/ui/UITapGestureRecognizer.h"
 
 namespace {
@@ -39,6 +47,10 @@ class MapServiceMapView::LocationReceiver : public CLLocationManagerDelegate {
   explicit LocationReceiver(MapServiceMapView* owner) : owner_(owner) {}
   std::optional<Done> locationManager(CLLocationManager&, const std::vector<std::shared_ptr<CLLocation>>& locations) override {
     if (!locations.empty()) owner_->userLocationReceived(*locations.back());
+    return done;
+  }
+  std::optional<Done> locationManager(CLLocationManager&, const CLHeading& heading) override {
+    owner_->userHeadingReceived(heading);
     return done;
   }
   std::optional<Done> locationManager(CLLocationManager&, const NSError& error) override {
@@ -96,6 +108,28 @@ void MapServiceMapView::setCenterCoordinate(CLLocationCoordinate2D center, bool 
 void MapServiceMapView::setZoomLevel(double zoom, bool animated) {
   if (!std::isfinite(zoom)) return;
   changeRegion(animated, false, [&] { zoom_ = std::clamp(zoom, minZoomLevel(), maxZoomLevel()); });
+}
+
+void MapServiceMapView::setMinZoomLevel(double zoom) {
+  if (!std::isfinite(zoom)) return;
+  zoom = std::clamp(zoom, 3.0, 19.0);
+  if (zoom > maxZoom_) return;
+  minZoom_ = zoom;
+  if (zoom_ < minZoom_) setZoomLevel(minZoom_, false);
+}
+
+void MapServiceMapView::setMaxZoomLevel(double zoom) {
+  if (!std::isfinite(zoom)) return;
+  zoom = std::clamp(zoom, 3.0, 19.0);
+  if (zoom < minZoom_) return;
+  maxZoom_ = zoom;
+  if (zoom_ > maxZoom_) setZoomLevel(maxZoom_, false);
+}
+
+void MapServiceMapView::setUserTrackingMode(int64_t mode, bool) {
+  userTrackingMode_ = mode;
+  if (mode != MapServiceUserTrackingModeNone && userLocation_.location)
+    setCenterCoordinate(userLocation_.location->coordinate(), true);
 }
 
 void MapServiceMapView::setRotationDegree(double degrees, bool animated) {
@@ -156,6 +190,10 @@ double MapServiceMapView::metersPerPointForZoomLevel(double zoomLevel) const {
 void MapServiceMapView::addAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation) {
   if (!annotation || annotationViews_.count(annotation.get())) return;
   annotations_.push_back(annotation);
+  addAnnotationView(annotation);
+}
+
+void MapServiceMapView::addAnnotationView(const std::shared_ptr<MapServiceAnnotation>& annotation) {
   std::shared_ptr<MapServiceAnnotationView> view;
   if (auto d = liveDelegate()) view = d->viewForAnnotation(*this, annotation);
   if (!view) {
@@ -189,13 +227,17 @@ void MapServiceMapView::addAnnotations(const std::vector<std::shared_ptr<MapServ
 }
 
 void MapServiceMapView::removeAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation) {
-  if (!annotation) return;
+  if (!annotation || !annotationViews_.count(annotation.get())) return;
+  annotations_.erase(std::remove(annotations_.begin(), annotations_.end(), annotation), annotations_.end());
+  removeAnnotationView(annotation);
+}
+
+void MapServiceMapView::removeAnnotationView(const std::shared_ptr<MapServiceAnnotation>& annotation) {
   auto found = annotationViews_.find(annotation.get());
   if (found == annotationViews_.end()) return;
   auto view = found->second;
   annotationViews_.erase(found);
   if (auto moving = std::dynamic_pointer_cast<MapServiceAnimatedAnnotation>(annotation)) moving->setStepObserver(nullptr);
-  annotations_.erase(std::remove(annotations_.begin(), annotations_.end(), annotation), annotations_.end());
   view->setSelected(false, false);
   view->removeFromSuperview();
   if (!view->reuseIdentifier().empty()) reusePool_[view->reuseIdentifier()].push_back(view);
@@ -248,6 +290,38 @@ std::vector<std::shared_ptr<MapServiceAnnotation>> MapServiceMapView::selectedAn
   return out;
 }
 
+void MapServiceMapView::showAnnotations(const std::vector<std::shared_ptr<MapServiceAnnotation>>& annotations,
+                                        bool animated) {
+  showAnnotations(annotations, UIEdgeInsetsZero, animated);
+}
+
+void MapServiceMapView::showAnnotations(const std::vector<std::shared_ptr<MapServiceAnnotation>>& annotations,
+                                        UIEdgeInsets insets, bool animated) {
+  double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+  for (const auto& a : annotations) {
+    if (!a || !CLLocationCoordinate2DIsValid(a->coordinate())) continue;
+    const MKMapPoint p = MKMapPointForCoordinate(a->coordinate());
+    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+  }
+  if (!std::isfinite(minX)) return;
+  const CGRect b = bounds();
+  const double width = b.size.width - insets.left - insets.right, height = b.size.height - insets.top - insets.bottom;
+  const MKMapPoint mid{(minX + maxX) / 2, (minY + maxY) / 2};
+  double zoom = maxZoom_;
+  if (width > 0 && height > 0 && (maxX > minX || maxY > minY)) {
+    // The zoom at which the spread fits; the kit keeps whole and half levels apart from nothing.
+    const double fit = std::min(maxX > minX ? width / (maxX - minX) : INFINITY, maxY > minY ? height / (maxY - minY) : INFINITY);
+    zoom = std::log2(fit) + 20;
+  }
+  const double scale = std::exp2(std::clamp(zoom, minZoom_, maxZoom_) - 20);
+  // The insets move the middle of what shows away from the view's middle.
+  const CGPoint shift = rotated({(insets.right - insets.left) / 2 / scale, (insets.bottom - insets.top) / 2 / scale}, rotation_);
+  changeRegion(animated, false, [&] {
+    zoom_ = std::clamp(zoom, minZoom_, maxZoom_);
+    center_ = MKCoordinateForMapPoint({mid.x + shift.x, mid.y + shift.y});
+  });
+}
+
 void MapServiceMapView::placeAnnotationView(MapServiceAnnotationView& view) const {
   auto annotation = view.annotation();
   if (!annotation) return;
@@ -257,6 +331,22 @@ void MapServiceMapView::placeAnnotationView(MapServiceAnnotationView& view) cons
 
 void MapServiceMapView::layoutSubviews() {
   for (const auto& [annotation, view] : annotationViews_) placeAnnotationView(*view);
+}
+
+void MapServiceMapView::didMoveToSuperview() {
+  if (loadReported_ || !superview()) return;
+  loadReported_ = true;
+  // The tiles come on a later turn; without the privacy consent the kit serves none.
+  DispatchQueue::main()->async([weak = std::weak_ptr<MapServiceMapView>(selfAs<MapServiceMapView>())] {
+    auto self = weak.lock();
+    auto d = self ? self->liveDelegate() : nullptr;
+    if (!d) return;
+    if (MapServicePrivacy::shared().serviceAllowed(MapServiceKitClass::MapView)) {
+      d->mapViewDidFinishLoadingMap(*self);
+    } else {
+      d->mapViewDidFailLoadingMap(*self, NSError::make("MapServiceErrorDomain", 555570, "privacy consent not declared"));
+    }
+  });
 }
 
 // ---- overlays -------------------------------------------------------------------------------
@@ -315,34 +405,61 @@ std::shared_ptr<MapServiceOverlayRenderer> MapServiceMapView::rendererForOverlay
 }
 
 void MapServiceMapView::drawRect(CGContext& context, CGRect) {
-  // Each overlay's outline as straight strokes between its points, in drawing order.
-  for (const auto& [level, list] : overlays_)
-    for (const auto& placed : list) {
-      if (!placed.renderer) continue;
-      if (auto ground = std::dynamic_pointer_cast<MapServiceGroundOverlay>(placed.overlay)) {
-        // The picture over its rectangle, not an outline.
-        auto renderer = std::dynamic_pointer_cast<MapServiceGroundOverlayRenderer>(placed.renderer);
-        if (!ground->icon() || !ground->icon()->CGImage()) continue;
-        const CGPoint nw = convertCoordinateToPoint({ground->northEast().latitude, ground->southWest().longitude}, nullptr);
-        const CGPoint se = convertCoordinateToPoint({ground->southWest().latitude, ground->northEast().longitude}, nullptr);
-        context.beginTransparencyLayer(renderer ? renderer->alpha() : 1);
-        context.drawImage(*ground->icon()->CGImage(), {nw.x, nw.y, se.x - nw.x, se.y - nw.y});
-        context.endTransparencyLayer();
-        continue;
-      }
-      auto multi = std::dynamic_pointer_cast<MapServiceMultiColoredPolylineRenderer>(placed.renderer);
-      auto multiLine = std::dynamic_pointer_cast<MapServiceMultiPolyline>(placed.overlay);
-      const auto points = placed.overlay->coordinates();
-      for (size_t i = 1; i < points.size(); ++i) {
-        const UIColor s =
-            multi && multiLine ? multi->colorOfStyle(multiLine->styleOfStretch(i - 1)) : placed.renderer->strokeColor();
-        const CGPoint a = convertCoordinateToPoint(points[i - 1], nullptr), b = convertCoordinateToPoint(points[i], nullptr);
-        const double w = std::max(1.0, placed.renderer->lineWidth());
-        context.fillRect({std::min(a.x, b.x) - w / 2, std::min(a.y, b.y) - w / 2, std::abs(b.x - a.x) + w,
-                          std::abs(b.y - a.y) + w},
-                         {s.red, s.green, s.blue, s.alpha});
-      }
+  // Each overlay in drawing order: lines as strokes, polygons and circles filled and outlined;
+  // the position's accuracy under them all.
+  std::vector<PlacedOverlay> drawn;
+  if (accuracyCircle_.renderer) drawn.push_back(accuracyCircle_);
+  for (const auto& [level, list] : overlays_) drawn.insert(drawn.end(), list.begin(), list.end());
+  for (const auto& placed : drawn) {
+    if (!placed.renderer) continue;
+    if (auto ground = std::dynamic_pointer_cast<MapServiceGroundOverlay>(placed.overlay)) {
+      // The picture over its rectangle, not an outline.
+      auto renderer = std::dynamic_pointer_cast<MapServiceGroundOverlayRenderer>(placed.renderer);
+      if (!ground->icon() || !ground->icon()->CGImage() || !ground->isDrawn()) continue;
+      const CGPoint nw = convertCoordinateToPoint({ground->northEast().latitude, ground->southWest().longitude}, nullptr);
+      const CGPoint se = convertCoordinateToPoint({ground->southWest().latitude, ground->northEast().longitude}, nullptr);
+      context.beginTransparencyLayer((renderer ? renderer->alpha() : 1) * ground->alpha());
+      context.drawImage(*ground->icon()->CGImage(), {nw.x, nw.y, se.x - nw.x, se.y - nw.y});
+      context.endTransparencyLayer();
+      continue;
     }
+    const auto points = placed.overlay->coordinates();
+    const auto& r = *placed.renderer;
+    auto colour = [](const UIColor& c) { return CGColor{c.red, c.green, c.blue, c.alpha}; };
+    const double w = std::max(1.0, r.lineWidth());
+    if (auto circle = std::dynamic_pointer_cast<MapServiceCircle>(placed.overlay)) {
+      // A circle of metres: its radius in points at the centre's latitude.
+      const CGPoint c = convertCoordinateToPoint(circle->coordinate(), nullptr);
+      const double radius = circle->radius() / metersPerPointForZoomLevel(zoom_);
+      CGPath path;
+      CGPathAddArc(path, c.x, c.y, radius, 0, 2 * std::numbers::pi, false);
+      CGPathCloseSubpath(path);
+      context.fillPath(path, colour(r.fillColor()));
+      if (r.lineWidth() > 0) context.strokePath(path, colour(r.strokeColor()), r.lineWidth());
+      continue;
+    }
+    std::vector<CGPoint> screen;
+    for (const auto& p : points) screen.push_back(convertCoordinateToPoint(p, nullptr));
+    if (screen.size() < 2) continue;
+    if (std::dynamic_pointer_cast<MapServicePolygon>(placed.overlay)) {
+      CGPath path;
+      CGPathAddLines(path, screen);
+      CGPathCloseSubpath(path);
+      context.fillPath(path, colour(r.fillColor()));
+      if (r.lineWidth() > 0) context.strokePath(path, colour(r.strokeColor()), r.lineWidth());
+      continue;
+    }
+    // Lines stretch by stretch, each in its style's colour.
+    auto multi = std::dynamic_pointer_cast<MapServiceMultiColoredPolylineRenderer>(placed.renderer);
+    auto multiLine = std::dynamic_pointer_cast<MapServiceMultiPolyline>(placed.overlay);
+    for (size_t i = 1; i < screen.size(); ++i) {
+      const UIColor stroke = multi && multiLine ? multi->colorOfStyle(multiLine->styleOfStretch(i - 1)) : r.strokeColor();
+      CGPath path;
+      CGPathMoveToPoint(path, screen[i - 1].x, screen[i - 1].y);
+      CGPathAddLineToPoint(path, screen[i].x, screen[i].y);
+      context.strokePath(path, colour(stroke), w, CGLineCap::Round);
+    }
+  }
 }
 
 // ---- the phone's position -------------------------------------------------------------------
@@ -351,8 +468,10 @@ void MapServiceMapView::setShowsUserLocation(bool on) {
   if (on == showsUserLocation_) return;
   showsUserLocation_ = on;
   if (!on) {
-    if (locationManager_) locationManager_->stopUpdatingLocation();
+    if (locationManager_) locationManager_->stopUpdatingLocation(), locationManager_->stopUpdatingHeading();
     userLocation_.updating = false;
+    if (userLocationAnnotation_) removeAnnotationView(userLocationAnnotation_);
+    accuracyCircle_ = {};
     return;
   }
   if (!locationManager_) {
@@ -366,6 +485,18 @@ void MapServiceMapView::setShowsUserLocation(bool on) {
   }
   userLocation_.updating = true;
   locationManager_->startUpdatingLocation();
+  locationManager_->startUpdatingHeading();
+}
+
+std::shared_ptr<MapServiceAnnotationView> MapServiceMapView::userLocationView() const {
+  return viewForAnnotation(userLocationAnnotation_);
+}
+
+void MapServiceMapView::userHeadingReceived(const CLHeading& heading) {
+  if (!showsUserLocation_) return;
+  userLocation_.heading = heading;
+  auto self = selfAs<MapServiceMapView>();
+  if (auto d = liveDelegate()) d->didUpdateUserLocation(*this, userLocation_, false);
 }
 
 void MapServiceMapView::userLocationReceived(const CLLocation& wgs84) {
@@ -376,6 +507,17 @@ void MapServiceMapView::userLocationReceived(const CLLocation& wgs84) {
                                                         wgs84.timestamp());
   userLocation_.updating = true;
   auto self = selfAs<MapServiceMapView>();
+  // The position's own annotation, outside annotations(): the delegate may give it a view.
+  if (!userLocationAnnotation_) userLocationAnnotation_ = std::make_shared<MapServiceUserLocationAnnotation>();
+  userLocationAnnotation_->setCoordinate(gcj);
+  if (auto view = viewForAnnotation(userLocationAnnotation_)) placeAnnotationView(*view);
+  else addAnnotationView(userLocationAnnotation_);
+  accuracyCircle_ = {};
+  if (wgs84.horizontalAccuracy() > 0) {
+    accuracyCircle_.overlay = std::make_shared<MapServiceUserLocationAccuracyCircle>(gcj, wgs84.horizontalAccuracy());
+    if (auto d = liveDelegate()) accuracyCircle_.renderer = d->rendererForOverlay(*this, accuracyCircle_.overlay);
+  }
+  setNeedsDisplay();
   if (auto d = liveDelegate()) d->didUpdateUserLocation(*this, userLocation_, true);
 }
 
@@ -397,8 +539,12 @@ void MapServiceMapView::installGestures() {
   auto tap = UIGestureRecognizer::initWithTarget<UITapGestureRecognizer>(nullptr, [weak](UIGestureRecognizer& r) {
     if (auto self = weak.lock()) self->handleTap(r);
   });
+  auto rotation = UIGestureRecognizer::initWithTarget<UIRotationGestureRecognizer>(nullptr, [weak](UIGestureRecognizer& r) {
+    if (auto self = weak.lock()) self->handleRotation(r);
+  });
   addGestureRecognizer(pan);
   addGestureRecognizer(pinch);
+  addGestureRecognizer(rotation);
   addGestureRecognizer(tap);
 }
 
@@ -410,8 +556,8 @@ void MapServiceMapView::followGesture(UIGestureRecognizer& recognizer, const Use
   switch (recognizer.state()) {
     case UIGestureRecognizerState::Began:
       begin();
-      if (auto d = liveDelegate()) will(*d);
       if (auto d = liveDelegate()) d->regionWillChangeAnimated(*this, false, true);
+      if (auto d = liveDelegate()) will(*d);
       [[fallthrough]];
     case UIGestureRecognizerState::Changed:
       change();
@@ -429,6 +575,7 @@ void MapServiceMapView::followGesture(UIGestureRecognizer& recognizer, const Use
 }
 
 void MapServiceMapView::handlePan(UIGestureRecognizer& recognizer) {
+  if (!scrollEnabled_) return;
   auto& pan = static_cast<UIPanGestureRecognizer&>(recognizer);
   followGesture(
       recognizer, [this](MapServiceMapViewDelegate& d) { d.mapWillMoveByUser(*this, true); },
@@ -442,6 +589,7 @@ void MapServiceMapView::handlePan(UIGestureRecognizer& recognizer) {
 }
 
 void MapServiceMapView::handlePinch(UIGestureRecognizer& recognizer) {
+  if (!zoomEnabled_) return;
   auto& pinch = static_cast<UIPinchGestureRecognizer&>(recognizer);
   followGesture(
       recognizer, [this](MapServiceMapViewDelegate& d) { d.mapWillZoomByUser(*this, true); },
@@ -450,6 +598,18 @@ void MapServiceMapView::handlePinch(UIGestureRecognizer& recognizer) {
         if (pinch.scale() > 0)
           zoom_ = std::clamp(pinchStartZoom_ + std::log2(pinch.scale()), minZoomLevel(), maxZoomLevel());
       });
+}
+
+void MapServiceMapView::handleRotation(UIGestureRecognizer& recognizer) {
+  if (!rotateEnabled_) return;
+  auto& turn = static_cast<UIRotationGestureRecognizer&>(recognizer);
+  auto none = [](MapServiceMapViewDelegate&) {};
+  followGesture(recognizer, none, none, [this] { rotationStart_ = rotation_; },
+                [this, &turn] {
+                  // Fingers turning clockwise turn the map with them: its north turns clockwise.
+                  const double degrees = rotationStart_ - turn.rotation() / kRadians;
+                  rotation_ = std::fmod(std::fmod(degrees, 360) + 360, 360);
+                });
 }
 
 void MapServiceMapView::handleTap(UIGestureRecognizer& recognizer) {
@@ -466,5 +626,15 @@ void MapServiceMapView::handleTap(UIGestureRecognizer& recognizer) {
     return;
   }
   for (const auto& selected : selectedAnnotations()) deselectAnnotation(selected, true);
+  if (touchPOIEnabled_ && showsLabels_) {
+    std::vector<MapServiceTouchPoi> touched;
+    for (const auto& poi : MapServiceWorld::shared().pois()) {
+      const CLLocationCoordinate2D c{poi.location.latitude, poi.location.longitude};
+      const CGPoint p = convertCoordinateToPoint(c, nullptr);
+      if (std::hypot(p.x - at.x, p.y - at.y) <= kPOITouchRadius) touched.push_back({poi.name, poi.uid, c});
+    }
+    auto d = liveDelegate();
+    if (!touched.empty() && d && d->didTouchPois(*this, touched)) return;
+  }
   if (auto d = liveDelegate()) d->didSingleTappedAtCoordinate(*this, convertPointToCoordinate(at, nullptr));
 }

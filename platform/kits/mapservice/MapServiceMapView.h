@@ -3,8 +3,10 @@
 // GCJ-02, zoom level, rotation, pitch; the view's bounds are the viewport), annotations with
 // views from a reuse pool, overlays at levels with renderers from the delegate, the phone's
 // position, and the user's fingers: a drag moves the map, a pinch zooms it, a tap selects an
-// annotation view or reports the coordinate. The delegate hears every camera change as a
-// will/did pair with the user flag. It serves after the app declared the privacy consent to
+// annotation view or reports the coordinate (a point of interest of the base map when the
+// finger lands on one), two fingers turning rotate it. Each gesture can be switched off. The
+// delegate hears every camera change as a will/did pair with the user flag, the region's
+// first. The map reports its load on the turn after it is placed in a view. It serves after the app declared the privacy consent to
 // this class (MapServicePrivacy). Made with std::make_shared; main thread only.
 #include <cstdint>
 #include <functional>
@@ -29,6 +31,11 @@ class UIGestureRecognizer;
 // The map types, as the kit numbers them.
 inline constexpr int64_t MapServiceMapTypeStandard = 0;
 inline constexpr int64_t MapServiceMapTypeSatellite = 1;
+// User-tracking modes and map languages, as the kit numbers them.
+inline constexpr int64_t MapServiceUserTrackingModeNone = 0;
+inline constexpr int64_t MapServiceUserTrackingModeFollow = 1;
+inline constexpr int64_t MapServiceMapLanguageChinese = 0;
+inline constexpr int64_t MapServiceMapLanguageEnglish = 1;
 // Overlay levels: above the roads, or above the labels too.
 inline constexpr int64_t MapServiceOverlayLevelAboveRoads = 0;
 inline constexpr int64_t MapServiceOverlayLevelAboveLabels = 1;
@@ -38,6 +45,11 @@ struct MapServiceMapRect {
   MKMapPoint origin;
   double width = 0;
   double height = 0;
+};
+
+// A custom map style by the id the style service gave it.
+struct MapServiceCustomMapStyleOptions {
+  std::string styleId;
 };
 
 class MapServiceMapView : public UIView {
@@ -69,6 +81,25 @@ class MapServiceMapView : public UIView {
   void setTouchPOIEnabled(bool on) { touchPOIEnabled_ = on; }
   bool isShowTraffic() const { return showTraffic_; }
   void setShowTraffic(bool on) { showTraffic_ = on; }
+  bool isZoomEnabled() const { return zoomEnabled_; }
+  void setZoomEnabled(bool on) { zoomEnabled_ = on; }
+  bool isScrollEnabled() const { return scrollEnabled_; }
+  void setScrollEnabled(bool on) { scrollEnabled_ = on; }
+  bool isShowsBuildings() const { return showsBuildings_; }
+  void setShowsBuildings(bool on) { showsBuildings_ = on; }
+  // Base-map labels and points of interest.
+  bool isShowsLabels() const { return showsLabels_; }
+  void setShowsLabels(bool on) { showsLabels_ = on; }
+  bool isShowsIndoorMap() const { return showsIndoorMap_; }
+  void setShowsIndoorMap(bool on) { showsIndoorMap_ = on; }
+  bool customMapStyleEnabled() const { return customMapStyleEnabled_; }
+  void setCustomMapStyleEnabled(bool on) { customMapStyleEnabled_ = on; }
+  const MapServiceCustomMapStyleOptions& customMapStyleOptions() const { return customMapStyle_; }
+  void setCustomMapStyleOptions(MapServiceCustomMapStyleOptions options) { customMapStyle_ = std::move(options); }
+  int64_t mapLanguage() const { return mapLanguage_; }
+  void setMapLanguage(int64_t language) { mapLanguage_ = language; }
+  int64_t userTrackingMode() const { return userTrackingMode_; }
+  void setUserTrackingMode(int64_t mode, bool animated);
   const std::string& runLoopMode() const { return runLoopMode_; }
   void setRunLoopMode(std::string mode) { runLoopMode_ = std::move(mode); }
 
@@ -78,8 +109,11 @@ class MapServiceMapView : public UIView {
   double zoomLevel() const { return zoom_; }
   // Clamped to minZoomLevel..maxZoomLevel.
   void setZoomLevel(double zoom, bool animated);
-  double minZoomLevel() const { return 3; }
-  double maxZoomLevel() const { return 19; }
+  double minZoomLevel() const { return minZoom_; }
+  double maxZoomLevel() const { return maxZoom_; }
+  // Kept within the kit's 3 to 19; a minimum above the maximum is ignored. The zoom follows.
+  void setMinZoomLevel(double zoom);
+  void setMaxZoomLevel(double zoom);
   double rotationDegree() const { return rotation_; }
   void setRotationDegree(double degrees, bool animated);
   double cameraDegree() const { return pitch_; }
@@ -108,6 +142,11 @@ class MapServiceMapView : public UIView {
   void selectAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation, bool animated);
   void deselectAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation, bool animated);
   std::vector<std::shared_ptr<MapServiceAnnotation>> selectedAnnotations() const;
+  // Moves the camera so that every annotation shows, inside the insets (top, left, bottom,
+  // right) when given.
+  void showAnnotations(const std::vector<std::shared_ptr<MapServiceAnnotation>>& annotations, bool animated);
+  void showAnnotations(const std::vector<std::shared_ptr<MapServiceAnnotation>>& annotations, UIEdgeInsets insets,
+                       bool animated);
   size_t TEST_pooledViews(const std::string& identifier) const;
 
   // ---- overlays ----
@@ -127,8 +166,18 @@ class MapServiceMapView : public UIView {
   bool showsUserLocation() const { return showsUserLocation_; }
   void setShowsUserLocation(bool on);
   const MapServiceUserLocation& userLocation() const { return userLocation_; }
+  // The view showing the phone's position, once a position came; its annotation.
+  std::shared_ptr<MapServiceAnnotationView> userLocationView() const;
+  std::shared_ptr<MapServiceUserLocationAnnotation> userLocationAnnotation() const { return userLocationAnnotation_; }
+  // The accuracy circle around the position (outside overlays()), once a fix with an accuracy came.
+  std::shared_ptr<MapServiceOverlay> accuracyCircle() const { return accuracyCircle_.overlay; }
+  std::shared_ptr<MapServiceOverlayRenderer> accuracyCircleRenderer() const { return accuracyCircle_.renderer; }
+
+  // A finger that lands this close to a point of interest of the base map touches it.
+  static constexpr double kPOITouchRadius = 12;
 
   void layoutSubviews() override;
+  void didMoveToSuperview() override;
   void drawRect(CGContext& context, CGRect rect) override;
 
  private:
@@ -142,6 +191,10 @@ class MapServiceMapView : public UIView {
   void handlePan(UIGestureRecognizer& recognizer);
   void handlePinch(UIGestureRecognizer& recognizer);
   void handleTap(UIGestureRecognizer& recognizer);
+  void handleRotation(UIGestureRecognizer& recognizer);
+  void addAnnotationView(const std::shared_ptr<MapServiceAnnotation>& annotation);
+  void removeAnnotationView(const std::shared_ptr<MapServiceAnnotation>& annotation);
+  void userHeadingReceived(const CLHeading& heading);
   using UserCall = std::function<void(MapServiceMapViewDelegate&)>;
   void followGesture(UIGestureRecognizer& recognizer, const UserCall& will, const UserCall& did,
                      const std::function<void()>& begin, const std::function<void()>& change);
@@ -156,12 +209,18 @@ class MapServiceMapView : public UIView {
   int64_t mapType_ = MapServiceMapTypeStandard;
   bool showsScale_ = true, showsCompass_ = true, rotateEnabled_ = true, rotateCameraEnabled_ = true;
   bool touchPOIEnabled_ = true, showTraffic_ = false, showsUserLocation_ = false;
+  bool zoomEnabled_ = true, scrollEnabled_ = true, showsBuildings_ = true, showsLabels_ = true, showsIndoorMap_ = false;
+  bool customMapStyleEnabled_ = false, loadReported_ = false;
+  MapServiceCustomMapStyleOptions customMapStyle_;
+  int64_t mapLanguage_ = MapServiceMapLanguageChinese, userTrackingMode_ = MapServiceUserTrackingModeNone;
+  double minZoom_ = 3, maxZoom_ = 19;
   std::string runLoopMode_ = "kCFRunLoopCommonModes";
   CLLocationCoordinate2D center_{39.915136, 116.403865};
   double zoom_ = 12, rotation_ = 0, pitch_ = 0;
   // Camera of a gesture at its start.
   MKMapPoint panStart_;
   double pinchStartZoom_ = 0;
+  double rotationStart_ = 0;
 
   std::vector<std::shared_ptr<MapServiceAnnotation>> annotations_;
   std::map<const MapServiceAnnotation*, std::shared_ptr<MapServiceAnnotationView>> annotationViews_;
@@ -169,6 +228,8 @@ class MapServiceMapView : public UIView {
   std::map<int64_t, std::vector<PlacedOverlay>> overlays_;  // by level
 
   MapServiceUserLocation userLocation_;
+  std::shared_ptr<MapServiceUserLocationAnnotation> userLocationAnnotation_;
+  PlacedOverlay accuracyCircle_;
   std::shared_ptr<LocationReceiver> locationReceiver_;
   std::shared_ptr<CLLocationManager> locationManager_;
 };

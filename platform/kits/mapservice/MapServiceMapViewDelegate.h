@@ -5,6 +5,8 @@
 // selector's part after "mapView:" (mapView:viewForAnnotation: is viewForAnnotation).
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/foundation/NSError.h"
 #include "platform/location/CLLocation.h"
@@ -17,6 +19,13 @@ class MapServiceMapView;
 class MapServiceOverlay;
 class MapServiceOverlayRenderer;
 struct MapServiceUserLocation;
+
+// A point of interest of the base map that a finger touched.
+struct MapServiceTouchPoi {
+  std::string name;
+  std::string uid;
+  CLLocationCoordinate2D coordinate;
+};
 
 class MapServiceMapViewDelegate {
  public:
@@ -33,6 +42,7 @@ class MapServiceMapViewDelegate {
   virtual std::optional<Done> didSelectAnnotationView(MapServiceMapView&, MapServiceAnnotationView&) { return {}; }
   virtual std::optional<Done> didDeselectAnnotationView(MapServiceMapView&, MapServiceAnnotationView&) { return {}; }
   virtual std::optional<Done> didAnnotationViewTapped(MapServiceMapView&, MapServiceAnnotationView&) { return {}; }
+  // A position (updatingLocation) or a heading of the phone.
   virtual std::optional<Done> didUpdateUserLocation(MapServiceMapView&, const MapServiceUserLocation&,
                                                     bool /*updatingLocation*/) {
     return {};
@@ -50,6 +60,10 @@ class MapServiceMapViewDelegate {
   virtual std::optional<Done> mapWillZoomByUser(MapServiceMapView&, bool /*wasUserAction*/) { return {}; }
   virtual std::optional<Done> mapDidZoomByUser(MapServiceMapView&, bool /*wasUserAction*/) { return {}; }
   virtual std::optional<Done> didSingleTappedAtCoordinate(MapServiceMapView&, CLLocationCoordinate2D) { return {}; }
+  // didTouchPois:; without an answer the touch counts as a single tap.
+  virtual std::optional<Done> didTouchPois(MapServiceMapView&, const std::vector<MapServiceTouchPoi>&) { return {}; }
+  virtual std::optional<Done> mapViewDidFinishLoadingMap(MapServiceMapView&) { return {}; }
+  virtual std::optional<Done> mapViewDidFailLoadingMap(MapServiceMapView&, const NSError&) { return {}; }
   // mapViewRequireLocationAuth: the kit needs permission; the manager to ask is given.
   virtual std::optional<Done> mapViewRequireLocationAuth(CLLocationManager&) { return {}; }
 };

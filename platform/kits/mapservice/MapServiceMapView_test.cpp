@@ -141,7 +141,7 @@ TEST_F(MapServiceMapViewTest, ADragMovesTheMapAndAPinchZoomsItAsTheUsersChanges)
   Device::current().touchscreen().drag({{150, 200}, {200, 200}, {250, 200}});
   runUntilIdle();
   EXPECT_EQ(recorder->lines,
-            (std::vector<std::string>{"will move by user", "will change by user", "did change by user", "did move by user"}));
+            (std::vector<std::string>{"will change by user", "will move by user", "did change by user", "did move by user"}));
   // Dragging right brings what was west into the middle.
   EXPECT_LT(map->centerCoordinate().longitude, before.longitude);
   EXPECT_NEAR(map->centerCoordinate().latitude, before.latitude, 1e-6);
@@ -150,7 +150,7 @@ TEST_F(MapServiceMapViewTest, ADragMovesTheMapAndAPinchZoomsItAsTheUsersChanges)
   Device::current().touchscreen().pinch({150, 200}, 50, 200);
   runUntilIdle();
   EXPECT_EQ(recorder->lines,
-            (std::vector<std::string>{"will zoom by user", "will change by user", "did change by user", "did zoom by user"}));
+            (std::vector<std::string>{"will change by user", "will zoom by user", "did change by user", "did zoom by user"}));
   EXPECT_GT(map->zoomLevel(), 11.5);
 }
 

@@ -1,0 +1,228 @@
+// The native-page map component through the app binary: page script on a native-engine page
+// making the map, calling its methods and listening to its events, the user's fingers on a
+// shown window, time on the hand-driven clock.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/testing/HostRunner.h"
+#include "platform/testing/TempDir.h"
+
+using json = nlohmann::json;
+
+namespace {
+std::vector<json> consoleOf(const std::vector<json>& lines, const std::string& page) {
+  std::vector<json> out;
+  for (const auto& l : lines)
+    if (l.value("page", "") == page && l.contains("console")) out.push_back(json::parse(l["console"].get<std::string>()));
+  return out;
+}
+
+// A shown window's page w1 turned native, with a log() and a map "m" holding marker 7.
+std::vector<json> mapPage(const std::string& attributes = "{}", const std::string& events = "{}") {
+  return {showEmptyWindowLine("p1", "w1"),
+          {{"advance", 0.1}},
+          {{"nativePage", "w1"}},
+          evalLine("w1", "var n = __vexoNativePage;"
+                         "function log() { console.log(JSON.stringify(Array.prototype.slice.call(arguments))); }"
+                         "function cb(tag) { return function (r, keep) { log(tag, r, keep); }; }"
+                         "var attrs = " + attributes + ";"
+                         "attrs.markers = attrs.markers || [{id: 7, latitude: 39.9, longitude: 116.4}];"
+                         "attrs.latitude = attrs.latitude || 39.9; attrs.longitude = attrs.longitude || 116.4;"
+                         "n.createElement('map', {ref: 'm', styles: {width: 750, height: 750}, attributes: attrs,"
+                         "  events: " + events + "});"),
+          {{"advance", 0.2}}};
+}
+
+std::vector<json> plus(std::vector<json> a, const std::vector<json>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const json kSuccess = {{"type", "success"}};
+const json kEnd = {{"type", "animationEnd"}};
+const json kInvalid = {{"type", "fail"}, {"code", -1}, {"message", "invalid argument"}};
+}  // namespace
+
+TEST(VNMapComponentHost, TranslateMarkerAnswersAtOnceAndAtTheEndOfItsDuration) {
+  TempDir sandbox;
+  auto lines = runHostJSON(sandbox.path(), plus(mapPage(), {
+      evalLine("w1", "log('start'); n.callComponentMethod('m', 'translateMarker', {markerId: '7',"
+                     " destination: {latitude: 39.91, longitude: 116.41}}, cb('one second'));"),
+      {{"advance", 0.9}}, evalLine("w1", "log('0.9 s');"),
+      {{"advance", 0.1}}, evalLine("w1", "log('1 s');"),
+      evalLine("w1", "n.callComponentMethod('m', 'translateMarker', {markerId: 7, duration: 500,"
+                     " destination: {latitude: 39.9, longitude: 116.4}}, cb('half'));"),
+      {{"advance", 0.4}}, evalLine("w1", "log('0.4 s');"),
+      {{"advance", 0.1}}, evalLine("w1", "log('0.5 s');"),
+      evalLine("w1", "n.callComponentMethod('m', 'translateMarker', {markerId: 'nobody',"
+                     " destination: {latitude: 1, longitude: 1}}, cb('unknown'));"),
+      {{"advance", 2}},
+  }));
+  EXPECT_EQ(consoleOf(lines, "w1"), (std::vector<json>{{"start"}, {"one second", kSuccess, true}, {"0.9 s"},
+                                                       {"one second", kEnd, true}, {"1 s"},
+                                                       {"half", kSuccess, true}, {"0.4 s"}, {"half", kEnd, true},
+                                                       {"0.5 s"}, {"unknown", kInvalid, true}}))
+      << json(lines).dump();
+}
+
+TEST(VNMapComponentHost, ABadPointOnAPathStopsTheMarkerAndStartsNothing) {
+  TempDir sandbox;
+  auto lines = runHostJSON(sandbox.path(), plus(mapPage(), {
+      evalLine("w1", "n.callComponentMethod('m', 'translateMarker', {markerId: '7',"
+                     " destination: {latitude: 39.91, longitude: 116.41}}, cb('first'));"),
+      {{"advance", 0.3}},
+      evalLine("w1", "log('bad path');"
+                     "n.callComponentMethod('m', 'moveAlong', {markerId: '7', path: [{latitude: 39.95, longitude: 116.45},"
+                     " {latitude: 39.96}]}, cb('path'));"
+                     "n.callComponentMethod('m', 'moveAlong', {markerId: '7', path: 'north'}, cb('no list'));"),
+      {{"advance", 2}},
+  }));
+  // The first move ends as it is cancelled, not a second later.
+  EXPECT_EQ(consoleOf(lines, "w1"), (std::vector<json>{{"first", kSuccess, true}, {"bad path"}, {"first", kEnd, true},
+                                                       {"path", kInvalid, true}, {"no list", kInvalid, true}}))
+      << json(lines).dump();
+}
+
+TEST(VNMapComponentHost, CameraQueriesAndTheMendedEquator) {
+  TempDir sandbox;
+  auto lines = runHostJSON(sandbox.path(), plus(mapPage("{latitude: 0.0001, longitude: 0, scale: 12, rotate: 30}"), {
+      evalLine("w1", "n.updateAttributes('m', {latitude: 0, longitude: 0});"),
+      evalLine("w1", "n.callComponentMethod('m', 'getCenterLocation', cb('centre'));"
+                     "n.callComponentMethod('m', 'getScale', cb('scale'));"
+                     "n.callComponentMethod('m', 'getRotate', cb('rotate'));"
+                     "n.callComponentMethod('m', 'getSkew', cb('skew'));"
+                     "n.callComponentMethod('m', 'getUserLocation', cb('user'));"
+                     "n.callComponentMethod('m', 'includePoints', {padding: [1]}, cb('no points'));"
+                     "n.callComponentMethod('m', 'moveToLocation', {}, cb('nowhere'));"
+                     "n.callComponentMethod('m', 'addMarkers', {markers: 3}, cb('bad markers'));"
+                     "n.callComponentMethod('m', 'removeMarkers', {markerIds: ['7']}, cb('removed'));"
+                     "n.callComponentMethod('m', 'removeGroundOverlay', {id: 'g'}, cb('no overlay'));"
+                     "n.callComponentMethod('m', 'setLocMarkerIcon', 5, cb('icon'));"
+                     "n.callComponentMethod('m', 'initMarkerCluster', {gridSize: 80}, cb('cluster'));"),
+  }));
+  const json noResult = {{"type", "fail"}, {"code", -100}, {"message", "no result"}};
+  EXPECT_EQ(consoleOf(lines, "w1"),
+            (std::vector<json>{{"centre", {{"type", "success"}, {"data", {{"latitude", 0.0}, {"longitude", 0.0}}}}, false},
+                               {"scale", {{"type", "success"}, {"data", {{"scale", 12.0}}}}, false},
+                               {"rotate", {{"type", "success"}, {"data", {{"rotate", 30.0}}}}, false},
+                               {"skew", {{"type", "success"}, {"data", {{"skew", 0.0}}}}, false},
+                               {"user", noResult, false},
+                               {"no points", noResult, false},
+                               {"nowhere", noResult, false},
+                               {"bad markers", kInvalid, false},
+                               {"removed", kSuccess, false},
+                               {"no overlay", kInvalid, false},
+                               {"icon", kInvalid, false},
+                               {"cluster", kSuccess, false}}))
+      << json(lines).dump();
+}
+
+TEST(VNMapComponentHost, GroundOverlaysByIdWithCornersOnTheEquator) {
+  TempDir sandbox;
+  const std::string png =
+      "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+  const std::string bounds = "{southwest: {latitude: 0, longitude: 0}, northeast: {latitude: '0.01', longitude: 0.01}}";
+  auto lines = runHostJSON(sandbox.path(), plus(mapPage(), {
+      evalLine("w1", "n.callComponentMethod('m', 'addGroundOverlay', {id: 'g', src: '" + png + "', bounds: " + bounds +
+                     "}, cb('add'));"
+                     "n.callComponentMethod('m', 'addGroundOverlay', {id: 'g', src: '" + png +
+                     "', bounds: {southwest: {latitude: 'x', longitude: 0}, northeast: {latitude: 1, longitude: 1}}}, cb('text'));"
+                     "n.callComponentMethod('m', 'addGroundOverlay', {src: '" + png + "', bounds: " + bounds + "}, cb('no id'));"),
+      evalLine("w1", "n.callComponentMethod('m', 'updateGroundOverlay', {id: 'g', src: 'data:image/png;base64,AAAA', bounds: " +
+                     bounds + "}, function (r) { log('broken', r.type, r.code); });"),
+      evalLine("w1", "n.callComponentMethod('m', 'updateGroundOverlay', {id: 'g', src: '" + png + "', bounds: " + bounds +
+                     ", opacity: 0.5, zIndex: 0}, cb('update'));"),
+      evalLine("w1", "n.callComponentMethod('m', 'removeGroundOverlay', {id: 'g'}, cb('remove'));"
+                     "n.callComponentMethod('m', 'removeGroundOverlay', {id: 'g'}, cb('again'));"),
+  }));
+  EXPECT_EQ(consoleOf(lines, "w1"), (std::vector<json>{{"text", kInvalid, false}, {"no id", kInvalid, false},
+                                                       {"add", kSuccess, false}, {"broken", "fail", -4},
+                                                       {"update", kSuccess, false}, {"remove", kSuccess, false},
+                                                       {"again", kInvalid, false}}))
+      << json(lines).dump();
+}
+
+// Events reach the page as {"detail": ...} only while it listens; region changes are
+// classified on the clock from the user's fingers and from attribute changes.
+TEST(VNMapComponentHost, EventsFollowListeningAndRegionChangesTheirCause) {
+  TempDir sandbox;
+  auto lines = runHostJSON(sandbox.path(), plus(mapPage("{enableRotate: true}",
+                                                        "{regionchange: function (p) { log('region', p.detail); },"
+                                                        " updated: function (p) { log('updated', p); }}"), {
+      evalLine("w1", "log('drag');"),
+      {{"drag", {{100, 300}, {150, 300}, {200, 300}}}, {"seconds", 0.3}},
+      {{"advance", 0.3}},
+      evalLine("w1", "log('rotate attribute');"),
+      evalLine("w1", "n.updateAttributes('m', {rotate: 20});"),
+      {{"advance", 0.3}},
+      evalLine("w1", "log('pinch');"),
+      {{"pinch", {{"center", {195, 200}}, {"from", 100}, {"to", 200}}}},
+      {{"advance", 0.3}},
+      evalLine("w1", "log('twist');"),
+      {{"twist", {{"center", {195, 200}}, {"degrees", 40}}}},
+      {{"advance", 0.3}},
+      evalLine("w1", "n.removeEventListener('m', 'regionchange'); log('tap, not listening');"
+                     "n.addEventListener('m', 'tap', function (p) { log('tap', Object.keys(p.detail)); });"),
+      {{"drag", {{100, 300}, {150, 300}, {200, 300}}}, {"seconds", 0.3}},
+      {{"tap", {{"point", {20, 300}}}}},
+      {{"advance", 0.3}},
+      evalLine("w1", "n.callComponentMethod('m', 'getRotate', function (r) { log('turned', r.data.rotate > 20); });"),
+  }));
+  auto region = [](const char* type, const char* cause) {
+    return json{"region", {{"type", type}, {"causedBy", cause}}};
+  };
+  const auto console = consoleOf(lines, "w1");
+  // Loading: the first region change of the attributes, then the map's load.
+  ASSERT_GE(console.size(), 3u) << json(lines).dump();
+  const std::vector<json> tail(std::find(console.begin(), console.end(), json{"drag"}), console.end());
+  EXPECT_NE(std::find(console.begin(), console.end(), json{"updated", {{"detail", json::object()}}}), console.end())
+      << json(lines).dump();
+  EXPECT_EQ(tail, (std::vector<json>{{"drag"}, region("begin", "gesture"), region("end", "drag"),
+                                     {"rotate attribute"}, region("begin", "update"), region("end", "update"),
+                                     {"pinch"}, region("begin", "gesture"), region("end", "scale"),
+                                     {"twist"}, region("begin", "gesture"), region("end", "drag"),
+                                     {"tap, not listening"}, {"tap", json::array({"latitude", "longitude"})},
+                                     {"turned", true}}))
+      << json(lines).dump();
+}
+
+// The user's taps on a marker, a control, a cluster and a point of interest; the phone's
+// position; custom callouts from "cover-view" children; the cluster callbacks with keep-alive.
+TEST(VNMapComponentHost, TapsPositionCalloutsAndClusterCallbacks) {
+  TempDir sandbox;
+  const std::string png =
+      "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+  auto lines = runHostJSON(sandbox.path(), plus(mapPage(
+      "{showLocation: true, controls: [{id: 9, clickable: true, iconPath: '" + png + "',"
+      " position: {left: 0, top: 0, width: 100, height: 100}}]}",
+      "{markertap: function (p) { log('markertap', p.detail); }, controltap: function (p) { log('controltap', p.detail); },"
+      " userlocationchange: function (p) { log('position', Object.keys(p.detail)); },"
+      " poitap: function (p) { log('poitap', p.detail.datail.name); }}"), {
+      {{"tap", {{"point", {195, 188}}}}}, {{"advance", 0.3}},
+      {{"tap", {{"point", {20, 20}}}}}, {{"advance", 0.3}},
+      {{"location", {{"permission", "authorizedWhenInUse"}, {"fix", {{"latitude", 39.9}, {"longitude", 116.4}}}}}},
+      {{"advance", 0.1}},
+      {{"location", {{"fix", {{"latitude", 39.9}, {"longitude", 116.4}}}}}},
+      {{"advance", 0.1}},
+      evalLine("w1", "n.createElement('cover-view', {ref: 'c', attributes: {slot: 'callout'}}, 'm');"
+                     "n.createElement('cover-view', {ref: 'c7', attributes: {markerId: 7}}, 'c');"
+                     "n.callComponentMethod('m', 'initMarkerCluster', {enableDefaultStyle: false, zoomOnClick: false}, cb('init'));"
+                     "n.callComponentMethod('m', 'on', 'markerClusterCreate', function (r, keep) { log('create', r.clusters[0].markerIds, keep); });"
+                     "n.callComponentMethod('m', 'on', 'markerClusterClick', function (r, keep) { log('click', r.markerIds, keep); });"
+                     "n.callComponentMethod('m', 'addMarkers', {clear: true, markers: [{id: 1, latitude: 39.9, longitude: 116.4, joinCluster: true},"
+                     " {id: 2, latitude: 39.9, longitude: 116.4, joinCluster: true}]}, cb('clustered'));"),
+      {{"advance", 0.3}},
+      {{"tap", {{"point", {195, 195}}}}}, {{"advance", 0.3}},
+      evalLine("w1", "n.updateAttributes('m', {latitude: 30.64, longitude: 104.08, markers: []});"),
+      {{"advance", 0.3}},
+      {{"tap", {{"point", {195, 195}}}}}, {{"advance", 0.3}},
+  }));
+  EXPECT_EQ(consoleOf(lines, "w1"),
+            (std::vector<json>{{"markertap", {{"markerId", 7}}}, {"controltap", {{"controlId", 9}}},
+                               {"position", json::array({"latitude", "longitude"})},
+                               {"init", kSuccess, false}, {"clustered", kSuccess, false},
+                               {"create", json::array({1, 2}), true}, {"click", json::array({1, 2}), true},
+                               {"poitap", "西城公园"}}))
+      << json(lines).dump();
+}
