@@ -11,6 +11,9 @@
 #include "editor/photo/common/HXDecodeCGImage.h"
 #include "editor/photo/common/NSBundleHXMediaEditing.h"
 #include "editor/photo/controller/HXPhotoEditingControllerDelegate.h"
+#include "editor/photo/filters/HXFilterEffectType.h"
+#include "editor/photo/filters/YRFilterBar.h"
+#include "editor/photo/filters/YRFilterBarSmallImage.h"
 #include "editor/photo/stickers/HXStickerItem.h"
 #include "editor/photo/stickers/HXText.h"
 #include "editor/photo/stickers/HXTextBar.h"
@@ -24,6 +27,7 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIScreen.h"
 #include "platform/ui/UITapGestureRecognizer.h"
 #include "platform/ui/UITextStyle.h"
 #include "platform/ui/UITouch.h"
@@ -327,6 +331,86 @@ void HXPhotoEditingController::strokeEnded(uint64_t toolbarIndex, bool canUndo) 
   delayCancelBlock_ = HXDispatchAfterCancelable([weak] {
     if (auto self = weak.lock()) self->setBarsHidden(false);
   }, 1.0);
+}
+
+// ---- the filter tool ----
+
+void HXPhotoEditingController::changeFilterMenu(bool show, bool animated) {
+  auto v = view();
+  if (!v) return;
+  const CGRect bounds = v->bounds();
+  if (show) {
+    if (!edit_filter_toolBar_) {
+      auto nav = navigationController();
+      const double bottom = (nav ? nav->view() : v)->safeAreaInsets().bottom;
+      std::vector<int64_t> types;
+      for (int64_t t = 0; t <= 12; ++t) types.push_back(t);
+      auto editing = EditingView();
+      auto bar = YRFilterBar::initWithFrame(CGRectMake(0, bounds.size.height, bounds.size.width, 100 + bottom),
+                                            editing ? getFilterType(*editing) : 0, types);
+      bar->setBackgroundColor(UIColor::colorWithRed(34 / 255.0, 34 / 255.0, 34 / 255.0, 0.85));
+      bar->setDefaultColor(cancelButtonTitleColorNormal());
+      bar->setSelectColor(oKButtonTitleColorNormal());
+      auto self = selfAs<HXPhotoEditingController>();
+      bar->setDelegate(self);
+      bar->setDataSource(self);
+      edit_filter_toolBar_ = bar;
+    }
+    auto bar = edit_filter_toolBar_;
+    v->addSubview(bar);
+    auto slide = [bar, h = bounds.size.height] {
+      CGRect f = bar->frame();
+      f.origin.y = h - f.size.height;
+      bar->setFrame(f);
+    };
+    if (animated) UIView::animateWithDuration(kBarAnimation, slide);
+    else slide();
+    return;
+  }
+  auto bar = edit_filter_toolBar_;
+  if (!bar || !bar->superview()) return;
+  auto slide = [bar, h = bounds.size.height] {
+    CGRect f = bar->frame();
+    f.origin.y = h;
+    bar->setFrame(f);
+  };
+  std::weak_ptr<HXPhotoEditingController> weak = selfAs<HXPhotoEditingController>();
+  auto drop = [weak, bar](bool) {
+    bar->removeFromSuperview();
+    if (auto self = weak.lock(); self && self->edit_filter_toolBar_ == bar) self->edit_filter_toolBar_.reset();
+  };
+  if (animated) {
+    UIView::animateWithDuration(kBarAnimation, slide, drop);
+  } else {
+    slide();
+    drop(true);
+  }
+}
+
+std::shared_ptr<UIImage> HXPhotoEditingController::filterSmallImage() const {
+  std::lock_guard lock(filterSmallImageMutex_);
+  return filterSmallImage_;
+}
+
+std::optional<Done> HXPhotoEditingController::yr_filterBar(YRFilterBar&, const std::shared_ptr<UIImage>&,
+                                                           HXFilterEffectType type) {
+  if (auto editing = EditingView()) changeFilterType(*editing, type);
+  return done;
+}
+
+std::optional<std::shared_ptr<UIImage>> HXPhotoEditingController::yr_async_filterBarImageForEffectType(
+    HXFilterEffectType type) {
+  std::shared_ptr<UIImage> small;
+  {
+    std::lock_guard lock(filterSmallImageMutex_);
+    if (!filterSmallImage_) filterSmallImage_ = YRFilterBarSmallImage(editImage_, UIScreen::mainScreen().scale());
+    small = filterSmallImage_;
+  }
+  return HXFilterImageForEffectType(small, type);
+}
+
+std::optional<std::string> HXPhotoEditingController::yr_filterBarNameForEffectType(HXFilterEffectType type) {
+  return HXME_localizedStringForKey("_HXME_filter_") + HXFilterNameForEffectType(type);
 }
 
 // ---- cancel ----

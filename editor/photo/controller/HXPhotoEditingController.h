@@ -8,6 +8,7 @@
 // only; the view tree owns the views, the controller points at them weakly.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "editor/photo/common/HXDispatchAfterCancelable.h"
 #include "editor/photo/controller/HXBaseEditingController.h"
 #include "editor/photo/controller/HXPhotoEditOperationType.h"
+#include "editor/photo/filters/YRFilterBarDataSource.h"
+#include "editor/photo/filters/YRFilterBarDelegate.h"
 #include "editor/photo/stickers/HXTextBarDelegate.h"
 #include "editor/photo/views/HXEditingViewControllerLink.h"
 #include "editor/photo/views/HXEditingViewData.h"
@@ -30,6 +33,7 @@ class HXText;
 class HXTextBar;
 class UIImage;
 class UITapGestureRecognizer;
+class YRFilterBar;
 struct ZPBaseOption;
 
 class HXPhotoEditingController : public HXBaseEditingController,
@@ -38,7 +42,9 @@ class HXPhotoEditingController : public HXBaseEditingController,
                                  public HXPhotoEditDelegate,
                                  public HXEditingViewDelegate,
                                  public HXEditingViewControllerLink,
-                                 public UIGestureRecognizerDelegate {
+                                 public UIGestureRecognizerDelegate,
+                                 public YRFilterBarDelegate,
+                                 public YRFilterBarDataSource {
  public:
   // The text bar is found among the view's subviews by this tag.
   static constexpr int64_t kTextBarTag = 32735;
@@ -103,9 +109,13 @@ class HXPhotoEditingController : public HXBaseEditingController,
   void changedBarState() { changedBarStateWithAnimated(true); }
   // Shows or hides both bars as isHideNaviBar says, and closes the panels.
   void changedBarStateWithAnimated(bool animated);
-  // The sticker and filter panels come with their bars; until then there is nothing to show.
+  // The sticker panel comes with its bar; until then there is nothing to show.
   void changeStickerMenu(bool /*show*/, bool /*animated*/) {}
-  void changeFilterMenu(bool /*show*/, bool /*animated*/) {}
+  // Slides the filter bar up from the bottom, or down and drops it.
+  void changeFilterMenu(bool show, bool animated);
+  std::shared_ptr<YRFilterBar> edit_filter_toolBar() const { return edit_filter_toolBar_; }
+  // The picture's small copy the thumbnails are made from (made on the bar's queue).
+  std::shared_ptr<UIImage> filterSmallImage() const;
   // Opens the full-screen text bar on `text`, or on new text when null; nothing while it shows.
   void showTextBarController(const std::shared_ptr<HXText>& text);
   void configUserGuide();
@@ -140,6 +150,12 @@ class HXPhotoEditingController : public HXBaseEditingController,
   std::optional<Done> hx_textBarController(HXTextBar& bar, const std::shared_ptr<HXText>& text) override;
   std::optional<Done> hx_textBarControllerDidCancel(HXTextBar& bar) override;
   std::optional<Done> hx_textBarControllerDidReachMaximumLimit(HXTextBar& bar) override;
+
+  // ---- YRFilterBarDelegate, YRFilterBarDataSource ----
+  std::optional<Done> yr_filterBar(YRFilterBar& bar, const std::shared_ptr<UIImage>& image,
+                                   HXFilterEffectType type) override;
+  std::optional<std::shared_ptr<UIImage>> yr_async_filterBarImageForEffectType(HXFilterEffectType type) override;
+  std::optional<std::string> yr_filterBarNameForEffectType(HXFilterEffectType type) override;
 
   // ---- UIGestureRecognizerDelegate: the tap counts only on the picture ----
   std::optional<bool> gestureRecognizer(UIGestureRecognizer& recognizer, UITouch& touch) override;
@@ -179,6 +195,9 @@ class HXPhotoEditingController : public HXBaseEditingController,
   HXDelayedBlockHandle delayCancelBlock_;
   std::optional<std::vector<double>> durations_;
   std::optional<HXEditingViewPhotoEditData> editData_;
+  std::shared_ptr<YRFilterBar> edit_filter_toolBar_;
+  mutable std::mutex filterSmallImageMutex_;
+  std::shared_ptr<UIImage> filterSmallImage_;  // guarded by filterSmallImageMutex_
 };
 
 template <class List>

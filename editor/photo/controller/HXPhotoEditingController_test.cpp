@@ -1,6 +1,7 @@
 #include "editor/photo/controller/HXPhotoEditingController.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,7 +17,10 @@
 #include "editor/photo/brushes/HXPaintBrush.h"
 #include "editor/photo/brushes/HXStampBrush.h"
 #include "editor/photo/controller/HXEasyNoticeBar.h"
+#include "editor/photo/common/NSBundleHXMediaEditing.h"
 #include "editor/photo/controller/HXPhotoEditingControllerDelegate.h"
+#include "editor/photo/filters/YRFilterBar.h"
+#include "editor/photo/filters/YRFilterModel.h"
 #include "editor/photo/stickers/HXMovingView.h"
 #include "editor/photo/stickers/HXStickerItem.h"
 #include "editor/photo/stickers/HXStickerView.h"
@@ -442,3 +446,53 @@ TEST_F(HXPhotoEditingControllerTest, TheTextLimitShowsTheInfoNotice) {
 }
 
 }  // namespace
+
+TEST_F(HXPhotoEditingControllerTest, TheFilterToolOpensOnTheAttributesEffectWithSmallThumbnails) {
+  auto editor = open([](HXPhotoEditingController& e) { e.setOperationAttrs({{HXPhotoEditFilterAttributeName, 404.0}}); },
+                     plain(4000, 3000));
+  ASSERT_FALSE(editor->edit_filter_toolBar());
+  editor->hx_editToolbarMainDidSelectAtIndex(*editor->edit_toolBar(), HXEditToolbarTypeFilter);
+  runUntilIdle();
+  auto bar = editor->edit_filter_toolBar();
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->superview(), editor->view());
+  EXPECT_EQ(bar->frame().origin.y + bar->frame().size.height, editor->view()->bounds().size.height) << "slid up";
+  ASSERT_EQ(bar->list().size(), 13u);
+  EXPECT_EQ(bar->selectModel(), bar->list()[5]);
+  auto small = editor->filterSmallImage();
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->CGImage()->width(), 300);
+  EXPECT_EQ(small->CGImage()->height(), 225);
+  EXPECT_EQ(small->scale(), 1);
+  EXPECT_EQ(editor->yr_filterBarNameForEffectType(11), HXME_localizedStringForKey("_HXME_filter_") + "Invert");
+
+  editor->changedBarStateWithAnimated(false);
+  EXPECT_FALSE(editor->edit_filter_toolBar()) << "dropped when closed";
+  EXPECT_FALSE(bar->superview());
+}
+
+TEST_F(HXPhotoEditingControllerTest, AChosenFilterIsInTheRenderedResult) {
+  const int w = 1200, h = 800;
+  std::vector<uint8_t> px;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) px.insert(px.end(), {uint8_t(x < w / 2 ? 255 : 0), 0, uint8_t(x < w / 2 ? 0 : 255), 255});
+  auto editor = open(nullptr, UIImage::imageWithCGImage(CGImage::withPixels(w, h, std::move(px))));
+  editor->changeFilterMenu(true, false);
+  runUntilIdle();
+  auto bar = editor->edit_filter_toolBar();
+  ASSERT_TRUE(bar);
+  editor->yr_filterBar(*bar, nullptr, 11);
+  std::shared_ptr<UIImage> result;
+  editor->EditingView()->createEditImage([&](std::shared_ptr<UIImage> image) { result = std::move(image); });
+  runUntilIdle();
+  ASSERT_TRUE(result && result->CGImage());
+  const auto& cg = *result->CGImage();
+  const auto near = [](std::array<uint8_t, 4> p, std::array<int, 3> want) {
+    for (int i = 0; i < 3; ++i)
+      if (std::abs(int(p[size_t(i)]) - want[size_t(i)]) > 2) return false;
+    return true;
+  };
+  const int rw = int(cg.width()), rh = int(cg.height());
+  EXPECT_TRUE(near(cg.pixelAt(rw / 4, rh / 2), {0, 255, 255}));
+  EXPECT_TRUE(near(cg.pixelAt(rw * 3 / 4, rh / 2), {255, 255, 0}));
+}
