@@ -81,3 +81,11 @@ nlohmann::json showEmptyWindowLine(const std::string& opener, const std::string&
 nlohmann::json consoleLine(const std::string& page, const std::string& text) {
   return {{"page", page}, {"console", text}};
 }
+
+std::vector<nlohmann::json> consoleJSONOf(const std::vector<nlohmann::json>& lines, const std::string& page) {
+  std::vector<nlohmann::json> out;
+  for (const auto& l : lines)
+    if (l.value("page", "") == page && l.contains("console"))
+      out.push_back(nlohmann::json::parse(l["console"].get<std::string>()));
+  return out;
+}

@@ -19,6 +19,8 @@ std::vector<nlohmann::json> runHostJSON(const std::string& sandbox, const std::v
 // The line that runs script in a page, and the line the host prints for a page's console.log.
 nlohmann::json evalLine(const std::string& page, const std::string& script);
 nlohmann::json consoleLine(const std::string& page, const std::string& text);
+// What `page` logged, each console text parsed as JSON, in the order printed.
+std::vector<nlohmann::json> consoleJSONOf(const std::vector<nlohmann::json>& lines, const std::string& page);
 // The line by which `opener` opens an empty window page `window` and shows it at once: views a
 // page places are on screen (in snapshots, under taps) only on a shown window's page.
 nlohmann::json showEmptyWindowLine(const std::string& opener, const std::string& window);

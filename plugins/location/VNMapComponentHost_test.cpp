@@ -11,12 +11,6 @@
 using json = nlohmann::json;
 
 namespace {
-std::vector<json> consoleOf(const std::vector<json>& lines, const std::string& page) {
-  std::vector<json> out;
-  for (const auto& l : lines)
-    if (l.value("page", "") == page && l.contains("console")) out.push_back(json::parse(l["console"].get<std::string>()));
-  return out;
-}
 
 // A shown window's page w1 turned native, with a log() and a map "m" holding marker 7.
 std::vector<json> mapPage(const std::string& attributes = "{}", const std::string& events = "{}") {
@@ -59,7 +53,7 @@ TEST(VNMapComponentHost, TranslateMarkerAnswersAtOnceAndAtTheEndOfItsDuration) {
                      " destination: {latitude: 1, longitude: 1}}, cb('unknown'));"),
       {{"advance", 2}},
   }));
-  EXPECT_EQ(consoleOf(lines, "w1"), (std::vector<json>{{"start"}, {"one second", kSuccess, true}, {"0.9 s"},
+  EXPECT_EQ(consoleJSONOf(lines, "w1"), (std::vector<json>{{"start"}, {"one second", kSuccess, true}, {"0.9 s"},
                                                        {"one second", kEnd, true}, {"1 s"},
                                                        {"half", kSuccess, true}, {"0.4 s"}, {"half", kEnd, true},
                                                        {"0.5 s"}, {"unknown", kInvalid, true}}))
@@ -79,7 +73,7 @@ TEST(VNMapComponentHost, ABadPointOnAPathStopsTheMarkerAndStartsNothing) {
       {{"advance", 2}},
   }));
   // The first move ends as it is cancelled, not a second later.
-  EXPECT_EQ(consoleOf(lines, "w1"), (std::vector<json>{{"first", kSuccess, true}, {"bad path"}, {"first", kEnd, true},
+  EXPECT_EQ(consoleJSONOf(lines, "w1"), (std::vector<json>{{"first", kSuccess, true}, {"bad path"}, {"first", kEnd, true},
                                                        {"path", kInvalid, true}, {"no list", kInvalid, true}}))
       << json(lines).dump();
 }
@@ -102,7 +96,7 @@ TEST(VNMapComponentHost, CameraQueriesAndTheMendedEquator) {
                      "n.callComponentMethod('m', 'initMarkerCluster', {gridSize: 80}, cb('cluster'));"),
   }));
   const json noResult = {{"type", "fail"}, {"code", -100}, {"message", "no result"}};
-  EXPECT_EQ(consoleOf(lines, "w1"),
+  EXPECT_EQ(consoleJSONOf(lines, "w1"),
             (std::vector<json>{{"centre", {{"type", "success"}, {"data", {{"latitude", 0.0}, {"longitude", 0.0}}}}, false},
                                {"scale", {{"type", "success"}, {"data", {{"scale", 12.0}}}}, false},
                                {"rotate", {{"type", "success"}, {"data", {{"rotate", 30.0}}}}, false},
@@ -136,7 +130,7 @@ TEST(VNMapComponentHost, GroundOverlaysByIdWithCornersOnTheEquator) {
       evalLine("w1", "n.callComponentMethod('m', 'removeGroundOverlay', {id: 'g'}, cb('remove'));"
                      "n.callComponentMethod('m', 'removeGroundOverlay', {id: 'g'}, cb('again'));"),
   }));
-  EXPECT_EQ(consoleOf(lines, "w1"), (std::vector<json>{{"text", kInvalid, false}, {"no id", kInvalid, false},
+  EXPECT_EQ(consoleJSONOf(lines, "w1"), (std::vector<json>{{"text", kInvalid, false}, {"no id", kInvalid, false},
                                                        {"add", kSuccess, false}, {"broken", "fail", -4},
                                                        {"update", kSuccess, false}, {"remove", kSuccess, false},
                                                        {"again", kInvalid, false}}))
@@ -172,7 +166,7 @@ TEST(VNMapComponentHost, EventsFollowListeningAndRegionChangesTheirCause) {
   auto region = [](const char* type, const char* cause) {
     return json{"region", {{"type", type}, {"causedBy", cause}}};
   };
-  const auto console = consoleOf(lines, "w1");
+  const auto console = consoleJSONOf(lines, "w1");
   // Loading: the first region change of the attributes, then the map's load.
   ASSERT_GE(console.size(), 3u) << json(lines).dump();
   const std::vector<json> tail(std::find(console.begin(), console.end(), json{"drag"}), console.end());
@@ -218,7 +212,7 @@ TEST(VNMapComponentHost, TapsPositionCalloutsAndClusterCallbacks) {
       {{"advance", 0.3}},
       {{"tap", {{"point", {195, 195}}}}}, {{"advance", 0.3}},
   }));
-  EXPECT_EQ(consoleOf(lines, "w1"),
+  EXPECT_EQ(consoleJSONOf(lines, "w1"),
             (std::vector<json>{{"markertap", {{"markerId", 7}}}, {"controltap", {{"controlId", 9}}},
                                {"position", json::array({"latitude", "longitude"})},
                                {"init", kSuccess, false}, {"clustered", kSuccess, false},

@@ -9,15 +9,6 @@
 
 using json = nlohmann::json;
 
-namespace {
-std::vector<json> consoleOf(const std::vector<json>& lines, const std::string& page) {
-  std::vector<json> out;
-  for (const auto& l : lines)
-    if (l.value("page", "") == page && l.contains("console")) out.push_back(json::parse(l["console"].get<std::string>()));
-  return out;
-}
-}  // namespace
-
 TEST(VNMapModuleHost, TwoOverlappingKeywordSearchesEachGetTheirOwnAnswerOnce) {
   TempDir sandbox;
   auto lines = runHostJSON(sandbox.path(), {
@@ -29,7 +20,7 @@ TEST(VNMapModuleHost, TwoOverlappingKeywordSearchesEachGetTheirOwnAnswerOnce) {
                      "m.callModule('mapSearch', 'poiKeywordsSearch', {key: '广', offset: 10}, report('second'));"
                      "console.log(JSON.stringify(['provider', m.callModule('mapSearch', 'getProvider')]));"),
   });
-  EXPECT_EQ(consoleOf(lines, "n1"), (std::vector<json>{{"provider", "amap"},
+  EXPECT_EQ(consoleJSONOf(lines, "n1"), (std::vector<json>{{"provider", "amap"},
                                                        {"first", "success", 2, 3, false},
                                                        {"second", "success", 1, 3, false}}))
       << json(lines).dump();
@@ -44,7 +35,7 @@ TEST(VNMapModuleHost, MissingOptionsAndUnknownMethodsAnswerThePage) {
                      "try { m.callModule('mapSearch', 'fly', {}); } catch (e) { console.log(JSON.stringify(String(e))); }"
                      "try { m.callModule('nothing', 'fly'); } catch (e) { console.log(JSON.stringify(String(e))); }"),
   });
-  EXPECT_EQ(consoleOf(lines, "n1"), (std::vector<json>{"Error: no method \"fly\"", "Error: no module \"nothing\"",
+  EXPECT_EQ(consoleJSONOf(lines, "n1"), (std::vector<json>{"Error: no method \"fly\"", "Error: no module \"nothing\"",
                                                        {{"type", "fail"}, {"code", -1}, {"message", "invalid argument"}}}))
       << json(lines).dump();
 }
