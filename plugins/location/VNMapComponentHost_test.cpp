@@ -34,6 +34,8 @@ std::vector<json> plus(std::vector<json> a, const std::vector<json>& b) {
 }
 
 const json kSuccess = {{"type", "success"}};
+const std::string kPixelPNG =
+    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
 const json kEnd = {{"type", "animationEnd"}};
 const json kInvalid = {{"type", "fail"}, {"code", -1}, {"message", "invalid argument"}};
 }  // namespace
@@ -114,8 +116,7 @@ TEST(VNMapComponentHost, CameraQueriesAndTheMendedEquator) {
 
 TEST(VNMapComponentHost, GroundOverlaysByIdWithCornersOnTheEquator) {
   TempDir sandbox;
-  const std::string png =
-      "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+  const std::string& png = kPixelPNG;
   const std::string bounds = "{southwest: {latitude: 0, longitude: 0}, northeast: {latitude: '0.01', longitude: 0.01}}";
   auto lines = runHostJSON(sandbox.path(), plus(mapPage(), {
       evalLine("w1", "n.callComponentMethod('m', 'addGroundOverlay', {id: 'g', src: '" + png + "', bounds: " + bounds +
@@ -185,8 +186,7 @@ TEST(VNMapComponentHost, EventsFollowListeningAndRegionChangesTheirCause) {
 // position; custom callouts from "cover-view" children; the cluster callbacks with keep-alive.
 TEST(VNMapComponentHost, TapsPositionCalloutsAndClusterCallbacks) {
   TempDir sandbox;
-  const std::string png =
-      "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+  const std::string& png = kPixelPNG;
   auto lines = runHostJSON(sandbox.path(), plus(mapPage(
       "{showLocation: true, controls: [{id: 9, clickable: true, iconPath: '" + png + "',"
       " position: {left: 0, top: 0, width: 100, height: 100}}]}",
@@ -218,5 +218,78 @@ TEST(VNMapComponentHost, TapsPositionCalloutsAndClusterCallbacks) {
                                {"init", kSuccess, false}, {"clustered", kSuccess, false},
                                {"create", json::array({1, 2}), true}, {"click", json::array({1, 2}), true},
                                {"poitap", "西城公园"}}))
+      << json(lines).dump();
+}
+
+// A callout the page announces as a "cover-view" child after the map showed its marker: the
+// marker's view is rebuilt with it, shows it at once ("ALWAYS") and a tap on it is a
+// "callouttap". The user-position icon loads from the page's picture.
+TEST(VNMapComponentHost, AnnouncedCalloutsTakeTapsAndThePositionIconLoads) {
+  TempDir sandbox;
+  auto lines = runHostJSON(sandbox.path(), plus(mapPage(
+      "{markers: [{id: 7, latitude: 39.9, longitude: 116.4, customCallout: {display: 'ALWAYS'}}]}",
+      "{callouttap: function (p) { log('callouttap', p.detail); }, tap: function (p) { log('map tap'); }}"), {
+      {{"tap", {{"point", {195, 130}}}}}, {{"advance", 0.3}},
+      evalLine("w1", "log('announced');"
+                     "n.createElement('cover-view', {ref: 'c', attributes: {slot: 'callout'}}, 'm');"
+                     "n.createElement('cover-view', {ref: 'c7', attributes: {markerId: 7}, styles: {width: 200, height: 100}}, 'c');"),
+      {{"advance", 0.3}},
+      {{"tap", {{"point", {195, 130}}}}}, {{"advance", 0.3}},
+      evalLine("w1", "n.callComponentMethod('m', 'setLocMarkerIcon', '" + kPixelPNG + "', cb('icon'));"),
+      {{"advance", 0.3}},
+  }));
+  EXPECT_EQ(consoleJSONOf(lines, "w1"), (std::vector<json>{{"map tap"}, {"announced"}, {"callouttap", {{"markerId", 7}}},
+                                                       {"icon", kSuccess, false}}))
+      << json(lines).dump();
+}
+
+// The methods' successful answers, and the two events the user raises on the map's own views:
+// a marker's label and the user's position.
+TEST(VNMapComponentHost, MethodsAnswerTheirResultsAndLabelsAndThePositionTakeTaps) {
+  TempDir sandbox;
+  auto lines = runHostJSON(sandbox.path(), plus(mapPage(
+      "{showLocation: true, markers: [{id: 7, latitude: 39.9, longitude: 116.4,"
+      " label: {content: 'seven', width: 100, height: 40}}]}",
+      "{labeltap: function (p) { log('labeltap', p.detail); }, markertap: function (p) { log('markertap', p.detail); },"
+      " anchorpointtap: function (p) { log('anchorpointtap', Object.keys(p.detail)); }}"), {
+      {{"location", {{"permission", "authorizedWhenInUse"}, {"fix", {{"latitude", 39.9}, {"longitude", 116.4}}}}}},
+      {{"advance", 0.1}},
+      {{"tap", {{"point", {240, 210}}}}}, {{"advance", 0.3}},
+      evalLine("w1", "function near(a, b) { return Math.abs(a - b) < 0.01; }"
+                     "n.callComponentMethod('m', 'getRegion', function (r) {"
+                     "  log('region', r.type, r.data.southwest.latitude < 39.9 && 39.9 < r.data.northeast.latitude,"
+                     "      r.data.southwest.longitude < 116.4 && 116.4 < r.data.northeast.longitude); });"
+                     "n.callComponentMethod('m', 'getUserLocation', function (r) { log('user', r.type, Object.keys(r.data)); });"
+                     "n.callComponentMethod('m', 'removeMarkers', {markerIds: '7'}, cb('ids no list'));"
+                     "n.callComponentMethod('m', 'moveAlong', {markerId: '7', duration: 200,"
+                     " path: [{latitude: 39.9, longitude: 116.401}, {latitude: 39.9, longitude: 116.4}]}, cb('path'));"),
+      {{"advance", 0.3}},
+      evalLine("w1", "n.callComponentMethod('m', 'moveToLocation', {latitude: 30.5, longitude: 104.5}, cb('move'));"),
+      {{"advance", 1}},
+      evalLine("w1", "n.callComponentMethod('m', 'getCenterLocation', function (r) {"
+                     "  log('centre', near(r.data.latitude, 30.5), near(r.data.longitude, 104.5)); });"
+                     "n.callComponentMethod('m', 'includePoints', {points: [{latitude: 31, longitude: 105},"
+                     " {latitude: 31.2, longitude: 105.2}], padding: [10, 10, 10, 10]}, cb('include'));"),
+      {{"advance", 1}},
+      evalLine("w1", "n.callComponentMethod('m', 'getCenterLocation', function (r) {"
+                     "  log('between', near(r.data.latitude, 31.1), near(r.data.longitude, 105.1)); });"
+                     "n.callComponentMethod('m', 'moveToLocation', {}, cb('to the user'));"),
+      {{"advance", 1}},
+      {{"tap", {{"point", {195, 195}}}}}, {{"advance", 0.3}},
+      evalLine("w1", "n.callComponentMethod('m', 'setLocMarkerIcon', 'data:image/png;base64,AAAA',"
+                     " function (r) { log('broken icon', r.type, r.code); });"),
+      {{"advance", 0.3}},
+  }));
+  EXPECT_EQ(consoleJSONOf(lines, "w1"),
+            (std::vector<json>{{"labeltap", {{"markerId", 7}}},
+                               {"region", "success", true, true},
+                               {"user", "success", json::array({"latitude", "longitude"})},
+                               {"ids no list", kInvalid, false},
+                               {"path", kSuccess, true}, {"path", kEnd, true},
+                               {"move", kSuccess, false}, {"centre", true, true},
+                               {"include", kSuccess, false}, {"between", true, true},
+                               {"to the user", kSuccess, false},
+                               {"anchorpointtap", json::array({"latitude", "longitude"})},
+                               {"broken icon", "fail", -100}}))
       << json(lines).dump();
 }
