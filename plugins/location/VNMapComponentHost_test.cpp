@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/FileUtil.h"
+#include "platform/graphics/CGImage.h"
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/TempDir.h"
 
@@ -292,4 +294,44 @@ TEST(VNMapComponentHost, MethodsAnswerTheirResultsAndLabelsAndThePositionTakeTap
                                {"anchorpointtap", json::array({"latitude", "longitude"})},
                                {"broken icon", "fail", -100}}))
       << json(lines).dump();
+}
+
+// While markers move, the screen shows each pin turned to its heading: the direction of travel
+// (east, 90) for moveAlong without "autoRotate", 45 for translateMarker with "rotate" 45, and
+// upright for "rotate" -10. A pin 22 wide and 32 high is wider than high at 90, about square at
+// 45 and higher than wide at 0.
+TEST(VNMapComponentHost, MovingMarkersShowTheirHeadingsOnScreen) {
+  TempDir sandbox;
+  const std::string shot = sandbox.file("moving.png");
+  auto lines = runHostJSON(sandbox.path(), plus(mapPage(
+      "{markers: [{id: 1, latitude: 39.9, longitude: 116.3985}, {id: 2, latitude: 39.9, longitude: 116.4},"
+      " {id: 3, latitude: 39.9, longitude: 116.4015}]}"), {
+      evalLine("w1", "n.callComponentMethod('m', 'moveAlong', {markerId: 1, duration: 10000,"
+                     " path: [{latitude: 39.9, longitude: 116.3995}]}, cb('east'));"
+                     "n.callComponentMethod('m', 'translateMarker', {markerId: 2, duration: 10000, rotate: 45,"
+                     " destination: {latitude: 39.9005, longitude: 116.4}}, cb('45'));"
+                     "n.callComponentMethod('m', 'translateMarker', {markerId: 3, duration: 10000, rotate: -10,"
+                     " destination: {latitude: 39.9005, longitude: 116.4015}}, cb('-10'));"),
+      {{"advance", 0.5}},
+      {{"snapshot", shot}},
+  }));
+  EXPECT_EQ(consoleJSONOf(lines, "w1"), (std::vector<json>{{"east", kSuccess, true}, {"45", kSuccess, true}, {"-10", kSuccess, true}}))
+      << json(lines).dump();
+  auto decoded = CGImage::decode(readFileBytes(shot).value_or(std::vector<uint8_t>{}), false);
+  ASSERT_TRUE(decoded);
+  const auto& screen = *decoded->frames.front();
+  // The red pixels' box within a band of the screen: {width, height}.
+  auto redBox = [&](int64_t left, int64_t right) {
+    int64_t x0 = right, x1 = left - 1, y0 = 1000, y1 = -1;
+    for (int64_t y = 100; y < 280; ++y)
+      for (int64_t x = left; x < right; ++x) {
+        const auto p = screen.pixelAt(x, y);
+        if (p[0] > 180 && p[1] < 100 && p[2] < 100) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+    return std::pair<double, double>(static_cast<double>(x1 - x0 + 1), static_cast<double>(y1 - y0 + 1));
+  };
+  const auto east = redBox(60, 160), turned = redBox(160, 230), upright = redBox(230, 330);
+  EXPECT_GT(east.first, east.second * 1.2) << east.first << " x " << east.second;
+  EXPECT_NEAR(turned.first / turned.second, 1, 0.15) << turned.first << " x " << turned.second;
+  EXPECT_GT(upright.second, upright.first * 1.2) << upright.first << " x " << upright.second;
 }
