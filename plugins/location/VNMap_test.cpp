@@ -123,12 +123,15 @@ TEST_F(VNMapTest, AMovingMarkerTakesItsHeadingFromTheCall) {
 }
 
 // Markers added and clustered while the map moves: the queue and the main thread share the
-// dictionaries and the tree (run under ThreadSanitizer too).
+// dictionaries and the tree (scripts/tsan runs this under the thread sanitizer). Two marker
+// tasks a round keep the queue writing while the main thread shows the first one's markers.
 TEST_F(VNMapTest, MarkerAndClusterTasksInterleaveWithTheMainThread) {
-  json markers = json::array();
+  json markers = json::array(), moved = json::array();
   for (int i = 0; i < 400; ++i) markers.push_back(marker(i, 39.9 + (i % 20) * 0.0005, 116.4 + (i / 20) * 0.0005, i % 2 == 0));
+  for (int i = 100; i < 200; ++i) moved.push_back(marker(i, 39.9 + (i % 20) * 0.0005, 116.4001 + (i / 20) * 0.0005, i % 2 == 0));
   for (int round = 0; round < 5; ++round) {
     map->addMarkers({{"markers", markers}, {"clear", round % 2 == 0}});
+    map->addMarkers({{"markers", moved}, {"clear", false}});
     map->translateMarker({{"markerId", "1"}, {"destination", {{"latitude", 39.95}, {"longitude", 116.45}}}}, nullptr);
     view->setZoomLevel(14 + round % 3, false);
     map->removeMarkers({{"markerIds", {"0", "2"}}});
@@ -140,6 +143,8 @@ TEST_F(VNMapTest, MarkerAndClusterTasksInterleaveWithTheMainThread) {
   runUntilIdle();
   EXPECT_EQ(map->normalMarkers().size(), 200u);
   EXPECT_EQ(map->joinClusterMarkers().size(), 198u);
+  EXPECT_EQ(markersOnMap(), 200u);
+  EXPECT_NEAR(map->normalMarkers().at("101")->coordinate().longitude, 116.4026, 1e-9);  // the later task won
   size_t clustered = 0;
   for (const auto& a : view->annotations())
     if (auto c = std::dynamic_pointer_cast<VNClusterAnnotation>(a)) clustered += c->markers().size();
