@@ -23,6 +23,7 @@
 #include "platform/graphics/TextLayout.h"
 #include "platform/media/AVAudioSession.h"
 #include "platform/media/AVURLAsset.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UIImage.h"
@@ -33,6 +34,7 @@
 #include "platform/ui/UITapGestureRecognizer.h"
 #include "platform/ui/UITextStyle.h"
 #include "platform/ui/UITouch.h"
+#include "platform/ui/UIWindow.h"
 #include "platform/ui/UIViewAnimation.h"
 
 HXEditToolbarType HXEditToolbarTypeForVideoOperation(HXVideoEditOperationType operations) {
@@ -195,15 +197,19 @@ void HXVideoEditingController::buildEditor() {
   configDefaultOperation();
 }
 
-double HXVideoEditingController::bottomInset() {
+UIEdgeInsets HXVideoEditingController::screenSafeAreaInsets() {
   auto nav = navigationController();
-  return (nav ? nav->view() : view())->safeAreaInsets().bottom;
+  const UIEdgeInsets own = (nav ? nav->view() : view())->safeAreaInsets();
+  // The bars are made before the editor is in a window, while its own insets are still zero.
+  auto window = UIApplication::sharedApplication()->keyWindow();
+  const UIEdgeInsets screen = window ? window->safeAreaInsets() : UIEdgeInsets{};
+  return {std::max(own.top, screen.top), std::max(own.left, screen.left), std::max(own.bottom, screen.bottom),
+          std::max(own.right, screen.right)};
 }
 
-double HXVideoEditingController::topBarHeight() {
-  auto nav = navigationController();
-  return UINavigationBar::kHeight + (nav ? nav->view() : view())->safeAreaInsets().top;
-}
+double HXVideoEditingController::bottomInset() { return screenSafeAreaInsets().bottom; }
+
+double HXVideoEditingController::topBarHeight() { return UINavigationBar::kHeight + screenSafeAreaInsets().top; }
 
 void HXVideoEditingController::configEditingView() {
   auto self = selfAs<HXVideoEditingController>();
@@ -324,6 +330,10 @@ void HXVideoEditingController::viewWillLayoutSubviews() {
   const double width = view()->bounds().size.width, height = topBarHeight();
   bar->setFrame(CGRectMake(0, 0, width, height));
   strip->setFrame(CGRectMake(0, height - strip->frame().size.height, width, strip->frame().size.height));
+  if (const auto& clip = edit_clipping_toolBar_) {
+    const double h = kStripHeight + bottomInset();
+    clip->setFrame(CGRectMake(0, view()->bounds().size.height - h, width, h));
+  }
   // Cancel keeps its left margin, OK its right one.
   if (auto ok = strip->viewWithTag(2)) {
     CGRect f = ok->frame();
@@ -346,7 +356,7 @@ void HXVideoEditingController::configUserGuide() {
   auto nav = navigationController();
   if (!nav) return;
   const CGRect bounds = view()->bounds();
-  const double b = HXEditToolbar::kMainBarHeight + view()->safeAreaInsets().bottom;
+  const double b = HXEditToolbar::kMainBarHeight + bottomInset();
   hx_showInView("HXVideoEditingController", nav->view(), {CGRectMake(0, bounds.size.height - b, bounds.size.width, b)},
                 {HXME_localizedStringForKey("_HXME_UserGuide_ToolBar_Scroll")});
 }

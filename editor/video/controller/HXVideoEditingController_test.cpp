@@ -18,6 +18,7 @@
 #include "editor/video/HXVideoEdit.h"
 #include "editor/video/HXVideoEditingView.h"
 #include "editor/video/controller/HXVideoEditingControllerDelegate.h"
+#include "platform/device/Device.h"
 #include "platform/foundation/NSAssertionHandler.h"
 #include "platform/foundation/NSSandbox.h"
 #include "platform/testing/MediaFixtures.h"
@@ -106,6 +107,9 @@ TEST_F(HXVideoEditingControllerTest, TheToolbarItemsFollowTheOperationBitsAndTip
   auto all = open();
   EXPECT_EQ(tags(*all->edit_toolBar()), (std::vector<int64_t>{1, 2, 4, 128, 32, 256, 64}));
   EXPECT_TRUE(tipsShown()) << "seven tools scroll";
+  Device::current().touchscreen().tap({195, 800});  // on the tool bar the tips point at
+  advance(1);
+  EXPECT_FALSE(tipsShown()) << "a tap lets the tips go";
   EXPECT_EQ(all->edit_naviBar()->frame().size.height, 44 + window()->safeAreaInsets().top);
   EXPECT_TRUE(all->videoEditingView()->clippingView()->isPlaying());
 
