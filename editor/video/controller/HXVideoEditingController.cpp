@@ -5,6 +5,7 @@
 #include "editor/photo/bars/HXEditToolbar.h"
 #include "editor/photo/bars/NSObjectHXTipsGuideView.h"
 #include "editor/photo/common/NSBundleHXMediaEditing.h"
+#include "editor/photo/controller/HXTextBarPresenter.h"
 #include "editor/photo/filters/HXFilterEffectType.h"
 #include "editor/photo/filters/YRFilterBar.h"
 #include "editor/photo/stickers/HXStickerItem.h"
@@ -699,82 +700,36 @@ std::optional<bool> HXVideoEditingController::gestureRecognizer(UIGestureRecogni
 
 // ---- the text bar ----
 
-std::shared_ptr<HXTextBar> HXVideoEditingController::textBar() const {
-  if (!isViewLoaded()) return nullptr;
-  for (const auto& sub : const_cast<HXVideoEditingController*>(this)->view()->subviews())
-    if (sub->tag() == kTextBarTag) return std::dynamic_pointer_cast<HXTextBar>(sub);
-  return nullptr;
+std::shared_ptr<HXTextBar> HXVideoEditingController::textBar() {
+  return isViewLoaded() ? HXTextBarPresenter::textBar(*view()) : nullptr;
+}
+
+HXTextBarPresenter::Editor HXVideoEditingController::textBarEditor() {
+  HXTextBarPresenter::Editor editor;
+  editor.controller = selfAs<HXVideoEditingController>();
+  editor.delegate = selfAs<HXVideoEditingController>();
+  editor.surface = videoEditingView();
+  if (auto naviBar = edit_naviBar()) editor.topBarHeight = naviBar->frame().size.height;
+  editor.naviHeight = UINavigationBar::kHeight;
+  std::weak_ptr<HXVideoEditingController> weak = selfAs<HXVideoEditingController>();
+  editor.setBarsHidden = [weak](bool hide) {
+    if (auto self = weak.lock()) self->setBarsHidden(hide);
+  };
+  return editor;
 }
 
 void HXVideoEditingController::showTextBarController(const std::shared_ptr<HXText>& text) {
-  if (view()->viewWithTag(kTextBarTag)) return;
-  const CGRect bounds = view()->bounds();
-  std::weak_ptr<HXVideoEditingController> weak = selfAs<HXVideoEditingController>();
-  auto bar = HXTextBar::initWithFrame(CGRectMake(0, bounds.size.height, bounds.size.width, bounds.size.height),
-                                      [weak](HXTextBar& textBar) {
-    auto self = weak.lock();
-    if (!self) return;
-    textBar.setOKButtonTitleColorNormal(self->oKButtonTitleColorNormal());
-    textBar.setCancelButtonTitleColorNormal(self->cancelButtonTitleColorNormal());
-    textBar.setOKButtonTitle(HXME_localizedStringForKey("_HXME_oKButtonTitle"));
-    textBar.setCancelButtonTitle(HXME_localizedStringForKey("_HXME_cancelButtonTitle"));
-    if (auto naviBar = self->edit_naviBar()) textBar.setCustomTopbarHeight(naviBar->frame().size.height);
-    textBar.setNaviHeight(UINavigationBar::kHeight);
-  });
-  bar->setShowText(text);
-  bar->setDelegate(selfAs<HXVideoEditingController>());
-  bar->setTag(kTextBarTag);
-  if (!text) {
-    const auto color = subTypeInRange(HXVideoEditTextColorAttributeName, 101, 113);
-    bar->setTextSliderColorAtIndex(color ? color - 100 : 0);
-  }
-  view()->addSubview(bar);
-  bar->becomeFirstResponder();
-  std::weak_ptr<HXTextBar> weakBar = bar;
-  UIView::animateWithDuration(kBarAnimation, [weakBar] {
-    if (auto b = weakBar.lock()) {
-      auto frame = b->frame();
-      frame.origin.y = 0;
-      b->setFrame(frame);
-    }
-  }, [weak](bool) {
-    if (auto self = weak.lock()) self->setBarsHidden(true);
-  });
+  const auto color = subTypeInRange(HXVideoEditTextColorAttributeName, 101, 113);
+  HXTextBarPresenter::show(textBarEditor(), text, color ? int64_t(color - 100) : 0);
 }
 
 std::optional<Done> HXVideoEditingController::hx_textBarController(HXTextBar& bar, const std::shared_ptr<HXText>& text) {
-  auto keep = bar.selfAs<HXTextBar>();
-  if (auto editing = videoEditingView()) {
-    const bool editsExisting = bar.showText() != nullptr;
-    if (text) {
-      auto item = std::make_shared<HXStickerItem>();
-      item->setText(text);
-      if (editsExisting) changeSelectSticker(*editing, item);
-      else createSticker(*editing, item);
-    } else if (editsExisting) {
-      removeSelectStickerView(*editing);
-    }
-  }
-  hx_textBarControllerDidCancel(bar);
+  HXTextBarPresenter::finish(textBarEditor(), bar, text);
   return done;
 }
 
 std::optional<Done> HXVideoEditingController::hx_textBarControllerDidCancel(HXTextBar& bar) {
-  auto keep = bar.selfAs<HXTextBar>();
-  setBarsHidden(false);
-  if (auto editing = videoEditingView(); editing && bar.showText()) activeSelectStickerView(*editing);
-  bar.resignFirstResponder();
-  std::weak_ptr<HXTextBar> weakBar = keep;
-  const double height = view()->bounds().size.height;
-  UIView::animateWithDuration(kBarAnimation, 0, UIViewAnimationOptionCurveLinear, [weakBar, height] {
-    if (auto b = weakBar.lock()) {
-      auto frame = b->frame();
-      frame.origin.y = height;
-      b->setFrame(frame);
-    }
-  }, [weakBar](bool) {
-    if (auto b = weakBar.lock()) b->removeFromSuperview();
-  });
+  HXTextBarPresenter::cancel(textBarEditor(), bar);
   return done;
 }
 

@@ -17,6 +17,7 @@
 #include "editor/photo/bars/HXEditToolbarDelegate.h"
 #include "editor/photo/common/HXDispatchAfterCancelable.h"
 #include "editor/photo/controller/HXBaseEditingController.h"
+#include "editor/photo/controller/HXTextBarPresenter.h"
 #include "editor/photo/filters/YRFilterBarDataSource.h"
 #include "editor/photo/filters/YRFilterBarDelegate.h"
 #include "editor/photo/stickers/HXTextBarDelegate.h"
@@ -54,7 +55,7 @@ class HXVideoEditingController : public HXBaseEditingController,
                                  public YRFilterBarDataSource {
  public:
   // The text bar is found among the view's subviews by this tag.
-  static constexpr int64_t kTextBarTag = 32735;
+  static constexpr int64_t kTextBarTag = HXTextBarPresenter::kTextBarTag;
 
   // init: portrait; every tool allowed; trims of at least 1 s.
   static std::shared_ptr<HXVideoEditingController> init() { return initWithOrientation(1); }
@@ -101,8 +102,8 @@ class HXVideoEditingController : public HXBaseEditingController,
   const std::shared_ptr<YRFilterBar>& edit_filter_toolBar() const { return edit_filter_toolBar_; }
   const std::shared_ptr<HXVideoClipToolbar>& edit_clipping_toolBar() const { return edit_clipping_toolBar_; }
   std::shared_ptr<UITapGestureRecognizer> singleTapRecognizer() const { return singleTapRecognizer_.lock(); }
-  // The text bar or the audio track bar while it shows.
-  std::shared_ptr<HXTextBar> textBar() const;
+  // The text bar, the audio track bar, while it shows.
+  std::shared_ptr<HXTextBar> textBar();
   std::shared_ptr<HXAudioTrackBar> audioTrackBar() const { return audioTrackBar_.lock(); }
   bool isHideNaviBar() const { return isHideNaviBar_; }
   const HXDelayedBlockHandle& delayCancelBlock() const { return delayCancelBlock_; }
@@ -184,6 +185,8 @@ class HXVideoEditingController : public HXBaseEditingController,
   bool isClipOnly() const;
   void closeClipMenuAndGoOn();
   void setBarsHidden(bool hide);
+  // What the text tool needs of this editor.
+  HXTextBarPresenter::Editor textBarEditor();
   void toggleBars();
   void strokeEnded(uint64_t toolbarIndex, bool canUndo);
   void slideBar(const std::shared_ptr<UIView>& bar, bool show, bool animated, std::function<void()> closed);
