@@ -350,3 +350,31 @@ TEST_F(HXVideoEditingViewTest, ADrawingAtTheVideosTopLeftIsBurntInAtTheOutputsTo
   const auto far = frame.pixelAt(1200, 650);
   EXPECT_LT(std::abs(int(far[0]) - int(far[1])), 10) << "the grey frame elsewhere";
 }
+
+TEST_F(HXVideoEditingViewTest, AMutedOwnSoundIsSilentInPlaybackAndLeftOutOfTheFile) {
+  auto file = video("sound.mp4", 2);
+  ASSERT_TRUE(MediaFixtures::writeTone(dir.file("tone.wav"), 2, 1000));
+  auto tone = AVURLAsset::URLAssetWithURL(dir.file("tone.wav"));
+  ASSERT_FALSE(tone->loadSynchronously());
+  auto composition = AVMutableComposition::composition();
+  const CMTimeRange all{kCMTimeZero, CMTimeMake(1200, 600)};
+  composition->addMutableTrackWithMediaType(AVMediaTypeVideo, 0)
+      ->insertTimeRange(all, file->tracksWithMediaType(AVMediaTypeVideo).front(), kCMTimeZero);
+  composition->addMutableTrackWithMediaType(AVMediaTypeAudio, 0)
+      ->insertTimeRange(all, tone->tracksWithMediaType(AVMediaTypeAudio).front(), kCMTimeZero);
+  load(composition);
+  auto own = HXAudioItem::defaultAudioItem();
+  own->setIsEnable(false);
+  editing->setAudioUrls({own});
+  EXPECT_TRUE(clipping()->videoPlayer()->muteOriginalSound());
+  ASSERT_TRUE(editing->photoEditData()) << "the mute alone is an edit";
+  const Exported out = exportNow();
+  ASSERT_FALSE(out.error) << out.error->localizedDescription();
+  EXPECT_FALSE(editing->exportSession()->isOrignalSound());
+  auto probed = MediaFixtures::probe(out.url.substr(7));
+  ASSERT_TRUE(probed);
+  EXPECT_TRUE(probed->stream("video"));
+  EXPECT_FALSE(probed->stream("audio")) << "the video's own sound is left out";
+  EXPECT_TRUE(std::regex_match(fs::path(out.url).filename().string(), std::regex("sound_Edit[0-9]+\\.mp4")))
+      << "a composition is named from its first video segment's file";
+}
