@@ -445,6 +445,43 @@ TEST_F(GalleryResultsHostTest, AVideoAmongPhotosIsExportedInItsPlace) {
   EXPECT_NE(mixed["files"][2].get<std::string>().find("-compressed-second"), std::string::npos);
 }
 
+TEST_F(GalleryResultsHostTest, AFailedVideoDownloadAsksToRetryAndKeepsItsPlace) {
+  std::vector<json> in = {library({{"permission", "authorized"}, {"failDownloads", true}})};
+  for (const std::string name : {"first.jpg", "second.jpg"})
+    EXPECT_TRUE(VNTestMedia::writePicture(media.file(name), 40, 30, "jpg"));
+  EXPECT_TRUE(VNTestMedia::writeClip(media.file("clip.mp4"), 64, 48, 10, 5, false));
+  in.push_back(library({{"add", {{"file", media.file("first.jpg")}}}}));
+  in.push_back(library({{"add", {{"file", media.file("clip.mp4")}, {"cloud", true}}}}));
+  in.push_back(library({{"add", {{"file", media.file("second.jpg")}}}}));
+  const std::vector<json> selectAll = {tapSelect(0, 0), kAdvance, tap(226, 111), kAdvance, tapSelect(3, 0), kAdvance,
+                                       done(3), kAdvance, kAdvance, kAdvance};
+  std::vector<json> steps = {pick("refused", {{"multiple", true}, {"filter", "none"}}, "", "w1"), kAdvance};
+  steps.insert(steps.end(), selectAll.begin(), selectAll.end());
+  for (const json& step : std::vector<json>{
+           {{"tap", {{"title", "download failed"}}}},  // the alert is up
+           {{"tap", {{"title", "Cancel"}}}}, kAdvance, kAdvance,
+           pick("retried", {{"multiple", true}, {"filter", "none"}}, "", "w1"), kAdvance})
+    steps.push_back(step);
+  steps.insert(steps.end(), selectAll.begin(), selectAll.end());
+  for (const json& step : std::vector<json>{
+           {{"snapshot", shot("failed.png")}},
+           library({{"failDownloads", false}}),
+           {{"tap", {{"title", "Retry"}}}}, kAdvance, kAdvance, kAdvance})
+    steps.push_back(step);
+  auto lines = run(in, steps);
+  expectNoErrors(lines);
+  const json refused = pickFiles(lines, "refused");
+  ASSERT_TRUE(refused.is_object()) << answers(lines, "refused").size();
+  ASSERT_EQ(refused["files"].size(), 2u) << refused;  // the refused retry drops the video alone
+  EXPECT_NE(refused["files"][1].get<std::string>().find("-compressed-second"), std::string::npos);
+  const json retried = pickFiles(lines, "retried");
+  ASSERT_TRUE(retried.is_object()) << answers(lines, "retried").size();
+  ASSERT_EQ(retried["files"].size(), 3u) << retried;
+  EXPECT_NE(retried["files"][0].get<std::string>().find("-compressed-first"), std::string::npos);
+  EXPECT_EQ(readFileBytes(pathOfFileURL(retried["files"][1])), readFileBytes(media.file("clip.mp4")));
+  EXPECT_NE(retried["files"][2].get<std::string>().find("-compressed-second"), std::string::npos);
+}
+
 TEST_F(GalleryResultsHostTest, WithVideosOnlyAndOneItemDoneExportsTheVideoAlone) {
   std::vector<json> in = {library({{"permission", "authorized"}})};
   EXPECT_TRUE(VNTestMedia::writeClip(media.file("clip.mp4"), 64, 48, 10, 5, false));
