@@ -482,6 +482,27 @@ TEST_F(GalleryResultsHostTest, AFailedVideoDownloadAsksToRetryAndKeepsItsPlace) 
   EXPECT_NE(retried["files"][2].get<std::string>().find("-compressed-second"), std::string::npos);
 }
 
+TEST_F(GalleryResultsHostTest, TheSameVideoPickedTwiceInOneRunIsAnsweredTwice) {
+  std::vector<json> in = {library({{"permission", "authorized"}})};
+  EXPECT_TRUE(VNTestMedia::writeClip(media.file("clip.mp4"), 64, 48, 10, 5, false));
+  in.push_back(library({{"add", {{"file", media.file("clip.mp4")}}}}));
+  std::vector<json> steps;
+  for (const std::string id : {"first", "second"})
+    for (const json& step : std::vector<json>{pick(id, {{"multiple", true}, {"filter", "video"}}, "", "w1"), kAdvance,
+                                              tap(226, 111), kAdvance, done(1), kAdvance, kAdvance, kAdvance})
+      steps.push_back(step);
+  auto lines = run(in, steps);
+  expectNoErrors(lines);
+  const json first = pickFiles(lines, "first"), second = pickFiles(lines, "second");
+  ASSERT_TRUE(first.is_object()) << answers(lines, "first").size();
+  ASSERT_TRUE(second.is_object()) << answers(lines, "second").size();
+  ASSERT_EQ(first["files"].size(), 1u);
+  ASSERT_EQ(second["files"].size(), 1u);
+  EXPECT_NE(first["files"][0], second["files"][0]);  // the first pick's file stays as it was answered
+  for (const json& answer : {first, second})
+    EXPECT_EQ(readFileBytes(pathOfFileURL(answer["files"][0])), readFileBytes(media.file("clip.mp4")));
+}
+
 TEST_F(GalleryResultsHostTest, WithVideosOnlyAndOneItemDoneExportsTheVideoAlone) {
   std::vector<json> in = {library({{"permission", "authorized"}})};
   EXPECT_TRUE(VNTestMedia::writeClip(media.file("clip.mp4"), 64, 48, 10, 5, false));

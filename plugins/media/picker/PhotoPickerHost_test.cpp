@@ -1,0 +1,121 @@
+// The album picker's Done through the app binary, opened by the host's picker line with
+// settings no page option reaches: the minimum count, assets only, and what the library line
+// changes under a selection.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/testing/HostRunner.h"
+#include "platform/testing/TempDir.h"
+#include "platform/testing/VNTestMedia.h"
+
+using json = nlohmann::json;
+
+namespace {
+const json kAdvance = {{"advance", 1}};
+const json kLog = {{"photoPicker", {{"log", true}}}};
+
+json library(const json& what) { return {{"library", what}}; }
+json open(const json& settings) { return {{"photoPicker", {{"open", settings}}}}; }
+json tapTitle(const std::string& title) { return {{"tap", {{"title", title}}}}; }
+// The select mark of a grid cell on the default phone: four columns under the bar.
+json tapSelect(int column) { return {{"tap", {{"point", {76 + 100 * column, 111}}}}}; }
+
+class PhotoPickerHostTest : public ::testing::Test {
+ protected:
+  // The host's lines after a library of `count` photos (oldest first); `ids` gets theirs.
+  std::vector<json> run(int count, const std::vector<json>& more, bool cloudLast = false) {
+    std::vector<json> in = {library({{"permission", "authorized"}})};
+    for (int i = 0; i < count; ++i) {
+      const std::string photo = media.file("photo" + std::to_string(i) + ".jpg");
+      EXPECT_TRUE(VNTestMedia::writePicture(photo, 40 + 10 * i, 30, "jpg"));
+      in.push_back(library({{"add", {{"file", photo}, {"cloud", cloudLast && i == count - 1}}}}));
+    }
+    in.insert(in.end(), more.begin(), more.end());
+    auto lines = runHostJSON(sandbox.path(), in);
+    for (const auto& l : lines)
+      if (l.contains("library") && l["library"].contains("added")) ids.push_back(l["library"]["added"]);
+    return lines;
+  }
+  // What each log line printed: the reports so far.
+  static std::vector<json> logs(const std::vector<json>& lines) {
+    std::vector<json> out;
+    for (const auto& l : lines)
+      if (l.contains("photoPicker")) out.push_back(l["photoPicker"]["reports"]);
+    return out;
+  }
+  static std::vector<json> errors(const std::vector<json>& lines) {
+    std::vector<json> out;
+    for (const auto& l : lines)
+      if (l.contains("error")) out.push_back(l["error"]);
+    return out;
+  }
+  static json photosReport(const json& assets, size_t photos) {
+    return {{"report", "imagePickerController:didFinishPickingPhotos:sourceAssets:isSelectOriginalPhoto:infos:"},
+            {"assets", assets},
+            {"photos", photos},
+            {"isSelectOriginalPhoto", false}};
+  }
+  TempDir sandbox, media;
+  std::vector<std::string> ids;
+};
+
+TEST_F(PhotoPickerHostTest, FewerThanTheMinimumAlertsAndReportsNothing) {
+  auto lines = run(3, {
+      open({{"minImagesCount", 2}}), kAdvance,
+      tapSelect(2), kAdvance, tapTitle("Done(1)"), kAdvance,
+      tapTitle("Select a minimum of 2 photos"),  // the alert is up
+      kLog,
+      tapTitle("OK"), kAdvance,
+      tapSelect(0), kAdvance, tapTitle("Done(2)"), kAdvance, kAdvance,
+      kLog,
+  });
+  EXPECT_EQ(errors(lines), std::vector<json>{});
+  ASSERT_EQ(ids.size(), 3u);
+  EXPECT_EQ(logs(lines), (std::vector<json>{json::array(), {photosReport({ids[2], ids[0]}, 2)}}));
+}
+
+TEST_F(PhotoPickerHostTest, AnAssetRemovedWhileSelectedLeavesTheSelectionAndAssetsOnlyRequestNoPictures) {
+  // A first run learns the identifiers; a fresh library numbers its assets the same way.
+  auto lines = run(3, {});
+  ASSERT_EQ(ids.size(), 3u);
+  const auto added = ids;
+  ids.clear();
+  lines = run(3, {
+      open({{"onlyReturnAsset", true}}), kAdvance,
+      tapSelect(0), kAdvance, tapSelect(1), kAdvance, tapSelect(2), kAdvance,
+      library({{"remove", added[1]}}), kAdvance,
+      tapTitle("Done(3)"), kAdvance, kAdvance,  // the grid counts it until Done
+      kLog,
+  });
+  EXPECT_EQ(errors(lines), std::vector<json>{});
+  ASSERT_EQ(ids, added);
+  EXPECT_EQ(logs(lines), (std::vector<json>{{photosReport({ids[0], ids[2]}, 0)}}));
+}
+
+TEST_F(PhotoPickerHostTest, ACloudOnlyPhotoHoldsDoneBehindTheICloudAlertUntilItIsIn) {
+  auto lines = run(3, {
+      open(json::object()), kAdvance,
+      tapSelect(0), kAdvance, tapSelect(2), tapTitle("Done(2)"),  // before the cell's own download ends
+      {{"advance", 0.6}},
+      tapTitle("Synchronizing photos from iCloud"),  // the alert, in place of the HUD
+      kLog,
+      {{"advance", 2}}, kAdvance,
+      kLog,
+  }, true);
+  EXPECT_EQ(errors(lines), std::vector<json>{});
+  ASSERT_EQ(ids.size(), 3u);
+  EXPECT_EQ(logs(lines), (std::vector<json>{json::array(), {photosReport({ids[0], ids[2]}, 2)}}));
+}
+
+TEST_F(PhotoPickerHostTest, BadLinesChangeNothing) {
+  auto lines = run(0, {
+      {{"photoPicker", true}},
+      open({{"minImagesCount", -1}}),
+      open({{"allowTakePicture", 1}}),
+      open({{"colour", "red"}}),
+      kLog,
+  });
+  EXPECT_EQ(errors(lines).size(), 4u);
+  EXPECT_EQ(logs(lines), std::vector<json>{json::array()});
+}
+}  // namespace
