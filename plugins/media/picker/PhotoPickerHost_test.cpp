@@ -107,6 +107,38 @@ TEST_F(PhotoPickerHostTest, ACloudOnlyPhotoHoldsDoneBehindTheICloudAlertUntilItI
   EXPECT_EQ(logs(lines), (std::vector<json>{json::array(), {photosReport({ids[0], ids[2]}, 2)}}));
 }
 
+// One item alone in the grid's first row sits at its centre.
+const json kTapAlone = {{"tap", {{"point", {195, 141}}}}};
+
+TEST_F(PhotoPickerHostTest, TheVideoPageReportsOnceAndTheCameraCellsCaptureIsPickedAtOnce) {
+  EXPECT_TRUE(VNTestMedia::writeClip(media.file("clip.mp4"), 64, 48, 10, 5, false));
+  EXPECT_TRUE(VNTestMedia::writePicture(media.file("shot.jpg"), 60, 30, "jpg"));
+  auto lines = run(0, {
+      library({{"add", {{"file", media.file("clip.mp4")}}}}),
+      open({{"allowPickingImage", false}, {"allowTakeVideo", false}, {"maxImagesCount", 1}}), kAdvance,
+      kTapAlone, kAdvance,  // the video page
+      tapTitle("Done"), tapTitle("Done"), kAdvance, kAdvance,
+      kLog,
+      {{"camera", {{"permission", "authorized"}}}},
+      open({{"allowPickingVideo", false}, {"maxImagesCount", 1}}), kAdvance,
+      kTapAlone, kAdvance,  // the camera cell, alone: the video is not shown
+      {{"camera", {{"photo", media.file("shot.jpg")}}}}, kAdvance, kAdvance,
+      kLog,
+      library({{"list", true}}),
+  });
+  EXPECT_EQ(errors(lines), std::vector<json>{});
+  ASSERT_EQ(ids.size(), 1u);
+  json listed;
+  for (const auto& l : lines)
+    if (l.contains("library") && l["library"].contains("assets")) listed = l["library"]["assets"];
+  ASSERT_EQ(listed.size(), 2u) << listed;  // the capture is a new library asset
+  EXPECT_EQ(listed[1]["pixelWidth"], 60);
+  const json video = {{"report", "imagePickerController:didFinishPickingVideo:sourceAssets:isSelectOriginalPhoto:"},
+                      {"asset", ids[0]},
+                      {"cover", true}};
+  EXPECT_EQ(logs(lines), (std::vector<json>{{video}, {photosReport(json::array({listed[1]["id"]}), 1)}}));
+}
+
 TEST_F(PhotoPickerHostTest, BadLinesChangeNothing) {
   auto lines = run(0, {
       {{"photoPicker", true}},
