@@ -1,6 +1,6 @@
-// The album picker's Done through the app binary, opened by the host's picker line with
-// settings no page option reaches: the minimum count, assets only, and what the library line
-// changes under a selection.
+// The album picker through the app binary, opened by the host's picker line with settings no
+// page option reaches: Done's minimum count, assets only, the iCloud wait and what the library
+// line changes under a selection; the video page and the camera cell.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
