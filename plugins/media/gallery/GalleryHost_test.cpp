@@ -487,9 +487,11 @@ TEST_F(GalleryResultsHostTest, TheSameVideoPickedTwiceInOneRunIsAnsweredTwice) {
   EXPECT_TRUE(VNTestMedia::writeClip(media.file("clip.mp4"), 64, 48, 10, 5, false));
   in.push_back(library({{"add", {{"file", media.file("clip.mp4")}}}}));
   std::vector<json> steps;
-  for (const std::string id : {"first", "second"})
-    for (const json& step : std::vector<json>{pick(id, {{"multiple", true}, {"filter", "video"}}, "", "w1"), kAdvance,
-                                              tap(226, 111), kAdvance, done(1), kAdvance, kAdvance, kAdvance})
+  // Through the items' route, then the single video's.
+  for (const auto& [id, options] : std::vector<std::pair<std::string, json>>{
+           {"first", {{"multiple", true}, {"filter", "video"}}}, {"second", {{"filter", "video"}}}})
+    for (const json& step : std::vector<json>{pick(id, options, "", "w1"), kAdvance, tap(226, 111), kAdvance, done(1),
+                                              kAdvance, kAdvance, kAdvance})
       steps.push_back(step);
   auto lines = run(in, steps);
   expectNoErrors(lines);

@@ -31,7 +31,13 @@ class PhotoPickerHostTest : public ::testing::Test {
       in.push_back(library({{"add", {{"file", photo}, {"cloud", cloudLast && i == count - 1}}}}));
     }
     in.insert(in.end(), more.begin(), more.end());
-    auto lines = runHostJSON(sandbox.path(), in);
+    std::vector<std::string> texts;
+    for (const auto& line : in) texts.push_back(line.dump());
+    const HostRun host = runHost(sandbox.path(), texts);
+    EXPECT_EQ(host.exitCode, 0);  // the app ends cleanly, a picker still on screen or not
+    std::vector<json> lines;
+    for (const auto& text : host.lines)
+      if (!text.empty()) lines.push_back(json::parse(text, nullptr, false));
     for (const auto& l : lines)
       if (l.contains("library") && l["library"].contains("added")) ids.push_back(l["library"]["added"]);
     return lines;
