@@ -17,6 +17,7 @@
 #include "plugins/media/audio/ZPAudio.h"
 #include "plugins/media/camera/ZPCamera.h"
 #include "plugins/media/gallery/ZPGallery.h"
+#include "plugins/media/picker/VNQMImagePickerHostControl.h"
 #include "plugins/core/file/H5CoreImageLoader.h"
 #include "plugins/core/file/ZPFile.h"
 #include "plugins/core/zip/ZPZip.h"
@@ -78,4 +79,5 @@ void registerAppHostLines(HostLineRegistry& lines) {
   registerProviderHostLines(lines);
   registerPhotoEditorHostLines(lines);
   registerVideoEditorHostLines(lines);
+  registerPhotoPickerHostLines(lines);
 }

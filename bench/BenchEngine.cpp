@@ -71,3 +71,5 @@ std::string BenchEngine::documentsFolder() const {
 }
 
 int64_t BenchEngine::answerCount() const { return recorder_ ? recorder_->count : 0; }
+
+std::string BenchEngine::lastAnswer() const { return recorder_ ? recorder_->last : std::string(); }

@@ -28,8 +28,9 @@ class BenchEngine {
   // The page's documents folder ("_doc/"), made when missing; empty when the engine did not
   // start or the folder cannot be made.
   std::string documentsFolder() const;
-  // Answers received so far.
+  // Answers received so far, and the last one's JSON text (as callAndWait answers it).
   int64_t answerCount() const;
+  std::string lastAnswer() const;
 
   class Recorder;
 

@@ -176,7 +176,8 @@ PHImageRequestID PHImageManager::requestImageForAsset(const std::shared_ptr<PHAs
       deliver(picture(pathFor(record, options.version), record, targetSize, contentMode, kDegradedFraction), info);
       info.degraded = false;
     }
-    if (!record.cloudOnly) return final();
+    // A cloud-only video keeps its pictures on the phone, as thumbnails are: only its movie downloads.
+    if (!record.cloudOnly || record.mediaType == int64_t(PHAssetMediaType::Video)) return final();
     if (!options.networkAccessAllowed) {
       info.inCloud = true;
       return deliver(nullptr, info);

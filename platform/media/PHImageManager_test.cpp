@@ -182,4 +182,41 @@ TEST_F(PHImageManagerTest, AVideosPlayerItemPlaysItsFile) {
   EXPECT_NEAR(item->duration(), 1.0, 0.05);
 }
 
+TEST_F(PHImageManagerTest, ACloudOnlyVideoShowsItsPictureAtOnceAndDownloadsOnlyItsMovie) {
+  VideoFixture clip;
+  ASSERT_TRUE(MediaFixtures::writeVideo(dir_.file("clip.mp4"), clip));
+  auto record = PhotoLibraryImport::recordForFile(dir_.file("clip.mp4"), {}, false);
+  ASSERT_TRUE(record.ok());
+  record.value().cloudOnly = true;
+  auto asset = PHAsset::fetchAssetsWithLocalIdentifiers({lib().add(record.value())})->firstObject();
+  lib().setDownloadsFail(true);
+  std::vector<Delivery> pictures;
+  PHImageRequestOptions quality;
+  quality.deliveryMode = PHImageRequestOptionsDeliveryMode::HighQualityFormat;
+  PHImageManager::defaultManager().requestImageForAsset(asset, {32, 24}, PHImageContentMode::AspectFill, quality,
+                                                        recorder(pictures));
+  runUntilIdle();
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_GT(pictures[0].width, 0);
+  EXPECT_FALSE(pictures[0].inCloud);
+  std::vector<bool> movies, errors;
+  PHVideoRequestOptions network;
+  network.networkAccessAllowed = true;
+  auto requestMovie = [&] {
+    PHImageManager::defaultManager().requestAVAssetForVideo(asset, network,
+                                                            [&](std::shared_ptr<AVAsset> media, const PHImageResultInfo& info) {
+                                                              movies.push_back(media != nullptr);
+                                                              errors.push_back(bool(info.error));
+                                                            });
+  };
+  requestMovie();
+  advance(2);
+  lib().setDownloadsFail(false);
+  requestMovie();
+  advance(2);
+  EXPECT_EQ(movies, (std::vector<bool>{false, true}));
+  EXPECT_EQ(errors, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(lib().record(asset->localIdentifier())->cloudOnly);
+}
+
 }  // namespace

@@ -66,8 +66,10 @@ std::optional<NSError> apply(const std::vector<std::shared_ptr<PHAssetChangeRequ
 }  // namespace
 
 PHPhotoLibrary& PHPhotoLibrary::sharedPhotoLibrary() {
-  static PHPhotoLibrary library;
-  return library;
+  // Lives for the process: observers that outlive statics (a picker the app's window still
+  // holds at exit) unregister from it while the process ends.
+  static PHPhotoLibrary* library = new PHPhotoLibrary;
+  return *library;
 }
 
 PHPhotoLibrary::PHPhotoLibrary() : queue_(DispatchQueue::serial("com.vexo.photos.library")) {

@@ -445,6 +445,66 @@ TEST_F(GalleryResultsHostTest, AVideoAmongPhotosIsExportedInItsPlace) {
   EXPECT_NE(mixed["files"][2].get<std::string>().find("-compressed-second"), std::string::npos);
 }
 
+TEST_F(GalleryResultsHostTest, AFailedVideoDownloadAsksToRetryAndKeepsItsPlace) {
+  std::vector<json> in = {library({{"permission", "authorized"}, {"failDownloads", true}})};
+  for (const std::string name : {"first.jpg", "second.jpg"})
+    EXPECT_TRUE(VNTestMedia::writePicture(media.file(name), 40, 30, "jpg"));
+  EXPECT_TRUE(VNTestMedia::writeClip(media.file("clip.mp4"), 64, 48, 10, 5, false));
+  in.push_back(library({{"add", {{"file", media.file("first.jpg")}}}}));
+  in.push_back(library({{"add", {{"file", media.file("clip.mp4")}, {"cloud", true}}}}));
+  in.push_back(library({{"add", {{"file", media.file("second.jpg")}}}}));
+  const std::vector<json> selectAll = {tapSelect(0, 0), kAdvance, tap(226, 111), kAdvance, tapSelect(3, 0), kAdvance,
+                                       done(3), kAdvance, kAdvance, kAdvance};
+  std::vector<json> steps = {pick("refused", {{"multiple", true}, {"filter", "none"}}, "", "w1"), kAdvance};
+  steps.insert(steps.end(), selectAll.begin(), selectAll.end());
+  for (const json& step : std::vector<json>{
+           {{"tap", {{"title", "download failed"}}}},  // the alert is up
+           {{"tap", {{"title", "Cancel"}}}}, kAdvance, kAdvance,
+           pick("retried", {{"multiple", true}, {"filter", "none"}}, "", "w1"), kAdvance})
+    steps.push_back(step);
+  steps.insert(steps.end(), selectAll.begin(), selectAll.end());
+  for (const json& step : std::vector<json>{
+           {{"snapshot", shot("failed.png")}},
+           library({{"failDownloads", false}}),
+           {{"tap", {{"title", "Retry"}}}}, kAdvance, kAdvance, kAdvance})
+    steps.push_back(step);
+  auto lines = run(in, steps);
+  expectNoErrors(lines);
+  const json refused = pickFiles(lines, "refused");
+  ASSERT_TRUE(refused.is_object()) << answers(lines, "refused").size();
+  ASSERT_EQ(refused["files"].size(), 2u) << refused;  // the refused retry drops the video alone
+  EXPECT_NE(refused["files"][1].get<std::string>().find("-compressed-second"), std::string::npos);
+  const json retried = pickFiles(lines, "retried");
+  ASSERT_TRUE(retried.is_object()) << answers(lines, "retried").size();
+  ASSERT_EQ(retried["files"].size(), 3u) << retried;
+  EXPECT_NE(retried["files"][0].get<std::string>().find("-compressed-first"), std::string::npos);
+  EXPECT_EQ(readFileBytes(pathOfFileURL(retried["files"][1])), readFileBytes(media.file("clip.mp4")));
+  EXPECT_NE(retried["files"][2].get<std::string>().find("-compressed-second"), std::string::npos);
+}
+
+TEST_F(GalleryResultsHostTest, TheSameVideoPickedTwiceInOneRunIsAnsweredTwice) {
+  std::vector<json> in = {library({{"permission", "authorized"}})};
+  EXPECT_TRUE(VNTestMedia::writeClip(media.file("clip.mp4"), 64, 48, 10, 5, false));
+  in.push_back(library({{"add", {{"file", media.file("clip.mp4")}}}}));
+  std::vector<json> steps;
+  // Through the items' route, then the single video's.
+  for (const auto& [id, options] : std::vector<std::pair<std::string, json>>{
+           {"first", {{"multiple", true}, {"filter", "video"}}}, {"second", {{"filter", "video"}}}})
+    for (const json& step : std::vector<json>{pick(id, options, "", "w1"), kAdvance, tap(226, 111), kAdvance, done(1),
+                                              kAdvance, kAdvance, kAdvance})
+      steps.push_back(step);
+  auto lines = run(in, steps);
+  expectNoErrors(lines);
+  const json first = pickFiles(lines, "first"), second = pickFiles(lines, "second");
+  ASSERT_TRUE(first.is_object()) << answers(lines, "first").size();
+  ASSERT_TRUE(second.is_object()) << answers(lines, "second").size();
+  ASSERT_EQ(first["files"].size(), 1u);
+  ASSERT_EQ(second["files"].size(), 1u);
+  EXPECT_NE(first["files"][0], second["files"][0]);  // the first pick's file stays as it was answered
+  for (const json& answer : {first, second})
+    EXPECT_EQ(readFileBytes(pathOfFileURL(answer["files"][0])), readFileBytes(media.file("clip.mp4")));
+}
+
 TEST_F(GalleryResultsHostTest, WithVideosOnlyAndOneItemDoneExportsTheVideoAlone) {
   std::vector<json> in = {library({{"permission", "authorized"}})};
   EXPECT_TRUE(VNTestMedia::writeClip(media.file("clip.mp4"), 64, 48, 10, 5, false));
