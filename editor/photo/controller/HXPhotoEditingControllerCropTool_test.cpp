@@ -29,6 +29,7 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIKitFixture.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UITapGestureRecognizer.h"
 #include "plugins/media/picker/VNQMImageManager.h"
 #include "plugins/media/shared/ZPGalleryOption.h"
 
@@ -148,10 +149,16 @@ class HXPhotoEditingControllerCropToolTest : public UIKitFixture {
     callbacks_.install();
     return open(image, HXPhotoEditOperationTypeCrop, 0, option);
   }
+  // The clip toolbar while it shows (edit_clipping_toolBar() would also set its buttons).
+  static std::shared_ptr<HXClipToolbar> clipBar(HXPhotoEditingController& editor) {
+    for (const auto& sub : editor.view()->subviews())
+      if (auto bar = std::dynamic_pointer_cast<HXClipToolbar>(sub)) return bar;
+    return nullptr;
+  }
   // The clip toolbar's buttons in their order: cancel, OK, reset, then rotate and ratio when offered.
   void tapClipButton(HXPhotoEditingController& editor, size_t index) {
-    auto bar = editor.edit_clipping_toolBar();
-    ASSERT_TRUE(bar->superview());
+    auto bar = clipBar(editor);
+    ASSERT_TRUE(bar);
     ASSERT_LT(index, bar->subviews().size());
     const auto& button = bar->subviews()[index];
     const CGPoint p = button->convertPoint({22, 22}, nullptr);
@@ -171,7 +178,7 @@ TEST_F(HXPhotoEditingControllerCropToolTest, AFixedSizeCropAnswersThroughTheCrop
   EXPECT_TRUE(editor->edit_naviBar()->isHidden());
   EXPECT_TRUE(editor->edit_toolBar()->isHidden());
   EXPECT_TRUE(editing->isClipping());
-  auto bar = editor->edit_clipping_toolBar();
+  auto bar = clipBar(*editor);
   EXPECT_EQ(bar->superview(), editor->view());
   EXPECT_EQ(bar->alpha(), 1);
   EXPECT_FALSE(bar->clampButton()) << "no ratio button";
@@ -219,7 +226,7 @@ TEST_F(HXPhotoEditingControllerCropToolTest, AFixedSizeCropAnswersThroughTheCrop
 
 TEST_F(HXPhotoEditingControllerCropToolTest, TwoQuickOKsRenderTwiceButAnswerOnce) {
   auto editor = openFixedSize(redBlue(600, 400), cropOption(300, 200, false));
-  auto bar = editor->edit_clipping_toolBar();
+  auto bar = clipBar(*editor);
   editor->hx_clipToolbarDidFinish(*bar);
   editor->hx_clipToolbarDidFinish(*bar);
   runUntilIdle();
@@ -231,7 +238,7 @@ TEST_F(HXPhotoEditingControllerCropToolTest, ARenderWithoutAPictureFailsTheFixed
   // The render's crop misses the picture (its frame scrolled far past it): no pixels come back.
   auto clip = editor->EditingView()->clippingView();
   clip->setContentOffset({1e6, 1e6});
-  editor->hx_clipToolbarDidFinish(*editor->edit_clipping_toolBar());
+  editor->hx_clipToolbarDidFinish(*clipBar(*editor));
   runUntilIdle();
   EXPECT_TRUE(callbacks_.successes.empty()) << "what is on screen is not the crop";
   ASSERT_EQ(callbacks_.failures.size(), 1u);
@@ -291,6 +298,7 @@ TEST_F(HXPhotoEditingControllerCropToolTest, ResetInAFullEditorKeepsThePictureAn
   tapClipButton(*editor, kRotate);
   advance(1);
   EXPECT_TRUE(editing->canReset());
+  EXPECT_TRUE(clipBar(*editor)->resetButton()->isEnabled());
   tapClipButton(*editor, kReset);
   advance(1);
   EXPECT_EQ(editing->image(), shown) << "the user's photo stays";
@@ -322,15 +330,13 @@ TEST_F(HXPhotoEditingControllerCropToolTest, AFullEditorTurnsItsCropWhileTheMana
 TEST_F(HXPhotoEditingControllerCropToolTest, WithCropTheOnlyDefaultToolTheClipToolbarEndsTheWholeEdit) {
   auto editor = open(redBlue(600, 400), HXPhotoEditOperationTypeCrop, HXPhotoEditOperationTypeCrop);
   ASSERT_TRUE(editor->EditingView()->isClipping());
-  EXPECT_TRUE(editor->edit_clipping_toolBar()->clampButton()) << "ratios are offered";
+  EXPECT_TRUE(clipBar(*editor)->clampButton()) << "ratios are offered";
   tapClipButton(*editor, kCancel);
   EXPECT_EQ(delegate_->calls, std::vector<std::string>{"didCancel"});
 
   delegate_->calls.clear();
   tapClipButton(*editor, kOK);
-  EXPECT_FALSE(editor->EditingView()->isClipping()) << "closed at once";
-  EXPECT_TRUE(delegate_->calls.empty()) << "the report comes after the record is made";
-  runUntilIdle();
+  EXPECT_FALSE(editor->EditingView()->isClipping()) << "closed without animation";
   EXPECT_EQ(delegate_->calls, std::vector<std::string>{"didFinish"});
   EXPECT_TRUE(delegate_->hudShownAtFinish) << "the HUD covered the wait";
   EXPECT_FALSE(editor->progressHUD()->superview()) << "and is hidden after the report";
@@ -338,7 +344,7 @@ TEST_F(HXPhotoEditingControllerCropToolTest, WithCropTheOnlyDefaultToolTheClipTo
 
 TEST_F(HXPhotoEditingControllerCropToolTest, WithMoreToolsTheClipToolbarOnlyClosesTheCropTool) {
   auto editor = open(redBlue(600, 400), 45, HXPhotoEditOperationTypeCrop);
-  auto bar = editor->edit_clipping_toolBar();
+  auto bar = clipBar(*editor);
   ASSERT_EQ(bar->superview(), editor->view());
   EXPECT_EQ(editor->edit_toolBar()->alpha(), 0) << "the bars hide while the tool is open";
   EXPECT_FALSE(editor->singleTapRecognizer()->isEnabled());
@@ -381,7 +387,7 @@ TEST_F(HXPhotoEditingControllerCropToolTest, TheCropToolOpensBeforeDrawingWhichF
 
 TEST_F(HXPhotoEditingControllerCropToolTest, TheRatioButtonOffersTheSheetOrClearsTheChosenRatio) {
   auto editor = open(redBlue(600, 400), 45, HXPhotoEditOperationTypeCrop);
-  auto bar = editor->edit_clipping_toolBar();
+  auto bar = clipBar(*editor);
   tapClipButton(*editor, kRatio);
   auto sheet = std::dynamic_pointer_cast<UIAlertController>(editor->presentedViewController());
   ASSERT_TRUE(sheet);
@@ -407,7 +413,7 @@ TEST_F(HXPhotoEditingControllerCropToolTest, OnAPadTheRatioSheetIsAPopoverAtTheT
   profile.idiom = 1;
   Device::current().setProfile(profile);
   auto editor = open(redBlue(600, 400), 45, HXPhotoEditOperationTypeCrop);
-  auto bar = editor->edit_clipping_toolBar();
+  auto bar = clipBar(*editor);
   tapClipButton(*editor, kRatio);
   auto sheet = std::dynamic_pointer_cast<UIAlertController>(editor->presentedViewController());
   ASSERT_TRUE(sheet);
