@@ -18,6 +18,7 @@
 #include "editor/photo/controller/HXPhotoEditingControllerDelegate.h"
 #include "editor/photo/views/HXClippingView.h"
 #include "editor/photo/views/HXEditingView.h"
+#include "editor/photo/views/HXGridView.h"
 #include "editor/photo/views/HXZoomingView.h"
 #include "editor/photo/views/UIViewHXEditingProtocol.h"
 #include "platform/device/Device.h"
@@ -286,6 +287,23 @@ TEST_F(HXPhotoEditingControllerCropToolTest, ATurnIsCounterClockwiseAsSeenInBoth
   advance(1);
   EXPECT_EQ(editing->image(), original) << "the unedited picture is back";
   EXPECT_TRUE(editing->isClipping()) << "and clipping reopened";
+}
+
+TEST_F(HXPhotoEditingControllerCropToolTest, ATurnedPictureFillsACropNarrowerThanTheOldPicture) {
+  // The square crop of a wide picture zooms it in; the turned, tall picture starts afresh.
+  auto editor = openFixedSize(redBlue(1920, 1080), cropOption(500, 500, false));
+  auto editing = editor->EditingView();
+  tapClipButton(*editor, kRotate);
+  advance(1);
+  const CGRect frame = editing->clippingView()->frame();
+  EXPECT_TRUE(near(frame.size.width, frame.size.height)) << frame.size.width << "x" << frame.size.height;
+  EXPECT_TRUE(near(frame.size.height, editing->gridView()->gridRect().size.height)) << "the crop frame is the grid";
+  tapClipButton(*editor, kOK);
+  ASSERT_EQ(callbacks_.successes.size(), 1u);
+  const auto& cg = *callbacks_.successes[0]->CGImage();
+  EXPECT_TRUE(near(cg.width(), 1080) && near(cg.height(), 1080)) << cg.width() << "x" << cg.height();
+  EXPECT_TRUE(isBlue(cg.pixelAt(540, 270)));
+  EXPECT_TRUE(isRed(cg.pixelAt(540, 810)));
 }
 
 TEST_F(HXPhotoEditingControllerCropToolTest, ResetInAFullEditorKeepsThePictureAnOlderCropFlowLeft) {

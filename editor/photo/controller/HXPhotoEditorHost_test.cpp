@@ -202,8 +202,9 @@ TEST_F(HXPhotoEditorHostTest, CancelReachesTheDelegateWhichDismissesTheEditor) {
   }
 }
 
-// The clip toolbar lies over the bottom inset: its buttons' middles are 22 points into it.
-constexpr double kClipBarY = 844 - 34 - 44 + 22;
+// Opened with the editor, the clip toolbar is made before the view has its safe area: its
+// 44-point strip lies at the bottom edge.
+constexpr double kClipBarY = 844 - 22;
 
 TEST_F(HXPhotoEditorHostTest, AFixedSizeCropRunsThroughTheCropCallbacks) {
   const auto image = redBlue(1920, 1080);
@@ -212,6 +213,7 @@ TEST_F(HXPhotoEditorHostTest, AFixedSizeCropRunsThroughTheCropCallbacks) {
   const json crop = {{"crop", {{"width", 1920}, {"height", 1080}, {"resize", false}}}, {"output", output}};
   auto out = run({open(image, crop), advance(1), state(), snapshot("crop-open.png"), tap(358, kClipBarY), advance(1),
                   log(), state()});
+  keep("crop-open.png");
   EXPECT_EQ(errors(out), std::vector<json>{});
   const auto s = states(out);
   ASSERT_EQ(s.size(), 2u);
@@ -229,7 +231,6 @@ TEST_F(HXPhotoEditorHostTest, AFixedSizeCropRunsThroughTheCropCallbacks) {
   EXPECT_EQ(reports[0]["image"]["height"], 1080);
   const std::string file = reports[0]["image"].value("file", "");
   EXPECT_EQ(file, output + "/crop-1.png");
-  keep("crop-open.png");
   if (const char* folder = std::getenv("VEXO_KEEP_SNAPSHOTS"))
     std::system(("cp " + shellQuoted(file) + " " + shellQuoted(folder)).c_str());
   auto cropped = readPNGAt(file);
@@ -239,6 +240,24 @@ TEST_F(HXPhotoEditorHostTest, AFixedSizeCropRunsThroughTheCropCallbacks) {
   auto open = readPNG("crop-open.png");
   ASSERT_TRUE(open);
   EXPECT_GT(open->pixelAt(100, 422)[0], 200) << "the picture in the crop frame";
+
+  // A square crop after a quarter turn: the picture turned counter-clockwise, blue on top.
+  const json square = {{"crop", {{"width", 500}, {"height", 500}, {"resize", false}}}, {"output", output}};
+  out = run({this->open(image, square), advance(1), tap(249, kClipBarY), advance(1), snapshot("crop-turned.png"),
+             tap(358, kClipBarY), advance(1), log()});
+  keep("crop-turned.png");
+  EXPECT_EQ(errors(out), std::vector<json>{});
+  const auto turned = lastReports(out);
+  ASSERT_EQ(turned.size(), 1u);
+  EXPECT_EQ(turned[0]["image"]["width"], 1080);
+  EXPECT_EQ(turned[0]["image"]["height"], 1080);
+  const std::string squareFile = turned[0]["image"].value("file", "");
+  if (const char* folder = std::getenv("VEXO_KEEP_SNAPSHOTS"))
+    std::system(("cp " + shellQuoted(squareFile) + " " + shellQuoted(std::string(folder) + "/crop-square.png")).c_str());
+  auto squareCrop = readPNGAt(squareFile);
+  ASSERT_TRUE(squareCrop);
+  EXPECT_GT(squareCrop->pixelAt(540, 270)[2], 200) << "blue on top";
+  EXPECT_GT(squareCrop->pixelAt(540, 810)[0], 200) << "red below";
 
   // Cancel answers on the main thread with the editor, which its owner then leaves.
   out = run({this->open(image, crop), advance(1), tap(32, kClipBarY), advance(1), log(), state()});
