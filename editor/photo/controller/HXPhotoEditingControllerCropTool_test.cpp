@@ -464,6 +464,40 @@ TEST_F(HXPhotoEditingControllerCropToolTest, TheCropSizeInLowestTermsIsTheOnlyRa
   }
 }
 
+TEST_F(HXPhotoEditingControllerCropToolTest, ARecordContinuesItsEditInANewEditor) {
+  auto editor = open(redBlue(600, 400), 45, HXPhotoEditOperationTypeCrop);
+  tapClipButton(*editor, kRotate);
+  advance(1);
+  tapClipButton(*editor, kOK);
+  advance(1);
+  editor->finishButtonClick();
+  runUntilIdle();
+  ASSERT_EQ(delegate_->edits.size(), 1u);
+  auto edit = delegate_->edits[0];
+  ASSERT_TRUE(edit);
+
+  delegate_->edits.clear();
+  auto again = HXPhotoEditingController::init();
+  again->setDelegate(delegate_);
+  again->setOperationType(45);
+  again->setPhotoEdit(edit);
+  ASSERT_TRUE(again->editImage());
+  EXPECT_EQ(again->editImage()->size(), edit->editImage()->size()) << "the source picture, decoded again";
+  ASSERT_TRUE(again->editData());
+  nav_ = UINavigationController::initWithRootViewController(again);
+  nav_->setNavigationBarHidden(true);
+  window()->setRootViewController(nav_);
+  runUntilIdle();
+  EXPECT_FALSE(again->editData()) << "applied when the view loaded, then dropped";
+  EXPECT_EQ(again->EditingView()->clippingView()->angle(), -90) << "the turn is back";
+  again->finishButtonClick();
+  runUntilIdle();
+  ASSERT_EQ(delegate_->edits.size(), 1u);
+  ASSERT_TRUE(delegate_->edits[0]);
+  const auto& cg = *delegate_->edits[0]->editPreviewImage()->CGImage();
+  EXPECT_TRUE(near(cg.width(), 400) && near(cg.height(), 600)) << cg.width() << "x" << cg.height();
+}
+
 TEST_F(HXPhotoEditingControllerCropToolTest, AFinishedRecordHoldsADecodablePreviewPosterAndData) {
   // Nothing edited: the delegate gets nil.
   {
