@@ -4,6 +4,7 @@
 #include "app/UINavigationControllerOrient.h"
 #include "app/VNAdSupport.h"
 #include "editor/photo/controller/HXPhotoEditorHostControl.h"
+#include "editor/video/controller/HXVideoEditorHostControl.h"
 #include "platform/core/engine/CoreRegistration.h"
 #include "platform/device/DeviceRegistration.h"
 #include "platform/kits/mapservice/MapServiceSearchHostControl.h"
@@ -76,4 +77,5 @@ void registerAppHostLines(HostLineRegistry& lines) {
   registerUIHostLines(lines);
   registerProviderHostLines(lines);
   registerPhotoEditorHostLines(lines);
+  registerVideoEditorHostLines(lines);
 }

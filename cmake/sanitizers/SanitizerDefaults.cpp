@@ -23,4 +23,9 @@ const char* __ubsan_default_options() {
            "print_suppressions=0";
 }
 
+// A race report fails the process at exit (exit code 66) once every report is printed.
+const char* __tsan_default_options() {
+    return "suppressions=" VEXO_SANITIZER_SUPPRESSIONS "/tsan.supp:print_suppressions=0:second_deadlock_stack=1";
+}
+
 }

@@ -310,6 +310,8 @@ void PageCallHost::coreDidReceiveSysEvent(int64_t event, const std::any& object,
   print(out);
 }
 
+void PageCallHost::harnessDidReport(const std::string& lineJSON) { *out_ << lineJSON << '\n'; }
+
 void PageCallHost::print(const ordered_json& line) {
   *out_ << line.dump(-1, ' ', false, ordered_json::error_handler_t::replace) << '\n';
 }

@@ -37,6 +37,7 @@ class PageCallHost : public QLRCoreObserver, public std::enable_shared_from_this
   void frameDidLogToConsole(const QLRCoreAppFrame& frame, const std::string& level, const std::string& text) override;
   void coreDidShowToast(const std::string& text, int64_t verticalAlignment) override;
   void coreDidReceiveSysEvent(int64_t event, const std::any& object, bool instanceCall) override;
+  void harnessDidReport(const std::string& lineJSON) override;
 
  private:
   // Whether the next line can be read without waiting.

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/FileUtil.h"
+#include "platform/graphics/CGImage.h"
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/TempDir.h"
 
@@ -34,6 +36,8 @@ std::vector<json> plus(std::vector<json> a, const std::vector<json>& b) {
 }
 
 const json kSuccess = {{"type", "success"}};
+const std::string kPixelPNG =
+    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
 const json kEnd = {{"type", "animationEnd"}};
 const json kInvalid = {{"type", "fail"}, {"code", -1}, {"message", "invalid argument"}};
 }  // namespace
@@ -114,8 +118,7 @@ TEST(VNMapComponentHost, CameraQueriesAndTheMendedEquator) {
 
 TEST(VNMapComponentHost, GroundOverlaysByIdWithCornersOnTheEquator) {
   TempDir sandbox;
-  const std::string png =
-      "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+  const std::string& png = kPixelPNG;
   const std::string bounds = "{southwest: {latitude: 0, longitude: 0}, northeast: {latitude: '0.01', longitude: 0.01}}";
   auto lines = runHostJSON(sandbox.path(), plus(mapPage(), {
       evalLine("w1", "n.callComponentMethod('m', 'addGroundOverlay', {id: 'g', src: '" + png + "', bounds: " + bounds +
@@ -185,8 +188,7 @@ TEST(VNMapComponentHost, EventsFollowListeningAndRegionChangesTheirCause) {
 // position; custom callouts from "cover-view" children; the cluster callbacks with keep-alive.
 TEST(VNMapComponentHost, TapsPositionCalloutsAndClusterCallbacks) {
   TempDir sandbox;
-  const std::string png =
-      "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+  const std::string& png = kPixelPNG;
   auto lines = runHostJSON(sandbox.path(), plus(mapPage(
       "{showLocation: true, controls: [{id: 9, clickable: true, iconPath: '" + png + "',"
       " position: {left: 0, top: 0, width: 100, height: 100}}]}",
@@ -219,4 +221,117 @@ TEST(VNMapComponentHost, TapsPositionCalloutsAndClusterCallbacks) {
                                {"create", json::array({1, 2}), true}, {"click", json::array({1, 2}), true},
                                {"poitap", "西城公园"}}))
       << json(lines).dump();
+}
+
+// A callout the page announces as a "cover-view" child after the map showed its marker: the
+// marker's view is rebuilt with it, shows it at once ("ALWAYS") and a tap on it is a
+// "callouttap". The user-position icon loads from the page's picture.
+TEST(VNMapComponentHost, AnnouncedCalloutsTakeTapsAndThePositionIconLoads) {
+  TempDir sandbox;
+  auto lines = runHostJSON(sandbox.path(), plus(mapPage(
+      "{markers: [{id: 7, latitude: 39.9, longitude: 116.4, customCallout: {display: 'ALWAYS'}}]}",
+      "{callouttap: function (p) { log('callouttap', p.detail); }, tap: function (p) { log('map tap'); }}"), {
+      {{"tap", {{"point", {195, 130}}}}}, {{"advance", 0.3}},
+      evalLine("w1", "log('announced');"
+                     "n.createElement('cover-view', {ref: 'c', attributes: {slot: 'callout'}}, 'm');"
+                     "n.createElement('cover-view', {ref: 'c7', attributes: {markerId: 7}, styles: {width: 200, height: 100}}, 'c');"),
+      {{"advance", 0.3}},
+      {{"tap", {{"point", {195, 130}}}}}, {{"advance", 0.3}},
+      evalLine("w1", "n.callComponentMethod('m', 'setLocMarkerIcon', '" + kPixelPNG + "', cb('icon'));"),
+      {{"advance", 0.3}},
+  }));
+  EXPECT_EQ(consoleJSONOf(lines, "w1"), (std::vector<json>{{"map tap"}, {"announced"}, {"callouttap", {{"markerId", 7}}},
+                                                       {"icon", kSuccess, false}}))
+      << json(lines).dump();
+}
+
+// The methods' successful answers, and the two events the user raises on the map's own views:
+// a marker's label and the user's position.
+TEST(VNMapComponentHost, MethodsAnswerTheirResultsAndLabelsAndThePositionTakeTaps) {
+  TempDir sandbox;
+  auto lines = runHostJSON(sandbox.path(), plus(mapPage(
+      "{showLocation: true, markers: [{id: 7, latitude: 39.9, longitude: 116.4,"
+      " label: {content: 'seven', width: 100, height: 40}}]}",
+      "{labeltap: function (p) { log('labeltap', p.detail); }, markertap: function (p) { log('markertap', p.detail); },"
+      " anchorpointtap: function (p) { log('anchorpointtap', Object.keys(p.detail)); }}"), {
+      {{"location", {{"permission", "authorizedWhenInUse"}, {"fix", {{"latitude", 39.9}, {"longitude", 116.4}}}}}},
+      {{"advance", 0.1}},
+      {{"tap", {{"point", {240, 210}}}}}, {{"advance", 0.3}},
+      evalLine("w1", "function near(a, b) { return Math.abs(a - b) < 0.01; }"
+                     "n.callComponentMethod('m', 'getRegion', function (r) {"
+                     "  log('region', r.type, r.data.southwest.latitude < 39.9 && 39.9 < r.data.northeast.latitude,"
+                     "      r.data.southwest.longitude < 116.4 && 116.4 < r.data.northeast.longitude); });"
+                     "n.callComponentMethod('m', 'getUserLocation', function (r) { log('user', r.type, Object.keys(r.data)); });"
+                     "n.callComponentMethod('m', 'removeMarkers', {markerIds: '7'}, cb('ids no list'));"
+                     "n.callComponentMethod('m', 'moveAlong', {markerId: '7', duration: 200,"
+                     " path: [{latitude: 39.9, longitude: 116.401}, {latitude: 39.9, longitude: 116.4}]}, cb('path'));"),
+      {{"advance", 0.3}},
+      evalLine("w1", "n.callComponentMethod('m', 'moveToLocation', {latitude: 30.5, longitude: 104.5}, cb('move'));"),
+      {{"advance", 1}},
+      evalLine("w1", "n.callComponentMethod('m', 'getCenterLocation', function (r) {"
+                     "  log('centre', near(r.data.latitude, 30.5), near(r.data.longitude, 104.5)); });"
+                     "n.callComponentMethod('m', 'includePoints', {points: [{latitude: 31, longitude: 105},"
+                     " {latitude: 31.2, longitude: 105.2}], padding: [10, 10, 10, 10]}, cb('include'));"),
+      {{"advance", 1}},
+      evalLine("w1", "n.callComponentMethod('m', 'getCenterLocation', function (r) {"
+                     "  log('between', near(r.data.latitude, 31.1), near(r.data.longitude, 105.1)); });"
+                     "n.callComponentMethod('m', 'moveToLocation', {}, cb('to the user'));"),
+      {{"advance", 1}},
+      {{"tap", {{"point", {195, 195}}}}}, {{"advance", 0.3}},
+      evalLine("w1", "n.callComponentMethod('m', 'setLocMarkerIcon', 'data:image/png;base64,AAAA',"
+                     " function (r) { log('broken icon', r.type, r.code); });"),
+      {{"advance", 0.3}},
+  }));
+  EXPECT_EQ(consoleJSONOf(lines, "w1"),
+            (std::vector<json>{{"labeltap", {{"markerId", 7}}},
+                               {"region", "success", true, true},
+                               {"user", "success", json::array({"latitude", "longitude"})},
+                               {"ids no list", kInvalid, false},
+                               {"path", kSuccess, true}, {"path", kEnd, true},
+                               {"move", kSuccess, false}, {"centre", true, true},
+                               {"include", kSuccess, false}, {"between", true, true},
+                               {"to the user", kSuccess, false},
+                               {"anchorpointtap", json::array({"latitude", "longitude"})},
+                               {"broken icon", "fail", -100}}))
+      << json(lines).dump();
+}
+
+// While markers move, the screen shows each pin turned to its heading: the direction of travel
+// (east, 90) for moveAlong without "autoRotate", 45 for translateMarker with "rotate" 45, and
+// upright for "rotate" -10. A pin 22 wide and 32 high is wider than high at 90, about square at
+// 45 and higher than wide at 0.
+TEST(VNMapComponentHost, MovingMarkersShowTheirHeadingsOnScreen) {
+  TempDir sandbox;
+  const std::string shot = sandbox.file("moving.png");
+  auto lines = runHostJSON(sandbox.path(), plus(mapPage(
+      "{markers: [{id: 1, latitude: 39.9, longitude: 116.3985}, {id: 2, latitude: 39.9, longitude: 116.4},"
+      " {id: 3, latitude: 39.9, longitude: 116.4015}]}"), {
+      evalLine("w1", "n.callComponentMethod('m', 'moveAlong', {markerId: 1, duration: 10000,"
+                     " path: [{latitude: 39.9, longitude: 116.3995}]}, cb('east'));"
+                     "n.callComponentMethod('m', 'translateMarker', {markerId: 2, duration: 10000, rotate: 45,"
+                     " destination: {latitude: 39.9005, longitude: 116.4}}, cb('45'));"
+                     "n.callComponentMethod('m', 'translateMarker', {markerId: 3, duration: 10000, rotate: -10,"
+                     " destination: {latitude: 39.9005, longitude: 116.4015}}, cb('-10'));"),
+      {{"advance", 0.5}},
+      {{"snapshot", shot}},
+  }));
+  EXPECT_EQ(consoleJSONOf(lines, "w1"), (std::vector<json>{{"east", kSuccess, true}, {"45", kSuccess, true}, {"-10", kSuccess, true}}))
+      << json(lines).dump();
+  auto decoded = CGImage::decode(readFileBytes(shot).value_or(std::vector<uint8_t>{}), false);
+  ASSERT_TRUE(decoded);
+  const auto& screen = *decoded->frames.front();
+  // The red pixels' box within a band of the screen: {width, height}.
+  auto redBox = [&](int64_t left, int64_t right) {
+    int64_t x0 = right, x1 = left - 1, y0 = 1000, y1 = -1;
+    for (int64_t y = 100; y < 280; ++y)
+      for (int64_t x = left; x < right; ++x) {
+        const auto p = screen.pixelAt(x, y);
+        if (p[0] > 180 && p[1] < 100 && p[2] < 100) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+    return std::pair<double, double>(static_cast<double>(x1 - x0 + 1), static_cast<double>(y1 - y0 + 1));
+  };
+  const auto east = redBox(60, 160), turned = redBox(160, 230), upright = redBox(230, 330);
+  EXPECT_GT(east.first, east.second * 1.2) << east.first << " x " << east.second;
+  EXPECT_NEAR(turned.first / turned.second, 1, 0.15) << turned.first << " x " << turned.second;
+  EXPECT_GT(upright.second, upright.first * 1.2) << upright.first << " x " << upright.second;
 }

@@ -2,22 +2,37 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
+#include "platform/device/DeviceLocation.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/kits/mapservice/MapServiceAnnotationView.h"
 #include "platform/kits/mapservice/MapServiceCircle.h"
 #include "platform/kits/mapservice/MapServiceMapView.h"
 #include "platform/kits/mapservice/MapServiceMultiColoredPolylineRenderer.h"
 #include "platform/pageengine/NativePageEngine.h"
 #include "platform/runtime/ClassTable.h"
+#include "platform/runtime/NSArray.h"
+#include "platform/ui/UIImage.h"
 #include "platform/testing/MainQueueFixture.h"
 #include "plugins/location/VNMapComponent.h"
 #include "plugins/location/VNAMapMarker.h"
 #include "plugins/location/VNAnnotationView.h"
 #include "plugins/location/VNMapCalloutView.h"
+#include "plugins/location/VNMapControl.h"
 #include "plugins/location/VNClusterAnnotation.h"
 #include "plugins/location/VNMapMarkerModel.h"
 
 using json = nlohmann::json;
 
 namespace {
+// A 1 x 1 picture.
+const std::string kPixelPNG =
+    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+
+double degreesOf(const CGAffineTransform& t) { return std::atan2(t.b, t.a) * 180 / std::numbers::pi; }
+
 class VNMapTest : public MainQueueFixture {
  protected:
   void SetUp() override {
@@ -29,6 +44,12 @@ class VNMapTest : public MainQueueFixture {
     map->setEventHandle([this](const std::string& name, const std::optional<json>& params) {
       events.push_back({name, params.value_or(json::object())});
     });
+  }
+  void TearDown() override {
+    map.reset();
+    runUntilIdle();
+    DeviceLocation::current().reset();
+    MainQueueFixture::TearDown();
   }
   static json marker(int id, double lat, double lng, bool cluster = false) {
     return {{"id", id}, {"latitude", lat}, {"longitude", lng}, {"joinCluster", cluster}};
@@ -102,12 +123,15 @@ TEST_F(VNMapTest, AMovingMarkerTakesItsHeadingFromTheCall) {
 }
 
 // Markers added and clustered while the map moves: the queue and the main thread share the
-// dictionaries and the tree (run under ThreadSanitizer too).
+// dictionaries and the tree (scripts/tsan runs this under the thread sanitizer). Two marker
+// tasks a round keep the queue writing while the main thread shows the first one's markers.
 TEST_F(VNMapTest, MarkerAndClusterTasksInterleaveWithTheMainThread) {
-  json markers = json::array();
+  json markers = json::array(), moved = json::array();
   for (int i = 0; i < 400; ++i) markers.push_back(marker(i, 39.9 + (i % 20) * 0.0005, 116.4 + (i / 20) * 0.0005, i % 2 == 0));
+  for (int i = 100; i < 200; ++i) moved.push_back(marker(i, 39.9 + (i % 20) * 0.0005, 116.4001 + (i / 20) * 0.0005, i % 2 == 0));
   for (int round = 0; round < 5; ++round) {
     map->addMarkers({{"markers", markers}, {"clear", round % 2 == 0}});
+    map->addMarkers({{"markers", moved}, {"clear", false}});
     map->translateMarker({{"markerId", "1"}, {"destination", {{"latitude", 39.95}, {"longitude", 116.45}}}}, nullptr);
     view->setZoomLevel(14 + round % 3, false);
     map->removeMarkers({{"markerIds", {"0", "2"}}});
@@ -119,6 +143,8 @@ TEST_F(VNMapTest, MarkerAndClusterTasksInterleaveWithTheMainThread) {
   runUntilIdle();
   EXPECT_EQ(map->normalMarkers().size(), 200u);
   EXPECT_EQ(map->joinClusterMarkers().size(), 198u);
+  EXPECT_EQ(markersOnMap(), 200u);
+  EXPECT_NEAR(map->normalMarkers().at("101")->coordinate().longitude, 116.4026, 1e-9);  // the later task won
   size_t clustered = 0;
   for (const auto& a : view->annotations())
     if (auto c = std::dynamic_pointer_cast<VNClusterAnnotation>(a)) clustered += c->markers().size();
@@ -208,24 +234,173 @@ TEST_F(VNMapTest, ShapesTakeTheirLevelsDefaultColoursDashesAndArrowTextures) {
   EXPECT_EQ(accuracy->fillColor(), UIColor::colorWithRed(1, 0, 0, 0.3));
 }
 
+namespace {
+// A native page with the map component registered; requests as the page script sends them.
+class VNMapComponentTest : public MainQueueFixture {
+ protected:
+  void SetUp() override {
+    MainQueueFixture::SetUp();
+    registerVNMapComponent(ClassTable::shared());
+    instance = NativePageEngine::shared().createInstance();
+  }
+  void TearDown() override {
+    NativePageEngine::shared().destroyInstance(instance->instanceId());
+    runUntilIdle();
+    MainQueueFixture::TearDown();
+  }
+  json request(json r) { return instance->handleScriptRequest(r); }
+  void create(const std::string& ref, const std::string& type, json attributes, const char* parent = nullptr) {
+    json r = {{"op", "create"}, {"ref", ref}, {"type", type}, {"attributes", std::move(attributes)},
+              {"styles", {{"width", 100}, {"height", 60}}}};
+    if (parent) r["parent"] = parent;
+    ASSERT_EQ(request(r), json({{"value", ref}})) << r.dump();
+  }
+  std::shared_ptr<VNMapComponent> mapComponent(const std::string& ref = "m") {
+    return std::dynamic_pointer_cast<VNMapComponent>(instance->component(ref));
+  }
+  std::shared_ptr<VNAnnotationView> viewOfMarker(const std::string& id) {
+    auto map = mapComponent()->map();
+    return std::dynamic_pointer_cast<VNAnnotationView>(map->mapView()->viewForAnnotation(map->normalMarkers().at(id)));
+  }
+  std::shared_ptr<NativePageInstance> instance;
+};
+}  // namespace
+
 // Custom callouts: the children of a "cover-view" in the slot "callout", keyed by the text of
 // their "markerId", whether the child came before the cover-view joined the map or after.
-TEST(VNMapComponentCallouts, CoverViewChildrenBecomeCalloutsByMarkerId) {
-  registerVNMapComponent(ClassTable::shared());
-  auto instance = NativePageEngine::shared().createInstance();
-  auto request = [&](json r) { return instance->handleScriptRequest(r); };
-  request({{"op", "create"}, {"ref", "m"}, {"type", "map"}, {"attributes", json::object()}});
-  request({{"op", "create"}, {"ref", "c"}, {"type", "cover-view"}, {"attributes", {{"slot", "callout"}}}, {"parent", "m"}});
-  request({{"op", "create"}, {"ref", "c7"}, {"type", "cover-view"}, {"attributes", {{"markerId", 7}}}, {"parent", "c"}});
-  request({{"op", "create"}, {"ref", "plain"}, {"type", "cover-view"}, {"attributes", json::object()}, {"parent", "c"}});
-  auto map = std::dynamic_pointer_cast<VNMapComponent>(instance->component("m"));
+TEST_F(VNMapComponentTest, CoverViewChildrenBecomeCalloutsByMarkerId) {
+  create("m", "map", json::object());
+  create("c", "cover-view", {{"slot", "callout"}}, "m");
+  create("c7", "cover-view", {{"markerId", 7}}, "c");
+  create("plain", "cover-view", json::object(), "c");
+  auto map = mapComponent();
   ASSERT_TRUE(map && map->map()->customCallout());
   const auto& callouts = *map->map()->customCallout();
   ASSERT_EQ(callouts.size(), 1u);
   EXPECT_EQ(callouts.at("7"), instance->component("c7"));
   // Not shown as a view of its own.
   EXPECT_FALSE(instance->component("c")->isViewLoaded() && instance->component("c")->view()->superview());
-  NativePageEngine::shared().destroyInstance(instance->instanceId());
+}
+
+// The 27 attributes as a page gives them: the full set when the map is made, then updates
+// with only the changed ones.
+TEST_F(VNMapComponentTest, EveryAttributeReachesTheMapViewFromThePage) {
+  const json point = {{"latitude", 39.9}, {"longitude", 116.4}};
+  const json line = {{"points", {point, {{"latitude", 39.91}, {"longitude", 116.41}}}}};
+  create("m", "map", {{"longitude", 116.4}, {"latitude", 39.9}, {"scale", 13}, {"showLocation", true}, {"showCompass", true},
+                      {"showScale", true}, {"enableOverlooking", true}, {"enableZoom", false}, {"enableScroll", false},
+                      {"enableRotate", true}, {"enableSatellite", true}, {"enableTraffic", true}, {"rotate", 30}, {"skew", 20},
+                      {"markers", {{{"id", 1}, {"latitude", 39.9}, {"longitude", 116.4}}}}, {"polyline", {line}},
+                      {"polygons", {{{"points", {point, {{"latitude", 39.91}, {"longitude", 116.4}}, {{"latitude", 39.9}, {"longitude", 116.41}}}}}}},
+                      {"circles", {{{"latitude", 39.9}, {"longitude", 116.4}, {"radius", 50}}}},
+                      {"controls", {{{"id", 9}, {"iconPath", kPixelPNG}, {"position", {{"left", 0}, {"top", 0}, {"width", 10}, {"height", 10}}}}}},
+                      {"setting", {{"enableBuilding", false}}}, {"enablePoi", false}, {"enableIndoorMap", true},
+                      {"minScale", 5}, {"maxScale", 17}, {"layerStyle", "style-1"}});
+  runUntilIdle();
+  auto map = mapComponent()->map();
+  auto view = map->mapView();
+  EXPECT_NEAR(view->centerCoordinate().latitude, 39.9, 1e-9);
+  EXPECT_DOUBLE_EQ(view->zoomLevel(), 13);
+  EXPECT_TRUE(view->showsUserLocation());
+  EXPECT_TRUE(view->showsCompass() && view->showsScale() && view->isRotateCameraEnabled() && view->isRotateEnabled());
+  EXPECT_FALSE(view->isZoomEnabled() || view->isScrollEnabled());
+  EXPECT_EQ(view->mapType(), MapServiceMapTypeSatellite);
+  EXPECT_TRUE(view->isShowTraffic());
+  EXPECT_DOUBLE_EQ(view->rotationDegree(), 30);
+  EXPECT_DOUBLE_EQ(view->cameraDegree(), 20);
+  EXPECT_EQ(map->normalMarkers().size(), 1u);
+  EXPECT_EQ(map->polylines().size(), 1u);
+  EXPECT_EQ(map->polygons().size(), 1u);
+  EXPECT_EQ(map->circles().size(), 1u);
+  ASSERT_EQ(map->controls().size(), 1u);
+  EXPECT_EQ(map->controls()[0]->superview(), view);  // shown once its icon loaded
+  EXPECT_FALSE(view->isShowsBuildings() || view->isShowsLabels());
+  EXPECT_TRUE(view->isShowsIndoorMap());
+  EXPECT_DOUBLE_EQ(view->minZoomLevel(), 5);
+  EXPECT_DOUBLE_EQ(view->maxZoomLevel(), 17);
+  EXPECT_EQ(view->customMapStyleOptions().styleId, "style-1");
+  EXPECT_TRUE(view->customMapStyleEnabled());
+
+  request({{"op", "updateAttributes"}, {"ref", "m"},
+           {"attributes", {{"latitude", 30.5}, {"showLocation", false}, {"showCompass", false}, {"enableZoom", true},
+                           {"enableSatellite", false}, {"markers", json::array()}, {"polyline", json::array()},
+                           {"circles", "no list"}, {"controls", json::array()},
+                           {"includePoints", {{{"latitude", 31}, {"longitude", 105}}, {{"latitude", 31.2}, {"longitude", 105.2}}}},
+                           {"setting", {{"enableBuilding", true}, {"enablePoi", true}}}}}});
+  runUntilIdle();
+  advance(1);  // includePoints moves the camera animated
+  EXPECT_NEAR(view->centerCoordinate().latitude, 31.1, 0.01);  // "latitude" alone moved nothing
+  EXPECT_NEAR(view->centerCoordinate().longitude, 105.1, 0.01);
+  EXPECT_FALSE(view->showsUserLocation() || view->showsCompass());
+  EXPECT_TRUE(view->isZoomEnabled());
+  EXPECT_EQ(view->mapType(), MapServiceMapTypeStandard);
+  EXPECT_FALSE(view->customMapStyleEnabled());
+  EXPECT_TRUE(map->normalMarkers().empty());
+  EXPECT_TRUE(map->polylines().empty());
+  EXPECT_EQ(map->circles().size(), 1u);  // not an array: ignored
+  EXPECT_TRUE(map->controls().empty());
+  EXPECT_TRUE(view->isShowsBuildings() && view->isShowsLabels());
+}
+
+// A cover-view whose children were made before it joins a map: the map made after their
+// announcement never heard of them, so they count from the join itself.
+TEST_F(VNMapComponentTest, ACoverViewJoiningWithChildrenBringsItsCallouts) {
+  create("c", "cover-view", {{"slot", "callout"}});
+  create("c3", "cover-view", {{"markerId", "3"}}, "c");
+  create("c4", "cover-view", {{"markerId", 4.0}}, "c");
+  create("m", "map", json::object());
+  auto map = mapComponent();
+  EXPECT_FALSE(map->map()->customCallout());
+  map->addSubcomponent(instance->component("c"), -1);
+  ASSERT_TRUE(map->map()->customCallout());
+  EXPECT_EQ(*map->map()->customCallout(),
+            (VNMap::CustomCallouts{{"3", instance->component("c3")}, {"4", instance->component("c4")}}));
+  EXPECT_FALSE(instance->component("c")->view()->superview());
+}
+
+// "VNMapCustomCalloutUpdate" replaces the callouts; the markers' views are rebuilt with them
+// only once there are as many callouts as normal markers.
+TEST_F(VNMapComponentTest, TheCalloutNotificationRebuildsMarkerViewsOnceEveryMarkerHasOne) {
+  create("m", "map", {{"latitude", 39.9}, {"longitude", 116.4},
+                      {"markers", {{{"id", 1}, {"latitude", 39.9}, {"longitude", 116.4}, {"customCallout", {{"display", "ALWAYS"}}}},
+                                   {{"id", 2}, {"latitude", 39.9}, {"longitude", 116.401}},
+                                   {{"id", 3}, {"latitude", 39.9}, {"longitude", 116.4}, {"joinCluster", true}},
+                                   {{"id", 4}, {"latitude", 39.9}, {"longitude", 116.4}, {"joinCluster", true}}}}});
+  create("b1", "cover-view", {{"markerId", 1}});
+  create("b2", "cover-view", {{"markerId", "2"}});
+  runUntilIdle();
+  auto map = mapComponent()->map();
+  auto clusters = [&] {
+    size_t n = 0;
+    for (const auto& a : map->mapView()->annotations()) n += std::dynamic_pointer_cast<VNClusterAnnotation>(a) != nullptr;
+    return n;
+  };
+  ASSERT_EQ(clusters(), 1u);
+  auto before = viewOfMarker("1");
+  ASSERT_TRUE(before);
+  auto post = [&](std::vector<const char*> refs) {
+    NSArray::Items items;
+    for (const char* ref : refs) items.push_back(instance->component(ref));
+    items.push_back(std::make_shared<NSObject>());  // not a component: passed over
+    NSNotificationCenter::defaultCenter().postNotificationName("VNMapCustomCalloutUpdate", NSArray::arrayWithItems(items));
+    runUntilIdle();
+  };
+  post({"b1"});  // one callout for two normal markers
+  EXPECT_EQ(map->customCallout()->size(), 1u);
+  EXPECT_EQ(viewOfMarker("1"), before);
+  EXPECT_FALSE(before->customCallout());
+  post({"b1", "b2"});
+  auto after = viewOfMarker("1");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->customCallout(), instance->component("b1"));
+  EXPECT_EQ(viewOfMarker("2")->customCallout(), instance->component("b2"));
+  // Shown at once ("ALWAYS"), inside the marker's view.
+  EXPECT_EQ(instance->component("b1")->view()->superview(), after);
+  EXPECT_FALSE(instance->component("b1")->view()->isHidden());
+  EXPECT_EQ(clusters(), 1u);  // the cluster stays
+  // An object that is no list is ignored.
+  NSNotificationCenter::defaultCenter().postNotificationName("VNMapCustomCalloutUpdate", instance->component("b1"));
+  EXPECT_EQ(map->customCallout()->size(), 2u);
 }
 
 // A selected marker whose bubble sticks out of the map brings it 8 points inside; one well
@@ -258,4 +433,47 @@ TEST_F(VNMapTest, SelectingAMarkerBringsItsBubbleIntoView) {
   auto still = shift(markers.at("2"), {160, 200});
   EXPECT_NEAR(still.x, 0, 1e-6);
   EXPECT_NEAR(still.y, 0, 1e-6);
+}
+
+// With the user's position shown, a compass reading turns its view to true heading − 55 − the
+// map's rotation, over 0.1 s; the page's icon replaces the app's picture there and in views
+// made later.
+TEST_F(VNMapTest, TheUserPositionViewTurnsWithTheCompassAndShowsThePagesIcon) {
+  auto& device = DeviceLocation::current();
+  device.setPermission(LocationPermission::AuthorizedWhenInUse);
+  map->setMapAttribute({{"showLocation", true}, {"enableRotate", true}, {"rotate", 10}});
+  device.feed({{39.9, 116.4}});
+  runUntilIdle();
+  auto shown = map->userLocationAnnotationView();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown, view->userLocationView());
+  device.feedHeading({.magneticHeading = 98, .trueHeading = 100, .headingAccuracy = 5});
+  runUntilIdle();
+  EXPECT_NEAR(degreesOf(shown->transform()), 35, 1e-9);
+  advance(0.05);
+  const double halfway = degreesOf(shown->presentation().transform);
+  EXPECT_GT(halfway, 1);
+  EXPECT_LT(halfway, 34);
+  advance(0.05);
+  EXPECT_NEAR(degreesOf(shown->presentation().transform), 35, 1e-6);
+
+  std::vector<json> answers;
+  map->setLocMarkerIcon(kPixelPNG, [&](const json& r) { answers.push_back(r); });
+  runUntilIdle();
+  EXPECT_EQ(answers, (std::vector<json>{{{"type", "success"}}}));
+  ASSERT_TRUE(shown->image());
+  EXPECT_EQ(shown->image()->size(), (CGSize{1, 1}));
+  // Hidden and shown again: a fresh view takes the page's icon too.
+  map->setMapAttribute({{"showLocation", false}});
+  map->setMapAttribute({{"showLocation", true}});
+  device.feed({{39.91, 116.41}});
+  runUntilIdle();
+  ASSERT_TRUE(map->userLocationAnnotationView());
+  EXPECT_EQ(map->userLocationAnnotationView()->image()->size(), (CGSize{1, 1}));
+  // A picture that does not load answers -100 and keeps the icon.
+  map->setLocMarkerIcon("data:image/png;base64,AAAA", [&](const json& r) { answers.push_back(r); });
+  runUntilIdle();
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[1]["code"], -100);
+  EXPECT_EQ(map->userLocationAnnotationView()->image()->size(), (CGSize{1, 1}));
 }

@@ -13,6 +13,7 @@
 #include "editor/photo/common/NSBundleHXMediaEditing.h"
 #include "editor/photo/controller/HXPhotoEdit.h"
 #include "editor/photo/controller/HXPhotoEditingControllerDelegate.h"
+#include "editor/photo/controller/HXTextBarPresenter.h"
 #include "editor/photo/filters/HXFilterEffectType.h"
 #include "editor/photo/filters/YRFilterBar.h"
 #include "editor/photo/filters/YRFilterBarSmallImage.h"
@@ -566,81 +567,35 @@ std::optional<bool> HXPhotoEditingController::gestureRecognizer(UIGestureRecogni
 // ---- the text tool ----
 
 std::shared_ptr<HXTextBar> HXPhotoEditingController::textBar() {
-  if (!isViewLoaded()) return nullptr;
-  for (const auto& sub : view()->subviews())
-    if (sub->tag() == kTextBarTag) return std::dynamic_pointer_cast<HXTextBar>(sub);
-  return nullptr;
+  return isViewLoaded() ? HXTextBarPresenter::textBar(*view()) : nullptr;
+}
+
+HXTextBarPresenter::Editor HXPhotoEditingController::textBarEditor() {
+  HXTextBarPresenter::Editor editor;
+  editor.controller = selfAs<HXPhotoEditingController>();
+  editor.delegate = selfAs<HXPhotoEditingController>();
+  editor.surface = EditingView();
+  if (auto naviBar = edit_naviBar()) editor.topBarHeight = naviBar->frame().size.height;
+  if (auto nav = navigationController()) editor.naviHeight = nav->navigationBar()->frame().size.height;
+  std::weak_ptr<HXPhotoEditingController> weak = selfAs<HXPhotoEditingController>();
+  editor.setBarsHidden = [weak](bool hide) {
+    if (auto self = weak.lock()) self->setBarsHidden(hide);
+  };
+  return editor;
 }
 
 void HXPhotoEditingController::showTextBarController(const std::shared_ptr<HXText>& text) {
-  if (view()->viewWithTag(kTextBarTag)) return;
-  const CGRect bounds = view()->bounds();
-  std::weak_ptr<HXPhotoEditingController> weak = selfAs<HXPhotoEditingController>();
-  auto bar = HXTextBar::initWithFrame(CGRectMake(0, bounds.size.height, bounds.size.width, bounds.size.height),
-                                      [weak](HXTextBar& textBar) {
-    auto self = weak.lock();
-    if (!self) return;
-    textBar.setOKButtonTitleColorNormal(self->oKButtonTitleColorNormal());
-    textBar.setCancelButtonTitleColorNormal(self->cancelButtonTitleColorNormal());
-    textBar.setOKButtonTitle(HXME_localizedStringForKey("_HXME_oKButtonTitle"));
-    textBar.setCancelButtonTitle(HXME_localizedStringForKey("_HXME_cancelButtonTitle"));
-    if (auto naviBar = self->edit_naviBar()) textBar.setCustomTopbarHeight(naviBar->frame().size.height);
-    if (auto nav = self->navigationController()) textBar.setNaviHeight(nav->navigationBar()->frame().size.height);
-  });
-  bar->setShowText(text);
-  bar->setDelegate(selfAs<HXPhotoEditingController>());
-  bar->setTag(kTextBarTag);
-  if (!text) {
-    const auto color = subTypeInRange(HXPhotoEditTextColorAttributeName, 101, 113);
-    bar->setTextSliderColorAtIndex(color ? color - 100 : 0);
-  }
-  view()->addSubview(bar);
-  bar->becomeFirstResponder();
-  std::weak_ptr<HXTextBar> weakBar = bar;
-  UIView::animateWithDuration(kBarAnimation, [weakBar] {
-    if (auto b = weakBar.lock()) {
-      auto frame = b->frame();
-      frame.origin.y = 0;
-      b->setFrame(frame);
-    }
-  }, [weak](bool) {
-    if (auto self = weak.lock()) self->setBarsHidden(true);
-  });
+  const auto color = subTypeInRange(HXPhotoEditTextColorAttributeName, 101, 113);
+  HXTextBarPresenter::show(textBarEditor(), text, color ? int64_t(color - 100) : 0);
 }
 
 std::optional<Done> HXPhotoEditingController::hx_textBarController(HXTextBar& bar, const std::shared_ptr<HXText>& text) {
-  auto keep = bar.selfAs<HXTextBar>();
-  if (auto editing = EditingView()) {
-    const bool editsExisting = bar.showText() != nullptr;
-    if (text) {
-      auto item = std::make_shared<HXStickerItem>();
-      item->setText(text);
-      if (editsExisting) changeSelectSticker(*editing, item);
-      else createSticker(*editing, item);
-    } else if (editsExisting) {
-      removeSelectStickerView(*editing);
-    }
-  }
-  hx_textBarControllerDidCancel(bar);
+  HXTextBarPresenter::finish(textBarEditor(), bar, text);
   return done;
 }
 
 std::optional<Done> HXPhotoEditingController::hx_textBarControllerDidCancel(HXTextBar& bar) {
-  auto keep = bar.selfAs<HXTextBar>();
-  setBarsHidden(false);
-  if (auto editing = EditingView(); editing && bar.showText()) activeSelectStickerView(*editing);
-  bar.resignFirstResponder();
-  std::weak_ptr<HXTextBar> weakBar = keep;
-  const double height = view()->bounds().size.height;
-  UIView::animateWithDuration(kBarAnimation, 0, UIViewAnimationOptionCurveLinear, [weakBar, height] {
-    if (auto b = weakBar.lock()) {
-      auto frame = b->frame();
-      frame.origin.y = height;
-      b->setFrame(frame);
-    }
-  }, [weakBar](bool) {
-    if (auto b = weakBar.lock()) b->removeFromSuperview();
-  });
+  HXTextBarPresenter::cancel(textBarEditor(), bar);
   return done;
 }
 

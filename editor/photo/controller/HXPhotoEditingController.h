@@ -21,6 +21,7 @@
 #include "editor/photo/common/HXDispatchAfterCancelable.h"
 #include "editor/photo/controller/HXBaseEditingController.h"
 #include "editor/photo/controller/HXPhotoEditOperationType.h"
+#include "editor/photo/controller/HXTextBarPresenter.h"
 #include "editor/photo/filters/YRFilterBarDataSource.h"
 #include "editor/photo/filters/YRFilterBarDelegate.h"
 #include "editor/photo/stickers/HXTextBarDelegate.h"
@@ -56,7 +57,7 @@ class HXPhotoEditingController : public HXBaseEditingController,
                                  public YRFilterBarDataSource {
  public:
   // The text bar is found among the view's subviews by this tag.
-  static constexpr int64_t kTextBarTag = 32735;
+  static constexpr int64_t kTextBarTag = HXTextBarPresenter::kTextBarTag;
 
   // init: portrait; every tool allowed.
   static std::shared_ptr<HXPhotoEditingController> init() { return initWithOrientation(1); }
@@ -206,6 +207,8 @@ class HXPhotoEditingController : public HXBaseEditingController,
   // A stroke ended: its tool's undo is offered and the bars come back a second later.
   void strokeEnded(uint64_t toolbarIndex, bool canUndo);
   void setBarsHidden(bool hide);
+  // What the text tool needs of this editor.
+  HXTextBarPresenter::Editor textBarEditor();
   uint64_t subTypeInRange(const char* key, uint64_t first, uint64_t last) const;
   void assertType(const std::string& key, const char* type) const;
   // The crop tool's parts (HXPhotoEditingControllerCropTool.cpp).

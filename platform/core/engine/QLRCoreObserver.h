@@ -17,4 +17,6 @@ class QLRCoreObserver {
   virtual void coreDidShowToast(const std::string& /*text*/, int64_t /*verticalAlignment*/) {}
   // instanceCall: the event came to the running engine rather than to the class.
   virtual void coreDidReceiveSysEvent(int64_t /*event*/, const std::any& /*object*/, bool /*instanceCall*/) {}
+  // A report of a test harness's stand-in (one JSON object's text), printed as its own line.
+  virtual void harnessDidReport(const std::string& /*lineJSON*/) {}
 };

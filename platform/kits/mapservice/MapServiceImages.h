@@ -1,8 +1,7 @@
 #pragma once
 // The map kit's image bundle (MapServiceKit.bundle/images): the red pin, the navigation start
 // and end icons, the bus and rail icons, the direction arrow (pointing north) and the blue
-// traffic texture of arrow lines. Main thread
-// only.
+// traffic texture of arrow lines, each decoded once and shared. Any thread.
 #include <memory>
 #include <string>
 
