@@ -202,9 +202,8 @@ TEST_F(HXPhotoEditorHostTest, CancelReachesTheDelegateWhichDismissesTheEditor) {
   }
 }
 
-// Opened with the editor, the clip toolbar is made before the view has its safe area: its
-// 44-point strip lies at the bottom edge.
-constexpr double kClipBarY = 844 - 22;
+// The clip toolbar's 44-point strip lies over the bottom inset of 34.
+constexpr double kClipBarY = 844 - 34 - 22;
 
 TEST_F(HXPhotoEditorHostTest, AFixedSizeCropRunsThroughTheCropCallbacks) {
   const auto image = redBlue(1920, 1080);
