@@ -39,6 +39,17 @@ int32_t truncate32(double v) {
   return int32_t(std::clamp(v, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
 }
 
+// Edges less than `tolerance` (a point on screen, in pixels) from the picture's edges are
+// put on them: the frames are rounded to whole points, which otherwise leaves the crop of a
+// whole picture a few pixels short of it.
+CGRect snapToPicture(CGRect crop, CGSize pixels, double tolerance) {
+  if (crop.origin.x < tolerance) crop.size.width += crop.origin.x, crop.origin.x = 0;
+  if (crop.origin.y < tolerance) crop.size.height += crop.origin.y, crop.origin.y = 0;
+  if (std::abs(pixels.width - CGRectGetMaxX(crop)) < tolerance) crop.size.width = pixels.width - crop.origin.x;
+  if (std::abs(pixels.height - CGRectGetMaxY(crop)) < tolerance) crop.size.height = pixels.height - crop.origin.y;
+  return crop;
+}
+
 // One frame of the render: crop, turn, then the edit layers over it; null when cropping fails.
 std::shared_ptr<UIImage> renderFrame(const std::shared_ptr<UIImage>& frame, CGRect crop, double radians,
                                      const std::shared_ptr<UIImage>& overlay) {
@@ -116,8 +127,10 @@ void HXEditingView::setUp() {
 }
 
 bool HXEditingView::isFixedSizeCrop() const {
+  // The link is set exactly in the controller's fixed-size crop mode; a crop option left in
+  // the manager by an earlier flow does not make a full editor one.
   auto option = VNQMImageManager::manager()->option();
-  return option && option->isCropMode();
+  return controller() && option && option->isCropMode();
 }
 
 void HXEditingView::tell(std::optional<Done> (HXEditingViewDelegate::*event)(HXEditingView&)) {
@@ -588,13 +601,14 @@ std::optional<Done> HXEditingView::hx_gridViewDidAspectRatio(HXGridView& grid) {
 
 // ---- the fixed-size crop mode's turn ----
 
-void HXEditingView::vn_rotate(HXClippingView&, int64_t angle) {
+std::optional<Done> HXEditingView::vn_rotate(HXClippingView&, int64_t angle) {
   auto link = controller();
-  if (!link || !image_) return;
-  auto upright = HXME_fixOrientation(image_);
-  if (!upright) return;
+  if (!link) return std::nullopt;
+  auto upright = image_ ? HXME_fixOrientation(image_) : nullptr;
+  if (!upright) return done;
   if (auto turned = HXME_imageRotatedByRadians(*upright, HXClippingView::radiansForAngle(angle)))
     link->refreshViewController(turned);
+  return done;
 }
 
 std::shared_ptr<UIImage> HXEditingView::imageRotatedByDegrees(const std::shared_ptr<UIImage>& image, double degrees) {
@@ -613,7 +627,7 @@ std::shared_ptr<UIImage> HXEditingView::image(const std::shared_ptr<UIImage>& im
 
 // ---- render ----
 
-void HXEditingView::createEditImage(std::function<void(std::shared_ptr<UIImage>)> completion) {
+void HXEditingView::createEditImage(std::function<void(std::shared_ptr<UIImage>)> completion, bool captureFallback) {
   const double z = clippingView_->zoomScale();
   const CGAffineTransform t = clippingView_->transform();
   const CGPoint o = clippingView_->contentOffset();
@@ -627,10 +641,12 @@ void HXEditingView::createEditImage(std::function<void(std::shared_ptr<UIImage>)
   const double s = z * (shown.width / (imageSize_.width * pictureScale));
   const bool quarter = std::abs(t.b) == 1;
   const CGSize cropSize = quarter ? CGSizeMake(r.size.height, r.size.width) : r.size;
-  const CGRect crop = HXRoundRect(CGRectMake(o.x / s, o.y / s, cropSize.width / s, cropSize.height / s));
+  const CGSize pixels = CGSizeMake(imageSize_.width * pictureScale, imageSize_.height * pictureScale);
+  const CGRect crop = snapToPicture(HXRoundRect(CGRectMake(o.x / s, o.y / s, cropSize.width / s, cropSize.height / s)),
+                                    pixels, 1 / s);
   auto filtered = getFilterImage(*this);
   std::weak_ptr<HXEditingView> weak = selfAs<HXEditingView>();
-  DispatchQueue::global()->async([weak, filtered, crop, theta, overlay, completion] {
+  DispatchQueue::global()->async([weak, filtered, crop, theta, overlay, completion, captureFallback] {
     std::shared_ptr<UIImage> result;
     if (filtered && !filtered->images().empty()) {
       std::vector<std::shared_ptr<UIImage>> frames;
@@ -647,9 +663,9 @@ void HXEditingView::createEditImage(std::function<void(std::shared_ptr<UIImage>)
     } else if (filtered) {
       result = renderFrame(filtered, crop, theta, overlay);
     }
-    DispatchQueue::main()->async([weak, result, completion]() mutable {
+    DispatchQueue::main()->async([weak, result, completion, captureFallback]() mutable {
       auto self = weak.lock();
-      if (!result && self) {
+      if (!result && self && captureFallback) {
         if (auto container = self->clipZoomView())
           result = HXME_captureImageAtFrame(*container, self->clippingView_->frame());
       }
