@@ -10,6 +10,7 @@
 #include "editor/photo/brushes/HXSmearBrush.h"
 #include "editor/photo/common/HXDecodeCGImage.h"
 #include "editor/photo/common/NSBundleHXMediaEditing.h"
+#include "editor/photo/controller/HXPhotoEdit.h"
 #include "editor/photo/controller/HXPhotoEditingControllerDelegate.h"
 #include "editor/photo/filters/HXFilterEffectType.h"
 #include "editor/photo/filters/YRFilterBar.h"
@@ -20,6 +21,7 @@
 #include "editor/photo/views/HXClippingView.h"
 #include "editor/photo/views/HXEditingView.h"
 #include "editor/photo/views/UIViewHXEditingProtocol.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NSAssertionHandler.h"
 #include "platform/graphics/TextLayout.h"
 #include "platform/media/AVMakeRectWithAspectRatioInsideRect.h"
@@ -62,6 +64,12 @@ void HXPhotoEditingController::setEditImage(const std::shared_ptr<UIImage>& imag
   editImage_ = HXDecodedImage(image);
   durations_ = durations;
   if (image && !image->images().empty()) operationType_ &= ~HXPhotoEditOperationTypeSplash;
+}
+
+void HXPhotoEditingController::setPhotoEdit(const std::shared_ptr<HXPhotoEdit>& photoEdit) {
+  if (!photoEdit) return;
+  setEditImage(photoEdit->editImage(), photoEdit->durations());
+  editData_ = photoEdit->editData();
 }
 
 void HXPhotoEditingController::setDefaultOperationType(HXPhotoEditOperationType type) {
@@ -109,6 +117,7 @@ void HXPhotoEditingController::viewDidLoad() {
   configCustomNaviBar();
   configBottomToolBar();
   configDefaultOperation();
+  configFixedSizeCrop();
 }
 
 void HXPhotoEditingController::cleanHXPhotoEditSubViews() {
@@ -122,6 +131,12 @@ void HXPhotoEditingController::cleanHXPhotoEditSubViews() {
   clear(EditingView_);
   clear(edit_naviBar_);
   clear(edit_toolBar_);
+  clear(edit_clipping_safeAreaMaskView_);
+  if (edit_clipping_toolBar_) {
+    const auto subviews = edit_clipping_toolBar_->subviews();
+    for (const auto& sub : subviews) sub->removeFromSuperview();
+    edit_clipping_toolBar_.reset();
+  }
   singleTapRecognizer_.reset();
   const auto subviews = view()->subviews();
   for (const auto& sub : subviews) sub->removeFromSuperview();
@@ -133,7 +148,6 @@ void HXPhotoEditingController::configScrollView() {
   EditingView_ = editing;
   setEditDelegate(*editing, self);
   editing->setClippingDelegate(self);
-  editing->setController(self);
   editing->setFixedAspectRatio(!operationBOOLForKey(HXPhotoEditCropCanAspectRatioAttributeName));
   const auto extras = operationArrayForKey<HXPhotoEditExtraAspectRatios>(HXPhotoEditCropExtraAspectRatioAttributeName);
   if (extras) editing->setExtraAspectRatioList(*extras);
@@ -423,6 +437,30 @@ void HXPhotoEditingController::cancelButtonClick() {
   d->hx_PhotoEditingControllerDidCancelPhotoEdit(*this, nullptr);
 }
 
+// ---- finish ----
+
+void HXPhotoEditingController::finishButtonClick() {
+  auto editing = EditingView();
+  if (!editing) return;
+  showProgressHUD();
+  stickerDeactivated(*editing);
+  auto data = editing->photoEditData();
+  // The blocks hold the controller until the report is delivered.
+  auto self = selfAs<HXPhotoEditingController>();
+  auto report = [self, data](std::shared_ptr<UIImage> rendered) {
+    DispatchQueue::global()->async([self, data, rendered, source = self->editImage_, durations = self->durations_] {
+      std::shared_ptr<HXPhotoEdit> edit;
+      if (data) edit = std::make_shared<HXPhotoEdit>(source, HXDecodedImage(rendered), durations, *data);
+      DispatchQueue::main()->async([self, edit] {
+        if (auto d = self->delegate()) d->hx_PhotoEditingControllerDidFinishPhotoEdit(*self, edit);
+        self->hideProgressHUD();
+      });
+    });
+  };
+  if (data) editing->createEditImage(report);
+  else report(nullptr);
+}
+
 // ---- the toolbar ----
 
 void HXPhotoEditingController::hx_editToolbarMainDidSelectAtIndex(HXEditToolbar&, uint64_t index) {
@@ -446,8 +484,8 @@ void HXPhotoEditingController::hx_editToolbarMainDidSelectAtIndex(HXEditToolbar&
       setSplashEnable(*editing, !splashEnable(*editing));
       break;
     case HXEditToolbarTypeCrop:
-      // The clip toolbar joins this with the crop tool.
       editing->setClipping(true, true);
+      changeClipMenu(true);
       break;
     case HXEditToolbarTypeFilter:
       singlePressed();

@@ -2,8 +2,10 @@
 // The photo editor's screen: the editing view over the whole view, a custom navigation bar
 // with cancel and OK, and the edit toolbar. It opens the tools the caller asked for first,
 // switches tools as the toolbar reports, hides its bars while the user draws and shows them
-// again a second after the last stroke, edits text stickers through the text bar, and
-// reports a cancel to its delegate. The caller sets the attributes, the tool set and then
+// again a second after the last stroke, edits text stickers through the text bar, crops and
+// turns through the clip toolbar, and reports the finished edit (an HXPhotoEdit) or a cancel
+// to its delegate. With an option asking for a crop size it is the fixed-size crop: straight
+// into the crop tool at that ratio, answering through VNQMImageManager's crop callbacks. The caller sets the attributes, the tool set and then
 // the picture before the view loads, and pushes it in a navigation controller. Main thread
 // only; the view tree owns the views, the controller points at them weakly.
 #include <cstdint>
@@ -13,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/photo/bars/HXClipToolbarDelegate.h"
+#include "editor/photo/bars/HXEditToolbarDataSource.h"
 #include "editor/photo/bars/HXEditToolbarDelegate.h"
 #include "editor/photo/common/HXDispatchAfterCancelable.h"
 #include "editor/photo/controller/HXBaseEditingController.h"
@@ -26,10 +30,13 @@
 #include "editor/photo/views/HXPhotoEditDelegate.h"
 #include "platform/ui/UIGestureRecognizerDelegate.h"
 
+class HXClipToolbar;
 class HXEditToolbar;
 class HXEditingView;
+class HXPhotoEdit;
 class HXPhotoEditingControllerDelegate;
 class HXText;
+class HXSafeAreaMaskView;
 class HXTextBar;
 class UIImage;
 class UITapGestureRecognizer;
@@ -38,6 +45,8 @@ struct ZPBaseOption;
 
 class HXPhotoEditingController : public HXBaseEditingController,
                                  public HXEditToolbarDelegate,
+                                 public HXClipToolbarDelegate,
+                                 public HXEditToolbarDataSource,
                                  public HXTextBarDelegate,
                                  public HXPhotoEditDelegate,
                                  public HXEditingViewDelegate,
@@ -59,6 +68,8 @@ class HXPhotoEditingController : public HXBaseEditingController,
   void setEditImage(const std::shared_ptr<UIImage>& image) { setEditImage(image, std::nullopt); }
   // A still picture is decoded here; an animated one is kept and drops the splash tool.
   void setEditImage(const std::shared_ptr<UIImage>& image, const std::optional<std::vector<double>>& durations);
+  // Continues an earlier edit: its source picture and durations, and its edit state.
+  void setPhotoEdit(const std::shared_ptr<HXPhotoEdit>& photoEdit);
   const std::optional<std::vector<double>>& durations() const { return durations_; }
   HXPhotoEditOperationType operationType() const { return operationType_; }
   void setOperationType(HXPhotoEditOperationType type) { operationType_ = type; }
@@ -101,8 +112,9 @@ class HXPhotoEditingController : public HXBaseEditingController,
 
   // ---- actions ----
   void cancelButtonClick();
-  // The edit record and its report come with the result.
-  void finishButtonClick() {}
+  // Renders the edit under the HUD, builds the record on a global queue and reports it (nil
+  // when nothing was edited) to the delegate on the main queue.
+  void finishButtonClick();
   void singlePressed() { singlePressedWithAnimated(true); }
   // Toggles the bars unless a stroke is under way.
   void singlePressedWithAnimated(bool animated);
@@ -142,9 +154,27 @@ class HXPhotoEditingController : public HXBaseEditingController,
   std::optional<Done> hx_photoEditSplashBegan() override;
   std::optional<Done> hx_photoEditSplashEnded() override;
 
-  // ---- HXEditingViewDelegate (the crop tool's events come with it) ----
-  void hx_EditingViewWillBeginEditing(HXEditingView&) override {}
-  void hx_EditingViewDidEndEditing(HXEditingView&) override {}
+  // ---- the crop tool (HXPhotoEditingControllerCropTool.cpp) ----
+  // Fixed-size crop mode: the option asks for a crop width and height above 0.
+  bool isFixedSizeCrop() const;
+  // Made on first use (with the safe-area mask); every call also sets enableReset NO and
+  // selectAspectRatio to whether the editing view has a ratio.
+  std::shared_ptr<HXClipToolbar> edit_clipping_toolBar();
+  std::shared_ptr<HXSafeAreaMaskView> edit_clipping_safeAreaMaskView() const { return edit_clipping_safeAreaMaskView_.lock(); }
+  void changeClipMenu(bool show) { changeClipMenu(show, true); }
+  // Opens (edit gestures and the tap off, the bars hidden) or closes the clip toolbar.
+  void changeClipMenu(bool show, bool animated);
+  std::optional<Done> hx_clipToolbarDidCancel(HXClipToolbar& toolbar) override;
+  std::optional<Done> hx_clipToolbarDidFinish(HXClipToolbar& toolbar) override;
+  std::optional<Done> hx_clipToolbarDidReset(HXClipToolbar& toolbar) override;
+  std::optional<Done> hx_clipToolbarDidRotate(HXClipToolbar& toolbar) override;
+  std::optional<Done> hx_clipToolbarDidAspectRatio(HXClipToolbar& toolbar) override;
+  std::optional<bool> hx_clipToolbarCanRotate(HXClipToolbar& toolbar) override;
+  std::optional<bool> hx_clipToolbarCanAspectRatio(HXClipToolbar& toolbar) override;
+  // ---- HXEditingViewDelegate: the crop gestures fade the clip toolbar ----
+  void hx_EditingViewWillBeginEditing(HXEditingView& view) override;
+  void hx_EditingViewDidEndEditing(HXEditingView& view) override;
+  std::optional<Done> hx_EditingViewDidAppearClip(HXEditingView& view) override;
 
   // ---- HXTextBarDelegate ----
   std::optional<Done> hx_textBarController(HXTextBar& bar, const std::shared_ptr<HXText>& text) override;
@@ -178,6 +208,11 @@ class HXPhotoEditingController : public HXBaseEditingController,
   void setBarsHidden(bool hide);
   uint64_t subTypeInRange(const char* key, uint64_t first, uint64_t last) const;
   void assertType(const std::string& key, const char* type) const;
+  // The crop tool's parts (HXPhotoEditingControllerCropTool.cpp).
+  void configFixedSizeCrop();
+  void finishFixedSizeCrop();
+  void closeClipTool();
+  void showAspectRatioSheet(HXClipToolbar& toolbar);
 
   std::weak_ptr<HXEditingView> EditingView_;
   std::weak_ptr<UIView> edit_naviBar_;
@@ -196,6 +231,8 @@ class HXPhotoEditingController : public HXBaseEditingController,
   std::optional<std::vector<double>> durations_;
   std::optional<HXEditingViewPhotoEditData> editData_;
   std::shared_ptr<YRFilterBar> edit_filter_toolBar_;
+  std::shared_ptr<HXClipToolbar> edit_clipping_toolBar_;  // kept while out of the view
+  std::weak_ptr<HXSafeAreaMaskView> edit_clipping_safeAreaMaskView_;
   mutable std::mutex filterSmallImageMutex_;
   std::shared_ptr<UIImage> filterSmallImage_;  // guarded by filterSmallImageMutex_
 };

@@ -1,13 +1,17 @@
 #include "editor/photo/controller/HXPhotoEditorHostControl.h"
 
+#include <fstream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "editor/photo/bars/HXClipToolbar.h"
 #include "editor/photo/bars/HXEditToolbar.h"
 #include "editor/photo/bars/HXExtraAspectRatio.h"
+#include "editor/photo/controller/HXPhotoEdit.h"
 #include "editor/photo/controller/HXPhotoEditingController.h"
 #include "editor/photo/controller/HXPhotoEditingControllerDelegate.h"
 #include "editor/photo/stickers/HXStickerView.h"
@@ -17,23 +21,73 @@
 #include "editor/photo/views/UIViewHXEditingProtocol.h"
 #include "platform/core/engine/QLRCore.h"
 #include "platform/core/widgets/VNUIKitCategories.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/HostLineRegistry.h"
+#include "platform/foundation/NSSandbox.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/YRImageFormat.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UINavigationController.h"
+#include "plugins/media/picker/VNQMImageManager.h"
+#include "plugins/media/shared/ZPGalleryOption.h"
 
 namespace {
 constexpr const char* kUsage =
     "\"photoEditor\" takes an object of \"image\" (a picture file) with \"operationType\", \"defaultOperationType\", "
     "\"naviHeight\", \"orientation\" (numbers), \"attributes\" ({KEY: number, true or false, text, or [[w, h], ...] "
-    "for the extra crop ratios}) and \"delegate\" (\"cancel\" or \"cancelPhotoEdit\"); \"log\" and \"state\" (true)";
+    "for the extra crop ratios}), \"delegate\" (\"cancel\" or \"cancelPhotoEdit\"), \"crop\" ({\"width\", \"height\", "
+    "\"resize\", ...}: the fixed-size crop) and \"output\" (a folder); \"log\" and \"state\" (true)";
 
 HostLineAnswer fail(std::string error) { return {std::move(error), std::nullopt}; }
 
-// Stands in for the opener: records each report and dismisses the editor on a cancel.
+class HostEditorDelegate;
+
+struct HostEditor {
+  std::weak_ptr<HXPhotoEditingController> editor;
+  std::shared_ptr<HostEditorDelegate> delegate;  // of the last editor opened
+};
+
+HostEditor& hostEditor() {
+  static HostEditor state;
+  return state;
+}
+
+std::shared_ptr<UINavigationController> hostEditorNavigation() {
+  auto editor = hostEditor().editor.lock();
+  return editor ? editor->navigationController() : nullptr;
+}
+
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bool(file);
+}
+
+// A picture's size in pixels, and the file it was written to (PNG) when that worked.
+nlohmann::ordered_json pictureEntry(const std::shared_ptr<UIImage>& image, const std::string& path) {
+  if (!image) return nullptr;
+  nlohmann::ordered_json out;
+  const auto cg = image->CGImage();
+  out["width"] = cg ? cg->width() : 0;
+  out["height"] = cg ? cg->height() : 0;
+  if (cg && writeFile(path, cg->pngData())) out["file"] = path;
+  return out;
+}
+
+// Stands in for the opener: records each report (the editor's and the crop callbacks', these
+// from any thread), writes the pictures it is handed, and dismisses the editor when done.
 class HostEditorDelegate : public HXPhotoEditingControllerDelegate {
  public:
   bool answersDidCancel = true;
-  nlohmann::ordered_json reports = nlohmann::ordered_json::array();
+  std::string output = NSTemporaryDirectory();  // ends with "/"
+
+  nlohmann::ordered_json reports() const {
+    std::lock_guard lock(mutex_);
+    return reports_;
+  }
+  // The three crop callbacks, left in the image manager as the camera and the picker leave them.
+  void installCropCallbacks(const std::shared_ptr<HostEditorDelegate>& self);
 
   std::optional<Done> hx_PhotoEditingControllerDidCancel(HXPhotoEditingController& controller) override {
     if (!answersDidCancel) return std::nullopt;
@@ -42,7 +96,11 @@ class HostEditorDelegate : public HXPhotoEditingControllerDelegate {
   }
   void hx_PhotoEditingControllerDidFinishPhotoEdit(HXPhotoEditingController& controller,
                                                    const std::shared_ptr<HXPhotoEdit>& edit) override {
-    record(controller, "hx_PhotoEditingController:didFinishPhotoEdit:", edit != nullptr);
+    nlohmann::ordered_json entry;
+    entry["report"] = "hx_PhotoEditingController:didFinishPhotoEdit:";
+    entry["photoEdit"] = edit ? recordEntry(*edit) : nlohmann::ordered_json(nullptr);
+    add(std::move(entry));
+    dismiss(controller);
   }
   std::optional<Done> hx_PhotoEditingControllerDidCancelPhotoEdit(HXPhotoEditingController& controller,
                                                                   const std::shared_ptr<HXPhotoEdit>& edit) override {
@@ -51,24 +109,89 @@ class HostEditorDelegate : public HXPhotoEditingControllerDelegate {
   }
 
  private:
+  void add(nlohmann::ordered_json entry) {
+    std::lock_guard lock(mutex_);
+    reports_.push_back(std::move(entry));
+  }
+  std::string nextFile(const std::string& stem, const char* ending) {
+    std::lock_guard lock(mutex_);
+    return output + stem + "-" + std::to_string(++files_) + ending;
+  }
+  static void dismiss(UIViewController& controller) {
+    if (auto nav = controller.navigationController()) nav->dismissViewControllerAnimated(true);
+  }
   void record(HXPhotoEditingController& controller, const char* report, bool hasEdit) {
     nlohmann::ordered_json entry;
     entry["report"] = report;
     entry["photoEdit"] = hasEdit ? nlohmann::ordered_json("edit") : nlohmann::ordered_json(nullptr);
-    reports.push_back(std::move(entry));
-    if (auto nav = controller.navigationController()) nav->dismissViewControllerAnimated(true);
+    add(std::move(entry));
+    dismiss(controller);
   }
+  nlohmann::ordered_json recordEntry(const HXPhotoEdit& edit) {
+    nlohmann::ordered_json out;
+    out["preview"] = pictureEntry(edit.editPreviewImage(), nextFile("edit-preview", ".png"));
+    out["poster"] = pictureEntry(edit.editPosterImage(), nextFile("edit-poster", ".png"));
+    if (const auto& data = edit.editPreviewData()) {
+      const bool gif = yr_imageFormatForImageData(*data) == YRImageFormatGIF;
+      const auto path = nextFile("edit-data", gif ? ".gif" : ".jpg");
+      nlohmann::ordered_json entry;
+      entry["format"] = gif ? "gif" : "jpeg";
+      entry["bytes"] = data->size();
+      if (writeFile(path, *data)) entry["file"] = path;
+      out["previewData"] = std::move(entry);
+    } else {
+      out["previewData"] = nullptr;
+    }
+    out["durations"] = edit.durations() ? nlohmann::ordered_json(*edit.durations()) : nlohmann::ordered_json(nullptr);
+    return out;
+  }
+
+  mutable std::mutex mutex_;
+  nlohmann::ordered_json reports_ = nlohmann::ordered_json::array();  // guarded by mutex_
+  int files_ = 0;                                                     // guarded by mutex_
 };
 
-struct HostEditor {
-  std::weak_ptr<HXPhotoEditingController> editor;
-  std::shared_ptr<HostEditorDelegate> delegate = std::make_shared<HostEditorDelegate>();
-};
-
-HostEditor& hostEditor() {
-  static HostEditor state;
-  return state;
+void HostEditorDelegate::installCropCallbacks(const std::shared_ptr<HostEditorDelegate>& self) {
+  std::weak_ptr<HostEditorDelegate> weak = self;
+  // The owner of the callbacks leaves the editor; the answers arrive on a global queue.
+  auto dismissLater = [] {
+    DispatchQueue::main()->async([] {
+      if (auto nav = hostEditorNavigation()) nav->dismissViewControllerAnimated(true);
+    });
+  };
+  auto manager = VNQMImageManager::manager();
+  manager->setCropSuccessCallback([weak, dismissLater](std::shared_ptr<UIImage> image) {
+    auto self = weak.lock();
+    if (!self) return;
+    nlohmann::ordered_json entry;
+    entry["report"] = "cropSuccessCallback";
+    entry["mainThread"] = RunLoop::main().isMainThread();
+    entry["image"] = pictureEntry(image, self->nextFile("crop", ".png"));
+    self->add(std::move(entry));
+    dismissLater();
+  });
+  manager->setCropFailCallback([weak, dismissLater](NSError error) {
+    auto self = weak.lock();
+    if (!self) return;
+    nlohmann::ordered_json entry;
+    entry["report"] = "cropFailCallback";
+    entry["mainThread"] = RunLoop::main().isMainThread();
+    entry["error"] = {{"domain", error.domain}, {"code", error.code}};
+    self->add(std::move(entry));
+    dismissLater();
+  });
+  manager->setCropCancelCallback([weak](std::shared_ptr<UIViewController> controller) {
+    auto self = weak.lock();
+    if (!self) return;
+    nlohmann::ordered_json entry;
+    entry["report"] = "cropCancelCallback";
+    entry["mainThread"] = RunLoop::main().isMainThread();
+    entry["controller"] = controller == hostEditor().editor.lock() ? "editor" : "other";
+    self->add(std::move(entry));
+    if (controller) dismiss(*controller);
+  });
 }
+
 
 std::optional<HXPhotoEditAttributes> attributesOf(const nlohmann::json& given) {
   HXPhotoEditAttributes attrs;
@@ -102,7 +225,8 @@ HostLineAnswer open(const nlohmann::json& m) {
   if (!m["image"].is_string() || !isCount(m, "operationType") || !isCount(m, "defaultOperationType") ||
       !isCount(m, "orientation") || (m.contains("naviHeight") && !m["naviHeight"].is_number()) ||
       (m.contains("attributes") && !m["attributes"].is_object()) ||
-      (m.contains("delegate") && m["delegate"] != "cancel" && m["delegate"] != "cancelPhotoEdit"))
+      (m.contains("delegate") && m["delegate"] != "cancel" && m["delegate"] != "cancelPhotoEdit") ||
+      (m.contains("crop") && !m["crop"].is_object()) || (m.contains("output") && !m["output"].is_string()))
     return fail(kUsage);
   std::optional<HXPhotoEditAttributes> attrs = HXPhotoEditAttributes{};
   if (m.contains("attributes")) attrs = attributesOf(m["attributes"]);
@@ -119,6 +243,20 @@ HostLineAnswer open(const nlohmann::json& m) {
   auto& state = hostEditor();
   state.delegate = std::make_shared<HostEditorDelegate>();
   state.delegate->answersDidCancel = m.value("delegate", std::string("cancel")) == "cancel";
+  if (m.contains("output")) {
+    state.delegate->output = m["output"].get<std::string>();
+    if (state.delegate->output.empty() || state.delegate->output.back() != '/') state.delegate->output += '/';
+  }
+  // A fixed-size crop is opened as the camera and the picker grid open it: the option, the
+  // unedited picture and the callbacks left in the manager first, then the crop-only set.
+  std::shared_ptr<ZPGalleryOption> option;
+  if (m.contains("crop")) {
+    option = ZPGalleryOption::optionWithJSON({{"crop", m["crop"]}}, CGRectZero);
+    auto manager = VNQMImageManager::manager();
+    manager->setOption(option);
+    manager->setOriginalEditImage(image);
+    state.delegate->installCropCallbacks(state.delegate);
+  }
   // The openers' order: the bar height, the delegate and the attributes, the tools, then the picture.
   auto editor = HXPhotoEditingController::initWithOrientation(m.value("orientation", int64_t(1)));
   editor->setNaviHeight(m.value("naviHeight", 0.0));
@@ -126,7 +264,9 @@ HostLineAnswer open(const nlohmann::json& m) {
   editor->setOperationAttrs(std::move(*attrs));
   if (m.contains("defaultOperationType")) editor->setDefaultOperationType(m["defaultOperationType"].get<uint64_t>());
   if (m.contains("operationType")) editor->setOperationType(m["operationType"].get<uint64_t>());
+  else if (option) editor->setOperationType(HXPhotoEditOperationTypeCrop);
   editor->setEditImage(image);
+  editor->setOption(option);
   auto nav = UINavigationController::initWithRootViewController(editor);
   nav->setModalPresentationStyle(UIModalPresentationStyle::FullScreen);
   // The editor draws its own bar at the top.
@@ -148,6 +288,12 @@ nlohmann::ordered_json editorState(HXPhotoEditingController& editor) {
   out["drawEnable"] = editing && drawEnable(*editing);
   out["splashEnable"] = editing && splashEnable(*editing);
   out["clipping"] = editing && editing->isClipping();
+  bool clipBar = false;
+  if (editor.isViewLoaded())
+    for (const auto& sub : editor.view()->subviews()) clipBar = clipBar || dynamic_cast<HXClipToolbar*>(sub.get());
+  out["clipToolBar"] = clipBar;
+  out["naviBarHidden"] = editor.edit_naviBar() && editor.edit_naviBar()->isHidden();
+  out["toolBarHidden"] = toolbar && toolbar->isHidden();
   out["textBar"] = editor.textBar() != nullptr;
   auto clipping = editing ? editing->clippingView() : nullptr;
   auto zooming = clipping ? clipping->zoomingView() : nullptr;
@@ -167,7 +313,10 @@ HostLineAnswer HXPhotoEditorHostControl::serve(const nlohmann::json& line) {
     return fail(kUsage);
   }
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  if (m.value("log", false)) out["reports"] = hostEditor().delegate->reports;
+  if (m.value("log", false)) {
+    auto delegate = hostEditor().delegate;
+    out["reports"] = delegate ? delegate->reports() : nlohmann::ordered_json::array();
+  }
   if (m.value("state", false)) {
     auto editor = hostEditor().editor.lock();
     out["state"] = editor ? editorState(*editor) : nlohmann::ordered_json{{"open", false}};

@@ -328,9 +328,11 @@ void HXClippingView::rotateClockwise(bool clockwise) {
   angle_ = angle;
   if (isFixedSizeCrop()) {
     auto self = selfAs<HXClippingView>();
-    if (auto d = clippingDelegate()) d->vn_rotate(*this, angle);
-    rotating_ = false;
-    return;
+    // A delegate that does not take the turn (no fixed-size crop there) leaves it to the crop.
+    if (auto d = clippingDelegate(); d && d->vn_rotate(*this, angle)) {
+      rotating_ = false;
+      return;
+    }
   }
   std::weak_ptr<HXClippingView> weak = selfAs<HXClippingView>();
   UIView::animateWithDuration(kAnimation, 0, 1.0, 0.8, UIViewAnimationOptionBeginFromCurrentState, [weak, angle] {

@@ -43,7 +43,11 @@ class Recorder : public HXClippingViewDelegate {
     if (onDrag) onDrag(v);
   }
   void hx_clippingViewDidEndDecelerating(HXClippingView&) override { calls.push_back("rest"); }
-  void vn_rotate(HXClippingView&, int64_t angle) override { calls.push_back("vn_rotate " + std::to_string(angle)); }
+  bool takesTurns = true;
+  std::optional<Done> vn_rotate(HXClippingView&, int64_t angle) override {
+    if (!takesTurns) return std::nullopt;
+    return calls.push_back("vn_rotate " + std::to_string(angle)), done;
+  }
 };
 
 class HXClippingViewTest : public UIKitFixture {
@@ -112,6 +116,20 @@ TEST_F(HXClippingViewTest, TheFixedSizeCropHandsTheTurnToTheDelegate) {
   view->rotateClockwise(true);
   EXPECT_EQ(recorder_->calls, (std::vector<std::string>{"vn_rotate -90"}));
   EXPECT_TRUE(CGAffineTransformIsIdentity(view->transform()));
+  EXPECT_FALSE(view->isRotating());
+}
+
+TEST_F(HXClippingViewTest, ATurnTheDelegateDoesNotTakeTurnsTheCrop) {
+  auto option = std::make_shared<ZPGalleryOption>();
+  option->crop = nlohmann::json{{"width", 1920}, {"height", 1080}};
+  option->cropWidth = 1920, option->cropHeight = 1080;
+  VNQMImageManager::manager()->setOption(option);
+  recorder_->takesTurns = false;
+  auto view = clipping(CGRectMake(0, 281, 375, 250));
+  view->rotateClockwise(true);
+  advance(0.25);
+  EXPECT_EQ(view->angle(), -90);
+  EXPECT_FALSE(CGAffineTransformIsIdentity(view->transform()));
   EXPECT_FALSE(view->isRotating());
 }
 

@@ -116,8 +116,10 @@ void HXEditingView::setUp() {
 }
 
 bool HXEditingView::isFixedSizeCrop() const {
+  // The link is set exactly in the controller's fixed-size crop mode; a crop option left in
+  // the manager by an earlier flow does not make a full editor one.
   auto option = VNQMImageManager::manager()->option();
-  return option && option->isCropMode();
+  return controller() && option && option->isCropMode();
 }
 
 void HXEditingView::tell(std::optional<Done> (HXEditingViewDelegate::*event)(HXEditingView&)) {
@@ -588,13 +590,14 @@ std::optional<Done> HXEditingView::hx_gridViewDidAspectRatio(HXGridView& grid) {
 
 // ---- the fixed-size crop mode's turn ----
 
-void HXEditingView::vn_rotate(HXClippingView&, int64_t angle) {
+std::optional<Done> HXEditingView::vn_rotate(HXClippingView&, int64_t angle) {
   auto link = controller();
-  if (!link || !image_) return;
-  auto upright = HXME_fixOrientation(image_);
-  if (!upright) return;
+  if (!link) return std::nullopt;
+  auto upright = image_ ? HXME_fixOrientation(image_) : nullptr;
+  if (!upright) return done;
   if (auto turned = HXME_imageRotatedByRadians(*upright, HXClippingView::radiansForAngle(angle)))
     link->refreshViewController(turned);
+  return done;
 }
 
 std::shared_ptr<UIImage> HXEditingView::imageRotatedByDegrees(const std::shared_ptr<UIImage>& image, double degrees) {
@@ -613,7 +616,7 @@ std::shared_ptr<UIImage> HXEditingView::image(const std::shared_ptr<UIImage>& im
 
 // ---- render ----
 
-void HXEditingView::createEditImage(std::function<void(std::shared_ptr<UIImage>)> completion) {
+void HXEditingView::createEditImage(std::function<void(std::shared_ptr<UIImage>)> completion, bool captureFallback) {
   const double z = clippingView_->zoomScale();
   const CGAffineTransform t = clippingView_->transform();
   const CGPoint o = clippingView_->contentOffset();
@@ -630,7 +633,7 @@ void HXEditingView::createEditImage(std::function<void(std::shared_ptr<UIImage>)
   const CGRect crop = HXRoundRect(CGRectMake(o.x / s, o.y / s, cropSize.width / s, cropSize.height / s));
   auto filtered = getFilterImage(*this);
   std::weak_ptr<HXEditingView> weak = selfAs<HXEditingView>();
-  DispatchQueue::global()->async([weak, filtered, crop, theta, overlay, completion] {
+  DispatchQueue::global()->async([weak, filtered, crop, theta, overlay, completion, captureFallback] {
     std::shared_ptr<UIImage> result;
     if (filtered && !filtered->images().empty()) {
       std::vector<std::shared_ptr<UIImage>> frames;
@@ -647,9 +650,9 @@ void HXEditingView::createEditImage(std::function<void(std::shared_ptr<UIImage>)
     } else if (filtered) {
       result = renderFrame(filtered, crop, theta, overlay);
     }
-    DispatchQueue::main()->async([weak, result, completion]() mutable {
+    DispatchQueue::main()->async([weak, result, completion, captureFallback]() mutable {
       auto self = weak.lock();
-      if (!result && self) {
+      if (!result && self && captureFallback) {
         if (auto container = self->clipZoomView())
           result = HXME_captureImageAtFrame(*container, self->clippingView_->frame());
       }

@@ -98,7 +98,12 @@ class HXEditingView : public HXScrollView,
 
   // The edited picture (crop, turn, filter, layers) handed to the completion on the main queue;
   // what is on screen when the pixels cannot be rendered.
-  void createEditImage(std::function<void(std::shared_ptr<UIImage>)> completion);
+  void createEditImage(std::function<void(std::shared_ptr<UIImage>)> completion) {
+    createEditImage(std::move(completion), true);
+  }
+  // Without the screen capture the completion gets null when the pixels cannot be rendered
+  // (a fixed-size crop must not hand a capture over as the crop).
+  void createEditImage(std::function<void(std::shared_ptr<UIImage>)> completion, bool captureFallback);
   std::optional<HXEditingViewPhotoEditData> photoEditData() const;
   void setPhotoEditData(const std::optional<HXEditingViewPhotoEditData>& data);
   void updateImagePixelText();
@@ -120,8 +125,9 @@ class HXEditingView : public HXScrollView,
   void hx_clippingViewDidEndZooming(HXClippingView& view) override;
   void hx_clippingViewWillBeginDragging(HXClippingView& view) override;
   void hx_clippingViewDidEndDecelerating(HXClippingView& view) override;
-  // The fixed-size crop mode's turn: the picture itself is turned and handed to the controller.
-  void vn_rotate(HXClippingView& view, int64_t angle) override;
+  // The fixed-size crop mode's turn: the picture itself is turned and handed to the controller;
+  // without the controller link (not that mode) the clipping view turns its crop as usual.
+  std::optional<Done> vn_rotate(HXClippingView& view, int64_t angle) override;
 
   // ---- as the grid's delegate ----
   std::optional<Done> hx_gridViewDidBeginResizing(HXGridView&) override;

@@ -271,6 +271,9 @@ TEST_F(HXEditingViewTest, TheFixedRatioHoldsThePixelLabelToTheShorterSide) {
   option->resize = false;
   VNQMImageManager::manager()->setOption(option);
   auto view = editing(plain(1200, 900));
+  // The controller links itself in its fixed-size crop mode.
+  auto controller = std::make_shared<Controller>();
+  view->setController(controller);
   auto ratio = std::make_shared<VNScaleSizeModel>();
   ratio->setVn_aspectWidth(3);
   ratio->setVn_aspectHeight(2);
@@ -309,6 +312,22 @@ TEST_F(HXEditingViewTest, TheFixedSizeCropTurnsThePictureForTheController) {
   EXPECT_EQ(colourAt(turned, 0, 0), "green") << "a quarter turn counter-clockwise";
   EXPECT_EQ(colourAt(turned, 0, 59), "red");
   EXPECT_TRUE(CGAffineTransformIsIdentity(view->clippingView()->transform()));
+}
+
+TEST_F(HXEditingViewTest, ACropOptionLeftInTheManagerTurnsTheCropOfAViewWithoutTheControllerLink) {
+  auto option = std::make_shared<ZPGalleryOption>();
+  option->crop = nlohmann::json{{"width", 1920}, {"height", 1080}};
+  option->cropWidth = 1920, option->cropHeight = 1080;
+  option->resize = false;
+  VNQMImageManager::manager()->setOption(option);
+  auto picture = fourColours(60, 40);
+  auto view = editing(picture);
+  view->setClipping(true, false);
+  view->rotate();
+  advance(0.5);
+  EXPECT_EQ(view->image(), picture) << "the picture stays";
+  EXPECT_EQ(view->clippingView()->angle(), -90) << "the crop turns";
+  EXPECT_FALSE(CGAffineTransformIsIdentity(view->clippingView()->transform()));
 }
 
 // ---- renders ----

@@ -96,6 +96,11 @@ VNQMImageManager::CropCancelCallback VNQMImageManager::cropCancelCallback() cons
 }
 void VNQMImageManager::setCropCancelCallback(CropCancelCallback c) { write(mutex_, cropCancelCallback_, std::move(c)); }
 
+VNQMImageManager::CropOutcomeCallbacks VNQMImageManager::takeCropOutcomeCallbacks() {
+  std::lock_guard lock(mutex_);
+  return {std::exchange(cropSuccessCallback_, nullptr), std::exchange(cropFailCallback_, nullptr)};
+}
+
 // ---- screen values ----
 
 void VNQMImageManager::configQMScreenWidth() {

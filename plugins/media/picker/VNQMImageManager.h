@@ -58,6 +58,14 @@ class VNQMImageManager {
   void setCropFailCallback(CropFailCallback callback);
   CropCancelCallback cropCancelCallback() const;
   void setCropCancelCallback(CropCancelCallback callback);
+  // One outcome per crop: hands out the success and failure callbacks and clears both in one
+  // step under the lock, so of two renders finishing at once only one finds them. The cancel
+  // callback stays (it may be called again).
+  struct CropOutcomeCallbacks {
+    CropSuccessCallback success;
+    CropFailCallback fail;
+  };
+  CropOutcomeCallbacks takeCropOutcomeCallbacks();
 
   // ---- settings the picker mirrors here ----
   std::shared_ptr<VNQMImagePickerControllerDelegate> pickerDelegate() const { return pickerDelegate_.lock(); }

@@ -1,5 +1,6 @@
 #include "plugins/media/picker/VNQMImageManager.h"
 
+#include <atomic>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,32 @@ TEST(VNQMImageManager, OneManagerKeepsTheOptionPictureAndCallbacks) {
   EXPECT_EQ(failures, 1);
   EXPECT_FALSE(manager->cropFailCallback());
   manager->setOption(nullptr);
+}
+
+TEST(VNQMImageManager, OfTwoRacingTakersOnlyOneFindsTheCropOutcome) {
+  auto manager = VNQMImageManager::manager();
+  for (int round = 0; round < 50; ++round) {
+    std::atomic<int> successes = 0, failures = 0, cancels = 0;
+    manager->setCropSuccessCallback([&successes](std::shared_ptr<UIImage>) { ++successes; });
+    manager->setCropFailCallback([&failures](NSError) { ++failures; });
+    manager->setCropCancelCallback([&cancels](std::shared_ptr<UIViewController>) { ++cancels; });
+    // Two finished renders report at once, one as a success and one as a failure.
+    std::thread first([manager] {
+      if (auto success = manager->takeCropOutcomeCallbacks().success) success(nullptr);
+    });
+    std::thread second([manager] {
+      if (auto fail = manager->takeCropOutcomeCallbacks().fail) fail(NSError{"zeli.crop.error", -1, {}});
+    });
+    first.join();
+    second.join();
+    ASSERT_EQ(successes + failures, 1) << "round " << round;
+    EXPECT_FALSE(manager->cropSuccessCallback());
+    EXPECT_FALSE(manager->cropFailCallback());
+    ASSERT_TRUE(manager->cropCancelCallback()) << "the cancel stays";
+    manager->cropCancelCallback()(nullptr);
+    EXPECT_EQ(cancels, 1);
+  }
+  manager->setCropCancelCallback(nullptr);
 }
 
 TEST(VNQMImageManager, TheLayoutCategoryReadsTheFrame) {
