@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "editor/photo/bars/HXClipToolbar.h"
 #include "editor/photo/bars/HXEditToolbar.h"
 #include "editor/photo/bars/NSObjectHXTipsGuideView.h"
 #include "editor/photo/brushes/HXBlurryBrush.h"
@@ -20,6 +21,7 @@
 #include "editor/photo/stickers/HXTextBar.h"
 #include "editor/photo/views/HXClippingView.h"
 #include "editor/photo/views/HXEditingView.h"
+#include "editor/photo/views/HXSafeAreaMaskView.h"
 #include "editor/photo/views/UIViewHXEditingProtocol.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NSAssertionHandler.h"
