@@ -490,3 +490,54 @@ TEST_F(GalleryResultsHostTest, NothingWrittenAnswersMinusFive) {
   EXPECT_FALSE(fs::exists("/etc/vexo-gallery"));
 }
 }  // namespace
+
+namespace {
+// The first cell of the grid, and the size editor's clip toolbar along the bottom.
+const json kFirstCell = tap(50, 150), kCropCancel = tap(32, 788), kCropDone = tap(358, 788);
+const json kCropOptions = {{"crop", {{"width", 300}, {"height", 200}, {"quality", 90}}}, {"filter", "image"}};
+
+class GalleryHandOffHostTest : public GalleryGridHostTest {
+ protected:
+  // Two photos of 400 x 300.
+  std::vector<json> photoLines() {
+    std::vector<json> in = {library({{"permission", "authorized"}})};
+    for (int i = 0; i < 2; ++i) {
+      const std::string photo = media.file("big" + std::to_string(i) + ".jpg");
+      EXPECT_TRUE(VNTestMedia::writePicture(photo, 400, 300, "jpg"));
+      in.push_back(library({{"add", {{"file", photo}}}}));
+    }
+    return in;
+  }
+};
+}  // namespace
+
+TEST_F(GalleryHandOffHostTest, AGridCropAnswersOneFileAsMultipleAndItsCancelKeepsThePicker) {
+  auto lines = run(photoLines(), {
+      pick("crop", kCropOptions, "", "w1"), kAdvance, {{"snapshot", shot("grid.png")}},
+      kFirstCell, kAdvance, kAdvance, {{"snapshot", shot("size-editor.png")}},
+      kCropCancel, kAdvance, {{"snapshot", shot("after-cancel.png")}},
+      kFirstCell, kAdvance, kAdvance, kCropDone, kAdvance, kAdvance,
+      {{"snapshot", shot("after-crop.png")}},
+      pick("again", {}, "", "w1"), kAdvance,
+  });
+  expectNoErrors(lines);
+  const json cropped = pickFiles(lines, "crop");
+  ASSERT_TRUE(cropped.is_object()) << answers(lines, "crop").size();
+  EXPECT_EQ(cropped["multiple"], true) << "even though the pick did not ask for several";
+  ASSERT_EQ(cropped["files"].size(), 1u);
+  const auto jpeg = readFileBytes(pathOfFileURL(cropped["files"][0]));
+  ASSERT_TRUE(jpeg && jpeg->size() > 2);
+  EXPECT_EQ((*jpeg)[0], 0xFF);
+  auto decoded = CGImage::decode(*jpeg, false);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->frames[0]->width(), 300);
+  EXPECT_EQ(decoded->frames[0]->height(), 200);
+  EXPECT_EQ(answers(lines, "crop").size(), 1u) << "the cancel answered nothing";
+  // The cancel went back to the grid as it was: its bar and first cell are shown again.
+  for (auto [x, y] : {std::pair{195, 60}, std::pair{50, 150}}) {
+    EXPECT_EQ(pixel(shot("after-cancel.png"), x, y), pixel(shot("grid.png"), x, y)) << x << "," << y;
+    EXPECT_NE(pixel(shot("size-editor.png"), x, y), pixel(shot("grid.png"), x, y)) << x << "," << y;
+  }
+  EXPECT_TRUE(answers(lines, "again").empty()) << "the picker closed: the next pick opened";
+}
+
