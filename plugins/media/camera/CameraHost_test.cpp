@@ -199,9 +199,7 @@ TEST_F(CameraHostTest, ACropIsWrittenAtItsSizeAndQuality) {
   auto lines = runHostJSON(sandbox.path(), {
       camera({{"permission", "authorized"}}),
       call("captureImage", json::array({"fitted", kCrop300x200})), kAdvance,
-      {{"snapshot", media.file("host.png")}},
       camera({{"photo", wide}}), kAdvance, kAdvance,
-      {{"snapshot", media.file("editor.png")}},
       kCropDone, kAdvance, kAdvance,
       call("captureImage", json::array({"kept", {{"crop", {{"width", 300}, {"height", 200}, {"resize", false}}}}})),
       kAdvance, camera({{"photo", wide}}), kAdvance, kAdvance, kCropDone, kAdvance, kAdvance,
@@ -225,8 +223,6 @@ TEST_F(CameraHostTest, ACropIsWrittenAtItsSizeAndQuality) {
   auto after = answersTo(lines, "after");
   ASSERT_EQ(after.size(), 1u) << "the host is gone and the camera answers again";
   EXPECT_EQ(pictureAt(after[0]), "jpeg 1280x853") << "a plain capture, processed as before";
-  std::filesystem::copy_file(media.file("host.png"), "/tmp/handoff_host.png", fs::copy_options::overwrite_existing);
-  std::filesystem::copy_file(media.file("editor.png"), "/tmp/handoff_editor.png", fs::copy_options::overwrite_existing);
 }
 
 TEST_F(CameraHostTest, ACancelledCropOpensTheCameraAgainForTheSameCall) {
@@ -235,7 +231,6 @@ TEST_F(CameraHostTest, ACancelledCropOpensTheCameraAgainForTheSameCall) {
       camera({{"permission", "authorized"}}),
       call("captureImage", json::array({"again", kCrop300x200})), kAdvance,
       camera({{"photo", wide}}), kAdvance, kAdvance, kCropCancel, kAdvance, {{"advance", 1.0}},
-      {{"snapshot", media.file("reopened.png")}},
       camera({{"photo", wide}}), kAdvance, kAdvance, kCropDone, kAdvance, kAdvance,
       call("captureImage", json::array({"cancelled", kCrop300x200})), kAdvance,
       camera({{"photo", wide}}), kAdvance, kAdvance, kCropCancel, kAdvance, {{"advance", 1.0}},
