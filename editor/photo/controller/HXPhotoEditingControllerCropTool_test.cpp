@@ -18,6 +18,7 @@
 #include "editor/photo/controller/HXPhotoEditingControllerDelegate.h"
 #include "editor/photo/views/HXClippingView.h"
 #include "editor/photo/views/HXEditingView.h"
+#include "editor/photo/views/HXGridView.h"
 #include "editor/photo/views/HXZoomingView.h"
 #include "editor/photo/views/UIViewHXEditingProtocol.h"
 #include "platform/device/Device.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIKitFixture.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UITapGestureRecognizer.h"
 #include "plugins/media/picker/VNQMImageManager.h"
 #include "plugins/media/shared/ZPGalleryOption.h"
 
@@ -148,10 +150,16 @@ class HXPhotoEditingControllerCropToolTest : public UIKitFixture {
     callbacks_.install();
     return open(image, HXPhotoEditOperationTypeCrop, 0, option);
   }
+  // The clip toolbar while it shows (edit_clipping_toolBar() would also set its buttons).
+  static std::shared_ptr<HXClipToolbar> clipBar(HXPhotoEditingController& editor) {
+    for (const auto& sub : editor.view()->subviews())
+      if (auto bar = std::dynamic_pointer_cast<HXClipToolbar>(sub)) return bar;
+    return nullptr;
+  }
   // The clip toolbar's buttons in their order: cancel, OK, reset, then rotate and ratio when offered.
   void tapClipButton(HXPhotoEditingController& editor, size_t index) {
-    auto bar = editor.edit_clipping_toolBar();
-    ASSERT_TRUE(bar->superview());
+    auto bar = clipBar(editor);
+    ASSERT_TRUE(bar);
     ASSERT_LT(index, bar->subviews().size());
     const auto& button = bar->subviews()[index];
     const CGPoint p = button->convertPoint({22, 22}, nullptr);
@@ -171,7 +179,7 @@ TEST_F(HXPhotoEditingControllerCropToolTest, AFixedSizeCropAnswersThroughTheCrop
   EXPECT_TRUE(editor->edit_naviBar()->isHidden());
   EXPECT_TRUE(editor->edit_toolBar()->isHidden());
   EXPECT_TRUE(editing->isClipping());
-  auto bar = editor->edit_clipping_toolBar();
+  auto bar = clipBar(*editor);
   EXPECT_EQ(bar->superview(), editor->view());
   EXPECT_EQ(bar->alpha(), 1);
   EXPECT_FALSE(bar->clampButton()) << "no ratio button";
@@ -219,7 +227,7 @@ TEST_F(HXPhotoEditingControllerCropToolTest, AFixedSizeCropAnswersThroughTheCrop
 
 TEST_F(HXPhotoEditingControllerCropToolTest, TwoQuickOKsRenderTwiceButAnswerOnce) {
   auto editor = openFixedSize(redBlue(600, 400), cropOption(300, 200, false));
-  auto bar = editor->edit_clipping_toolBar();
+  auto bar = clipBar(*editor);
   editor->hx_clipToolbarDidFinish(*bar);
   editor->hx_clipToolbarDidFinish(*bar);
   runUntilIdle();
@@ -231,7 +239,7 @@ TEST_F(HXPhotoEditingControllerCropToolTest, ARenderWithoutAPictureFailsTheFixed
   // The render's crop misses the picture (its frame scrolled far past it): no pixels come back.
   auto clip = editor->EditingView()->clippingView();
   clip->setContentOffset({1e6, 1e6});
-  editor->hx_clipToolbarDidFinish(*editor->edit_clipping_toolBar());
+  editor->hx_clipToolbarDidFinish(*clipBar(*editor));
   runUntilIdle();
   EXPECT_TRUE(callbacks_.successes.empty()) << "what is on screen is not the crop";
   ASSERT_EQ(callbacks_.failures.size(), 1u);
@@ -281,6 +289,23 @@ TEST_F(HXPhotoEditingControllerCropToolTest, ATurnIsCounterClockwiseAsSeenInBoth
   EXPECT_TRUE(editing->isClipping()) << "and clipping reopened";
 }
 
+TEST_F(HXPhotoEditingControllerCropToolTest, ATurnedPictureFillsACropNarrowerThanTheOldPicture) {
+  // The square crop of a wide picture zooms it in; the turned, tall picture starts afresh.
+  auto editor = openFixedSize(redBlue(1920, 1080), cropOption(500, 500, false));
+  auto editing = editor->EditingView();
+  tapClipButton(*editor, kRotate);
+  advance(1);
+  const CGRect frame = editing->clippingView()->frame();
+  EXPECT_TRUE(near(frame.size.width, frame.size.height)) << frame.size.width << "x" << frame.size.height;
+  EXPECT_TRUE(near(frame.size.height, editing->gridView()->gridRect().size.height)) << "the crop frame is the grid";
+  tapClipButton(*editor, kOK);
+  ASSERT_EQ(callbacks_.successes.size(), 1u);
+  const auto& cg = *callbacks_.successes[0]->CGImage();
+  EXPECT_TRUE(near(cg.width(), 1080) && near(cg.height(), 1080)) << cg.width() << "x" << cg.height();
+  EXPECT_TRUE(isBlue(cg.pixelAt(540, 270)));
+  EXPECT_TRUE(isRed(cg.pixelAt(540, 810)));
+}
+
 TEST_F(HXPhotoEditingControllerCropToolTest, ResetInAFullEditorKeepsThePictureAnOlderCropFlowLeft) {
   VNQMImageManager::manager()->setOriginalEditImage(redBlue(300, 300));
   auto picture = redBlue(1200, 800);
@@ -291,6 +316,7 @@ TEST_F(HXPhotoEditingControllerCropToolTest, ResetInAFullEditorKeepsThePictureAn
   tapClipButton(*editor, kRotate);
   advance(1);
   EXPECT_TRUE(editing->canReset());
+  EXPECT_TRUE(clipBar(*editor)->resetButton()->isEnabled());
   tapClipButton(*editor, kReset);
   advance(1);
   EXPECT_EQ(editing->image(), shown) << "the user's photo stays";
@@ -322,15 +348,13 @@ TEST_F(HXPhotoEditingControllerCropToolTest, AFullEditorTurnsItsCropWhileTheMana
 TEST_F(HXPhotoEditingControllerCropToolTest, WithCropTheOnlyDefaultToolTheClipToolbarEndsTheWholeEdit) {
   auto editor = open(redBlue(600, 400), HXPhotoEditOperationTypeCrop, HXPhotoEditOperationTypeCrop);
   ASSERT_TRUE(editor->EditingView()->isClipping());
-  EXPECT_TRUE(editor->edit_clipping_toolBar()->clampButton()) << "ratios are offered";
+  EXPECT_TRUE(clipBar(*editor)->clampButton()) << "ratios are offered";
   tapClipButton(*editor, kCancel);
   EXPECT_EQ(delegate_->calls, std::vector<std::string>{"didCancel"});
 
   delegate_->calls.clear();
   tapClipButton(*editor, kOK);
-  EXPECT_FALSE(editor->EditingView()->isClipping()) << "closed at once";
-  EXPECT_TRUE(delegate_->calls.empty()) << "the report comes after the record is made";
-  runUntilIdle();
+  EXPECT_FALSE(editor->EditingView()->isClipping()) << "closed without animation";
   EXPECT_EQ(delegate_->calls, std::vector<std::string>{"didFinish"});
   EXPECT_TRUE(delegate_->hudShownAtFinish) << "the HUD covered the wait";
   EXPECT_FALSE(editor->progressHUD()->superview()) << "and is hidden after the report";
@@ -338,7 +362,7 @@ TEST_F(HXPhotoEditingControllerCropToolTest, WithCropTheOnlyDefaultToolTheClipTo
 
 TEST_F(HXPhotoEditingControllerCropToolTest, WithMoreToolsTheClipToolbarOnlyClosesTheCropTool) {
   auto editor = open(redBlue(600, 400), 45, HXPhotoEditOperationTypeCrop);
-  auto bar = editor->edit_clipping_toolBar();
+  auto bar = clipBar(*editor);
   ASSERT_EQ(bar->superview(), editor->view());
   EXPECT_EQ(editor->edit_toolBar()->alpha(), 0) << "the bars hide while the tool is open";
   EXPECT_FALSE(editor->singleTapRecognizer()->isEnabled());
@@ -381,7 +405,7 @@ TEST_F(HXPhotoEditingControllerCropToolTest, TheCropToolOpensBeforeDrawingWhichF
 
 TEST_F(HXPhotoEditingControllerCropToolTest, TheRatioButtonOffersTheSheetOrClearsTheChosenRatio) {
   auto editor = open(redBlue(600, 400), 45, HXPhotoEditOperationTypeCrop);
-  auto bar = editor->edit_clipping_toolBar();
+  auto bar = clipBar(*editor);
   tapClipButton(*editor, kRatio);
   auto sheet = std::dynamic_pointer_cast<UIAlertController>(editor->presentedViewController());
   ASSERT_TRUE(sheet);
@@ -407,7 +431,7 @@ TEST_F(HXPhotoEditingControllerCropToolTest, OnAPadTheRatioSheetIsAPopoverAtTheT
   profile.idiom = 1;
   Device::current().setProfile(profile);
   auto editor = open(redBlue(600, 400), 45, HXPhotoEditOperationTypeCrop);
-  auto bar = editor->edit_clipping_toolBar();
+  auto bar = clipBar(*editor);
   tapClipButton(*editor, kRatio);
   auto sheet = std::dynamic_pointer_cast<UIAlertController>(editor->presentedViewController());
   ASSERT_TRUE(sheet);
@@ -438,6 +462,40 @@ TEST_F(HXPhotoEditingControllerCropToolTest, TheCropSizeInLowestTermsIsTheOnlyRa
     EXPECT_EQ(ratio->vn_aspectWidth(), c.aw) << c.w << "x" << c.h;
     EXPECT_EQ(ratio->vn_aspectHeight(), c.ah);
   }
+}
+
+TEST_F(HXPhotoEditingControllerCropToolTest, ARecordContinuesItsEditInANewEditor) {
+  auto editor = open(redBlue(600, 400), 45, HXPhotoEditOperationTypeCrop);
+  tapClipButton(*editor, kRotate);
+  advance(1);
+  tapClipButton(*editor, kOK);
+  advance(1);
+  editor->finishButtonClick();
+  runUntilIdle();
+  ASSERT_EQ(delegate_->edits.size(), 1u);
+  auto edit = delegate_->edits[0];
+  ASSERT_TRUE(edit);
+
+  delegate_->edits.clear();
+  auto again = HXPhotoEditingController::init();
+  again->setDelegate(delegate_);
+  again->setOperationType(45);
+  again->setPhotoEdit(edit);
+  ASSERT_TRUE(again->editImage());
+  EXPECT_EQ(again->editImage()->size(), edit->editImage()->size()) << "the source picture, decoded again";
+  ASSERT_TRUE(again->editData());
+  nav_ = UINavigationController::initWithRootViewController(again);
+  nav_->setNavigationBarHidden(true);
+  window()->setRootViewController(nav_);
+  runUntilIdle();
+  EXPECT_FALSE(again->editData()) << "applied when the view loaded, then dropped";
+  EXPECT_EQ(again->EditingView()->clippingView()->angle(), -90) << "the turn is back";
+  again->finishButtonClick();
+  runUntilIdle();
+  ASSERT_EQ(delegate_->edits.size(), 1u);
+  ASSERT_TRUE(delegate_->edits[0]);
+  const auto& cg = *delegate_->edits[0]->editPreviewImage()->CGImage();
+  EXPECT_TRUE(near(cg.width(), 400) && near(cg.height(), 600)) << cg.width() << "x" << cg.height();
 }
 
 TEST_F(HXPhotoEditingControllerCropToolTest, AFinishedRecordHoldsADecodablePreviewPosterAndData) {

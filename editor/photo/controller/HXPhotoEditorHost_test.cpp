@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -33,6 +34,29 @@ class HXPhotoEditorHostTest : public ::testing::Test {
     const auto data = CGImage::withPixels(w, h, std::move(px))->pngData();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
     return path;
+  }
+  // Red on the left half, blue on the right.
+  std::string redBlue(int w, int h) {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) px.insert(px.end(), {uint8_t(x < w / 2 ? 255 : 0), 0, uint8_t(x < w / 2 ? 0 : 255), 255});
+    const std::string path = dir_.file("red-blue.png");
+    const auto data = CGImage::withPixels(w, h, std::move(px))->pngData();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    return path;
+  }
+  std::shared_ptr<CGImage> readPNGAt(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto decoded = CGImage::decode(data, false);
+    return decoded ? decoded->frames[0] : nullptr;
+  }
+  static json log() { return {{"photoEditor", {{"log", true}}}}; }
+  // The reports of the last log line.
+  static json lastReports(const std::vector<json>& out) {
+    for (auto it = out.rbegin(); it != out.rend(); ++it)
+      if (it->contains("photoEditor") && (*it)["photoEditor"].contains("reports")) return (*it)["photoEditor"]["reports"];
+    return json::array();
   }
   std::vector<json> run(const std::vector<json>& lines) { return runHostJSON(dir_.file("sandbox"), lines); }
   static json open(const std::string& image, json extra = json::object()) {
@@ -178,6 +202,100 @@ TEST_F(HXPhotoEditorHostTest, CancelReachesTheDelegateWhichDismissesTheEditor) {
   }
 }
 
+// Opened with the editor, the clip toolbar is made before the view has its safe area: its
+// 44-point strip lies at the bottom edge.
+constexpr double kClipBarY = 844 - 22;
+
+TEST_F(HXPhotoEditorHostTest, AFixedSizeCropRunsThroughTheCropCallbacks) {
+  const auto image = redBlue(1920, 1080);
+  const auto output = dir_.file("out");
+  std::filesystem::create_directories(output);
+  const json crop = {{"crop", {{"width", 1920}, {"height", 1080}, {"resize", false}}}, {"output", output}};
+  auto out = run({open(image, crop), advance(1), state(), snapshot("crop-open.png"), tap(358, kClipBarY), advance(1),
+                  log(), state()});
+  keep("crop-open.png");
+  EXPECT_EQ(errors(out), std::vector<json>{});
+  const auto s = states(out);
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0]["operationType"], 32);
+  EXPECT_EQ(s[0]["clipping"], true);
+  EXPECT_EQ(s[0]["clipToolBar"], true);
+  EXPECT_EQ(s[0]["naviBarHidden"], true);
+  EXPECT_EQ(s[0]["toolBarHidden"], true);
+  EXPECT_EQ(s[1], (json{{"open", false}})) << "the callbacks' owner left the editor";
+  const auto reports = lastReports(out);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0]["report"], "cropSuccessCallback");
+  EXPECT_EQ(reports[0]["mainThread"], false);
+  EXPECT_EQ(reports[0]["image"]["width"], 1920);
+  EXPECT_EQ(reports[0]["image"]["height"], 1080);
+  const std::string file = reports[0]["image"].value("file", "");
+  EXPECT_EQ(file, output + "/crop-1.png");
+  if (const char* folder = std::getenv("VEXO_KEEP_SNAPSHOTS"))
+    std::system(("cp " + shellQuoted(file) + " " + shellQuoted(folder)).c_str());
+  auto cropped = readPNGAt(file);
+  ASSERT_TRUE(cropped);
+  EXPECT_GT(cropped->pixelAt(480, 540)[0], 200);
+  EXPECT_GT(cropped->pixelAt(1440, 540)[2], 200);
+  auto open = readPNG("crop-open.png");
+  ASSERT_TRUE(open);
+  EXPECT_GT(open->pixelAt(100, 422)[0], 200) << "the picture in the crop frame";
+
+  // A square crop after a quarter turn: the picture turned counter-clockwise, blue on top.
+  const json square = {{"crop", {{"width", 500}, {"height", 500}, {"resize", false}}}, {"output", output}};
+  out = run({this->open(image, square), advance(1), tap(249, kClipBarY), advance(1), snapshot("crop-turned.png"),
+             tap(358, kClipBarY), advance(1), log()});
+  keep("crop-turned.png");
+  EXPECT_EQ(errors(out), std::vector<json>{});
+  const auto turned = lastReports(out);
+  ASSERT_EQ(turned.size(), 1u);
+  EXPECT_EQ(turned[0]["image"]["width"], 1080);
+  EXPECT_EQ(turned[0]["image"]["height"], 1080);
+  const std::string squareFile = turned[0]["image"].value("file", "");
+  if (const char* folder = std::getenv("VEXO_KEEP_SNAPSHOTS"))
+    std::system(("cp " + shellQuoted(squareFile) + " " + shellQuoted(std::string(folder) + "/crop-square.png")).c_str());
+  auto squareCrop = readPNGAt(squareFile);
+  ASSERT_TRUE(squareCrop);
+  EXPECT_GT(squareCrop->pixelAt(540, 270)[2], 200) << "blue on top";
+  EXPECT_GT(squareCrop->pixelAt(540, 810)[0], 200) << "red below";
+
+  // Cancel answers on the main thread with the editor, which its owner then leaves.
+  out = run({this->open(image, crop), advance(1), tap(32, kClipBarY), advance(1), log(), state()});
+  EXPECT_EQ(errors(out), std::vector<json>{});
+  EXPECT_EQ(lastReports(out), (json{{{"report", "cropCancelCallback"}, {"mainThread", true}, {"controller", "editor"}}}));
+  EXPECT_EQ(states(out).back(), (json{{"open", false}}));
+}
+
+TEST_F(HXPhotoEditorHostTest, AFinishedEditPrintsItsRecordAndWritesItsFiles) {
+  const auto image = picture(600, 400, 60);
+  const auto output = dir_.file("out");
+  std::filesystem::create_directories(output);
+  auto out = run({open(image, {{"operationType", 45}, {"defaultOperationType", 1}, {"output", output}}), advance(1),
+                  drag(420), advance(2), {{"tap", {{"title", "Done"}}}}, advance(1), log()});
+  EXPECT_EQ(errors(out), std::vector<json>{});
+  const auto reports = lastReports(out);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0]["report"], "hx_PhotoEditingController:didFinishPhotoEdit:");
+  const auto& edit = reports[0]["photoEdit"];
+  ASSERT_TRUE(edit.is_object()) << reports;
+  EXPECT_EQ(edit["preview"]["width"], 600);
+  EXPECT_EQ(edit["preview"]["height"], 400);
+  EXPECT_EQ(edit["poster"]["width"], 240);
+  EXPECT_EQ(edit["poster"]["height"], 160);
+  EXPECT_EQ(edit["previewData"]["format"], "jpeg");
+  EXPECT_EQ(edit["durations"], nullptr);
+  for (const char* key : {"preview", "poster", "previewData"}) {
+    const std::string file = edit[key].value("file", "");
+    EXPECT_TRUE(std::filesystem::exists(file)) << key;
+  }
+  auto preview = readPNGAt(edit["preview"]["file"]);
+  ASSERT_TRUE(preview);
+  // The first colour, (235, 51, 16), in the stroke across the rendered picture.
+  int red = 0;
+  for (int y = 0; y < 400; ++y) red += preview->pixelAt(160, y)[0] > 200 && preview->pixelAt(160, y)[2] < 60;
+  EXPECT_GT(red, 2);
+}
+
 TEST_F(HXPhotoEditorHostTest, BadLinesAreAnsweredWithErrors) {
   const auto image = picture(60, 40, 60);
   auto out = run({{{"photoEditor", 1}},
@@ -185,12 +303,14 @@ TEST_F(HXPhotoEditorHostTest, BadLinesAreAnsweredWithErrors) {
                   {{"photoEditor", {{"image", image}, {"operationType", -1}}}},
                   open(image, {{"attributes", {{"HXPhotoEditDrawColorAttributeName", json::array({1})}}}}),
                   {{"photoEditor", {{"image", image}, {"delegate", "other"}}}},
+                  {{"photoEditor", {{"image", image}, {"crop", 1920}}}},
+                  {{"photoEditor", {{"image", image}, {"output", 1}}}},
                   open(image), advance(1), open(image)});
   std::erase_if(out, [](const json& line) { return line.contains("sysEvent"); });  // the editor's forced portrait
-  ASSERT_EQ(out.size(), 6u);
-  for (size_t i = 0; i < 5; ++i) EXPECT_TRUE(out[i].contains("error")) << i;
+  ASSERT_EQ(out.size(), 8u);
+  for (size_t i = 0; i < 7; ++i) EXPECT_TRUE(out[i].contains("error")) << i;
   EXPECT_EQ(out[1]["error"], "cannot read the picture " + dir_.file("missing.png"));
-  EXPECT_EQ(out[5]["error"], "a photo editor is open");
+  EXPECT_EQ(out[7]["error"], "a photo editor is open");
 }
 
 }  // namespace

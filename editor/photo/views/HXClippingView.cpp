@@ -99,6 +99,10 @@ void HXClippingView::tellZoomingFrame() {
 
 void HXClippingView::setImage(const std::shared_ptr<UIImage>& image, const std::vector<double>& durations) {
   image_ = image;
+  // A new picture starts its zoom afresh: a minimum left by the last crop would hold the zoom
+  // above 1 (the old picture's size), and the first crop's minimum belongs to the old picture.
+  setMinimumZoomScale(1);
+  firstMinimumZoomScale_ = 0;
   setZoomScale(1);
   if (image) {
     const CGSize screen = UIScreen::mainScreen().bounds().size;
@@ -185,7 +189,8 @@ void HXClippingView::resetToRect(const CGRect& target) {
     if (!zv) return;
     self->setTransform(CGAffineTransformIdentity);
     self->angle_ = 0;
-    self->setMinimumZoomScale(self->firstMinimumZoomScale_);
+    // Before any crop of this picture its untouched zoom is 1.
+    self->setMinimumZoomScale(self->firstMinimumZoomScale_ > 0 ? self->firstMinimumZoomScale_ : 1);
     self->setZoomScale(self->minimumZoomScale());
     self->setFrame(CGRect{CGPointZero, zv->frame().size});
     self->setCenter(self->superCenter());

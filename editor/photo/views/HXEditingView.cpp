@@ -39,6 +39,17 @@ int32_t truncate32(double v) {
   return int32_t(std::clamp(v, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
 }
 
+// Edges less than `tolerance` (a point on screen, in pixels) from the picture's edges are
+// put on them: the frames are rounded to whole points, which otherwise leaves the crop of a
+// whole picture a few pixels short of it.
+CGRect snapToPicture(CGRect crop, CGSize pixels, double tolerance) {
+  if (crop.origin.x < tolerance) crop.size.width += crop.origin.x, crop.origin.x = 0;
+  if (crop.origin.y < tolerance) crop.size.height += crop.origin.y, crop.origin.y = 0;
+  if (std::abs(pixels.width - CGRectGetMaxX(crop)) < tolerance) crop.size.width = pixels.width - crop.origin.x;
+  if (std::abs(pixels.height - CGRectGetMaxY(crop)) < tolerance) crop.size.height = pixels.height - crop.origin.y;
+  return crop;
+}
+
 // One frame of the render: crop, turn, then the edit layers over it; null when cropping fails.
 std::shared_ptr<UIImage> renderFrame(const std::shared_ptr<UIImage>& frame, CGRect crop, double radians,
                                      const std::shared_ptr<UIImage>& overlay) {
@@ -630,7 +641,9 @@ void HXEditingView::createEditImage(std::function<void(std::shared_ptr<UIImage>)
   const double s = z * (shown.width / (imageSize_.width * pictureScale));
   const bool quarter = std::abs(t.b) == 1;
   const CGSize cropSize = quarter ? CGSizeMake(r.size.height, r.size.width) : r.size;
-  const CGRect crop = HXRoundRect(CGRectMake(o.x / s, o.y / s, cropSize.width / s, cropSize.height / s));
+  const CGSize pixels = CGSizeMake(imageSize_.width * pictureScale, imageSize_.height * pictureScale);
+  const CGRect crop = snapToPicture(HXRoundRect(CGRectMake(o.x / s, o.y / s, cropSize.width / s, cropSize.height / s)),
+                                    pixels, 1 / s);
   auto filtered = getFilterImage(*this);
   std::weak_ptr<HXEditingView> weak = selfAs<HXEditingView>();
   DispatchQueue::global()->async([weak, filtered, crop, theta, overlay, completion, captureFallback] {
