@@ -177,6 +177,14 @@ TEST_F(ZPGalleryCropTest, ASuccessClosesThePickerThenAnswersOneJPEGFileAsMultipl
   EXPECT_TRUE(pick("next", json::object()));
 }
 
+TEST_F(ZPGalleryCropTest, SaveToAlbumAlsoPutsTheCropInTheLibrary) {
+  const size_t before = SimulatedPhotoLibrary::current().records().size();
+  pick("cb", {{"crop", {{"width", 300}, {"height", 200}, {"saveToAlbum", true}}}});
+  editorSucceeds(pictureOf(300, 200));
+  EXPECT_TRUE(answerTo("cb").contains("files"));
+  EXPECT_EQ(SimulatedPhotoLibrary::current().records().size(), before + 1);
+}
+
 TEST_F(ZPGalleryCropTest, TwoCropsInOneSecondGiveTwoFiles) {
   const json options = {{"crop", kCrop["crop"]}, {"filename", "_doc/crops/"}};
   const fs::path folder = fs::path(app()->appInfo().documentPath) / "crops";
