@@ -18,6 +18,7 @@
 #include "plugins/media/camera/ZPCamera.h"
 #include "plugins/media/gallery/ZPGallery.h"
 #include "plugins/media/picker/VNQMImagePickerHostControl.h"
+#include "plugins/media/picker/editing/VNPhotoEditorsInstall.h"
 #include "plugins/core/file/H5CoreImageLoader.h"
 #include "plugins/core/file/ZPFile.h"
 #include "plugins/core/zip/ZPZip.h"
@@ -48,6 +49,7 @@ void registerAppClasses(ClassTable& table) {
   registerRecordModuleWhenPackaged(table);  // the optional recording module, when the bundle lists it
   registerZPCamera(table);
   registerZPGallery(table);
+  installVNPhotoEditors();  // the crop and edit screens the camera and the picker open
   UIImagePickerLibraryScreen::install();  // the system picker's library, for old systems
   registerZPFile(table);
   H5CoreImageLoader::installAsCoreLoader();

@@ -132,19 +132,6 @@ CGSize HXME_scaleImageSizeBySize(CGSize size, CGSize targetSize, bool isBoth) {
   return CGSizeMake(std::ceil(float(result.width)), std::ceil(float(result.height)));
 }
 
-std::shared_ptr<UIImage> HXME_scaleToFitSize(const std::shared_ptr<UIImage>& image, CGSize size) {
-  if (!image || image->size() == size) return image;
-  auto pixels = image->uprightCGImage();
-  if (!pixels || pixels->width() <= 0 || pixels->height() <= 0) return nullptr;
-  const double pw = pixels->width(), ph = pixels->height();
-  const float f = std::min(float(size.width / pw), float(size.height / ph));
-  const double w = std::round(float(pw * f)), h = std::round(float(ph * f));
-  const CGRect rect = CGRectMake(std::trunc((size.width - w) * 0.5), std::trunc((size.height - h) * 0.5), w, h);
-  CGContext context(size, image->scale());
-  context.drawImage(*pixels, rect);
-  return imageOf(context, image->scale());
-}
-
 std::shared_ptr<UIImage> HXME_scaleToFillSize(const std::shared_ptr<UIImage>& image, CGSize size) {
   if (!image || image->size() == size) return image;
   auto pixels = image->uprightCGImage();

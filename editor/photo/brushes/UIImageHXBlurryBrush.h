@@ -13,6 +13,7 @@
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIGeometry.h"
 #include "platform/ui/UIImage.h"
+#include "plugins/media/shared/UIImageHXScaleToFit.h"
 
 class CIFilter;
 class CIImage;
@@ -39,9 +40,8 @@ CGAffineTransform HXME_exchangeOrientation(UIImageOrientation orientation, CGSiz
 std::shared_ptr<UIImage> HXME_fixOrientation(const std::shared_ptr<UIImage>& image);
 // `size` scaled to fit (isBoth NO) or fill (YES) the target, rounded up; a zero size stays.
 CGSize HXME_scaleImageSizeBySize(CGSize size, CGSize targetSize, bool isBoth);
-// An image of exactly `size`: the picture fitted and centred (margins clear), or stretched.
-// A picture of that size already is returned itself.
-std::shared_ptr<UIImage> HXME_scaleToFitSize(const std::shared_ptr<UIImage>& image, CGSize size);
+// An image of exactly `size` with the picture stretched over it (HXME_scaleToFitSize, which
+// fits it, is the plugins' shared one); a picture of that size already is returned itself.
 std::shared_ptr<UIImage> HXME_scaleToFillSize(const std::shared_ptr<UIImage>& image, CGSize size);
 // The part in `rect` (bitmap pixels); the receiver for its own whole rect; null when the
 // rect misses the bitmap.

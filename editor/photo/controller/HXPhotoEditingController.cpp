@@ -215,7 +215,7 @@ void HXPhotoEditingController::configCustomNaviBar() {
   bar->addSubview(ok);
 
   view()->addSubview(bar);
-  if (option_ && option_->crop && option_->cropWidth > 0 && option_->cropHeight > 0) bar->setHidden(true);
+  if (isFixedSizeCrop()) bar->setHidden(true);
 }
 
 void HXPhotoEditingController::configBottomToolBar() {

@@ -1,5 +1,6 @@
 // The camera through the app binary: page calls, then the simulated user with the camera
 // line ({"camera": ...}) taking photos and movies the test made, and the files answered.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -176,4 +177,68 @@ TEST_F(CameraHostTest, OnAnOlderTabletThePickerIsAPopoverInTheCallingWindow) {
   EXPECT_TRUE(isBlack(shotAnchored, 100, 300));
   EXPECT_FALSE(isBlack(shotAnchored, 700, 300));
   EXPECT_FALSE(isBlack(shotAnchored, 100, 100));
+}
+
+namespace {
+json tap(double x, double y) { return {{"tap", {{"point", {x, y}}}}}; }
+// The size editor's clip toolbar along the bottom of the default phone.
+const json kCropCancel = tap(32, 788), kCropDone = tap(358, 788);
+const json kCrop300x200 = {{"crop", {{"width", 300}, {"height", 200}, {"quality", 90}}}};
+
+// The first quantisation value of a JPEG's first table: 3 at quality 90 for the standard
+// luminance table, 8 at the encoder's default of 75.
+int firstQuantisationValue(const std::vector<uint8_t>& jpeg) {
+  for (size_t i = 0; i + 5 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDB) return jpeg[i + 5];
+  return -1;
+}
+}  // namespace
+
+TEST_F(CameraHostTest, ACropIsWrittenAtItsSizeAndQuality) {
+  const std::string wide = picture("wide.jpg", 400, 300), exact = picture("exact.jpg", 300, 200);
+  auto lines = runHostJSON(sandbox.path(), {
+      camera({{"permission", "authorized"}}),
+      call("captureImage", json::array({"fitted", kCrop300x200})), kAdvance,
+      camera({{"photo", wide}}), kAdvance, kAdvance,
+      kCropDone, kAdvance, kAdvance,
+      call("captureImage", json::array({"kept", {{"crop", {{"width", 300}, {"height", 200}, {"resize", false}}}}})),
+      kAdvance, camera({{"photo", wide}}), kAdvance, kAdvance, kCropDone, kAdvance, kAdvance,
+      call("captureImage", json::array({"after"})), kAdvance, camera({{"photo", exact}}), kAdvance,
+  });
+  for (const auto& l : lines) EXPECT_FALSE(l.contains("error")) << l;
+  auto fitted = answersTo(lines, "fitted");
+  ASSERT_EQ(fitted.size(), 1u);
+  ASSERT_TRUE(fitted[0].is_string()) << fitted[0];
+  EXPECT_EQ(fitted[0].get<std::string>().rfind("_doc/photo_", 0), 0u) << fitted[0];
+  EXPECT_EQ(pictureAt(fitted[0]), "jpeg 300x200");
+  EXPECT_EQ(firstQuantisationValue(*readFileBytes(docFile(fitted[0]))), 3) << "JPEG quality 90";
+  auto kept = answersTo(lines, "kept");
+  ASSERT_EQ(kept.size(), 1u);
+  // The editor's crop as it rendered it, 3:2 and not scaled to the crop size.
+  const std::string keptPicture = pictureAt(kept[0]);
+  int w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(keptPicture.c_str(), "jpeg %dx%d", &w, &h), 2) << keptPicture;
+  EXPECT_NE(w, 300) << keptPicture;
+  EXPECT_NEAR(double(w) / h, 1.5, 0.02) << keptPicture;
+  auto after = answersTo(lines, "after");
+  ASSERT_EQ(after.size(), 1u) << "the host is gone and the camera answers again";
+  EXPECT_EQ(pictureAt(after[0]), "jpeg 1280x853") << "a plain capture, processed as before";
+}
+
+TEST_F(CameraHostTest, ACancelledCropOpensTheCameraAgainForTheSameCall) {
+  const std::string wide = picture("wide.jpg", 400, 300);
+  auto lines = runHostJSON(sandbox.path(), {
+      camera({{"permission", "authorized"}}),
+      call("captureImage", json::array({"again", kCrop300x200})), kAdvance,
+      camera({{"photo", wide}}), kAdvance, kAdvance, kCropCancel, kAdvance, {{"advance", 1.0}},
+      camera({{"photo", wide}}), kAdvance, kAdvance, kCropDone, kAdvance, kAdvance,
+      call("captureImage", json::array({"cancelled", kCrop300x200})), kAdvance,
+      camera({{"photo", wide}}), kAdvance, kAdvance, kCropCancel, kAdvance, {{"advance", 1.0}},
+      camera({{"cancel", true}}), kAdvance,
+  });
+  for (const auto& l : lines) EXPECT_FALSE(l.contains("error")) << l;
+  auto again = answersTo(lines, "again");
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(pictureAt(again[0]), "jpeg 300x200");
+  EXPECT_EQ(answersTo(lines, "cancelled"), std::vector<json>{refusal("cancel")});
 }

@@ -19,11 +19,13 @@
 #include "platform/media/AVAudioSession.h"
 #include "platform/media/AVCaptureDevice.h"
 #include "platform/runtime/ClassTable.h"
+#include "platform/ui/UIColor.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIKitTypes.h"
 #include "platform/ui/UIPopoverController.h"
 #include "plugins/media/camera/ZPCameraPhoto.h"
+#include "plugins/media/camera/ZPEmptyBlackViewController.h"
 #include "plugins/media/camera/ZPImagePickerController.h"
 #include "plugins/media/picker/VNQMImageManager.h"
 #include "plugins/media/shared/ZPCameraOption.h"
@@ -142,14 +144,15 @@ void ZPCamera::authorize(bool video, std::function<void(bool granted, const char
 
 // ---- opening the camera ----
 
-void ZPCamera::openCamera(const ZPMethod& command, int64_t captureMode) {
-  auto options = ZPCameraOption::optionWithJSON(command.getArgumentAtIndex(1));
+void ZPCamera::openCamera(const ZPMethod& call, int64_t captureMode) {
+  auto options = ZPCameraOption::optionWithJSON(call.getArgumentAtIndex(1));
   options->captureMode = captureMode;
-  const std::string callbackId = command.callbackId();
+  const std::string callbackId = call.callbackId();
   if (!callbackId.empty()) options->callbackId = callbackId;
   // Refused before the open capture's options change, so its cancel still reaches its page.
   if (hasPendingOperation_) return result(2, kDeviceBusy, callbackId);
   mOptions = options;
+  if (isCropCapture(*options)) command = call;
   const auto device = static_cast<UIImagePickerControllerCameraDevice>(options->cameraDevice);
   if (const char* refusal = cameraRefusal(device, captureMode)) return result(2, refusal, callbackId);
 
@@ -177,6 +180,10 @@ void ZPCamera::openCamera(const ZPMethod& command, int64_t captureMode) {
   picker->setSaveFileName(target);
   if (photo) saveFileName = target;
   else picker->setVideoMaximumDuration(options->videoMaximumDuration);
+  if (isCropCapture(*options) && !emptyViewController_) {
+    emptyViewController_ = std::make_shared<ZPEmptyBlackViewController>();
+    emptyViewController_->view()->setBackgroundColor(UIColor::clearColor());
+  }
   pickerController_ = picker;
   present(picker, *options);
   hasPendingOperation_ = true;
@@ -197,6 +204,7 @@ void ZPCamera::present(const std::shared_ptr<ZPImagePickerController>& picker, c
       popover->presentPopoverFromRect(defaultPopoverRect(), frameView, UIPopoverArrowDirectionUp, options.animation);
     return;
   }
+  if (isCropCapture(options)) return presentInCropHost(picker);
   presentViewController(picker, options.animation);
 }
 
@@ -215,7 +223,7 @@ CGRect ZPCamera::defaultPopoverRect() const {
 
 // Every capture outside the popover path, crop mode or not: the editor and the picker read
 // the crop fields from the image manager's option.
-void ZPCamera::handOptionToPicker() {
+std::shared_ptr<ZPGalleryOption> ZPCamera::handOptionToPicker() {
   auto option = std::make_shared<ZPGalleryOption>();
   if (mOptions) {
     option->crop = mOptions->crop;
@@ -225,7 +233,8 @@ void ZPCamera::handOptionToPicker() {
     option->quality = mOptions->quality;
     option->saveToAlbum = mOptions->saveToAlbum;
   }
-  VNQMImageManager::manager()->setOption(std::move(option));
+  VNQMImageManager::manager()->setOption(option);
+  return option;
 }
 
 std::optional<Done> ZPCamera::imagePickerController(UIImagePickerController& picker,
@@ -240,7 +249,12 @@ std::optional<Done> ZPCamera::imagePickerController(UIImagePickerController& pic
     popover->setDelegate({});
     zp->setPopoverController(nullptr);
   } else {
-    handOptionToPicker();
+    auto galleryOption = handOptionToPicker();
+    // A crop capture's photo goes to the size editor, which answers through the crop callbacks.
+    if (!movie && mOptions && isCropCapture(*mOptions)) {
+      prepareCrop(info.originalImage, galleryOption);
+      return done;
+    }
     dismissPicker(*zp, true);
   }
   auto options = mOptions ? mOptions : std::make_shared<ZPCameraOption>();
@@ -319,6 +333,8 @@ std::optional<Done> ZPCamera::imagePickerControllerDidCancel(UIImagePickerContro
     popover->dismissPopoverAnimated(zp->animated());
     popover->setDelegate({});
     zp->setPopoverController(nullptr);
+  } else if (emptyViewController_ && emptyViewController_->imagePicker() == zp) {
+    emptyViewController_->dismissViewControllerAnimated(false);
   } else {
     dismissPicker(*zp, zp->animated());
   }
@@ -327,7 +343,10 @@ std::optional<Done> ZPCamera::imagePickerControllerDidCancel(UIImagePickerContro
   hasPendingOperation_ = false;
   result(2, kCancel, mOptions ? mOptions->callbackId.value_or("") : std::string());
   mOptions.reset();
+  command.reset();
+  emptyViewController_.reset();
   saveFileName.clear();
+  editCanceled_ = false;
   return done;
 }
 
@@ -360,7 +379,6 @@ void ZPCamera::dismissImagePickerController() {
   } else {
     dismissViewControllerAnimated(animated);
   }
-  setJSFrameContext(nullptr);
   hasPendingOperation_ = false;
   pickerController_.reset();
 }
@@ -374,6 +392,11 @@ void ZPCamera::onAppFrameWillClose(const std::shared_ptr<QLRCoreAppFrame>& frame
 }
 
 // ---- helpers ----
+
+std::string ZPCamera::errorMsgWithCode(int64_t code) {
+  if (code == -5) return dev(kImageSaveFailed);
+  return ZPPlugin::errorMsgWithCode(code);
+}
 
 void ZPCamera::result(int64_t status, const std::string& message, const std::string& callBackId) {
   if (callBackId.empty()) return;
@@ -390,7 +413,11 @@ void ZPCamera::presentViewController(const std::shared_ptr<UIViewController>& co
 }
 
 void ZPCamera::dismissViewControllerAnimated(bool animated) {
-  if (auto zp = pickerController_) dismissPicker(*zp, animated);
+  // In crop mode the host is what was presented.
+  if (emptyViewController_ && emptyViewController_->presentingViewController())
+    emptyViewController_->dismissViewControllerAnimated(animated);
+  else if (auto zp = pickerController_)
+    dismissPicker(*zp, animated);
 }
 
 std::string ZPCamera::pagePath(const std::string& sysPath) const {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/FileUtil.h"
+#include "platform/graphics/CGGeometry.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/LoopbackHTTPServer.h"
@@ -550,3 +551,103 @@ TEST_F(GalleryResultsHostTest, NothingWrittenAnswersMinusFive) {
   EXPECT_FALSE(fs::exists("/etc/vexo-gallery"));
 }
 }  // namespace
+
+namespace {
+// The first cell of the grid, and the size editor's clip toolbar along the bottom.
+const json kFirstCell = tap(50, 150), kCropCancel = tap(32, 788), kCropDone = tap(358, 788);
+const json kCropOptions = {{"crop", {{"width", 300}, {"height", 200}, {"quality", 90}}}, {"filter", "image"}};
+
+class GalleryHandOffHostTest : public GalleryGridHostTest {
+ protected:
+  // Two photos of 400 x 300.
+  std::vector<json> photoLines() {
+    std::vector<json> in = {library({{"permission", "authorized"}})};
+    for (int i = 0; i < 2; ++i) {
+      const std::string photo = media.file("big" + std::to_string(i) + ".jpg");
+      EXPECT_TRUE(VNTestMedia::writePicture(photo, 400, 300, "jpg"));
+      in.push_back(library({{"add", {{"file", photo}}}}));
+    }
+    return in;
+  }
+};
+}  // namespace
+
+TEST_F(GalleryHandOffHostTest, AGridCropAnswersOneFileAsMultipleAndItsCancelKeepsThePicker) {
+  auto lines = run(photoLines(), {
+      pick("crop", kCropOptions, "", "w1"), kAdvance, {{"snapshot", shot("grid.png")}},
+      kFirstCell, kAdvance, kAdvance, {{"snapshot", shot("size-editor.png")}},
+      kCropCancel, kAdvance, {{"snapshot", shot("after-cancel.png")}},
+      kFirstCell, kAdvance, kAdvance, kCropDone, kAdvance, kAdvance,
+      {{"snapshot", shot("after-crop.png")}},
+      pick("again", {}, "", "w1"), kAdvance,
+  });
+  expectNoErrors(lines);
+  const json cropped = pickFiles(lines, "crop");
+  ASSERT_TRUE(cropped.is_object()) << answers(lines, "crop").size();
+  EXPECT_EQ(cropped["multiple"], true) << "even though the pick did not ask for several";
+  ASSERT_EQ(cropped["files"].size(), 1u);
+  const auto jpeg = readFileBytes(pathOfFileURL(cropped["files"][0]));
+  ASSERT_TRUE(jpeg && jpeg->size() > 2);
+  EXPECT_EQ((*jpeg)[0], 0xFF);
+  auto decoded = CGImage::decode(*jpeg, false);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->frames[0]->width(), 300);
+  EXPECT_EQ(decoded->frames[0]->height(), 200);
+  EXPECT_EQ(answers(lines, "crop").size(), 1u) << "the cancel answered nothing";
+  // The cancel went back to the grid as it was: its bar and first cell are shown again.
+  for (auto [x, y] : {std::pair{195, 60}, std::pair{50, 150}}) {
+    EXPECT_EQ(pixel(shot("after-cancel.png"), x, y), pixel(shot("grid.png"), x, y)) << x << "," << y;
+    EXPECT_NE(pixel(shot("size-editor.png"), x, y), pixel(shot("grid.png"), x, y)) << x << "," << y;
+  }
+  EXPECT_TRUE(answers(lines, "again").empty()) << "the picker closed: the next pick opened";
+}
+
+
+namespace {
+// Strong red, as the draw tool's default colour and nowhere in the test photos.
+int redPixels(const CGImage& image, CGRect area) {
+  int n = 0;
+  for (int y = int(area.origin.y); y < int(CGRectGetMaxY(area)); ++y)
+    for (int x = int(area.origin.x); x < int(CGRectGetMaxX(area)); ++x) {
+      const auto p = image.pixelAt(x, y);
+      n += p[0] > 200 && p[1] < 80 && p[2] < 80;
+    }
+  return n;
+}
+int redPixelsIn(const std::string& png, CGRect area) {
+  auto bytes = readFileBytes(png);
+  auto decoded = bytes ? CGImage::decode(*bytes, false) : std::nullopt;
+  return decoded ? redPixels(*decoded->frames[0], area) : -1;
+}
+}  // namespace
+
+TEST_F(GalleryHandOffHostTest, AnEditFromThePreviewShowsOnThePageAndTheGridAndIsWhatThePickWrites) {
+  const json edit = tap(30, 785), drawTool = tap(390.0 / 8, 844 - 34 - 22), editorDone = tap(348, 44);
+  const json back = tap(22, 66), select = tap(358, 64), previewDone = tap(348, 785);
+  auto lines = run(photoLines(), {
+      pick("edit", {{"editable", true}, {"filter", "image"}}, "", "w1"), kAdvance, {{"snapshot", shot("grid0.png")}},
+      kFirstCell, kAdvance, kAdvance,
+      edit, kAdvance, kAdvance, drawTool, kAdvance,
+      {{"drag", {{60, 380}, {200, 420}, {330, 400}}}, {"seconds", 0.5}}, {{"advance", 2}},
+      {{"snapshot", shot("full-editor.png")}},
+      editorDone, kAdvance, kAdvance, {{"snapshot", shot("page.png")}},
+      back, kAdvance, kAdvance, {{"snapshot", shot("grid1.png")}},
+      kFirstCell, kAdvance, kAdvance, select, kAdvance, previewDone, kAdvance, kAdvance, kAdvance,
+  });
+  expectNoErrors(lines);
+  const CGRect picture = CGRectMake(0, 276, 390, 292), cell = CGRectMake(0, 100, 100, 100);
+  EXPECT_GT(redPixelsIn(shot("full-editor.png"), picture), 100) << "the stroke";
+  EXPECT_GT(redPixelsIn(shot("page.png"), picture), 100) << "the page shows the edit";
+  EXPECT_EQ(redPixelsIn(shot("grid0.png"), cell), 0);
+  EXPECT_GT(redPixelsIn(shot("grid1.png"), cell), 0) << "and so does the grid cell";
+  const json picked = pickFiles(lines, "edit");
+  ASSERT_TRUE(picked.is_object()) << answers(lines, "edit").size();
+  ASSERT_EQ(picked["files"].size(), 1u);
+  auto bytes = readFileBytes(pathOfFileURL(picked["files"][0]));
+  ASSERT_TRUE(bytes);
+  auto decoded = CGImage::decode(*bytes, false);
+  ASSERT_TRUE(decoded);
+  const auto& file = *decoded->frames[0];
+  EXPECT_GT(redPixels(file, CGRectMake(0, 0, file.width(), file.height())), 100) << "the file holds the edit";
+}
+

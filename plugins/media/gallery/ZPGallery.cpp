@@ -73,14 +73,14 @@ std::optional<std::string> shortPath(const std::string& path, const std::string&
   return path.substr(at);
 }
 
-std::string fileURLText(const std::string& path) { return "file://" + vn_URLEncode(path); }
-
 std::string pathOfFileURL(const std::string& url) {
   if (url.rfind("file://", 0) != 0) return url;
   const std::string rest = url.substr(7);
   return NSStringEncoding::stringByRemovingPercentEncoding(rest).value_or(rest);
 }
 }  // namespace
+
+std::string ZPGallery::fileURLText(const std::string& path) { return "file://" + vn_URLEncode(path); }
 
 // ---- pick: ----
 
@@ -161,6 +161,7 @@ void ZPGallery::presentPicker() {
   const auto options = mOptions;
   if (JLDeviceOSInfo::systemVersion() <= 0) return presentSystemPicker(*options);
   VNQMImageManager::manager()->setOption(options);
+  if (options->cropWidth > 0 && options->cropHeight >= 1) installCropCallbacks(options);
   auto delegate = std::static_pointer_cast<VNQMImagePickerControllerDelegate>(selfAs<ZPGallery>());
   auto picker = VNQMImagePickerController::initWithMaxImagesCount(options->maximum, 4, delegate);
   picker->setModalPresentationStyle(UIModalPresentationStyle::FullScreen);

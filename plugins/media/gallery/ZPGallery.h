@@ -3,8 +3,9 @@
 // permission handling (codes, the settings alert, a popover on older tablets); `save:` puts
 // a picture or video file, or a picture from the network, into the photo library. What the
 // picker reports becomes files elsewhere; this class answers refusals, cancels and the
-// over-maximum notice. Actions, picker and popover calls run on the main thread; answers
-// may leave from any thread. Owned by the core, one per page.
+// over-maximum notice. A fixed-size crop goes to the photo editor's size editor, whose crop
+// callbacks write the file and answer (ZPGalleryCrop.cpp). Actions, picker and popover calls
+// run on the main thread; answers may leave from any thread. Owned by the core, one per page.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,7 @@ class QLRUIWaitingView;
 class UIImagePickerController;
 class UIPopoverController;
 class UIView;
+class UIViewController;
 class VNQMImagePickerController;
 enum class PHAuthorizationStatus : int64_t;
 struct ZPGalleryOption;
@@ -107,6 +109,19 @@ class ZPGallery : public ZPPlugin,
   std::optional<std::string> saveImageAsset(const std::vector<uint8_t>& data, const std::shared_ptr<PHAsset>& asset,
                                             bool isSelectOriginalPhoto);
   void closeAfterPick();
+
+  // The file URL text pages get for a written file.
+  static std::string fileURLText(const std::string& path);
+
+  // ---- fixed-size crop (ZPGalleryCrop.cpp) ----
+  // The three crop callbacks for this pick, holding its options.
+  void installCropCallbacks(const std::shared_ptr<ZPGalleryOption>& options);
+  // -5 from the calling thread, then the picker closes.
+  void cropFailed(const std::string& callbackId);
+  void cropCancelled(const std::shared_ptr<UIViewController>& editor);
+  void cropSucceeded(const std::shared_ptr<UIImage>& image, const std::shared_ptr<ZPGalleryOption>& options);
+  // On the main thread: the picker taken down and the plugin idle for the next pick.
+  void closeCropPicker();
 
   void saveWithStatus(PHAuthorizationStatus status, const ZPMethod& command);
   void saveFile(const std::string& path, const std::string& callbackId);

@@ -188,6 +188,12 @@ class VNQMImageManager {
   static int64_t orientationFromImage(const UIImage& image);
   static int64_t degressFromVideoFileWithAsset(const AVURLAsset& asset);
 
+  // The picture the photo editor opens on for a model: its edited image, handed over at once,
+  // or the image decoded (scale 1) from the asset's full data, fetched with network access and
+  // handed over on the main queue. Without data the completion is never called.
+  void getImageForEditingWithModel(const std::shared_ptr<VNQMAssetModel>& model,
+                                   std::function<void(std::shared_ptr<UIImage>)> completion);
+
   // ---- saving (the completion on the main queue) ----
   // A new asset of the picture as JPEG at 0.9, created now.
   void savePhotoWithImage(const std::shared_ptr<UIImage>& image, SaveCompletion completion);

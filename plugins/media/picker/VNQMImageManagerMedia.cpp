@@ -28,6 +28,7 @@
 #include "platform/media/PHPhotoLibrary.h"
 #include "platform/ui/UIImage.h"
 #include "plugins/media/picker/VNQMAlbumModel.h"
+#include "plugins/media/picker/VNQMAssetModel.h"
 #include "plugins/media/shared/ZPGalleryOption.h"
 
 namespace fs = std::filesystem;
@@ -124,6 +125,18 @@ PHImageRequestID VNQMImageManager::requestImageDataForAsset(const std::shared_pt
   options.networkAccessAllowed = true;
   options.resizeMode = PHImageRequestOptionsResizeMode::Fast;
   return PHImageManager::defaultManager().requestImageDataForAsset(asset, options, std::move(completion));
+}
+
+void VNQMImageManager::getImageForEditingWithModel(const std::shared_ptr<VNQMAssetModel>& model,
+                                                   std::function<void(std::shared_ptr<UIImage>)> completion) {
+  if (!model) return;
+  if (model->editedImage) return completion(model->editedImage);
+  requestImageDataForAsset(model->asset, [completion](std::optional<std::vector<uint8_t>> data, std::string, int64_t,
+                                                      const PHImageResultInfo&) {
+    auto image = data ? UIImage::imageWithData(*data) : nullptr;
+    if (!image) return;
+    DispatchQueue::main()->async([completion, image] { completion(image); });
+  }, nullptr);
 }
 
 void VNQMImageManager::getPostImageWithAlbumModel(const VNQMAlbumModel& album,

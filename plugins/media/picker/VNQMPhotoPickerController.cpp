@@ -22,6 +22,7 @@
 #include "plugins/media/picker/VNQMAssetCell.h"
 #include "plugins/media/picker/VNQMAssetModel.h"
 #include "plugins/media/picker/VNQMCollectionView.h"
+#include "plugins/media/picker/VNPhotoEditorFactory.h"
 #include "plugins/media/picker/VNQMImageManager.h"
 #include "plugins/media/picker/VNQMImagePickerController.h"
 #include "plugins/media/picker/VNQMPhotoPreviewController.h"
@@ -379,8 +380,11 @@ std::optional<Done> VNQMPhotoPickerController::didSelectItemAtIndexPath(UICollec
     return done;
   }
   if (!models_ || index < 0 || index >= int64_t(models_->size())) return done;
-  // A tap in crop mode belongs to the crop editor's hand-off.
-  if (isCropMode()) return done;
+  // A tap in crop mode opens the crop editor, never the preview.
+  if (isCropMode()) {
+    goEditPhotoPage(VNQMImageManager::manager()->option(), index);
+    return done;
+  }
   auto model = (*models_)[size_t(index)];
   if (model->type == 3 && !nav->allowPickingMultipleVideo()) {
     if (!nav->selectedModels().empty()) {
@@ -403,6 +407,20 @@ void VNQMPhotoPickerController::previewButtonClick() {
   auto nav = picker();
   if (!nav || nav->selectedModels().empty()) return;
   pushPhotoPrevireViewController(std::make_shared<VNQMPhotoPreviewController>());
+}
+
+void VNQMPhotoPickerController::goEditPhotoPage(const std::shared_ptr<ZPGalleryOption>& option, int64_t index) {
+  if (!models_ || index < 0 || index >= int64_t(models_->size())) return;
+  std::weak_ptr<VNQMPhotoPickerController> weak = weakAs<VNQMPhotoPickerController>();
+  VNQMImageManager::manager()->getImageForEditingWithModel((*models_)[size_t(index)], [weak, option](std::shared_ptr<UIImage> image) {
+    auto self = weak.lock();
+    auto nav = self ? self->picker() : nullptr;
+    auto editor = nav ? VNPhotoEditorFactory::makeSizeEditController(image, option) : nullptr;
+    if (!editor) return;
+    VNQMImageManager::manager()->setOriginalEditImage(image);
+    UIApplication::sharedApplication()->setStatusBarHidden(true);
+    nav->pushViewController(editor, false);
+  });
 }
 
 void VNQMPhotoPickerController::pushPhotoPrevireViewController(const std::shared_ptr<VNQMPhotoPreviewController>& preview) {

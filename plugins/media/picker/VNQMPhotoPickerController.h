@@ -25,6 +25,7 @@ class VNQMAlbumModel;
 class UIImagePickerController;
 class VNQMCollectionView;
 class VNQMPhotoPreviewController;
+struct ZPGalleryOption;
 class VNQMImagePickerController;
 class iOS14GalleryAdapter;
 struct PHImageResultInfo;
@@ -109,6 +110,9 @@ class VNQMPhotoPickerController : public UIViewController,
   // ---- leading out of the grid ----
   void previewButtonClick();
   void pushPhotoPrevireViewController(const std::shared_ptr<VNQMPhotoPreviewController>& preview);
+  // Crop mode: the size editor on the model's photo (its edit, or the library's full data),
+  // pushed onto the picker; it reports to the gallery's crop callbacks, not to the grid.
+  void goEditPhotoPage(const std::shared_ptr<ZPGalleryOption>& option, int64_t index);
   // The camera cell: the system camera, its capture saved to the library and selected.
   void takePhoto();
   std::optional<Done> imagePickerController(UIImagePickerController& camera, const UIImagePickerMediaInfo& info) override;

@@ -159,6 +159,9 @@ void VNQMPhotoPreviewController::configBottomToolBar() {
   editButton_->setBackgroundColor(UIColor::clearColor());
   editButton_->setFrame(CGRectMake(10, 3, textWidth(edit, 16) + 2, 44));
   editButton_->setHidden(!option || !option->editable);
+  editButton_->addTarget(nullptr, [weak](UIControl&) {
+    if (auto self = weak.lock()) self->editButtonClick();
+  }, UIControlEventTouchUpInside);
 
   const std::string full = vnqm_localizedStringForKey("Full image");
   originalPhotoButton_ = UIButton::buttonWithType(UIButtonType::Custom);
@@ -399,6 +402,9 @@ void VNQMPhotoPreviewController::doneButtonClick() {
   auto model = currentModel();
   if (!nav || !model) return;
   auto self = selfAs<VNQMPhotoPreviewController>();
+  // A crop size in the gallery options turns Done on a photo into the size editor.
+  auto option = VNQMImageManager::manager()->option();
+  if (model->type == VNQMAssetModelMediaTypePhoto && option && option->hasCropSize()) return openSizeEditor(model);
   if (progress_ > 0 && progress_ < 1 && (selectButton_->isSelected() || nav->selectedModels().empty())) {
     alertView_ = nav->showAlertWithTitle(vnqm_localizedStringForKey("Synchronizing photos from iCloud"));
     return;

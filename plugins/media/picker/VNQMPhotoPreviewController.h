@@ -1,8 +1,9 @@
 #pragma once
 // The album picker's full-screen pager: one asset per page, with its own bars to select or
 // deselect the page's asset within the picker's limits (showing its selection number), switch
-// the full-image flag and finish. In crop mode it dims everything but the crop frame and Done
-// cuts the picture under it. It reads and changes the settings and selection of the picker
+// the full-image flag, edit the photo on show in the photo editor (Edit) and finish. In crop
+// mode it dims everything but the crop frame and Done cuts the picture under it; with a crop
+// size in the gallery options Done opens the size editor instead. It reads and changes the settings and selection of the picker
 // navigation controller it lives in, and reports through blocks only. Main thread only.
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include "platform/ui/UICollectionViewDataSource.h"
 #include "platform/ui/UIViewController.h"
+#include "plugins/media/picker/VNPhotoEditingDelegate.h"
 
 class PHAsset;
 class UIAlertController;
@@ -31,7 +33,8 @@ struct VNQMEditedImageModel {
 
 class VNQMPhotoPreviewController : public UIViewController,
                                    public UICollectionViewDataSource,
-                                   public UICollectionViewDelegate {
+                                   public UICollectionViewDelegate,
+                                   public VNPhotoEditingDelegate {
  public:
   using Photos = std::vector<std::shared_ptr<UIImage>>;
   using Assets = std::vector<std::shared_ptr<PHAsset>>;
@@ -83,6 +86,15 @@ class VNQMPhotoPreviewController : public UIViewController,
   // A tap on a page: both bars hide, or come back.
   void didTapPreviewCell();
   void refreshNaviBarAndBottomBarState();
+  // Edit: the full editor on the photo on show (nothing for other pages).
+  void editButtonClick();
+  // The editor's result: with a picture it becomes the model's edit, without one the photo on
+  // show is selected; the editor is popped either way (VNQMPhotoPreviewControllerEdit.cpp).
+  void updateEditPhoto(const std::shared_ptr<UIImage>& editPreviewImage, UIViewController& editor);
+
+  // ---- VNPhotoEditingDelegate ----
+  void vn_photoEditingControllerDidFinish(UIViewController& editor, const std::shared_ptr<UIImage>& editPreviewImage) override;
+  void vn_photoEditingControllerDidCancel(UIViewController& editor) override;
 
   bool prefersStatusBarHidden() override { return true; }
   void viewDidLayoutSubviews() override;
@@ -110,6 +122,8 @@ class VNQMPhotoPreviewController : public UIViewController,
   std::string doneTitle() const;
   void photoCellProgress(double progress, const std::weak_ptr<UICollectionViewCell>& cell);
   void didChangeStatusBarOrientation();
+  // Done with a crop size in the gallery options: the size editor on the photo on show.
+  void openSizeEditor(const std::shared_ptr<VNQMAssetModel>& model);
 
   std::optional<Photos> photos_;
   Photos photosTemp_;

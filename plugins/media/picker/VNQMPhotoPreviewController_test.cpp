@@ -19,6 +19,7 @@
 #include "platform/ui/UIKitFixture.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIViewRenderer.h"
+#include "plugins/media/picker/VNPhotoEditorFactory.h"
 #include "plugins/media/picker/VNQMAssetModel.h"
 #include "plugins/media/picker/VNQMImageManager.h"
 #include "plugins/media/picker/VNQMImagePickerController.h"
@@ -358,3 +359,115 @@ TEST_F(VNQMPhotoPreviewControllerTest, SnapshotOfAPhotoPageWithBothBarsAndANumbe
 }
 
 }  // namespace
+
+namespace {
+// The preview's editors as stand-in controllers: what they were opened with.
+class VNQMPhotoPreviewEditTest : public VNQMPhotoPreviewControllerTest {
+ protected:
+  void SetUp() override {
+    VNQMPhotoPreviewControllerTest::SetUp();
+    option_->editable = true;
+    VNPhotoEditorFactory::install(
+        [this](const std::shared_ptr<UIImage>& image, const std::shared_ptr<ZPBaseOption>& option) {
+          opened.push_back({"size", image, option.get(), 0});
+          return editor = std::make_shared<UIViewController>();
+        },
+        [this](const std::shared_ptr<UIImage>& image, double naviHeight, const std::shared_ptr<VNPhotoEditingDelegate>&) {
+          opened.push_back({"edit", image, nullptr, naviHeight});
+          return editor = std::make_shared<UIViewController>();
+        });
+  }
+  void TearDown() override {
+    VNPhotoEditorFactory::install(nullptr, nullptr);
+    VNQMImageManager::manager()->setOriginalEditImage(nullptr);
+    editor.reset();
+    VNQMPhotoPreviewControllerTest::TearDown();
+  }
+  struct Opened {
+    std::string kind;
+    std::shared_ptr<UIImage> image;
+    const ZPBaseOption* option;
+    double naviHeight;
+  };
+  std::vector<Opened> opened;
+  std::shared_ptr<UIViewController> editor;
+};
+}  // namespace
+
+TEST_F(VNQMPhotoPreviewEditTest, EditOpensTheFullEditorOnThePhotoAndAnEditComesBackToThePage) {
+  push(photos(2), 1);
+  std::vector<int64_t> told;
+  preview_->editPhotoImageBlock = [&](std::shared_ptr<VNQMAssetModel> model, int64_t index) {
+    EXPECT_EQ(model, preview_->models[1]);
+    told.push_back(index);
+  };
+  preview_->editButtonClick();
+  settle();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].kind, "edit");
+  EXPECT_EQ(opened[0].naviHeight, preview_->naviBar()->frame().size.height);
+  ASSERT_TRUE(opened[0].image);
+  EXPECT_EQ(opened[0].image->size(), CGSizeMake(40, 30));
+  EXPECT_EQ(opened[0].image->scale(), 1);
+  EXPECT_EQ(picker_->topViewController(), editor) << "pushed onto the picker";
+
+  auto edited = UIImage::imageWithCGImage(CGImage::withPixels(8, 6, std::vector<uint8_t>(8 * 6 * 4, 200)));
+  preview_->vn_photoEditingControllerDidFinish(*editor, edited);
+  EXPECT_EQ(preview_->models[1]->editedImage, edited);
+  EXPECT_EQ(told, std::vector<int64_t>{1}) << "told at once, before the pop";
+  runUntilIdle();
+  advance(0.45);
+  EXPECT_EQ(picker_->topViewController(), editor) << "the edit shows first";
+  advance(0.1);
+  EXPECT_EQ(picker_->topViewController(), preview_);
+  EXPECT_TRUE(picker_->selectedModels().empty()) << "an edit leaves the selection";
+
+  // An edited photo opens on its edit, at once.
+  preview_->editButtonClick();
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[1].image, edited);
+}
+
+TEST_F(VNQMPhotoPreviewEditTest, AFinishWithoutChangesSelectsThePhotoAndACancelChangesNothing) {
+  push(photos(2), 0);
+  preview_->editButtonClick();
+  settle();
+  preview_->vn_photoEditingControllerDidFinish(*editor, nullptr);
+  settle();
+  ASSERT_EQ(picker_->selectedModels().size(), 1u);
+  EXPECT_EQ(picker_->selectedModels()[0], preview_->models[0]);
+  EXPECT_EQ(picker_->topViewController(), preview_);
+  EXPECT_FALSE(preview_->models[0]->editedImage);
+
+  preview_->editButtonClick();
+  settle();
+  preview_->vn_photoEditingControllerDidCancel(*editor);
+  settle();
+  EXPECT_EQ(picker_->topViewController(), preview_);
+  EXPECT_EQ(picker_->selectedModels().size(), 1u);
+}
+
+TEST_F(VNQMPhotoPreviewEditTest, ACropSizeTurnsDoneOnAPhotoIntoTheSizeEditorAndAVideoStillReports) {
+  option_->cropWidth = 300, option_->cropHeight = 200;  // no "crop" object: the sizes alone count here
+  auto video = library_->video();
+  push({library_->photo(40, 30), video}, 0);
+  int reports = 0;
+  preview_->doneButtonClickBlock = [&](bool) { ++reports; };
+  preview_->doneButtonClick();
+  settle();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].kind, "size");
+  EXPECT_EQ(opened[0].option, option_.get());
+  EXPECT_EQ(VNQMImageManager::manager()->originalEditImage(), opened[0].image) << "what its reset returns to";
+  EXPECT_EQ(picker_->topViewController(), editor);
+  EXPECT_EQ(reports, 0);
+  EXPECT_TRUE(picker_->selectedModels().empty());
+
+  picker_->popViewControllerAnimated(false);
+  settle();
+  scrollTo(395);
+  settle();
+  preview_->doneButtonClick();
+  EXPECT_EQ(reports, 1) << "a video page reports as usual";
+  EXPECT_EQ(opened.size(), 1u);
+}
