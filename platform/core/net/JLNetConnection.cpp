@@ -74,10 +74,9 @@ struct TransferCallbacks {
 
   static void flush(Transfer& t) {
     if (t.pending.empty()) return;
-    std::vector<uint8_t> piece;
-    piece.swap(t.pending);
-    t.deliveredBytes += piece.size();
-    t.connection->deliver(t.run, [&](JLNetConnectionDelegate& d, JLNetConnection& c) { d.netConnection(c, piece); });
+    t.deliveredBytes += t.pending.size();
+    t.connection->deliver(t.run, [&](JLNetConnectionDelegate& d, JLNetConnection& c) { d.netConnection(c, t.pending); });
+    t.pending.clear();  // delivered: its room serves the next piece, with no fresh pages to fault in
   }
 
   // A response that curl answers itself (continue, a redirect it follows, an auth challenge
@@ -124,7 +123,8 @@ struct TransferCallbacks {
       return 0;  // curl stops the transfer
     }
     if (t.pending.empty()) t.pending.reserve(std::max(kMinPiece, t.deliveredBytes) + length);  // one block per piece
-    t.pending.insert(t.pending.end(), data, data + length);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data);  // copied as one block, not char by char
+    t.pending.insert(t.pending.end(), bytes, bytes + length);
     if (t.pending.size() >= std::max(kMinPiece, t.deliveredBytes)) flush(t);
     return t.cancelled ? 0 : length;
   }
