@@ -7,12 +7,13 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
 #include <cstring>
-#include <mutex>
+#include <deque>
 #include <optional>
 
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/DispatchSemaphore.h"
 
 namespace {
 // What libzip's own deflate uses.
@@ -82,43 +83,40 @@ struct VNZipAheadDeflater::State {
     uint64_t size = 0;
     time_t mtime = 0;
     zip_file_attributes_t attributes{};  // as libzip's own file source gives them
-    std::optional<Deflated> deflated;  // set by the pool
-    bool written = false;
+    std::optional<Deflated> deflated;    // set by the pool, before `ready` is signalled
+    // A wait the scheduler sees, so a pool thread waiting here lets the pool grow.
+    DispatchSemaphore ready;
+    bool awaited = false, written = false;  // writer's thread only
   };
 
   int level = 6;
-  std::mutex mutex;
-  std::condition_variable done;
-  std::vector<File> files;   // guarded by mutex once tasks run
-  size_t nextToStart = 0;    // main thread only
-  uint64_t aheadBytes = 0;   // main thread only: started and not yet written
-  bool cancelled = false;    // guarded by mutex
+  std::deque<File> files;    // stays in place as files are added
+  size_t nextToStart = 0;    // writer's thread only
+  uint64_t aheadBytes = 0;   // writer's thread only: started and not yet written
+  std::atomic<bool> cancelled{false};
 
   // Starts the files after `index` that fit the bound, and `index` itself.
   void startThrough(size_t index, const std::shared_ptr<State>& self) {
     while (nextToStart < files.size() &&
            (nextToStart <= index || aheadBytes + files[nextToStart].size <= kAheadBytes)) {
-      File& file = files[nextToStart];
+      File& file = files[nextToStart++];
       aheadBytes += file.size;
-      const size_t at = nextToStart++;
-      DispatchQueue::global()->async([self, at, path = file.path, size = file.size] {
-        {
-          std::lock_guard lock(self->mutex);
-          if (self->cancelled) return;
-        }
-        Deflated deflated = deflateFile(path, size, self->level);
-        std::lock_guard lock(self->mutex);
-        self->files[at].deflated = std::move(deflated);
-        self->done.notify_all();
+      DispatchQueue::global()->async([self, &file] {
+        if (self->cancelled) return;  // nobody waits any more
+        file.deflated = deflateFile(file.path, file.size, self->level);
+        file.ready.signal();
       });
     }
   }
 
   const Deflated& await(size_t index, const std::shared_ptr<State>& self) {
-    startThrough(index, self);
-    std::unique_lock lock(mutex);
-    done.wait(lock, [&] { return files[index].deflated.has_value(); });
-    return *files[index].deflated;
+    File& file = files[index];
+    if (!file.awaited) {
+      startThrough(index, self);
+      file.ready.wait();
+      file.awaited = true;
+    }
+    return *file.deflated;
   }
 
   void release(size_t index) {
@@ -126,7 +124,6 @@ struct VNZipAheadDeflater::State {
     if (file.written) return;
     file.written = true;
     aheadBytes -= file.size;
-    std::lock_guard lock(mutex);
     file.deflated->data = {};
   }
 };
@@ -206,10 +203,7 @@ zip_int64_t sourceCallback(void* user, void* data, zip_uint64_t length, zip_sour
 
 VNZipAheadDeflater::VNZipAheadDeflater(int level) : state_(std::make_shared<State>()) { state_->level = level; }
 
-VNZipAheadDeflater::~VNZipAheadDeflater() {
-  std::lock_guard lock(state_->mutex);
-  state_->cancelled = true;
-}
+VNZipAheadDeflater::~VNZipAheadDeflater() { state_->cancelled = true; }
 
 zip_source_t* VNZipAheadDeflater::sourceFor(zip_t* archive, const std::string& path) {
   struct stat st;
