@@ -2,6 +2,7 @@
 // 44.1 kHz stereo, beside the lame command-line tool (-V 4) on the same samples.
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,7 +43,14 @@ int main() {
   const auto times = benchInterleaved(
       benchRounds(),
       [&] {
-        Mp3RecordingEncoder encoder(scratch.file("in.caf"), scratch.file("ours.mp3"), kRate, kChannels);
+        // The encoder removes its input once done, as it does a finished recording's: each
+        // run gets its own link to the samples, made in no time.
+        const std::string input = scratch.file("run.caf");
+        std::error_code ec;
+        std::filesystem::remove(input, ec);
+        std::filesystem::create_hard_link(scratch.file("in.caf"), input, ec);
+        if (ec) return false;
+        Mp3RecordingEncoder encoder(input, scratch.file("ours.mp3"), kRate, kChannels);
         encoder.recordingStopped();  // the whole recording is there: measure the encoder alone
         encoder.run();
         return encoder.succeeded();

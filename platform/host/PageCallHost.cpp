@@ -1,5 +1,6 @@
 #include "platform/host/PageCallHost.h"
 
+#include <algorithm>
 #include <iostream>
 #include <string_view>
 
@@ -18,6 +19,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/HostLineRegistry.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/host/PageCallLine.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIKitTypes.h"
 
@@ -58,6 +60,10 @@ bool isResultText(std::string_view text) {
   while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
   if (at == digits || text.substr(at, middle.size()) != middle) return false;
   return text.ends_with(R"(,"keepCallback":true})") || text.ends_with(R"(,"keepCallback":false})");
+}
+
+bool isASCII(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 std::string textField(const nlohmann::json& line, const char* key) {
@@ -129,6 +135,7 @@ void PageCallHost::printAnswer(const HostLineAnswer& answer) {
 }
 
 void PageCallHost::processLine(const std::string& text) {
+  if (auto call = PageCallLine::read(text); call && !callKeysClaimedByALayer()) return servePageCall(std::move(*call));
   auto line = nlohmann::json::parse(text, nullptr, false);
   if (line.is_discarded() || !line.is_object()) return printError("not a JSON object: " + excerpt(text));
   // The layers' lines: windows, native pages, the phone, its sensors, touches, audio device...
@@ -185,6 +192,16 @@ void PageCallHost::serveScript(const nlohmann::json& line) {
   }
 }
 
+// A layer's line holding a page call's keys goes to that layer, so it is not read as a call.
+// The layers have registered their lines before the host reads its first.
+bool PageCallHost::callKeysClaimedByALayer() {
+  if (!callKeysClaimed_) {
+    static const nlohmann::json keys = {{"page", 0}, {"feature", 0}, {"action", 0}, {"args", 0}, {"sync", 0}};
+    callKeysClaimed_ = HostLineRegistry::shared().handlerFor(keys) != nullptr;
+  }
+  return *callKeysClaimed_;
+}
+
 void PageCallHost::servePageCall(nlohmann::json& line) {
   PageCall call;
   auto page = line.find("page"), feature = line.find("feature"), action = line.find("action");
@@ -200,17 +217,33 @@ void PageCallHost::servePageCall(nlohmann::json& line) {
   call.action = std::move(action->get_ref<std::string&>());
   call.args = args != line.end() ? std::move(*args) : nlohmann::json();  // no "args": no argument array
   call.sync = sync != line.end() && sync->get<bool>();
+  servePageCall(std::move(call));
+}
 
+void PageCallHost::servePageCall(PageCall&& call) {
   auto core = QLRCore::Instance();
   if (!core) return printError("the engine is not running");
   const bool syncCall = call.sync;
   const std::string pageID = call.page;
   auto answer = core->execPageCall(std::move(call));  // hands the arguments on
   if (answer.error) return printError(*answer.error);
-  // {"page":P,"sync":S} written straight, as print would write it.
-  if (syncCall)
-    *out_ << R"({"page":)" << vn_JSONText(pageID) << R"(,"sync":)"
-          << (answer.syncText ? vn_JSONText(*answer.syncText) : std::string("null")) << "}\n";
+  if (!syncCall) return;
+  // {"page":P,"sync":S} written straight, as print would write it. The page id was read from
+  // JSON, so it is valid UTF-8; an answer that may not be is written by the JSON writer.
+  std::string out = R"({"page":")";
+  vn_appendJSONStringContent(out, pageID);
+  out += R"(","sync":)";
+  if (!answer.syncText) {
+    out += "null";
+  } else if (isASCII(*answer.syncText)) {
+    out += '"';
+    vn_appendJSONStringContent(out, *answer.syncText);
+    out += '"';
+  } else {
+    out += vn_JSONText(*answer.syncText);
+  }
+  out += "}\n";
+  out_->write(out.data(), static_cast<std::streamsize>(out.size()));
 }
 
 void PageCallHost::serveEvent(const nlohmann::json& line) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -17,6 +18,7 @@
 #include "platform/host/HostInputBuffer.h"
 
 class QLRCore;
+struct PageCall;
 
 class PageCallHost : public QLRCoreObserver, public std::enable_shared_from_this<PageCallHost> {
  public:
@@ -45,7 +47,9 @@ class PageCallHost : public QLRCoreObserver, public std::enable_shared_from_this
   void print(const nlohmann::ordered_json& line);
   void printError(const std::string& message);
   void printAnswer(const HostLineAnswer& answer);
+  bool callKeysClaimedByALayer();
   void servePageCall(nlohmann::json& line);
+  void servePageCall(PageCall&& call);
   void serveScript(const nlohmann::json& line);
   void serveEvent(const nlohmann::json& line);
 
@@ -54,4 +58,5 @@ class PageCallHost : public QLRCoreObserver, public std::enable_shared_from_this
   std::istream* in_;
   std::ostream* out_;
   bool finished_ = false;
+  std::optional<bool> callKeysClaimed_;  // known at the first page call
 };

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/core/media/VNZipAheadDeflater.h"
 #include "platform/foundation/ResourceLimits.h"
 
 namespace fs = std::filesystem;
@@ -53,6 +54,8 @@ struct Entry {
 
 std::optional<NSError> writeArchive(const std::string& zipPath, const std::vector<Entry>& entries) {
   if (entries.empty()) return writeEmptyArchive(zipPath);
+  // Made before the archive, so it outlives the sources libzip frees with the archive.
+  VNZipAheadDeflater ahead(kDeflateLevel);
   int code = 0;
   Archive archive(zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_EXCL, &code));
   if (!archive) return zipError(VNZipArchive::CannotOpen, "cannot create " + zipPath + ": " + libzipText(code));
@@ -62,14 +65,17 @@ std::optional<NSError> writeArchive(const std::string& zipPath, const std::vecto
         return zipError(VNZipArchive::CannotWrite, zip_strerror(archive.get()));
       continue;
     }
-    zip_source_t* source = zip_source_file(archive.get(), entry.path.c_str(), 0, -1);
+    // Deflated ahead on the pool; large files are read and deflated by libzip as it writes.
+    zip_source_t* source = ahead.sourceFor(archive.get(), entry.path);
+    const bool deflated = source != nullptr;
+    if (!deflated) source = zip_source_file(archive.get(), entry.path.c_str(), 0, -1);
     if (!source) return zipError(VNZipArchive::CannotRead, "cannot read " + entry.path);
     const zip_int64_t index = zip_file_add(archive.get(), entry.name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
     if (index < 0) {
       zip_source_free(source);
       return zipError(VNZipArchive::CannotWrite, zip_strerror(archive.get()));
     }
-    if (zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kDeflateLevel) < 0)
+    if (!deflated && zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kDeflateLevel) < 0)
       return zipError(VNZipArchive::CannotWrite, zip_strerror(archive.get()));
   }
   // libzip writes aside and renames on close, so a failed close leaves no partial archive.

@@ -6,6 +6,7 @@
 #include <random>
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include "platform/testing/VNTestMedia.h"
 #include "platform/testing/LimitsScope.h"
@@ -55,6 +56,22 @@ void declareSize(const std::string& path, const std::string& name, uint32_t size
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// What libzip writes by itself for the files, each deflated at level 6 under its file name.
+bool writeWithLibzip(const std::string& path, const std::vector<std::string>& files) {
+  int code = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
+  if (!archive) return false;
+  for (const auto& file : files) {
+    zip_source_t* source = zip_source_file(archive, file.c_str(), 0, -1);
+    const zip_int64_t index =
+        zip_file_add(archive, fs::path(file).filename().c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6) < 0) {
+      zip_discard(archive);
+      return false;
+    }
+  }
+  return zip_close(archive) == 0;
+}
 }  // namespace
 
 TEST(VNZipArchive, FolderRoundTripKeepsEveryFileAndByte) {
@@ -95,6 +112,40 @@ TEST(VNZipArchive, FilesAreDeflatedAtTheNormalLevel) {
   const auto u16 = [&](size_t at) { return static_cast<unsigned char>(zip[at]) | static_cast<unsigned char>(zip[at + 1]) << 8; };
   EXPECT_EQ(u16(8), 8);
   EXPECT_EQ(u16(6) & 6, 0) << "level 9 sets bit 1";
+}
+
+// Small files are deflated ahead on the pool, large ones by libzip as it writes: the archive
+// is byte for byte the one libzip writes alone.
+TEST(VNZipArchive, FilesDeflatedAheadMakeTheArchiveLibzipWritesAlone) {
+  TempDir dir;
+  std::mt19937 random(7);
+  std::vector<std::string> files;
+  for (int i = 0; i < 40; ++i) {
+    std::string text;
+    while (text.size() < 1000u * static_cast<size_t>(i)) text += "word" + std::to_string(random() % 500) + " ";
+    files.push_back(dir.file("in/f" + std::to_string(i) + ".txt"));
+    writeText(files.back(), text);
+  }
+  std::string large(9u << 20, '\0');  // over what is read whole
+  for (auto& c : large) c = static_cast<char>('a' + random() % 4);
+  files.insert(files.begin() + 20, dir.file("in/large.bin"));
+  writeText(files[20], large);
+
+  ASSERT_EQ(VNZipArchive::createZipFileAtPath(dir.file("ours.zip"), files), std::nullopt);
+  ASSERT_TRUE(writeWithLibzip(dir.file("libzip.zip"), files));
+  EXPECT_TRUE(readText(dir.file("ours.zip")) == readText(dir.file("libzip.zip")));
+  ASSERT_EQ(VNZipArchive::unzipFileAtPath(dir.file("ours.zip"), dir.file("back")), std::nullopt);
+  EXPECT_EQ(readText(dir.file("back/large.bin")), large);
+  EXPECT_EQ(readText(dir.file("back/f39.txt")), readText(files.back()));
+}
+
+TEST(VNZipArchive, AFileThatCannotBeReadFailsTheArchive) {
+  TempDir dir;
+  writeText(dir.file("in/a.txt"), "a");
+  EXPECT_NE(VNZipArchive::createZipFileAtPath(dir.file("out.zip"),
+                                              std::vector<std::string>{dir.file("in/a.txt"), dir.file("in/missing")}),
+            std::nullopt);
+  EXPECT_FALSE(fs::exists(dir.file("out.zip")));
 }
 
 TEST(VNZipArchive, EmptyFolderMakesAnArchiveThatUnpacksToNothing) {

@@ -15,10 +15,10 @@
 
 namespace {
 // Body pieces are handed on when the socket has nothing more for now, or once they are as
-// large as everything handed on before: a fast body then costs O(log n) pieces, so a
-// delegate that looks at the whole body on each piece stays linear, and slow streams are
-// still passed on as they come.
-constexpr size_t kMinPiece = 64 * 1024;
+// large as everything handed on before, from 64 KiB up to 1 MiB: a fast body costs few
+// calls through one small buffer used again, and slow streams are still passed on as they
+// come. A delegate that looks at the whole body (the XHR's messages) spaces its own looks.
+constexpr size_t kMinPiece = 64 * 1024, kMaxPiece = 1024 * 1024;
 
 NSError urlError(int64_t code, const std::string& description) { return URLTransfer::urlError(code, description); }
 }  // namespace
@@ -74,10 +74,9 @@ struct TransferCallbacks {
 
   static void flush(Transfer& t) {
     if (t.pending.empty()) return;
-    std::vector<uint8_t> piece;
-    piece.swap(t.pending);
-    t.deliveredBytes += piece.size();
-    t.connection->deliver(t.run, [&](JLNetConnectionDelegate& d, JLNetConnection& c) { d.netConnection(c, piece); });
+    t.deliveredBytes += t.pending.size();
+    t.connection->deliver(t.run, [&](JLNetConnectionDelegate& d, JLNetConnection& c) { d.netConnection(c, t.pending); });
+    t.pending.clear();  // delivered: its room serves the next piece, with no fresh pages to fault in
   }
 
   // A response that curl answers itself (continue, a redirect it follows, an auth challenge
@@ -123,9 +122,11 @@ struct TransferCallbacks {
       t.bodyTooLong = true;
       return 0;  // curl stops the transfer
     }
-    if (t.pending.empty()) t.pending.reserve(std::max(kMinPiece, t.deliveredBytes) + length);  // one block per piece
-    t.pending.insert(t.pending.end(), data, data + length);
-    if (t.pending.size() >= std::max(kMinPiece, t.deliveredBytes)) flush(t);
+    const size_t pieceSize = std::clamp(t.deliveredBytes, kMinPiece, kMaxPiece);
+    if (t.pending.empty()) t.pending.reserve(pieceSize + length);  // one block per piece
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data);  // copied as one block, not char by char
+    t.pending.insert(t.pending.end(), bytes, bytes + length);
+    if (t.pending.size() >= pieceSize) flush(t);
     return t.cancelled ? 0 : length;
   }
 
