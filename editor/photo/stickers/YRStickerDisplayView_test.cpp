@@ -20,7 +20,11 @@
 #include "editor/photo/stickers/YRDataImageView.h"
 #include "editor/photo/stickers/YRImageCollectionViewCell.h"
 #include "editor/photo/stickers/YRTitleCollectionViewCell.h"
+#include "editor/photo/bars/HXTipsGuideView.h"
 #include "platform/device/Device.h"
+#include "platform/device/SimulatedPhotoLibrary.h"
+#include "platform/media/PHAsset.h"
+#include "platform/media/PhotoLibraryImport.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NSSandbox.h"
 #include "platform/testing/LoopbackHTTPServer.h"
@@ -59,6 +63,9 @@ class YRStickerDisplayTest : public UIKitFixture {
     NSSandbox::setHome(dir.file("sandbox"));
     HXTipsGuideManager::TEST_reset();
     HXTipsGuideManager::manager().setEnable(false);  // no overlay over the window
+    SimulatedPhotoLibrary::current().reset();
+    SimulatedPhotoLibrary::current().setFolder(dir.file("library"));
+    SimulatedPhotoLibrary::current().setPermission(PhotoLibraryPermission::Authorized);
     auto profile = Device::current().profile();
     profile.screenWidth = 375, profile.screenHeight = 812;
     Device::current().setProfile(profile);
@@ -88,6 +95,7 @@ class YRStickerDisplayTest : public UIKitFixture {
     HXDownloadManager::hx_clearCached();
     YRConfigTool::free();
     HXTipsGuideManager::TEST_reset();
+    SimulatedPhotoLibrary::current().reset();
     UIKitFixture::TearDown();
   }
   Touchscreen& screen() { return Device::current().touchscreen(); }
@@ -317,6 +325,37 @@ TEST_F(YRStickerDisplayTest, StoredDownloadsShowAtOnceAndFilesArePicturesOrFail)
     }
   }
   EXPECT_EQ(hitsOf("/stored.png"), 1) << "no request for the stored sticker";
+}
+
+TEST_F(YRStickerDisplayTest, AnAssetShowsTheRingUntilItsPictureArrives) {
+  const std::string path = dir.file("photo.jpg");
+  ASSERT_TRUE(VNTestMedia::writePicture(path, 300, 200, "jpg"));
+  auto record = PhotoLibraryImport::recordForFile(path, {}, false);
+  ASSERT_TRUE(record);
+  auto asset = PHAsset::fetchAssetsWithLocalIdentifiers({SimulatedPhotoLibrary::current().add(record.value())})->firstObject();
+  auto cell = stickerCell();
+  auto sticker = YRStickerContent::stickerContentWithContent(asset);
+  cell->setCellData(sticker);
+  EXPECT_EQ(cell->image(), placeholder);
+  EXPECT_FALSE(cell->progressView()->isHidden());
+  EXPECT_EQ(cell->progressView()->progress(), 0);
+  runUntilIdle();
+  EXPECT_EQ(sticker->state(), YRStickerContentStateReady);
+  EXPECT_TRUE(cell->progressView()->isHidden());
+  ASSERT_TRUE(cell->image());
+  EXPECT_NE(cell->image(), placeholder);
+}
+
+TEST_F(YRStickerDisplayTest, AFilledPageOffersTheLongPressTipOverItsFirstSticker) {
+  HXTipsGuideManager::manager().setEnable(true);
+  auto cell = page({file("one.png"), file("two.png")});
+  std::shared_ptr<HXTipsGuideView> tips;
+  for (const auto& child : window()->subviews())
+    if (auto t = std::dynamic_pointer_cast<HXTipsGuideView>(child)) tips = t;
+  ASSERT_TRUE(tips);
+  auto first = stickerAt(*cell, 0);
+  EXPECT_EQ(tips->maskRect(), first->convertRect(first->bounds(), window().get()));
+  EXPECT_FALSE(tips->tipsStr().empty());
 }
 
 TEST_F(YRStickerDisplayTest, AReusedCellNeverShowsItsOldStickerLate) {
