@@ -10,10 +10,13 @@ class Items : public UICollectionViewDataSource, public UICollectionViewDelegate
  public:
   int64_t count = 60;
   std::vector<int64_t> asked, selected;
+  std::vector<CGRect> framesWhenAsked;  // each cell's frame as the data source fills it
   int64_t numberOfItemsInSection(UICollectionView&, int64_t) override { return count; }
   std::shared_ptr<UICollectionViewCell> cellForItemAtIndexPath(UICollectionView& v, const NSIndexPath& p) override {
     asked.push_back(p.item());
-    return v.dequeueReusableCellWithReuseIdentifier("item", p);
+    auto cell = v.dequeueReusableCellWithReuseIdentifier("item", p);
+    framesWhenAsked.push_back(cell->frame());
+    return cell;
   }
   std::optional<Done> didSelectItemAtIndexPath(UICollectionView&, const NSIndexPath& p) override {
     return selected.push_back(p.item()), done;
@@ -140,3 +143,25 @@ TEST_F(UICollectionViewTest, AnotherLayoutPlacesTheItems) {
   EXPECT_EQ(view->frameForItemAtIndexPath({0, 2}), CGRectMake(0, 20, 300, 10));
   EXPECT_EQ(view->contentSize(), CGSizeMake(300, 30));
 }
+
+TEST_F(UICollectionViewTest, CellsAreHandedOutAtTheirItemsFrame) {
+  auto layout = std::make_shared<UICollectionViewFlowLayout>();
+  layout->setItemSize({100, 60});
+  layout->setMinimumInteritemSpacing(0);
+  auto view = std::make_shared<UICollectionView>(CGRectMake(0, 0, 300, 300), layout);
+  window()->addSubview(view);
+  auto items = std::make_shared<Items>();
+  items->count = 4;
+  view->setDataSource(items);
+  view->layoutIfNeeded();
+  ASSERT_EQ(items->framesWhenAsked.size(), 4u);
+  EXPECT_EQ(items->framesWhenAsked[1], CGRectMake(100, 0, 100, 60));
+  EXPECT_EQ(items->framesWhenAsked[3], CGRectMake(100, 70, 100, 60));  // a lone item in the middle
+  // A pooled cell too.
+  layout->setItemSize({50, 50});
+  items->framesWhenAsked.clear();
+  view->reloadData();
+  ASSERT_FALSE(items->framesWhenAsked.empty());
+  EXPECT_EQ(items->framesWhenAsked[1].size, CGSizeMake(50, 50));
+}
+
