@@ -4,6 +4,7 @@
 #include "editor/photo/stickers/HXStickerBar.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -116,17 +117,20 @@ TEST_F(HXStickerBarTest, EachKindOfSourceListsItsStickers) {
   file("mixed/A.PNG"), file("mixed/b.gif"), file("mixed/c.txt"), file("mixed/.d.png"), file("mixed/sub/e.png");
   file("numbers/1.png"), file("numbers/10.png"), file("numbers/2.png"), file("numbers/B.jpeg"), file("numbers/a.JPG");
   file("notes.txt", "not a picture");
-  const auto trips = lib().addAlbum({.title = "Trips"});
-  const auto unnamed = lib().addAlbum({.title = ""});
+  PhotoLibraryAlbum album;
+  album.title = "Trips";
+  lib().addAlbum(album);
+  album.title = "";
+  const auto unnamed = lib().addAlbum(album);
   add(100, {"Trips"}), add(300, {"Trips"}), add(200), add(250, {}, true);
   lib().addToAlbum(unnamed, add(50));
-  auto video = PHAsset::fetchAssetsWithOptions(
-      {.predicate = NSPredicate::predicateWithFormat("mediaType == %ld", 2)})->firstObject();
+  PHFetchOptions videos;
+  videos.predicate = NSPredicate::predicateWithFormat("mediaType == %ld", 2);
+  auto video = PHAsset::fetchAssetsWithOptions(videos)->firstObject();
   auto picture = PHAsset::fetchAssetsInAssetCollection(
       *PHAssetCollection::fetchAssetCollectionsWithType(PHAssetCollectionType::Album, PHAssetCollectionSubtypeAny)
            ->firstObject())->firstObject();
   ASSERT_TRUE(video && picture);
-  (void)trips;
 
   struct Case {
     const char* what;
