@@ -314,6 +314,75 @@ void CGContext::strokePath(const CGPath& path, const CGColor& color, double line
   });
 }
 
+void CGContext::drawLinearGradient(const CGRect& rect, const std::vector<CGColor>& colors,
+                                   const std::vector<double>& locations, CGPoint start, CGPoint end) {
+  if (colors.empty() || rect.size.width <= 0 || rect.size.height <= 0) return;
+  cairo_pattern_t* pattern = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
+  const bool given = locations.size() == colors.size();
+  for (size_t i = 0; i < colors.size(); ++i) {
+    const double at = given ? locations[i] : colors.size() == 1 ? 0 : double(i) / double(colors.size() - 1);
+    const auto& c = colors[i];
+    cairo_pattern_add_color_stop_rgba(pattern, std::clamp(at, 0.0, 1.0), c.red, c.green, c.blue, c.alpha);
+  }
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  CGContextAccess::paint(*this, [&](cairo_t* cr) {
+    cairo_save(cr);
+    cairo_set_source(cr, pattern);
+    cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  });
+  cairo_pattern_destroy(pattern);
+}
+
+void CGContext::strokePath(const CGPath& path, const CGColor& color, double lineWidth, CGLineCap cap, double start,
+                           double end) {
+  start = std::clamp(start, 0.0, 1.0);
+  end = std::clamp(end, 0.0, 1.0);
+  if (start <= 0 && end >= 1) return strokePath(path, color, lineWidth, cap);
+  if (end <= start || (color.alpha <= 0 && !impl_->clears()) || lineWidth <= 0 || CGPathIsEmpty(path)) return;
+  CGContextAccess::paint(*this, [&](cairo_t* cr) {
+    cairo_save(cr);
+    addPath(cr, path);
+    // The length of the longest figure, measured on its flattened form.
+    double length = 0, figure = 0, x = 0, y = 0, fx = 0, fy = 0;
+    cairo_path_t* flat = cairo_copy_path_flat(cr);
+    for (int i = 0; i < flat->num_data; i += flat->data[i].header.length) {
+      const auto& h = flat->data[i].header;
+      const auto* p = &flat->data[i + 1].point;
+      if (h.type == CAIRO_PATH_MOVE_TO) {
+        length = std::max(length, figure);
+        figure = 0;
+        x = fx = p->x;
+        y = fy = p->y;
+      } else if (h.type == CAIRO_PATH_LINE_TO) {
+        figure += std::hypot(p->x - x, p->y - y);
+        x = p->x;
+        y = p->y;
+      } else if (h.type == CAIRO_PATH_CLOSE_PATH) {
+        figure += std::hypot(fx - x, fy - y);
+        x = fx;
+        y = fy;
+      }
+    }
+    length = std::max(length, figure);
+    cairo_path_destroy(flat);
+    if (length > 0) {
+      // One dash from start to end: the pattern is longer than the figure, and the offset
+      // puts its gap before `start`.
+      const double on = (end - start) * length, period = 2 * length + 1;
+      const double dashes[] = {on, period - on};
+      cairo_set_dash(cr, dashes, 2, period - start * length);
+      Source source(cr, color);
+      cairo_set_line_width(cr, lineWidth);
+      cairo_set_line_join(cr, cairoJoin(path.lineJoin));
+      cairo_set_line_cap(cr, cairoCap(cap));
+      cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+  });
+}
+
 void CGContext::drawImage(const CGImage& image, const CGRect& rect) {
   if (image.width() <= 0 || image.height() <= 0 || rect.size.width <= 0 || rect.size.height <= 0) return;
   std::vector<uint8_t> data;

@@ -68,9 +68,16 @@ class CGContext {
   void fillPath(const CGPath& path, const CGColor& color, bool evenOdd = false);
   // The path's lines, centred on them, with its own line join and the cap given.
   void strokePath(const CGPath& path, const CGColor& color, double lineWidth, CGLineCap cap = CGLineCap::Butt);
+  // Only the part of each figure from `start` to `end` of its length (each 0..1), as a
+  // shape layer's stroke start and end draw it.
+  void strokePath(const CGPath& path, const CGColor& color, double lineWidth, CGLineCap cap, double start, double end);
   // The image stretched into the rect, its top row at the rect's minimum y (the caller places
   // it for its content mode). The platform's own CGContextDrawImage is below.
   void drawImage(const CGImage& image, const CGRect& rect);
+  // CGContextDrawLinearGradient within `rect`: the colours at their locations (0..1 along
+  // `start` to `end`; none: evenly spaced), the end colours held beyond the ends.
+  void drawLinearGradient(const CGRect& rect, const std::vector<CGColor>& colors, const std::vector<double>& locations,
+                          CGPoint start, CGPoint end);
   // Text laid out in the rect's width, drawn from the rect's top.
   void drawText(const std::string& text, const CGRect& rect, const TextStyle& style);
 

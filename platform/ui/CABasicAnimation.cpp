@@ -17,3 +17,16 @@ std::optional<CAAnimationValue> CABasicAnimation::valueAt(double progress) const
     if (auto* b = std::get_if<CGPath>(&*to_)) return CGPathInterpolate(*a, *b, t);
   return t < 1 ? from_ : to_;
 }
+
+std::optional<CAAnimationValue> CABasicAnimation::valueAtTime(double elapsed,
+                                                              const std::optional<CAAnimationValue>& modelValue) const {
+  const auto progress = progressAt(elapsed);
+  if (!progress) return std::nullopt;
+  const auto from = from_ ? from_ : modelValue;
+  const auto* a = from ? std::get_if<double>(&*from) : nullptr;
+  const auto* b = to_ ? std::get_if<double>(&*to_) : nullptr;
+  if (!a || !b) return valueAt(*progress);
+  const double t = std::clamp(*progress, 0.0, 1.0);
+  const double rounds = isCumulative() ? double(roundAt(elapsed)) : 0;
+  return *a + (*b - *a) * (t + rounds);
+}

@@ -17,6 +17,10 @@ class CABasicAnimation : public CAAnimation {
   void setToValue(std::optional<CAAnimationValue> value) { to_ = std::move(value); }
 
   std::optional<CAAnimationValue> valueAt(double progress) const override;
+  // Without a start value the move starts at the model value, when the layer gives one;
+  // a cumulative run adds the distance of each round before to a number.
+  std::optional<CAAnimationValue> valueAtTime(double elapsed,
+                                              const std::optional<CAAnimationValue>& modelValue) const override;
 
  private:
   std::string keyPath_;

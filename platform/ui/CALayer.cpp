@@ -1,6 +1,7 @@
 #include "platform/ui/CALayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -65,9 +66,11 @@ void CALayer::addAnimation(const std::shared_ptr<CAAnimation>& animation, const 
   auto& scheduler = TaskScheduler::shared();
   Animation entry{key, animation, scheduler.now(), 0, false};
   std::weak_ptr<CALayer> weak = selfAs<CALayer>();
-  entry.timer = scheduler.scheduleAt(entry.begin + animation->activeDuration(), [weak, animation] {
-    if (auto self = weak.lock()) self->animationTimeUp(animation);
-  });
+  // An endless run never finishes on its own: no timer.
+  if (std::isfinite(animation->activeDuration()))
+    entry.timer = scheduler.scheduleAt(entry.begin + animation->activeDuration(), [weak, animation] {
+      if (auto self = weak.lock()) self->animationTimeUp(animation);
+    });
   auto old = std::find_if(animations_.begin(), animations_.end(), [&](const Animation& a) { return a.key == key; });
   if (old == animations_.end()) {
     animations_.push_back(std::move(entry));
@@ -114,10 +117,21 @@ std::optional<CAAnimationValue> CALayer::presentationValue(const std::string& ke
   // The latest added animation of the property wins, as the platform stacks them.
   for (auto it = animations_.rbegin(); it != animations_.rend(); ++it) {
     if (it->finished || it->animation->keyPath() != keyPath) continue;
-    const auto progress = it->animation->progressAt(now - it->begin);
-    return progress ? it->animation->valueAt(*progress) : std::nullopt;
+    return it->animation->valueAtTime(now - it->begin, modelValue(keyPath));
   }
   return std::nullopt;
+}
+
+std::optional<CAAnimationValue> CALayer::modelValue(const std::string& keyPath) const {
+  if (keyPath == "transform.rotation.z") return std::atan2(transform_.b, transform_.a);
+  return std::nullopt;
+}
+
+CGAffineTransform CALayer::presentationAffineTransform() const {
+  if (auto angle = presentationValue("transform.rotation.z"))
+    if (auto* d = std::get_if<double>(&*angle))
+      return CGAffineTransformRotate(transform_, *d - std::atan2(transform_.b, transform_.a));
+  return transform_;
 }
 
 double CALayer::presentationOpacity() const {

@@ -123,6 +123,9 @@ class CALayer : public NSObject {
   std::optional<CAAnimationValue> presentationValue(const std::string& keyPath) const;
   // The opacity on screen now.
   double presentationOpacity() const;
+  // The affine transform on screen now: the model's, turned as a running
+  // "transform.rotation.z" animation has it.
+  CGAffineTransform presentationAffineTransform() const;
 
  private:
   double cornerRadius_ = 0;
@@ -152,6 +155,9 @@ class CALayer : public NSObject {
     bool finished = false;
   };
   void animationTimeUp(const std::shared_ptr<CAAnimation>& animation);
+  // The model's value of a property, where an animation without a start value starts:
+  // only the turn ("transform.rotation.z") is given; others keep their old meaning.
+  std::optional<CAAnimationValue> modelValue(const std::string& keyPath) const;
   void detachAnimation(std::vector<Animation>::iterator it);
 
   CGRect frame_;

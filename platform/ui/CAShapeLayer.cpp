@@ -17,7 +17,7 @@ CGPath CAShapeLayer::presentationPath() const {
 void CAShapeLayer::drawShape(CGContext& context, const CGPath& path, std::optional<UIColor> fill,
                              std::optional<UIColor> stroke, double lineWidth) const {
   if (fill) context.fillPath(path, cg(*fill), fillRule_ == kCAFillRuleEvenOdd);
-  if (stroke) context.strokePath(path, cg(*stroke), lineWidth, lineCap_);
+  if (stroke) context.strokePath(path, cg(*stroke), lineWidth, lineCap_, strokeStart_, strokeEnd_);
 }
 
 void CAShapeLayer::drawInContext(CGContext& context, const CGRect& /*bounds*/) {

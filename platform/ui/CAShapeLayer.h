@@ -27,6 +27,11 @@ class CAShapeLayer : public CALayer {
   void setLineCap(CGLineCap cap) { lineCap_ = cap; }
   CGLineJoin lineJoin() const { return lineJoin_; }
   void setLineJoin(CGLineJoin join) { lineJoin_ = join; }
+  // The stroked part of the path, each 0..1 of its length (0 and 1: all of it).
+  double strokeStart() const { return strokeStart_; }
+  void setStrokeStart(double start) { strokeStart_ = start; }
+  double strokeEnd() const { return strokeEnd_; }
+  void setStrokeEnd(double end) { strokeEnd_ = end; }
 
   // The path on screen now: the model path, or where a "path" animation has it.
   CGPath presentationPath() const;
@@ -43,4 +48,5 @@ class CAShapeLayer : public CALayer {
   std::string fillRule_ = kCAFillRuleNonZero;
   CGLineCap lineCap_ = CGLineCap::Butt;
   CGLineJoin lineJoin_ = CGLineJoin::Miter;
+  double strokeStart_ = 0, strokeEnd_ = 1;
 };

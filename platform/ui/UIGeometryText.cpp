@@ -27,3 +27,10 @@ CGPoint CGPointFromString(const std::string& text) {
   if (end == yStart) return {};
   return CGPointMake(x, y);
 }
+
+std::string NSStringFromCGSize(CGSize size) { return NSStringFromCGPoint(CGPointMake(size.width, size.height)); }
+
+CGSize CGSizeFromString(const std::string& text) {
+  const CGPoint p = CGPointFromString(text);
+  return CGSizeMake(p.x, p.y);
+}

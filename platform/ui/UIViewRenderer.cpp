@@ -43,9 +43,10 @@ void drawSublayer(CGContext& ctx, CALayer& sub) {
   ctx.saveGState();
   const CGRect frame = sub.presentationFrame();  // moved by running animations
   ctx.translateCTM(frame.origin.x, frame.origin.y);
-  if (!CGAffineTransformIsIdentity(sub.affineTransform())) {
+  const CGAffineTransform turn = sub.presentationAffineTransform();  // turned by running animations
+  if (!CGAffineTransformIsIdentity(turn)) {
     ctx.translateCTM(bounds.size.width / 2, bounds.size.height / 2);
-    ctx.concatCTM(sub.affineTransform());
+    ctx.concatCTM(turn);
     ctx.translateCTM(-bounds.size.width / 2, -bounds.size.height / 2);
   }
   const auto mask = sub.mask();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/photo/stickers/HXStickerSource.h"
+#include "platform/runtime/NSObject.h"
 
 class UIImage;
 
@@ -27,7 +28,7 @@ struct YRStickerContentCacheForm {
   int64_t YRStickerContent_state = YRStickerContentStateNone;
 };
 
-class YRStickerContent : public std::enable_shared_from_this<YRStickerContent> {
+class YRStickerContent : public NSObject {
  public:
   using DataCompletion = std::function<void(std::optional<std::vector<uint8_t>> data)>;
   using ImageCompletion = std::function<void(std::shared_ptr<UIImage> image, bool degraded)>;

@@ -1,0 +1,26 @@
+#include "editor/photo/stickers/YRDataImageView.h"
+
+#include "editor/photo/common/NSDataCompressDecodedImage.h"
+#include "editor/photo/stickers/YRConfigTool.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/graphics/CGImageSource.h"
+
+void YRDataImageView::yr_dataForImage(const std::optional<std::vector<uint8_t>>& data) {
+  isGif_ = false;
+  if (!data) return setImage(nullptr);
+  auto source = CGImageSourceCreateWithData(*data);
+  const size_t frames = source ? source->count() : 0;
+  if (frames == 0) return;
+  isGif_ = frames != 1;
+  const CGSize size = frame().size;
+  const auto mode = uint64_t(contentMode());
+  std::weak_ptr<YRDataImageView> weak = weakAs<YRDataImageView>();
+  auto bytes = std::make_shared<const std::vector<uint8_t>>(*data);
+  YRConfigTool::shareInstance()->concurrentQueue()->async([weak, bytes, size, mode] {
+    // At the view's size, first frame only: a sticker never costs a full-size decode.
+    auto image = dataDecodedImageWithSize(*bytes, size, mode);
+    DispatchQueue::main()->async([weak, image] {
+      if (auto self = weak.lock()) self->setImage(image);
+    });
+  });
+}
