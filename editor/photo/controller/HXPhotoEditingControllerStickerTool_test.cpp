@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "editor/photo/bars/HXEditToolbar.h"
+#include "editor/photo/bars/HXTipsGuideManager.h"
+#include "editor/photo/bars/HXTipsGuideView.h"
 #include "editor/photo/controller/HXPhotoEditingController.h"
 #include "editor/photo/controller/HXPhotoEditingControllerDelegate.h"
 #include "editor/photo/stickers/HXMovingView.h"
@@ -56,6 +58,8 @@ class HXStickerToolTest : public UIKitFixture {
   void SetUp() override {
     UIKitFixture::SetUp();
     NSSandbox::setHome(dir.file("sandbox"));
+    HXTipsGuideManager::manager().removeClass("YRCollectionViewCell");
+    HXTipsGuideManager::manager().removeClass("HXStickerView");
     lib().reset();
     lib().setFolder(dir.file("library"));
   }
@@ -123,6 +127,24 @@ class HXStickerToolTest : public UIKitFixture {
     Device::current().touchscreen().tap({p.x, p.y});
     advance(0.5);
     runUntilIdle();
+  }
+  // Taps the tips guide away while it shows, on the area it points at (its dimmed part takes
+  // no taps here); whether it showed.
+  bool letTipsGo(CGPoint at) {
+    bool shown = false;
+    for (int i = 0; i < 4; ++i) {
+      std::function<bool(const UIView&)> find = [&](const UIView& v) {
+        if (dynamic_cast<const HXTipsGuideView*>(&v)) return true;
+        for (const auto& sub : v.subviews())
+          if (find(*sub)) return true;
+        return false;
+      };
+      if (!find(*window())) break;
+      shown = true;
+      tapAt(at);
+      advance(1);
+    }
+    return shown;
   }
   std::shared_ptr<UIImage> render(HXPhotoEditingController& editor) {
     std::shared_ptr<UIImage> result;
@@ -197,7 +219,9 @@ TEST_F(HXStickerToolTest, ATappedStickerIsPlacedMovesScalesAndShowsInTheResult) 
   ASSERT_EQ(found[0]->content()->state(), YRStickerContentStateReady);
   EXPECT_TRUE(editor->isHideNaviBar()) << "the tool hid the bars";
 
-  tapAt(found[0]->convertPoint({40, 40}, nullptr));
+  const CGPoint first = found[0]->convertPoint({40, 40}, nullptr);
+  EXPECT_TRUE(letTipsGo(first)) << "the long-press tip shows over the first sticker once";
+  tapAt(first);
   auto layer = stickerLayer(*editor);
   ASSERT_EQ(layer->subviews().size(), 1u) << "placed on the picture";
   auto moving = std::dynamic_pointer_cast<HXMovingView>(layer->subviews()[0]);
@@ -212,9 +236,12 @@ TEST_F(HXStickerToolTest, ATappedStickerIsPlacedMovesScalesAndShowsInTheResult) 
   EXPECT_TRUE(near(p.pixelAt(300, 200), {255, 0, 0, 255}));
   EXPECT_TRUE(near(p.pixelAt(20, 20), {128, 128, 128, 255}));
 
-  // Dragged up and left, then spread: it moves and grows like any sticker.
+  // Tapped to take it, dragged up and left, then spread: it moves and grows like any sticker.
   const CGPoint centre = moving->convertPoint({moving->bounds().size.width / 2, moving->bounds().size.height / 2}, nullptr);
   const double scaleBefore = moving->scale();
+  const bool tips = letTipsGo(centre);
+  tapAt(centre);
+  ASSERT_TRUE(moving->isActive()) << "tips shown: " << tips << "; centre " << centre.x << "," << centre.y;
   Device::current().touchscreen().drag({{centre.x, centre.y}, {centre.x - 40, centre.y - 30}, {centre.x - 80, centre.y - 60}});
   advance(0.5);
   const CGPoint moved = moving->convertPoint({moving->bounds().size.width / 2, moving->bounds().size.height / 2}, nullptr);

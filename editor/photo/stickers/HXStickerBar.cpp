@@ -58,7 +58,7 @@ bool numericLess(const std::string& a, const std::string& b) {
 }
 
 NSURL fileURL(const fs::path& path) {
-  auto url = NSURL::URLWithString("file://" + NSStringEncoding::stringByAddingPercentEncoding(path.string(), "/"));
+  auto url = NSURL::URLWithString("file://" + NSStringEncoding::stringByAddingPercentEncoding(path.string(), "/@"));
   return url ? *url : NSURL{};
 }
 
@@ -90,8 +90,8 @@ PHFetchOptions imagesNewestFirst() {
 }
 
 void appendAssets(const PHAssetCollection& collection, std::vector<HXStickerSource>& list) {
-  for (const auto& asset : *PHAsset::fetchAssetsInAssetCollection(collection, imagesNewestFirst()))
-    list.emplace_back(asset);
+  const auto assets = PHAsset::fetchAssetsInAssetCollection(collection, imagesNewestFirst());
+  for (const auto& asset : *assets) list.emplace_back(asset);
 }
 
 void appendAlbumNamed(const std::string& name, std::vector<HXStickerSource>& list) {
@@ -102,9 +102,11 @@ void appendAlbumNamed(const std::string& name, std::vector<HXStickerSource>& lis
                                            {T::Album, PHAssetCollectionSubtypeAlbumCloudShared},
                                            {T::SmartAlbum, PHAssetCollectionSubtypeAny},
                                            {T::Album, PHAssetCollectionSubtypeAny}};
-  for (const auto& [type, subtype] : fetches)
-    for (const auto& collection : *PHAssetCollection::fetchAssetCollectionsWithType(type, subtype))
+  for (const auto& [type, subtype] : fetches) {
+    const auto collections = PHAssetCollection::fetchAssetCollectionsWithType(type, subtype);
+    for (const auto& collection : *collections)
       if (collection->localizedTitle() == name) return appendAssets(*collection, list);
+  }
 }
 
 // The text after "scheme:", as a path.

@@ -12,6 +12,7 @@
 #include "editor/photo/stickers/HXStickerContent.h"
 #include "editor/photo/stickers/YRConfigTool.h"
 #include "platform/device/SimulatedPhotoLibrary.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NSSandbox.h"
 #include "platform/media/PHAsset.h"
 #include "platform/media/PHCollection.h"
@@ -242,7 +243,7 @@ TEST_F(HXStickerBarTest, TheDisplayIsSetUpAndHandsTheTappedPictureOn) {
   EXPECT_EQ(bar->myHeight(), 404);
   EXPECT_EQ(bar->concurrentQueue()->label(), "com.HXStickerBar.concurrentQueue");
   EXPECT_EQ(bar->subviews().back(), display) << "on top of the blur and the button";
-  EXPECT_EQ(display->frame(), CGRectMake(0, 0, 390, 404));
+  EXPECT_EQ(display->frame(), CGRectMake(0, 0, 390, 404 - 34)) << "above the bar's bottom inset once laid out";
   EXPECT_EQ(display->itemSize(), CGSizeMake(80, 80));
   EXPECT_EQ(display->itemMargin(), 10);
   EXPECT_EQ(display->normalTitleColor(), UIColor::whiteColor());
