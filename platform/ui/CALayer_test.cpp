@@ -1,5 +1,6 @@
 // Layers in a window's tree: the delegate's order-in and order-out actions as views and
-// sublayers come and go, and sublayers drawn at their moved frames and transforms.
+// sublayers come and go, sublayers drawn at their moved frames and transforms, endless
+// turns, and gradients.
 #include "platform/ui/CALayer.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "platform/graphics/CGContext.h"
 #include "platform/ui/CAAction.h"
 #include "platform/ui/CABasicAnimation.h"
+#include "platform/ui/CAGradientLayer.h"
 #include "platform/ui/CALayerDelegate.h"
 #include "platform/ui/UIKitFixture.h"
 #include "platform/ui/UIViewRenderer.h"
@@ -95,3 +97,55 @@ TEST_F(CALayerTest, SublayersAreDrawnAtTheirMovedFramesAndTransforms) {
   EXPECT_EQ(scaled->pixelAt(26, 26), kClear);
 }
 }  // namespace
+
+TEST_F(CALayerTest, AnEndlessTurnNeverFinishesAndIsDrawnWhereItHasGot) {
+  auto view = std::make_shared<UIView>(CGRectMake(0, 0, 40, 40));
+  auto bar = std::make_shared<RedLayer>();
+  bar->setFrame(CGRectMake(0, 18, 40, 4));  // level through the middle
+  view->layer()->addSublayer(bar);
+  auto spin = CABasicAnimation::animationWithKeyPath("transform.rotation.z");
+  spin->setToValue(2 * M_PI);
+  spin->setDuration(1);
+  spin->setCumulative(true);
+  spin->setRepeatCount(HUGE_VALF);
+  spin->setRemovedOnCompletion(false);
+  bar->addAnimation(spin, "rotationAnimation");
+  advance(100.25);  // a hundred turns and a quarter
+  EXPECT_EQ(bar->animationForKey("rotationAnimation"), spin);
+  const auto turned = bar->presentationAffineTransform();
+  EXPECT_NEAR(std::atan2(turned.b, turned.a), M_PI / 2, 1e-6);
+  auto upright = UIViewRenderer::renderView(*view);
+  EXPECT_EQ(upright->pixelAt(20, 2), kRed);  // standing up now
+  EXPECT_EQ(upright->pixelAt(2, 20), kClear);
+  EXPECT_TRUE(CGAffineTransformIsIdentity(bar->affineTransform())) << "the model does not turn";
+  bar->removeAnimationForKey("rotationAnimation");
+  EXPECT_EQ(UIViewRenderer::renderView(*view)->pixelAt(2, 20), kRed);
+}
+
+TEST_F(CALayerTest, AGradientFillsTheBoundsAlongItsLine) {
+  auto view = std::make_shared<UIView>(CGRectMake(0, 0, 100, 100));
+  auto fade = std::make_shared<CAGradientLayer>();
+  fade->setFrame(CGRectMake(0, 0, 100, 100));
+  fade->setColors({UIColor::colorWithWhite(0, 0), UIColor::colorWithWhite(0, 0.8)});
+  view->layer()->addSublayer(fade);
+  auto image = UIViewRenderer::renderView(*view);
+  struct Case {
+    int x, y, alpha;
+  };
+  // Top to bottom by default: alpha 0 to 0.8 (204).
+  for (const auto& c : std::vector<Case>{{50, 0, 1}, {50, 50, 102}, {10, 99, 203}, {90, 75, 153}})
+    EXPECT_NEAR(image->pixelAt(c.x, c.y)[3], c.alpha, 3) << c.x << "," << c.y;
+  // Left to right, red held to 0.25, then to blue at 0.75 and beyond.
+  fade->setColors({UIColor::redColor(), UIColor::blueColor()});
+  fade->setLocations({0.25, 0.75});
+  fade->setStartPoint(CGPointMake(0, 0.5));
+  fade->setEndPoint(CGPointMake(1, 0.5));
+  auto across = UIViewRenderer::renderView(*view);
+  EXPECT_EQ(across->pixelAt(10, 50), kRed);
+  EXPECT_EQ(across->pixelAt(95, 5), (Pixel{0, 0, 255, 255}));
+  const auto middle = across->pixelAt(50, 90);
+  EXPECT_NEAR(middle[0], 128, 3);
+  EXPECT_NEAR(middle[2], 128, 3);
+  EXPECT_EQ(middle[3], 255);
+}
+

@@ -160,3 +160,33 @@ TEST_F(CAShapeLayerTest, AsAViewsMaskItCutsTheViewAndItsSubviews) {
   EXPECT_EQ(image->pixelAt(1, 1), kClear);  // outside the curve
   EXPECT_EQ(image->pixelAt(4, 4), kRed);    // inside it
 }
+
+TEST_F(CAShapeLayerTest, StrokeStartAndEndDrawThatShareOfTheFigure) {
+  std::shared_ptr<UIView> view;
+  auto shape = shapeIn(view);
+  CGPath ring;  // from twelve o'clock clockwise on screen
+  CGPathAddArc(ring, 20, 20, 15, -M_PI / 2, 3 * M_PI / 2, false);
+  shape->setPath(ring);
+  shape->setFillColor(std::nullopt);
+  shape->setStrokeColor(UIColor::redColor());
+  shape->setLineWidth(4);
+  struct Case {
+    double start, end;
+    bool top, right, bottom, left;  // the ring at 12, 3, 6 and 9 o'clock
+  };
+  for (const auto& c : std::vector<Case>{{0, 1, true, true, true, true},
+                                         {0, 0.5, true, true, true, false},
+                                         {0, 0.3, true, true, false, false},
+                                         {0.4, 0.6, false, false, true, false},
+                                         {0, 0, false, false, false, false}}) {
+    shape->setStrokeStart(c.start);
+    shape->setStrokeEnd(c.end);
+    auto image = UIViewRenderer::renderView(*view);
+    const std::string name = std::to_string(c.start) + " to " + std::to_string(c.end);
+    EXPECT_EQ(image->pixelAt(20, 5) == kRed, c.top) << name;
+    EXPECT_EQ(image->pixelAt(35, 20) == kRed, c.right) << name;
+    EXPECT_EQ(image->pixelAt(20, 35) == kRed, c.bottom) << name;
+    EXPECT_EQ(image->pixelAt(5, 20) == kRed, c.left) << name;
+  }
+}
+

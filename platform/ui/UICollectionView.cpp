@@ -39,8 +39,12 @@ void UICollectionView::registerClass(CellFactory factory, const std::string& ide
 }
 
 std::shared_ptr<UICollectionViewCell> UICollectionView::dequeueReusableCellWithReuseIdentifier(const std::string& identifier,
-                                                                                               const NSIndexPath&) {
-  return cells_.dequeue(identifier, [] { return std::make_shared<UICollectionViewCell>(); });
+                                                                                               const NSIndexPath& indexPath) {
+  auto cell = cells_.dequeue(identifier, [] { return std::make_shared<UICollectionViewCell>(); });
+  // As the platform applies the item's layout before handing the cell out: the data source
+  // fills a cell of its final size.
+  if (cell && valid(indexPath)) cell->setFrame(frameForItemAtIndexPath(indexPath));
+  return cell;
 }
 
 int64_t UICollectionView::numberOfItemsInSection(int64_t section) const {

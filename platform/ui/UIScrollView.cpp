@@ -79,6 +79,21 @@ void UIScrollView::ensureRecognizers() {
   addGestureRecognizer(pinch_);
 }
 
+bool UIScrollView::scrollsAlong(bool horizontal) const {
+  const auto min = minimumContentOffset(), max = maximumContentOffset();
+  return isScrollEnabled() && (horizontal ? max.x > min.x : max.y > min.y);
+}
+
+bool UIScrollView::gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer) {
+  if (!pan_ || &recognizer != pan_.get()) return UIView::gestureRecognizerShouldBegin(recognizer);
+  const CGPoint t = pan_->translationInView(this);
+  const bool horizontal = std::abs(t.x) > std::abs(t.y);
+  if (scrollsAlong(horizontal)) return true;
+  for (auto v = superview(); v; v = v->superview())
+    if (auto outer = std::dynamic_pointer_cast<UIScrollView>(v); outer && outer->scrollsAlong(horizontal)) return false;
+  return true;
+}
+
 std::shared_ptr<UIPanGestureRecognizer> UIScrollView::panGestureRecognizer() {
   ensureRecognizers();
   return pan_;

@@ -72,6 +72,9 @@ class UIScrollView : public UIView {
   CGPoint minimumContentOffset() const;
   CGPoint maximumContentOffset() const;
   void scrollRectToVisible(CGRect rect, bool animated);
+  // A drag along an axis this view cannot scroll, inside a scroll view that can, is left to
+  // that outer view: a horizontal pager's vertical pages let a sideways drag turn the page.
+  bool gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer) override;
 
  protected:
   void didMoveToSuperview() override;
@@ -80,6 +83,7 @@ class UIScrollView : public UIView {
 
  private:
   void ensureRecognizers();
+  bool scrollsAlong(bool horizontal) const;
   void handlePan(UIPanGestureRecognizer& pan);
   void handlePinch(UIPinchGestureRecognizer& pinch);
   std::shared_ptr<UIView> zoomingView();

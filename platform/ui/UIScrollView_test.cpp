@@ -338,3 +338,41 @@ TEST_F(UIScrollViewTest, TableMakesCellsFromTheRegisteredFactoryAndReusesThemPre
   EXPECT_EQ(plain->reuseIdentifier(), "other");
   EXPECT_EQ(made, 10);
 }
+
+TEST_F(UIScrollViewTest, NestedScrollViewsEachTakeTheDragsAlongTheirOwnAxis) {
+  // A horizontal pager of three pages; its first page is a vertical list.
+  auto pager = std::make_shared<UIScrollView>(CGRectMake(0, 0, 300, 400));
+  window()->addSubview(pager);
+  pager->setContentSize({900, 400});
+  pager->setPagingEnabled(true);
+  auto pages = std::make_shared<Recorder>();
+  pager->setDelegate(pages);
+  auto list = std::make_shared<UIScrollView>(CGRectMake(0, 0, 300, 400));
+  pager->addSubview(list);
+  list->setContentSize({300, 1000});
+  auto rows = std::make_shared<Recorder>();
+  list->setDelegate(rows);
+
+  screen().drag({{150, 300}, {150, 250}, {150, 200}}, 0.3);  // up
+  advance(5);
+  EXPECT_GT(list->contentOffset().y, 90);
+  EXPECT_EQ(pager->contentOffset(), CGPointMake(0, 0));
+  EXPECT_EQ(rows->calls.front(), "willBeginDragging");
+  EXPECT_TRUE(pages->calls.empty());
+
+  rows->calls.clear();
+  const CGPoint listOffset = list->contentOffset();
+  screen().drag({{250, 200}, {200, 205}, {100, 210}}, 0.3);  // left, a little down
+  advance(1);
+  EXPECT_EQ(pager->contentOffset(), CGPointMake(300, 0));
+  EXPECT_EQ(list->contentOffset(), listOffset);
+  EXPECT_EQ(pages->calls.front(), "willBeginDragging");
+  EXPECT_TRUE(rows->calls.empty());
+
+  // Alone, a scroll view still takes drags it cannot follow (its delegate hears them).
+  auto alone = scrollView(300);
+  recorder_->calls.clear();
+  screen().drag({{250, 200}, {200, 200}, {100, 200}}, 0.3);
+  EXPECT_EQ(alone->contentOffset(), CGPointMake(0, 0));
+  EXPECT_EQ(recorder_->calls.front(), "willBeginDragging");
+}

@@ -87,6 +87,7 @@ void YRCollectionViewCell::layoutSubviews() {
 void YRCollectionViewCell::setCellData(std::shared_ptr<NSObject> data) {
   YRBaseCollectionViewCell::setCellData(data);
   if (!collectionView_) return;
+  layoutIfNeeded();  // the grid at the page's size, so its first sticker is there for the tip
   collectionView_->setDataSources({});
   if (auto list = std::dynamic_pointer_cast<YRStickerContentList>(data))
     collectionView_->setDataSources({std::vector<HXEditCollectionView::Item>(list->contents.begin(), list->contents.end())});

@@ -115,6 +115,7 @@ void YRImageCollectionViewCell::showMaskLayer(bool show) { maskLayer_->setHidden
 
 void YRImageCollectionViewCell::setCellData(std::shared_ptr<NSObject> data) {
   YRBaseCollectionViewCell::setCellData(data);
+  layoutIfNeeded();  // pictures are decoded at the image view's size
   if (auto bottom = bottomView()) bottom->setHidden(true);
   auto c = content();
   if (!c) return;
@@ -181,6 +182,12 @@ void YRImageCollectionViewCell::_download(const std::shared_ptr<YRStickerContent
     progress->setProgress(content->progress());
   }
   const NSURL url = std::get<NSURL>(content->content());
+  // The same sticker shown again while this cell downloads it (a reload of the page) keeps
+  // its download rather than starting it over.
+  if (auto current = hx_downloadInfo(*this);
+      current && current == download_ && downloadContent_.lock() == content &&
+      current->downloadURL.absoluteString == url.absoluteString)
+    return;
   std::weak_ptr<YRImageCollectionViewCell> weak = weakAs<YRImageCollectionViewCell>();
   hx_downloadImageWithURL(
       *this, url,
@@ -188,6 +195,8 @@ void YRImageCollectionViewCell::_download(const std::shared_ptr<YRStickerContent
         auto self = weak.lock();
         if (!self || reported.absoluteString != url.absoluteString) return;
         content->setProgress(value);
+        // A cell reused for another sticker keeps this download for its sticker's sake only.
+        if (self->content() != content) return;
         if (auto progress = self->progressView()) progress->setProgress(value);
       },
       [weak, content, url](std::optional<std::vector<uint8_t>> data, std::optional<NSError> error,
@@ -195,17 +204,19 @@ void YRImageCollectionViewCell::_download(const std::shared_ptr<YRStickerContent
         auto self = weak.lock();
         if (!self || reported.absoluteString != url.absoluteString) return;
         self->download_ = nullptr;
+        const bool picture = data && !error && yr_imageFormatForImageData(*data) != YRImageFormatUndefined;
+        content->setState(picture ? YRStickerContentStateReady : YRStickerContentStateFailed);
+        if (self->content() != content) return;
         if (auto progress = self->progressView()) progress->setHidden(true);
-        if (data && !error && yr_imageFormatForImageData(*data) != YRImageFormatUndefined) {
-          content->setState(YRStickerContentStateReady);
+        if (picture) {
           if (auto image = self->imageView()) image->yr_dataForImage(data);
           if (auto bottom = self->bottomView()) bottom->setHidden(true);
         } else {
-          content->setState(YRStickerContentStateFailed);
           self->setImage(config()->failureImage());
         }
       });
   download_ = hx_downloadInfo(*this);
+  downloadContent_ = content;
 }
 
 void YRImageCollectionViewCell::resetForDownloadFail() {

@@ -59,4 +59,5 @@ class YRImageCollectionViewCell : public YRBaseCollectionViewCell {
   std::shared_ptr<CAGradientLayer> gradient_;
   // The request under way, withdrawn when the cell goes.
   std::shared_ptr<HXDownloadInfo> download_;
+  std::weak_ptr<YRStickerContent> downloadContent_;
 };
