@@ -296,6 +296,7 @@ TEST_F(HXPhotoEditorHostTest, AFinishedEditPrintsItsRecordAndWritesItsFiles) {
 }
 
 TEST_F(HXPhotoEditorHostTest, TheStickerToolListsItsTabsAndATappedStickerLandsInTheResult) {
+  std::filesystem::rename(picture(40, 30, 200), dir_.file("in-library.png"));
   const auto image = picture(600, 400, 60);
   const auto output = dir_.file("out");
   std::filesystem::create_directories(output);
@@ -306,13 +307,14 @@ TEST_F(HXPhotoEditorHostTest, TheStickerToolListsItsTabsAndATappedStickerLandsIn
   std::ofstream(dir_.file("mine/red.png"), std::ios::binary)
       .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   const json library = {{"library", {{"permission", "notDetermined"}, {"answer", "authorized"},
-                                     {"add", {{"file", picture(40, 30, 200)}, {"created", "2024-06-01T09:30:00Z"}}}}}};
+                                     {"add", {{"file", dir_.file("in-library.png")}, {"created", "2024-06-01T09:30:00Z"}}}}}};
   const json tabs = json::array({{{"title", "Mine"}, {"contents", {{{"url", "file://" + dir_.file("mine")}}}}},
                                  {{"title", "相册"}, {"contents", {"HXStickerContentAllAlbum"}}},
                                  {{"title", nullptr}, {"contents", {"HXStickerContentDefaultSticker"}}}});
 
   // Without the attribute: the two default tabs over the bundle and the library.
-  auto out = run({library, open(image, {{"defaultOperationType", 2}}), advance(1), state(), snapshot("sticker-bar.png")});
+  // The first opening also shows the sticker page's tip once; the second shows the bar alone.
+  auto out = run({library, open(image, {{"defaultOperationType", 2}}), advance(1), state()});
   EXPECT_EQ(errors(out), std::vector<json>{});
   auto s = states(out);
   ASSERT_EQ(s.size(), 1u);
@@ -332,6 +334,8 @@ TEST_F(HXPhotoEditorHostTest, TheStickerToolListsItsTabsAndATappedStickerLandsIn
   ASSERT_EQ(bar["tabs"][1]["stickers"].size(), 1u);
   EXPECT_EQ(bar["tabs"][1]["stickers"][0]["kind"], "asset");
   EXPECT_FALSE(bar["tabs"][1]["stickers"][0].contains("point")) << "its page is off screen";
+  EXPECT_EQ(errors(run({library, open(image, {{"defaultOperationType", 2}}), advance(1), snapshot("sticker-bar.png")})),
+            std::vector<json>{});
   keep("sticker-bar.png");
   auto shot = readPNG("sticker-bar.png");
   ASSERT_TRUE(shot);
@@ -353,8 +357,9 @@ TEST_F(HXPhotoEditorHostTest, TheStickerToolListsItsTabsAndATappedStickerLandsIn
   ASSERT_EQ(tabsShown[0]["stickers"].size(), 1u);
   const auto point = tabsShown[0]["stickers"][0]["point"];
   ASSERT_TRUE(point.is_array());
-  out = run({library, opened, advance(1), tap(point[0], point[1]), advance(1), state(),
-             {{"photoEditor", {{"tool", 2}}}}, advance(1), state(), tap(195, 200), advance(1),
+  // The placed sticker's tip shows once over it; a tap there lets it go.
+  out = run({library, opened, advance(1), tap(point[0], point[1]), advance(1), tap(195, 422), advance(1), state(),
+             {{"photoEditor", {{"tool", 2}}}}, advance(1), state(), tap(195, 330), advance(1),
              {{"tap", {{"title", "Done"}}}}, advance(1), log()});
   EXPECT_EQ(errors(out), std::vector<json>{});
   s = states(out);
@@ -364,7 +369,14 @@ TEST_F(HXPhotoEditorHostTest, TheStickerToolListsItsTabsAndATappedStickerLandsIn
   EXPECT_EQ(s[0]["stickerBarCache"], true);
   EXPECT_EQ(s[0]["barsHidden"], false);
   ASSERT_TRUE(s[1]["stickerBar"].is_object());
-  EXPECT_EQ(s[1]["stickerBar"]["tabs"], tabsShown) << "the same tabs and states from the cache";
+  // The same tabs and states from the cache (the first bar, opened with the editor's view
+  // before it had its safe area, lies 34 points lower).
+  auto withoutPoints = [](json tabs) {
+    for (auto& tab : tabs)
+      for (auto& sticker : tab["stickers"]) sticker.erase("point");
+    return tabs;
+  };
+  EXPECT_EQ(withoutPoints(s[1]["stickerBar"]["tabs"]), withoutPoints(tabsShown));
   const auto reports = lastReports(out);
   ASSERT_EQ(reports.size(), 1u);
   ASSERT_TRUE(reports[0]["photoEdit"].is_object()) << reports;
