@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/MainThreadCheck.h"
 
 UICollectionView::UICollectionView(const CGRect& frame, std::shared_ptr<UICollectionViewLayout> layout)
@@ -118,7 +119,9 @@ void UICollectionView::performBatchUpdates(const std::function<void()>& updates,
   endDisplaying(cells_.recycleAll());
   layoutInvalidated();
   layoutIfNeeded();
-  if (completion) completion(true);
+  // As on the phone the completion comes once the update has ended, not inside the call: a
+  // cell that updates its own items while being configured is in its collection view by then.
+  if (completion) DispatchQueue::main()->async([completion] { completion(true); });
 }
 
 void UICollectionView::layoutSubviews() {

@@ -48,7 +48,7 @@ class UICollectionView : public UIScrollView {
   // The cells on screen at these paths are asked for again.
   void reloadItemsAtIndexPaths(const std::vector<NSIndexPath>& paths);
   // Runs the updates (the data source changes its items), lays the items out again, then
-  // completes with true.
+  // completes with true on the next main-queue turn.
   void performBatchUpdates(const std::function<void()>& updates, const std::function<void(bool)>& completion);
   int64_t numberOfSections() const { return int64_t(frames_.size()); }
   int64_t numberOfItemsInSection(int64_t section) const;

@@ -350,6 +350,30 @@ void HXPhotoEditingController::strokeEnded(uint64_t toolbarIndex, bool canUndo) 
   }, 1.0);
 }
 
+// ---- the sticker tool ----
+
+void HXPhotoEditingController::changeStickerMenu(bool show, bool animated) {
+  if (!isViewLoaded()) return;
+  HXStickerBarPresenter::Editor editor;
+  editor.view = view();
+  editor.delegate = selfAs<HXPhotoEditingController>();
+  auto nav = navigationController();
+  editor.bottomInset = (nav ? nav->view() : view())->safeAreaInsets().bottom;
+  std::weak_ptr<HXPhotoEditingController> weak = selfAs<HXPhotoEditingController>();
+  editor.resources = [weak]() -> std::optional<HXStickerBar::Resources> {
+    auto self = weak.lock();
+    if (!self) return std::nullopt;
+    return self->operationArrayForKey<HXPhotoEditStickerContents>(HXPhotoEditStickerContentsAttributeName);
+  };
+  stickerMenu_->change(editor, show, animated);
+}
+
+std::optional<Done> HXPhotoEditingController::hx_stickerBar(HXStickerBar&, const std::shared_ptr<UIImage>& image) {
+  HXStickerBarPresenter::place(EditingView().get(), image);
+  singlePressed();
+  return done;
+}
+
 // ---- the filter tool ----
 
 void HXPhotoEditingController::changeFilterMenu(bool show, bool animated) {

@@ -21,9 +21,11 @@
 #include "editor/photo/common/HXDispatchAfterCancelable.h"
 #include "editor/photo/controller/HXBaseEditingController.h"
 #include "editor/photo/controller/HXPhotoEditOperationType.h"
+#include "editor/photo/controller/HXStickerBarPresenter.h"
 #include "editor/photo/controller/HXTextBarPresenter.h"
 #include "editor/photo/filters/YRFilterBarDataSource.h"
 #include "editor/photo/filters/YRFilterBarDelegate.h"
+#include "editor/photo/stickers/HXStickerBarDelegate.h"
 #include "editor/photo/stickers/HXTextBarDelegate.h"
 #include "editor/photo/views/HXEditingViewControllerLink.h"
 #include "editor/photo/views/HXEditingViewData.h"
@@ -49,6 +51,7 @@ class HXPhotoEditingController : public HXBaseEditingController,
                                  public HXClipToolbarDelegate,
                                  public HXEditToolbarDataSource,
                                  public HXTextBarDelegate,
+                                 public HXStickerBarDelegate,
                                  public HXPhotoEditDelegate,
                                  public HXEditingViewDelegate,
                                  public HXEditingViewControllerLink,
@@ -122,8 +125,11 @@ class HXPhotoEditingController : public HXBaseEditingController,
   void changedBarState() { changedBarStateWithAnimated(true); }
   // Shows or hides both bars as isHideNaviBar says, and closes the panels.
   void changedBarStateWithAnimated(bool animated);
-  // The sticker panel comes with its bar; until then there is nothing to show.
-  void changeStickerMenu(bool /*show*/, bool /*animated*/) {}
+  // Slides the sticker bar up from the bottom, or down, keeping its cache, and drops it.
+  void changeStickerMenu(bool show, bool animated);
+  std::shared_ptr<HXStickerBar> edit_sticker_toolBar() const { return stickerMenu_->bar(); }
+  // The last sticker bar's tabs and stickers, for the next one.
+  const std::optional<YRStickerDisplayCache>& stickerBarCacheResource() const { return stickerMenu_->cacheResource(); }
   // Slides the filter bar up from the bottom, or down and drops it.
   void changeFilterMenu(bool show, bool animated);
   std::shared_ptr<YRFilterBar> edit_filter_toolBar() const { return edit_filter_toolBar_; }
@@ -182,6 +188,9 @@ class HXPhotoEditingController : public HXBaseEditingController,
   std::optional<Done> hx_textBarControllerDidCancel(HXTextBar& bar) override;
   std::optional<Done> hx_textBarControllerDidReachMaximumLimit(HXTextBar& bar) override;
 
+  // ---- HXStickerBarDelegate: the picture becomes a sticker and the bars toggle ----
+  std::optional<Done> hx_stickerBar(HXStickerBar& bar, const std::shared_ptr<UIImage>& image) override;
+
   // ---- YRFilterBarDelegate, YRFilterBarDataSource ----
   std::optional<Done> yr_filterBar(YRFilterBar& bar, const std::shared_ptr<UIImage>& image,
                                    HXFilterEffectType type) override;
@@ -234,6 +243,7 @@ class HXPhotoEditingController : public HXBaseEditingController,
   std::optional<std::vector<double>> durations_;
   std::optional<HXEditingViewPhotoEditData> editData_;
   std::shared_ptr<YRFilterBar> edit_filter_toolBar_;
+  const std::shared_ptr<HXStickerBarPresenter> stickerMenu_ = std::make_shared<HXStickerBarPresenter>();
   std::shared_ptr<HXClipToolbar> edit_clipping_toolBar_;  // kept while out of the view
   std::weak_ptr<HXSafeAreaMaskView> edit_clipping_safeAreaMaskView_;
   mutable std::mutex filterSmallImageMutex_;

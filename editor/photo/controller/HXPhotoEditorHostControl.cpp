@@ -1,6 +1,8 @@
 #include "editor/photo/controller/HXPhotoEditorHostControl.h"
 
+#include <bit>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,7 +16,12 @@
 #include "editor/photo/controller/HXPhotoEdit.h"
 #include "editor/photo/controller/HXPhotoEditingController.h"
 #include "editor/photo/controller/HXPhotoEditingControllerDelegate.h"
+#include "editor/photo/stickers/HXStickerBar.h"
+#include "editor/photo/stickers/HXStickerContent.h"
 #include "editor/photo/stickers/HXStickerView.h"
+#include "editor/photo/stickers/YRImageCollectionViewCell.h"
+#include "editor/photo/stickers/YRStickerContent.h"
+#include "editor/photo/stickers/YRStickerDisplayView.h"
 #include "editor/photo/views/HXClippingView.h"
 #include "editor/photo/views/HXEditingView.h"
 #include "editor/photo/views/HXZoomingView.h"
@@ -27,8 +34,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/YRImageFormat.h"
+#include "platform/media/PHAsset.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIWindow.h"
 #include "plugins/media/picker/VNQMImageManager.h"
 #include "plugins/media/shared/ZPGalleryOption.h"
 
@@ -36,8 +45,10 @@ namespace {
 constexpr const char* kUsage =
     "\"photoEditor\" takes an object of \"image\" (a picture file) with \"operationType\", \"defaultOperationType\", "
     "\"naviHeight\", \"orientation\" (numbers), \"attributes\" ({KEY: number, true or false, text, or [[w, h], ...] "
-    "for the extra crop ratios}), \"delegate\" (\"cancel\" or \"cancelPhotoEdit\"), \"crop\" ({\"width\", \"height\", "
-    "\"resize\", ...}: the fixed-size crop) and \"output\" (a folder); \"log\" and \"state\" (true)";
+    "for the extra crop ratios, [{\"title\", \"contents\": [text, {\"url\"} or {\"asset\"}]}, ...] for the "
+    "sticker tabs}), \"delegate\" (\"cancel\" or \"cancelPhotoEdit\"), \"crop\" ({\"width\", \"height\", "
+    "\"resize\", ...}: the fixed-size crop) and \"output\" (a folder); \"tool\" (one tool bit: chosen as its "
+    "button is); \"log\" and \"state\" (true)";
 
 HostLineAnswer fail(std::string error) { return {std::move(error), std::nullopt}; }
 
@@ -193,6 +204,41 @@ void HostEditorDelegate::installCropCallbacks(const std::shared_ptr<HostEditorDe
 }
 
 
+// One sticker source: a text as it is, {"url": TEXT} a URL, {"asset": ID} the library's asset.
+std::optional<HXStickerSource> stickerSourceOf(const nlohmann::json& given) {
+  if (given.is_string()) return HXStickerSource(given.get<std::string>());
+  if (!given.is_object() || given.size() != 1) return std::nullopt;
+  if (given.contains("url") && given["url"].is_string()) {
+    auto url = NSURL::URLWithString(given["url"].get<std::string>());
+    return url ? std::optional(HXStickerSource(*url)) : std::nullopt;
+  }
+  if (given.contains("asset") && given["asset"].is_string()) {
+    auto found = PHAsset::fetchAssetsWithLocalIdentifiers({given["asset"].get<std::string>()});
+    return HXStickerSource(found->firstObject());  // a missing asset is a source that gives nothing
+  }
+  return std::nullopt;
+}
+
+std::optional<HXPhotoEditStickerContents> stickerTabsOf(const nlohmann::json& given) {
+  if (!given.is_array()) return std::nullopt;
+  HXPhotoEditStickerContents tabs;
+  for (const auto& tab : given) {
+    if (!tab.is_object() || !tab.contains("title") || !(tab["title"].is_string() || tab["title"].is_null()) ||
+        !tab.contains("contents") || !tab["contents"].is_array())
+      return std::nullopt;
+    std::vector<HXStickerSource> contents;
+    for (const auto& source : tab["contents"]) {
+      auto made = stickerSourceOf(source);
+      if (!made) return std::nullopt;
+      contents.push_back(std::move(*made));
+    }
+    std::optional<std::string> title;
+    if (tab["title"].is_string()) title = tab["title"].get<std::string>();
+    tabs.push_back(HXStickerContent::stickerContentWithTitle(std::move(title), std::move(contents)));
+  }
+  return tabs;
+}
+
 std::optional<HXPhotoEditAttributes> attributesOf(const nlohmann::json& given) {
   HXPhotoEditAttributes attrs;
   for (const auto& [key, value] : given.items()) {
@@ -210,6 +256,10 @@ std::optional<HXPhotoEditAttributes> attributesOf(const nlohmann::json& given) {
         ratios.push_back(HXExtraAspectRatio::extraAspectRatioWithWidth(int32_t(w), int32_t(h)));
       }
       attrs[key] = std::move(ratios);
+    } else if (value.is_array() && key == HXPhotoEditStickerContentsAttributeName) {
+      auto tabs = stickerTabsOf(value);
+      if (!tabs) return std::nullopt;
+      attrs[key] = std::move(*tabs);
     } else {
       return std::nullopt;
     }
@@ -276,6 +326,60 @@ HostLineAnswer open(const nlohmann::json& m) {
   return {};
 }
 
+const char* stickerKind(YRStickerContentType type) {
+  switch (type) {
+    case YRStickerContentType::URL: return "url";
+    case YRStickerContentType::FileURL: return "file";
+    case YRStickerContentType::Asset: return "asset";
+    default: return "other";
+  }
+}
+
+// The open sticker bar: each tab's title and stickers (kind, load state and, for a sticker
+// whose cell shows on screen, the point a tap chooses it at); null while the bar is closed.
+nlohmann::ordered_json stickerBarState(HXPhotoEditingController& editor) {
+  auto bar = editor.edit_sticker_toolBar();
+  if (!bar || !bar->superview()) return nullptr;
+  nlohmann::ordered_json out;
+  auto display = bar->stickerDisplayView();
+  out["loaded"] = display != nullptr;
+  out["tabs"] = nlohmann::ordered_json::array();
+  if (!display) return out;
+  std::vector<std::shared_ptr<YRImageCollectionViewCell>> cells;
+  std::function<void(const UIView&)> walk = [&](const UIView& v) {
+    for (const auto& sub : v.subviews()) {
+      if (sub->isHidden()) continue;
+      if (auto cell = std::dynamic_pointer_cast<YRImageCollectionViewCell>(sub)) cells.push_back(cell);
+      walk(*sub);
+    }
+  };
+  walk(*display);
+  auto window = bar->window();
+  const CGRect screen = window ? window->bounds() : CGRectZero;
+  const auto& titles = display->titles();
+  const auto& contents = display->contents();
+  for (size_t i = 0; i < titles.size(); ++i) {
+    nlohmann::ordered_json tab;
+    tab["title"] = titles[i]->title().value_or("");
+    tab["selected"] = titles[i] == display->selectTitleMoel();
+    tab["stickers"] = nlohmann::ordered_json::array();
+    for (const auto& content : i < contents.size() ? contents[i] : std::vector<std::shared_ptr<YRStickerContent>>{}) {
+      nlohmann::ordered_json sticker;
+      sticker["kind"] = stickerKind(content->type());
+      sticker["state"] = content->state();
+      for (const auto& cell : cells) {
+        if (cell->content() != content) continue;
+        const CGRect b = cell->bounds();
+        const CGPoint p = cell->convertPoint({b.size.width / 2, b.size.height / 2}, nullptr);
+        if (CGRectContainsPoint(screen, p)) sticker["point"] = {p.x, p.y};
+      }
+      tab["stickers"].push_back(std::move(sticker));
+    }
+    out["tabs"].push_back(std::move(tab));
+  }
+  return out;
+}
+
 nlohmann::ordered_json editorState(HXPhotoEditingController& editor) {
   nlohmann::ordered_json out;
   out["open"] = true;
@@ -299,6 +403,8 @@ nlohmann::ordered_json editorState(HXPhotoEditingController& editor) {
   auto zooming = clipping ? clipping->zoomingView() : nullptr;
   auto stickers = zooming ? zooming->stickerView() : nullptr;
   out["stickers"] = stickers ? stickers->subviews().size() : 0;
+  out["stickerBar"] = stickerBarState(editor);
+  out["stickerBarCache"] = editor.stickerBarCacheResource().has_value();
   return out;
 }
 }  // namespace
@@ -307,10 +413,20 @@ HostLineAnswer HXPhotoEditorHostControl::serve(const nlohmann::json& line) {
   const auto& m = line["photoEditor"];
   if (!m.is_object() || (m.contains("log") && !m["log"].is_boolean()) || (m.contains("state") && !m["state"].is_boolean()))
     return fail(kUsage);
+  if (m.contains("tool") && !(m["tool"].is_number_integer() && m["tool"].get<int64_t>() > 0 &&
+                               std::has_single_bit(m["tool"].get<uint64_t>())))
+    return fail(kUsage);
   if (m.contains("image")) {
     if (auto answer = open(m); answer.error) return answer;
-  } else if (!m.contains("log") && !m.contains("state")) {
+  } else if (!m.contains("log") && !m.contains("state") && !m.contains("tool")) {
     return fail(kUsage);
+  }
+  if (m.contains("tool")) {
+    auto editor = hostEditor().editor.lock();
+    if (!editor || !editor->edit_toolBar()) return fail("no photo editor is open");
+    const auto bit = m["tool"].get<uint64_t>();
+    if (!(editor->operationType() & bit)) return fail("the editor does not offer the tool " + std::to_string(bit));
+    editor->edit_toolBar()->selectMainMenuIndex(HXEditToolbarTypeForOperation(bit));
   }
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   if (m.value("log", false)) {

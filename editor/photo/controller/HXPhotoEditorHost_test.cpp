@@ -295,6 +295,114 @@ TEST_F(HXPhotoEditorHostTest, AFinishedEditPrintsItsRecordAndWritesItsFiles) {
   EXPECT_GT(red, 2);
 }
 
+TEST_F(HXPhotoEditorHostTest, TheStickerToolListsItsTabsAndATappedStickerLandsInTheResult) {
+  std::filesystem::rename(picture(40, 30, 200), dir_.file("in-library.png"));
+  const auto image = picture(600, 400, 60);
+  const auto output = dir_.file("out");
+  std::filesystem::create_directories(output);
+  std::filesystem::create_directories(dir_.file("mine"));
+  std::vector<uint8_t> red;
+  for (int i = 0; i < 120 * 120; ++i) red.insert(red.end(), {255, 0, 0, 255});
+  const auto png = CGImage::withPixels(120, 120, std::move(red))->pngData();
+  std::ofstream(dir_.file("mine/red.png"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  const json library = {{"library", {{"permission", "notDetermined"}, {"answer", "authorized"},
+                                     {"add", {{"file", dir_.file("in-library.png")}, {"created", "2024-06-01T09:30:00Z"}}}}}};
+  const json tabs = json::array({{{"title", "Mine"}, {"contents", {{{"url", "file://" + dir_.file("mine")}}}}},
+                                 {{"title", "相册"}, {"contents", {"HXStickerContentAllAlbum"}}},
+                                 {{"title", nullptr}, {"contents", {"HXStickerContentDefaultSticker"}}}});
+
+  // Without the attribute: the two default tabs over the bundle and the library.
+  // The first opening also shows the sticker page's tip once; the second shows the bar alone.
+  auto out = run({library, open(image, {{"defaultOperationType", 2}}), advance(1), state()});
+  EXPECT_EQ(errors(out), std::vector<json>{});
+  auto s = states(out);
+  ASSERT_EQ(s.size(), 1u);
+  const auto& bar = s[0]["stickerBar"];
+  ASSERT_TRUE(bar.is_object()) << s[0];
+  EXPECT_EQ(bar["loaded"], true);
+  ASSERT_EQ(bar["tabs"].size(), 2u);
+  EXPECT_EQ(bar["tabs"][0]["title"], "默认");
+  EXPECT_EQ(bar["tabs"][0]["selected"], true);
+  ASSERT_EQ(bar["tabs"][0]["stickers"].size(), 3u);
+  for (const auto& sticker : bar["tabs"][0]["stickers"]) {
+    EXPECT_EQ(sticker["kind"], "file");
+    EXPECT_EQ(sticker["state"], 2) << "the bundle's pictures are ready";
+    EXPECT_TRUE(sticker.contains("point")) << "on screen";
+  }
+  EXPECT_EQ(bar["tabs"][1]["title"], "相册");
+  ASSERT_EQ(bar["tabs"][1]["stickers"].size(), 1u);
+  EXPECT_EQ(bar["tabs"][1]["stickers"][0]["kind"], "asset");
+  EXPECT_FALSE(bar["tabs"][1]["stickers"][0].contains("point")) << "its page is off screen";
+  EXPECT_EQ(errors(run({library, open(image, {{"defaultOperationType", 2}}), advance(1), snapshot("sticker-bar.png")})),
+            std::vector<json>{});
+  keep("sticker-bar.png");
+  auto shot = readPNG("sticker-bar.png");
+  ASSERT_TRUE(shot);
+  const auto first = bar["tabs"][0]["stickers"][0]["point"];
+  const auto glyph = shot->pixelAt(int(first[0].get<double>()), int(first[1].get<double>()) - 20);
+  EXPECT_GT(glyph[3], 0);
+
+  // With the caller's tabs: a tap on the red sticker puts it on the picture and closes the bar;
+  // reopened from the kept cache it shows the same; OK renders it into the edit.
+  const json opened = open(image, {{"defaultOperationType", 2}, {"output", output},
+                                   {"attributes", {{"HXPhotoEditStickerContentsAttributeName", tabs}}}});
+  out = run({library, opened, advance(1), state()});
+  s = states(out);
+  ASSERT_EQ(s.size(), 1u);
+  ASSERT_TRUE(s[0]["stickerBar"].is_object()) << s[0];
+  const auto tabsShown = s[0]["stickerBar"]["tabs"];
+  ASSERT_EQ(tabsShown.size(), 2u) << "the untitled tab is left out";
+  EXPECT_EQ(tabsShown[0]["title"], "Mine");
+  ASSERT_EQ(tabsShown[0]["stickers"].size(), 1u);
+  const auto point = tabsShown[0]["stickers"][0]["point"];
+  ASSERT_TRUE(point.is_array());
+  // The placed sticker's tip shows once over it; a tap there lets it go.
+  out = run({library, opened, advance(1), tap(point[0], point[1]), advance(1), tap(195, 422), advance(1), state(),
+             {{"photoEditor", {{"tool", 2}}}}, advance(1), state(), tap(195, 330), advance(1),
+             {{"tap", {{"title", "Done"}}}}, advance(1), log()});
+  EXPECT_EQ(errors(out), std::vector<json>{});
+  s = states(out);
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0]["stickers"], 1);
+  EXPECT_EQ(s[0]["stickerBar"], nullptr) << "closed by the choice";
+  EXPECT_EQ(s[0]["stickerBarCache"], true);
+  EXPECT_EQ(s[0]["barsHidden"], false);
+  ASSERT_TRUE(s[1]["stickerBar"].is_object());
+  // The same tabs and states from the cache (the first bar, opened with the editor's view
+  // before it had its safe area, lies 34 points lower).
+  auto withoutPoints = [](json tabs) {
+    for (auto& tab : tabs)
+      for (auto& sticker : tab["stickers"]) sticker.erase("point");
+    return tabs;
+  };
+  EXPECT_EQ(withoutPoints(s[1]["stickerBar"]["tabs"]), withoutPoints(tabsShown));
+  const auto reports = lastReports(out);
+  ASSERT_EQ(reports.size(), 1u);
+  ASSERT_TRUE(reports[0]["photoEdit"].is_object()) << reports;
+  auto preview = readPNGAt(reports[0]["photoEdit"]["preview"]["file"]);
+  ASSERT_TRUE(preview);
+  const auto middle = preview->pixelAt(300, 200);
+  EXPECT_GT(middle[0], 240);
+  EXPECT_LT(middle[1], 15);
+  EXPECT_EQ(preview->pixelAt(560, 380)[0], 60) << "the picture around it";
+}
+
+TEST_F(HXPhotoEditorHostTest, BadStickerTabsAndToolsAreAnsweredWithErrors) {
+  const auto image = picture(60, 40, 60);
+  const auto tabs = [&](json given) { return open(image, {{"attributes", {{"HXPhotoEditStickerContentsAttributeName", given}}}}); };
+  auto out = run({tabs(json::array({{{"title", "a"}}})), tabs(json::array({{{"title", 1}, {"contents", json::array()}}})),
+                  tabs(json::array({{{"title", "a"}, {"contents", {{{"url", "no url"}}}}}})),
+                  tabs(json::array({{{"title", "a"}, {"contents", {1}}}})), {{"photoEditor", {{"tool", 3}}}},
+                  {{"photoEditor", {{"tool", 2}}}}, open(image, {{"operationType", 1}}), advance(1),
+                  {{"photoEditor", {{"tool", 2}}}}});
+  std::erase_if(out, [](const json& line) { return line.contains("sysEvent"); });
+  ASSERT_EQ(out.size(), 7u);
+  for (const auto& line : out) EXPECT_TRUE(line.contains("error")) << line;
+  EXPECT_EQ(out[5]["error"], "no photo editor is open");
+  EXPECT_EQ(out[6]["error"], "the editor does not offer the tool 2");
+}
+
 TEST_F(HXPhotoEditorHostTest, BadLinesAreAnsweredWithErrors) {
   const auto image = picture(60, 40, 60);
   auto out = run({{{"photoEditor", 1}},

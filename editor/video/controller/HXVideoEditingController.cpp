@@ -437,8 +437,24 @@ void HXVideoEditingController::slideBar(const std::shared_ptr<UIView>& bar, bool
   }
 }
 
-void HXVideoEditingController::changeStickerMenu(bool /*show*/, bool /*animated*/) {
-  // Seam: the sticker bar (HXStickerBar) opens and closes here once it lands.
+void HXVideoEditingController::changeStickerMenu(bool show, bool animated) {
+  if (!isViewLoaded()) return;
+  HXStickerBarPresenter::Editor editor;
+  editor.view = view();
+  editor.delegate = selfAs<HXVideoEditingController>();
+  editor.bottomInset = bottomInset();
+  std::weak_ptr<HXVideoEditingController> weak = selfAs<HXVideoEditingController>();
+  editor.resources = [weak]() -> std::optional<HXStickerBar::Resources> {
+    auto self = weak.lock();
+    return self ? self->operationArrayForKey(HXVideoEditStickerContentsAttributeName) : std::nullopt;
+  };
+  stickerMenu_->change(editor, show, animated);
+}
+
+std::optional<Done> HXVideoEditingController::hx_stickerBar(HXStickerBar&, const std::shared_ptr<UIImage>& image) {
+  HXStickerBarPresenter::place(videoEditingView().get(), image);
+  singlePressed();
+  return done;
 }
 
 void HXVideoEditingController::changeFilterMenu(bool show, bool animated) {
@@ -605,7 +621,8 @@ void HXVideoEditingController::hx_editToolbarMainDidSelectAtIndex(HXEditToolbar&
       setDrawEnable(*editing, !drawEnable(*editing));
       break;
     case HXEditToolbarTypeSticker:
-      // Seam: toggles the bars and opens the sticker bar once HXStickerBar lands.
+      singlePressed();
+      changeStickerMenu(true, true);
       break;
     case HXEditToolbarTypeText:
       showTextBarController(nullptr);

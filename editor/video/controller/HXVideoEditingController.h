@@ -17,9 +17,11 @@
 #include "editor/photo/bars/HXEditToolbarDelegate.h"
 #include "editor/photo/common/HXDispatchAfterCancelable.h"
 #include "editor/photo/controller/HXBaseEditingController.h"
+#include "editor/photo/controller/HXStickerBarPresenter.h"
 #include "editor/photo/controller/HXTextBarPresenter.h"
 #include "editor/photo/filters/YRFilterBarDataSource.h"
 #include "editor/photo/filters/YRFilterBarDelegate.h"
+#include "editor/photo/stickers/HXStickerBarDelegate.h"
 #include "editor/photo/stickers/HXTextBarDelegate.h"
 #include "editor/photo/views/HXPhotoEditDelegate.h"
 #include "editor/video/HXAudioTrackBarDelegate.h"
@@ -46,6 +48,7 @@ class YRFilterBar;
 class HXVideoEditingController : public HXBaseEditingController,
                                  public HXEditToolbarDelegate,
                                  public HXTextBarDelegate,
+                                 public HXStickerBarDelegate,
                                  public HXPhotoEditDelegate,
                                  public HXVideoEditingPlayerDelegate,
                                  public HXAudioTrackBarDelegate,
@@ -114,8 +117,11 @@ class HXVideoEditingController : public HXBaseEditingController,
   void singlePressed();
   // Shows or hides both bars as isHideNaviBar says, and closes the panels.
   void changedBarStateWithAnimated(bool animated);
-  // The sticker bar's place: it opens here once HXStickerBar lands.
+  // Slides the sticker bar up from the bottom, or down, keeping its cache, and drops it.
   void changeStickerMenu(bool show, bool animated);
+  std::shared_ptr<HXStickerBar> edit_sticker_toolBar() const { return stickerMenu_->bar(); }
+  // The last sticker bar's tabs and stickers, for the next one.
+  const std::optional<YRStickerDisplayCache>& stickerBarCacheResource() const { return stickerMenu_->cacheResource(); }
   void changeFilterMenu(bool show, bool animated);
   void changeClipMenu(bool show, bool animated);
   void showTextBarController(const std::shared_ptr<HXText>& text);
@@ -149,6 +155,9 @@ class HXVideoEditingController : public HXBaseEditingController,
   std::optional<Done> hx_textBarController(HXTextBar& bar, const std::shared_ptr<HXText>& text) override;
   std::optional<Done> hx_textBarControllerDidCancel(HXTextBar& bar) override;
   std::optional<Done> hx_textBarControllerDidReachMaximumLimit(HXTextBar& bar) override;
+
+  // ---- HXStickerBarDelegate: the picture becomes a sticker and the bars toggle ----
+  std::optional<Done> hx_stickerBar(HXStickerBar& bar, const std::shared_ptr<UIImage>& image) override;
 
   // ---- HXAudioTrackBarDelegate ----
   std::optional<Done> hx_audioTrackBar(HXAudioTrackBar& bar, const std::vector<std::shared_ptr<HXAudioItem>>& items) override;
@@ -215,6 +224,7 @@ class HXVideoEditingController : public HXBaseEditingController,
   std::weak_ptr<UITapGestureRecognizer> singleTapRecognizer_;
   std::weak_ptr<HXAudioTrackBar> audioTrackBar_;
   std::shared_ptr<YRFilterBar> edit_filter_toolBar_;
+  const std::shared_ptr<HXStickerBarPresenter> stickerMenu_ = std::make_shared<HXStickerBarPresenter>();
   std::shared_ptr<HXVideoClipToolbar> edit_clipping_toolBar_;
   mutable std::mutex filterSmallImageMutex_;
   std::shared_ptr<UIImage> filterSmallImage_;  // guarded by filterSmallImageMutex_

@@ -1,6 +1,7 @@
 #include "editor/video/controller/HXVideoEditingController.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,9 @@
 #include "editor/photo/bars/HXTipsGuideView.h"
 #include "editor/photo/bars/HXToolCollectionItem.h"
 #include "editor/photo/controller/HXEasyNoticeBar.h"
+#include "editor/photo/stickers/HXStickerBar.h"
+#include "editor/photo/stickers/HXStickerContent.h"
+#include "editor/photo/stickers/HXStickerView.h"
 #include "editor/photo/views/UIViewHXEditingProtocol.h"
 #include "editor/video/HXAudioItem.h"
 #include "editor/video/HXAudioTrackBar.h"
@@ -19,14 +23,19 @@
 #include "editor/video/HXVideoEditingView.h"
 #include "editor/video/controller/HXVideoEditingControllerDelegate.h"
 #include "platform/device/Device.h"
+#include "platform/device/SimulatedPhotoLibrary.h"
 #include "platform/foundation/NSAssertionHandler.h"
 #include "platform/foundation/NSSandbox.h"
+#include "platform/graphics/CGImage.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/testing/TempDir.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UIKitFixture.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITapGestureRecognizer.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 class Delegate : public HXVideoEditingControllerDelegate {
@@ -284,4 +293,65 @@ TEST_F(HXVideoEditingControllerTest, OKWithARateRendersTheFileAndReportsTheEdit)
     e.setVideoEdit(delegate->edit);
   });
   EXPECT_EQ(again->videoEditingView()->rate(), 2);
+}
+
+TEST_F(HXVideoEditingControllerTest, TheStickerToolOpensTheBarAndAChosenPictureBecomesASticker) {
+  SimulatedPhotoLibrary::current().reset();
+  SimulatedPhotoLibrary::current().setPermission(PhotoLibraryPermission::Denied);
+  fs::create_directories(dir.file("mine"));
+  std::ofstream(dir.file("mine/1.png")) << "x";
+  std::ofstream(dir.file("mine/2.png")) << "x";
+  auto tabs = HXVideoEditList{HXStickerContent::stickerContentWithTitle(
+      "Mine", {*NSURL::URLWithString("file://" + dir.file("mine"))})};
+  struct Case {
+    const char* what;
+    HXVideoEditAttributes attrs;
+    std::vector<std::string> titles;
+  };
+  const Case cases[] = {
+      {"the attribute's tabs", {{HXVideoEditStickerContentsAttributeName, tabs}}, {"Mine"}},
+      {"without it the default two", {}, {"默认", "相册"}},
+  };
+  for (const auto& c : cases) {
+    auto editor = open([&](HXVideoEditingController& e) { e.setOperationAttrs(c.attrs); });
+    editor->hx_editToolbarMainDidSelectAtIndex(*editor->edit_toolBar(), HXEditToolbarTypeSticker);
+    advance(0.5);
+    runUntilIdle();
+    auto bar = editor->edit_sticker_toolBar();
+    ASSERT_TRUE(bar) << c.what;
+    EXPECT_TRUE(editor->isHideNaviBar()) << c.what << ": the bars toggled first";
+    const double h = editor->view()->bounds().size.height;
+    EXPECT_EQ(bar->frame(), CGRectMake(0, h - 370 - 34, 390, 370 + 34)) << c.what;
+    ASSERT_TRUE(bar->stickerDisplayView()) << c.what;
+    std::vector<std::string> titles;
+    for (const auto& t : bar->stickerDisplayView()->titles()) titles.push_back(t->title().value_or(""));
+    EXPECT_EQ(titles, c.titles) << c.what;
+  }
+
+  // The choice: a sticker on the video's sticker layer, the bars back, the bar closed and cached.
+  auto editor = open([&](HXVideoEditingController& e) { e.setOperationAttrs({{HXVideoEditStickerContentsAttributeName, tabs}}); });
+  editor->changeStickerMenu(true, false);
+  runUntilIdle();
+  auto bar = editor->edit_sticker_toolBar();
+  ASSERT_TRUE(bar && bar->stickerDisplayView());
+  const auto layer = editor->videoEditingView()->clippingView()->stickerView();
+  ASSERT_TRUE(layer);
+  editor->hx_stickerBar(*bar, nullptr);
+  advance(0.5);
+  EXPECT_EQ(layer->subviews().size(), 0u) << "no picture, no sticker";
+  EXPECT_FALSE(editor->edit_sticker_toolBar());
+  ASSERT_TRUE(editor->stickerBarCacheResource());
+
+  editor->changeStickerMenu(true, false);
+  runUntilIdle();
+  bar = editor->edit_sticker_toolBar();
+  ASSERT_TRUE(bar && bar->stickerDisplayView());
+  EXPECT_TRUE(bar->allStickerTitles().empty()) << "made again from the cache";
+  ASSERT_EQ(bar->stickerDisplayView()->contents().size(), 1u);
+  EXPECT_EQ(bar->stickerDisplayView()->contents()[0].size(), 2u);
+  std::vector<uint8_t> px(40 * 40 * 4, 255);
+  editor->hx_stickerBar(*bar, UIImage::imageWithCGImage(CGImage::withPixels(40, 40, std::move(px))));
+  advance(0.5);
+  EXPECT_EQ(layer->subviews().size(), 1u);
+  EXPECT_FALSE(editor->edit_sticker_toolBar());
 }
