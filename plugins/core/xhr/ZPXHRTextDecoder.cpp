@@ -1,5 +1,6 @@
 #include "plugins/core/xhr/ZPXHRTextDecoder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -10,6 +11,8 @@
 #include "platform/core/base/JSONText.h"
 
 namespace {
+constexpr size_t kSmallestBlock = 4096;
+
 // Length of the valid UTF-8 sequence starting at s[i]: 0 when invalid, -1 when s ends
 // inside a sequence that could still become valid.
 int sequenceLength(std::string_view s, size_t i) {
@@ -46,13 +49,35 @@ void ZPXHRTextDecoder::closeConverter() {
 void ZPXHRTextDecoder::reset(Encoding encoding) {
   closeConverter();
   encoding_ = encoding;
-  json_.clear();
+  block_.reset();  // messages may still hold the old one
+  size_ = capacity_ = 0;
   pending_.clear();
   invalid_ = false;
 }
 
+void ZPXHRTextDecoder::reserve(size_t bytes) {
+  if (bytes <= capacity_ || invalid_) return;
+  std::shared_ptr<char[]> larger(new char[bytes]);  // not zeroed: a large block's pages stay untouched until used
+  if (size_) std::memcpy(larger.get(), block_.get(), size_);
+  block_ = std::move(larger);
+  capacity_ = bytes;
+}
+
+void ZPXHRTextDecoder::appendEscaped(std::string_view text) {
+  if (text.empty()) return;
+  // Escapes make at most six bytes of one; only near the end of the room is it counted.
+  if (capacity_ - size_ < text.size() * 6) {
+    const size_t needed = size_ + vn_JSONStringContentLength(text);
+    if (needed > capacity_) reserve(std::max({needed, capacity_ * 2, kSmallestBlock}));
+  }
+  size_ = static_cast<size_t>(vn_writeJSONStringContent(block_.get() + size_, text) - block_.get());
+}
+
 std::string ZPXHRTextDecoder::text() const {
-  return nlohmann::json::parse("\"" + json_ + "\"").get<std::string>();
+  std::string quoted;
+  quoted.reserve(size_ + 2);
+  quoted.append("\"").append(textAsJSONStringContent()).append("\"");
+  return nlohmann::json::parse(quoted).get<std::string>();
 }
 
 void ZPXHRTextDecoder::append(const uint8_t* bytes, size_t size) {
@@ -68,8 +93,8 @@ void ZPXHRTextDecoder::append(const uint8_t* bytes, size_t size) {
   if (encoding_ == UTF8) appendUTF8(input);
   else appendGB18030(input);
   if (invalid_) {
-    json_.clear();
-    json_.shrink_to_fit();  // it will never be shown again
+    block_.reset();  // it will never be shown again
+    size_ = capacity_ = 0;
     pending_.clear();
   }
 }
@@ -93,7 +118,7 @@ void ZPXHRTextDecoder::appendUTF8(std::string_view s) {
     }
     i += static_cast<size_t>(length);
   }
-  vn_appendJSONStringContent(json_, s.substr(0, i));
+  appendEscaped(s.substr(0, i));
 }
 
 void ZPXHRTextDecoder::appendGB18030(std::string_view s) {
@@ -127,5 +152,5 @@ void ZPXHRTextDecoder::appendGB18030(std::string_view s) {
       return;
     }
   }
-  vn_appendJSONStringContent(json_, std::string_view(out.data(), produced));  // iconv writes valid UTF-8
+  appendEscaped(std::string_view(out.data(), produced));  // iconv writes valid UTF-8
 }
