@@ -19,12 +19,17 @@ namespace {
 // JSON value and escaped again for each message, nor copied into each message at all (the
 // message shares the decoder's block).
 CallbackText bodyAnswer(const ZPXHRTextDecoder* decoded, uint64_t received) {
-  std::string head = std::string(R"({"status":1,"message":{")") + g_qlr_string_readyState + "\":3,";
-  std::string tail = std::string("\"") + g_qlr_string_revSize + "\":" + std::to_string(received) +
-                     R"(},"keepCallback":true})";
+  std::string head, tail;
+  head.reserve(64);
+  tail.reserve(64);
+  head.append(R"({"status":1,"message":{")").append(g_qlr_string_readyState).append("\":3,");
+  if (decoded) {
+    head.append("\"").append(g_qlr_string_responseText).append("\":\"");
+    tail.append("\",");
+  }
+  tail.append("\"").append(g_qlr_string_revSize).append("\":").append(std::to_string(received));
+  tail.append(R"(},"keepCallback":true})");
   if (!decoded) return CallbackText(head + tail);
-  head.append("\"").append(g_qlr_string_responseText).append("\":\"");
-  tail.insert(0, "\",");
   return CallbackText(std::move(head), decoded->sharedBlock(), decoded->textAsJSONStringContent().size(),
                       std::move(tail));
 }

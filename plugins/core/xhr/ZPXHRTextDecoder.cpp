@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <iconv.h>
+#include <sys/mman.h>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +13,23 @@
 
 namespace {
 constexpr size_t kSmallestBlock = 4096;
+// Large blocks are mapped in huge pages where the system allows it: the first touch of a
+// large body's pages one 4 KiB page at a time costs more than receiving it.
+constexpr size_t kHugePage = 2 * 1024 * 1024, kHugeBlock = 4 * kHugePage;
+
+std::shared_ptr<char[]> newBlock(size_t bytes) {
+  if (bytes >= kHugeBlock) {
+    const size_t mapped = bytes + kHugePage;  // room to start on a huge-page boundary
+    void* map = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map != MAP_FAILED) {
+      const auto start = (reinterpret_cast<uintptr_t>(map) + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+      auto* block = reinterpret_cast<char*>(start);
+      ::madvise(block, bytes & ~(kHugePage - 1), MADV_HUGEPAGE);  // a hint: plain pages when refused
+      return std::shared_ptr<char[]>(block, [map, mapped](char*) { ::munmap(map, mapped); });
+    }
+  }
+  return std::shared_ptr<char[]>(new char[bytes]);  // not zeroed: untouched pages stay unused
+}
 
 // Length of the valid UTF-8 sequence starting at s[i]: 0 when invalid, -1 when s ends
 // inside a sequence that could still become valid.
@@ -57,7 +75,7 @@ void ZPXHRTextDecoder::reset(Encoding encoding) {
 
 void ZPXHRTextDecoder::reserve(size_t bytes) {
   if (bytes <= capacity_ || invalid_) return;
-  std::shared_ptr<char[]> larger(new char[bytes]);  // not zeroed: a large block's pages stay untouched until used
+  std::shared_ptr<char[]> larger = newBlock(bytes);
   if (size_) std::memcpy(larger.get(), block_.get(), size_);
   block_ = std::move(larger);
   capacity_ = bytes;
