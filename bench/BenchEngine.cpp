@@ -19,6 +19,11 @@ class BenchEngine::Recorder : public QLRCoreObserver {
     last = resultJSON.size() <= 4096 ? resultJSON : "(" + std::to_string(resultJSON.size()) + " bytes)";
     ++count;
   }
+  // Answers in pieces are looked at as the host looks at them, without joining them first.
+  void frameDidReceiveCallbackText(const QLRCoreAppFrame&, const std::string&, const CallbackText& resultJSON) override {
+    last = resultJSON.size() <= 4096 ? resultJSON.joined() : "(" + std::to_string(resultJSON.size()) + " bytes)";
+    ++count;
+  }
   std::string last;
   int64_t count = 0;
 };

@@ -3,6 +3,7 @@
 // - in process, through the XHR feature, beside a plain libcurl download into memory;
 // - through vexo-app, whose host prints every message (to /dev/null), beside
 //   `curl -o /dev/null`, with the app's peak memory beside the body's size.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -56,7 +57,13 @@ int main() {
   const std::string body(kBodyBytes, 'a');
   httplib::Server server;
   server.set_write_timeout(120);  // a loaded machine may read slowly: no cut body
-  server.Get("/big", [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain"); });
+  // Written in large blocks through a provider: a 50 MB set_content reply is sent several times
+  // slower than curl takes it, so the server, not the clients, would set both sides' times.
+  server.Get("/big", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(body.size(), "text/plain", [&](size_t offset, size_t length, httplib::DataSink& sink) {
+      return sink.write(body.data() + offset, std::min<size_t>(length, 4u << 20));
+    });
+  });
   const int port = server.bind_to_any_port("127.0.0.1");
   std::thread serving([&] { server.listen_after_bind(); });
   while (!server.is_running()) std::this_thread::yield();

@@ -51,16 +51,21 @@ std::string excerpt(const std::string& line) {
 // Whether `text` has the form QLRPluginResult::toJSONString writes, {"status":S,"message":M,
 // "keepCallback":K}: then the host's line is that text after the page and the callback, and
 // a large answer is not parsed and written again.
-bool isResultText(std::string_view text) {
+bool startsAsResultText(std::string_view text) {
   constexpr std::string_view head = R"({"status":)", middle = R"(,"message":)";
   if (!text.starts_with(head)) return false;
   size_t at = head.size();
   if (at < text.size() && text[at] == '-') ++at;
   const size_t digits = at;
   while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-  if (at == digits || text.substr(at, middle.size()) != middle) return false;
+  return at != digits && text.substr(at, middle.size()) == middle;
+}
+
+bool endsAsResultText(std::string_view text) {
   return text.ends_with(R"(,"keepCallback":true})") || text.ends_with(R"(,"keepCallback":false})");
 }
+
+bool isResultText(std::string_view text) { return startsAsResultText(text) && endsAsResultText(text); }
 
 bool isASCII(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -292,6 +297,21 @@ void PageCallHost::serveEvent(const nlohmann::json& line) {
       return printError("no system callback delivers event " + std::to_string(event));
   }
   print(out);
+}
+
+// An answer in pieces whose head and tail have the result form is written piece by piece, as
+// the joined text would be: the shared middle (a large body) is neither copied nor parsed.
+void PageCallHost::frameDidReceiveCallbackText(const QLRCoreAppFrame& frame, const std::string& callbackId,
+                                               const CallbackText& resultJSON) {
+  if (resultJSON.isWhole()) return frameDidReceiveCallback(frame, callbackId, resultJSON.head);
+  if (!startsAsResultText(resultJSON.head) || !endsAsResultText(resultJSON.tail))
+    return frameDidReceiveCallback(frame, callbackId, resultJSON.joined());
+  *out_ << R"({"page":)" << vn_JSONText(frame.frameID()) << R"(,"callback":)" << vn_JSONText(callbackId) << ',';
+  const auto write = [this](std::string_view text) { out_->write(text.data(), static_cast<std::streamsize>(text.size())); };
+  write(std::string_view(resultJSON.head).substr(1));
+  write(resultJSON.middle());
+  write(resultJSON.tail);
+  *out_ << '\n';
 }
 
 void PageCallHost::frameDidReceiveCallback(const QLRCoreAppFrame& frame, const std::string& callbackId,

@@ -35,6 +35,8 @@ class PageCallHost : public QLRCoreObserver, public std::enable_shared_from_this
 
   void frameDidReceiveCallback(const QLRCoreAppFrame& frame, const std::string& callbackId,
                                const std::string& resultJSON) override;
+  void frameDidReceiveCallbackText(const QLRCoreAppFrame& frame, const std::string& callbackId,
+                                   const CallbackText& resultJSON) override;
   void frameDidEvaluateScript(const QLRCoreAppFrame& frame, const std::string& script) override;
   void frameDidLogToConsole(const QLRCoreAppFrame& frame, const std::string& level, const std::string& text) override;
   void coreDidShowToast(const std::string& text, int64_t verticalAlignment) override;

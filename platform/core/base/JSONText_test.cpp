@@ -1,6 +1,7 @@
 #include "platform/core/base/JSONText.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -11,9 +12,9 @@ std::string contentOf(const std::string& text) {
   const std::string quoted = vn_JSONText(nlohmann::json(text));
   return quoted.substr(1, quoted.size() - 2);
 }
-}  // namespace
 
-TEST(JSONTextTest, StringContentIsEscapedAsTheJSONTextOfTheString) {
+// Texts with every kind of escape, at every place of an eight-byte word.
+std::vector<std::string> escapeCases() {
   std::string everyASCII;
   for (int c = 0; c < 128; ++c) everyASCII.push_back(static_cast<char>(c));
   std::vector<std::string> cases = {"", "plain", "\"quoted\"", "back\\slash", "tab\tnew\nline\r", "\b\f\x01\x1f\x7f",
@@ -30,9 +31,25 @@ TEST(JSONTextTest, StringContentIsEscapedAsTheJSONTextOfTheString) {
   longRun.push_back('"');
   longRun.append(999, 'y');
   cases.push_back(longRun);
-  for (const auto& text : cases) {
+  return cases;
+}
+}  // namespace
+
+TEST(JSONTextTest, StringContentIsEscapedAsTheJSONTextOfTheString) {
+  for (const auto& text : escapeCases()) {
     std::string out = "prefix:";
     vn_appendJSONStringContent(out, text);
     EXPECT_EQ(out, "prefix:" + contentOf(text)) << nlohmann::json(text).dump();
+  }
+}
+
+TEST(JSONTextTest, StringContentWrittenInPlaceHasTheLengthItSays) {
+  for (const auto& text : escapeCases()) {
+    const std::string expected = contentOf(text);
+    EXPECT_EQ(vn_JSONStringContentLength(text), expected.size()) << nlohmann::json(text).dump();
+    std::string room(text.size() * 6 + 1, '#');
+    char* end = vn_writeJSONStringContent(room.data(), text);
+    EXPECT_EQ(std::string(room.data(), end), expected) << nlohmann::json(text).dump();
+    EXPECT_EQ(*end, '#');  // nothing written past the end it answers
   }
 }

@@ -56,12 +56,21 @@ QLRWebEngine& QLRCoreAppFrame::webEngine() {
 }
 
 void QLRCoreAppFrame::deliverCallback(const std::string& callbackId, std::string resultJSON) {
+  deliverCallback(callbackId, CallbackText(std::move(resultJSON)));
+}
+
+void QLRCoreAppFrame::deliverCallback(const std::string& callbackId, CallbackText resultJSON) {
   onMain([callbackId, resultJSON = std::move(resultJSON)](QLRCoreAppFrame& frame) {
     if (auto core = QLRCore::Instance())
-      if (auto observer = core->observer()) observer->frameDidReceiveCallback(frame, callbackId, resultJSON);
+      if (auto observer = core->observer()) observer->frameDidReceiveCallbackText(frame, callbackId, resultJSON);
     // A page that runs script gets the answer through its bridge.
-    if (frame.hasWebEngine())
-      frame.webEngine().evaluate("__vexoBridge.callback(" + vn_JSONText(callbackId) + ", " + resultJSON + ");");
+    if (frame.hasWebEngine()) {
+      std::string script = "__vexoBridge.callback(" + vn_JSONText(callbackId) + ", ";
+      script.reserve(script.size() + resultJSON.size() + 2);
+      resultJSON.appendTo(script);
+      script += ");";
+      frame.webEngine().evaluate(script);
+    }
   });
 }
 

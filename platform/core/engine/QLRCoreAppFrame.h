@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/base/CallbackText.h"
 #include "platform/foundation/NSError.h"
 #include "platform/ui/UIGeometry.h"
 #include "platform/core/engine/QLRWebEngine.h"
@@ -45,6 +46,7 @@ class QLRCoreAppFrame : public NSObject {
   // Hands an answer (QLRPluginResult JSON text) to the page's callback, always on a later
   // main-queue turn, as a page receives it.
   void deliverCallback(const std::string& callbackId, std::string resultJSON);
+  void deliverCallback(const std::string& callbackId, CallbackText resultJSON);
   // Runs script in the page.
   void evaluateJavaScript(const std::string& script);
   // Runs script in the page on a later main-queue turn and hands the completion the value,

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/base/CallbackText.h"
+
 class QLRCoreAppFrame;
 
 class QLRCoreObserver {
@@ -12,6 +14,12 @@ class QLRCoreObserver {
   virtual ~QLRCoreObserver() = default;
   virtual void frameDidReceiveCallback(const QLRCoreAppFrame&, const std::string& /*callbackId*/,
                                        const std::string& /*resultJSON*/) {}
+  // The answer as the feature made it, in pieces; by default joined for the call above. An
+  // observer that writes the text out can write the pieces and spare the copy.
+  virtual void frameDidReceiveCallbackText(const QLRCoreAppFrame& frame, const std::string& callbackId,
+                                           const CallbackText& resultJSON) {
+    frameDidReceiveCallback(frame, callbackId, resultJSON.isWhole() ? resultJSON.head : resultJSON.joined());
+  }
   virtual void frameDidEvaluateScript(const QLRCoreAppFrame&, const std::string& /*script*/) {}
   virtual void frameDidLogToConsole(const QLRCoreAppFrame&, const std::string& /*level*/, const std::string& /*text*/) {}
   virtual void coreDidShowToast(const std::string& /*text*/, int64_t /*verticalAlignment*/) {}

@@ -53,6 +53,10 @@ void ZPPlugin::asyncWriteJavascript(const std::string& script, const std::string
 }
 
 void ZPPlugin::toCallback(const std::string& callbackId, std::string withReslut) {
+  toCallback(callbackId, CallbackText(std::move(withReslut)));
+}
+
+void ZPPlugin::toCallback(const std::string& callbackId, CallbackText withReslut) {
   if (auto frame = JSFrameContext()) frame->deliverCallback(callbackId, std::move(withReslut));
 }
 

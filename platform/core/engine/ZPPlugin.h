@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/base/CallbackText.h"
 #include "platform/core/base/QLRPluginResult.h"
 #include "platform/core/base/ZPMethod.h"
 #include "platform/foundation/NSError.h"
@@ -69,6 +70,8 @@ class ZPPlugin : public NSObject {
 
   // ---- asynchronous answers (any thread) ----
   void toCallback(const std::string& callbackId, std::string withReslut);
+  // The same answer in pieces, so a large shared text is not copied (CallbackText).
+  void toCallback(const std::string& callbackId, CallbackText withReslut);
   void toSucessCallback(const std::string& callbackId, const nlohmann::json& withJSON);
   void toSucessCallback(const std::string& callbackId, const nlohmann::json& withJSON, bool keepCallback);
   void toSucessCallback(const std::string& callbackId, int64_t withInt);

@@ -5,8 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/foundation/NSStringCase.h"
+#include "platform/core/base/CallbackText.h"
 #include "platform/core/base/QLRXHRStringConstants.h"
+#include "platform/foundation/NSStringCase.h"
 #include "platform/core/engine/ZPPlugin.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSHTTPURLResponse.h"
@@ -15,15 +16,22 @@
 namespace {
 // A body message's answer, the text as toSucessCallback writes it (keys in order, kept),
 // with the body's text put in as the decoder keeps it: a large body is not copied into a
-// JSON value and escaped again for each message.
-std::string bodyAnswer(const std::string* textAsJSONStringContent, uint64_t received) {
-  std::string out;
-  out.reserve(120 + (textAsJSONStringContent ? textAsJSONStringContent->size() : 0));
-  const auto append = [&out](const auto&... parts) { (out.append(parts), ...); };
-  append(R"({"status":1,"message":{")", g_qlr_string_readyState, "\":3,");
-  if (textAsJSONStringContent) append("\"", g_qlr_string_responseText, "\":\"", *textAsJSONStringContent, "\",");
-  append("\"", g_qlr_string_revSize, "\":", std::to_string(received), R"(},"keepCallback":true})");
-  return out;
+// JSON value and escaped again for each message, nor copied into each message at all (the
+// message shares the decoder's block).
+CallbackText bodyAnswer(const ZPXHRTextDecoder* decoded, uint64_t received) {
+  std::string head, tail;
+  head.reserve(64);
+  tail.reserve(64);
+  head.append(R"({"status":1,"message":{")").append(g_qlr_string_readyState).append("\":3,");
+  if (decoded) {
+    head.append("\"").append(g_qlr_string_responseText).append("\":\"");
+    tail.append("\",");
+  }
+  tail.append("\"").append(g_qlr_string_revSize).append("\":").append(std::to_string(received));
+  tail.append(R"(},"keepCallback":true})");
+  if (!decoded) return CallbackText(head + tail);
+  return CallbackText(std::move(head), decoded->sharedBlock(), decoded->textAsJSONStringContent().size(),
+                      std::move(tail));
 }
 
 // Body messages carry the whole text so far, so they are sent only when the body has grown
@@ -172,12 +180,13 @@ void ZPXHRConnection::netConnection(JLNetConnection&, const std::vector<uint8_t>
 }
 
 void ZPXHRConnection::postBody() {
-  std::string answer, callbackId;
+  CallbackText answer;
+  std::string callbackId;
   std::shared_ptr<ZPPlugin> bridge;
   {
     std::lock_guard lock(mutex_);
     messagedLength_ = received_;
-    answer = bodyAnswer(decoder_.decodes() ? &decoder_.textAsJSONStringContent() : nullptr, received_);
+    answer = bodyAnswer(decoder_.decodes() ? &decoder_ : nullptr, received_);
     callbackId = mCallbackid_;
     bridge = bridge_.lock();
   }

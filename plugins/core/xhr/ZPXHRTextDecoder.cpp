@@ -1,15 +1,36 @@
 #include "plugins/core/xhr/ZPXHRTextDecoder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include <iconv.h>
+#include <sys/mman.h>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/base/JSONText.h"
 
 namespace {
+constexpr size_t kSmallestBlock = 4096;
+// Large blocks are mapped in huge pages where the system allows it: the first touch of a
+// large body's pages one 4 KiB page at a time costs more than receiving it.
+constexpr size_t kHugePage = 2 * 1024 * 1024, kHugeBlock = 4 * kHugePage;
+
+std::shared_ptr<char[]> newBlock(size_t bytes) {
+  if (bytes >= kHugeBlock) {
+    const size_t mapped = bytes + kHugePage;  // room to start on a huge-page boundary
+    void* map = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map != MAP_FAILED) {
+      const auto start = (reinterpret_cast<uintptr_t>(map) + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+      auto* block = reinterpret_cast<char*>(start);
+      ::madvise(block, bytes & ~(kHugePage - 1), MADV_HUGEPAGE);  // a hint: plain pages when refused
+      return std::shared_ptr<char[]>(block, [map, mapped](char*) { ::munmap(map, mapped); });
+    }
+  }
+  return std::shared_ptr<char[]>(new char[bytes]);  // not zeroed: untouched pages stay unused
+}
+
 // Length of the valid UTF-8 sequence starting at s[i]: 0 when invalid, -1 when s ends
 // inside a sequence that could still become valid.
 int sequenceLength(std::string_view s, size_t i) {
@@ -46,13 +67,35 @@ void ZPXHRTextDecoder::closeConverter() {
 void ZPXHRTextDecoder::reset(Encoding encoding) {
   closeConverter();
   encoding_ = encoding;
-  json_.clear();
+  block_.reset();  // messages may still hold the old one
+  size_ = capacity_ = 0;
   pending_.clear();
   invalid_ = false;
 }
 
+void ZPXHRTextDecoder::reserve(size_t bytes) {
+  if (bytes <= capacity_ || invalid_) return;
+  std::shared_ptr<char[]> larger = newBlock(bytes);
+  if (size_) std::memcpy(larger.get(), block_.get(), size_);
+  block_ = std::move(larger);
+  capacity_ = bytes;
+}
+
+void ZPXHRTextDecoder::appendEscaped(std::string_view text) {
+  if (text.empty()) return;
+  // Escapes make at most six bytes of one; only near the end of the room is it counted.
+  if (capacity_ - size_ < text.size() * 6) {
+    const size_t needed = size_ + vn_JSONStringContentLength(text);
+    if (needed > capacity_) reserve(std::max({needed, capacity_ * 2, kSmallestBlock}));
+  }
+  size_ = static_cast<size_t>(vn_writeJSONStringContent(block_.get() + size_, text) - block_.get());
+}
+
 std::string ZPXHRTextDecoder::text() const {
-  return nlohmann::json::parse("\"" + json_ + "\"").get<std::string>();
+  std::string quoted;
+  quoted.reserve(size_ + 2);
+  quoted.append("\"").append(textAsJSONStringContent()).append("\"");
+  return nlohmann::json::parse(quoted).get<std::string>();
 }
 
 void ZPXHRTextDecoder::append(const uint8_t* bytes, size_t size) {
@@ -68,8 +111,8 @@ void ZPXHRTextDecoder::append(const uint8_t* bytes, size_t size) {
   if (encoding_ == UTF8) appendUTF8(input);
   else appendGB18030(input);
   if (invalid_) {
-    json_.clear();
-    json_.shrink_to_fit();  // it will never be shown again
+    block_.reset();  // it will never be shown again
+    size_ = capacity_ = 0;
     pending_.clear();
   }
 }
@@ -93,7 +136,7 @@ void ZPXHRTextDecoder::appendUTF8(std::string_view s) {
     }
     i += static_cast<size_t>(length);
   }
-  vn_appendJSONStringContent(json_, s.substr(0, i));
+  appendEscaped(s.substr(0, i));
 }
 
 void ZPXHRTextDecoder::appendGB18030(std::string_view s) {
@@ -127,5 +170,5 @@ void ZPXHRTextDecoder::appendGB18030(std::string_view s) {
       return;
     }
   }
-  vn_appendJSONStringContent(json_, std::string_view(out.data(), produced));  // iconv writes valid UTF-8
+  appendEscaped(std::string_view(out.data(), produced));  // iconv writes valid UTF-8
 }

@@ -1,5 +1,7 @@
 #include "plugins/core/xhr/ZPXHRTextDecoder.h"
 
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,5 +52,33 @@ TEST(ZPXHRTextDecoderTest, ResetStartsOver) {
   EXPECT_TRUE(decoder.decodes());
   EXPECT_EQ(decoder.text(), "\xE4\xB8\xAD");
   EXPECT_EQ(decoder.encoding(), ZPXHRTextDecoder::GB18030);
+}
+
+// Messages hold the block and the length it had: what they hold never changes, whether the
+// text grows within its room, outgrows it (escapes, no room reserved) or starts over.
+TEST(ZPXHRTextDecoderTest, SharedTextStaysAsItWasWhenShared) {
+  ZPXHRTextDecoder decoder;
+  decoder.reserve(8);
+  struct Held {
+    std::shared_ptr<const char[]> block;
+    std::string text;
+  };
+  std::vector<Held> held;
+  const auto share = [&] {
+    const auto text = decoder.textAsJSONStringContent();
+    held.push_back({decoder.sharedBlock(), std::string(text)});
+    EXPECT_EQ(held.back().block.get(), text.data());
+  };
+  for (const char* piece : {"abc", "de\"", "\n\x01", "xyz", "\"\"\"\"\"\"\"\"\"\"", "tail"}) {
+    decoder.append(reinterpret_cast<const uint8_t*>(piece), std::strlen(piece));
+    share();
+  }
+  std::string escapedQuotes;
+  for (int i = 0; i < 10; ++i) escapedQuotes += R"(\")";
+  EXPECT_EQ(decoder.textAsJSONStringContent(), R"(abcde\"\n\u0001xyz)" + escapedQuotes + "tail");
+  decoder.reset(ZPXHRTextDecoder::UTF8);
+  decoder.append(reinterpret_cast<const uint8_t*>("new"), 3);
+  for (const auto& h : held) EXPECT_EQ(std::string(h.block.get(), h.text.size()), h.text);
+  EXPECT_EQ(decoder.text(), "new");
 }
 }  // namespace
