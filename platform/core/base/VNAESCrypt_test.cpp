@@ -25,7 +25,7 @@ struct KeyCase {
 const KeyCase kCases[] = {
     {"short key, short text", "hello world", "secret", "73656372657400000000000000000000"},
     {"exactly one block", "0123456789abcdef", "0123456789abcdef", "30313233343536373839616263646566"},
-    {"long key is cut, several blocks", std::string(100, 'x') + " and some more text to span blocks",
+    {"long key is cut, several blocks", std::string(100, 'x').append(" and some more text to span blocks"),
      "a key longer than sixteen bytes", "61206b6579206c6f6e67657220746861"},
     {"binary text, non-ASCII key", std::string("\0\1\2\xff\xfe binary", 12), "clé", "636cc3a9000000000000000000000000"},
 };
