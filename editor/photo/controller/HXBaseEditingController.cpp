@@ -1,5 +1,7 @@
 #include "editor/photo/controller/HXBaseEditingController.h"
 
+#include <algorithm>
+
 #include "editor/photo/brushes/HXBrushCache.h"
 #include "editor/photo/common/NSBundleHXMediaEditing.h"
 #include "editor/photo/common/UIDeviceHXMEOrientation.h"
@@ -35,6 +37,15 @@ void HXBaseEditingController::initBase(int64_t orientation) {
   // The app delegate's window is the key window in this app.
   if (auto window = UIApplication::sharedApplication()->keyWindow(); window && window->safeAreaInsets().bottom > 0)
     isHiddenStatusBar_ = true;
+}
+
+UIEdgeInsets HXBaseEditingController::screenSafeAreaInsets() {
+  auto nav = navigationController();
+  const UIEdgeInsets own = (nav ? nav->view() : view())->safeAreaInsets();
+  auto window = UIApplication::sharedApplication()->keyWindow();
+  const UIEdgeInsets screen = window ? window->safeAreaInsets() : UIEdgeInsets{};
+  return {std::max(own.top, screen.top), std::max(own.left, screen.left), std::max(own.bottom, screen.bottom),
+          std::max(own.right, screen.right)};
 }
 
 HXBaseEditingController::~HXBaseEditingController() {

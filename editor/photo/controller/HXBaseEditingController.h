@@ -40,6 +40,10 @@ class HXBaseEditingController : public UIViewController {
   int64_t supportedInterfaceOrientations() override;
   int64_t preferredScreenEdgesDeferringSystemGestures() const { return 15; }
 
+  // The navigation controller's safe area, or the key window's where that is larger: the
+  // editors make bars as their view loads, before they are in a window and have insets.
+  UIEdgeInsets screenSafeAreaInsets();
+
   // ---- progress HUD ----
   void showProgressHUD() { showProgressHUDText(std::nullopt, false, false); }
   void showProgressHUDText(const std::optional<std::string>& text) { showProgressHUDText(text, false, false); }

@@ -357,8 +357,7 @@ void HXPhotoEditingController::changeStickerMenu(bool show, bool animated) {
   HXStickerBarPresenter::Editor editor;
   editor.view = view();
   editor.delegate = selfAs<HXPhotoEditingController>();
-  auto nav = navigationController();
-  editor.bottomInset = (nav ? nav->view() : view())->safeAreaInsets().bottom;
+  editor.bottomInset = screenSafeAreaInsets().bottom;
   std::weak_ptr<HXPhotoEditingController> weak = selfAs<HXPhotoEditingController>();
   editor.resources = [weak]() -> std::optional<HXStickerBar::Resources> {
     auto self = weak.lock();

@@ -3,8 +3,6 @@
 // through VNQMImageManager's crop callbacks instead of the delegate.
 #include "editor/photo/controller/HXPhotoEditingController.h"
 
-#include <algorithm>
-
 #include "editor/photo/bars/HXClipToolbar.h"
 #include "editor/photo/bars/HXEditToolbar.h"
 #include "editor/photo/bars/VNScaleSizeModel.h"
@@ -16,14 +14,12 @@
 #include "editor/photo/views/UIViewHXEditingProtocol.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/UIAlertController.h"
-#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIKitTypes.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITapGestureRecognizer.h"
 #include "platform/ui/UIViewAnimation.h"
-#include "platform/ui/UIWindow.h"
 #include "plugins/media/picker/VNQMImageManager.h"
 #include "plugins/media/shared/ZPBaseOption.h"
 
@@ -40,17 +36,6 @@ void fade(const std::shared_ptr<UIView>& view, double alpha) {
   });
 }
 
-// The navigation controller's insets, or the key window's while the editor is in no window
-// yet (the fixed-size crop and a default crop tool make the clip toolbar as the view loads).
-UIEdgeInsets clipToolbarInsets(UIViewController& controller) {
-  auto nav = controller.navigationController();
-  const UIEdgeInsets own = (nav ? nav->view() : controller.view())->safeAreaInsets();
-  auto window = UIApplication::sharedApplication()->keyWindow();
-  const UIEdgeInsets screen = window ? window->safeAreaInsets() : UIEdgeInsets{};
-  return {std::max(own.top, screen.top), std::max(own.left, screen.left), std::max(own.bottom, screen.bottom),
-          std::max(own.right, screen.right)};
-}
-
 // Crop is the only tool and was opened by default: the clip toolbar's cancel and OK then end
 // the whole edit.
 bool cropIsTheWholeEdit(const HXPhotoEditingController& c) {
@@ -64,7 +49,7 @@ bool HXPhotoEditingController::isFixedSizeCrop() const { return option_ && optio
 std::shared_ptr<HXClipToolbar> HXPhotoEditingController::edit_clipping_toolBar() {
   auto editing = EditingView();
   if (!edit_clipping_toolBar_) {
-    const UIEdgeInsets i = clipToolbarInsets(*this);
+    const UIEdgeInsets i = screenSafeAreaInsets();
     const CGRect bounds = view()->bounds();
     auto bar = std::make_shared<HXClipToolbar>(
         CGRectMake(0, bounds.size.height - (i.bottom + kClipToolbarHeight), bounds.size.width, i.bottom + kClipToolbarHeight));

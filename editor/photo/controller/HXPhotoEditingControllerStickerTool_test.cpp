@@ -73,8 +73,10 @@ class HXStickerToolTest : public UIKitFixture {
     record.creationDate = date;
     lib().add(record);
   }
-  std::shared_ptr<HXPhotoEditingController> open(HXPhotoEditAttributes attrs = {}) {
+  std::shared_ptr<HXPhotoEditingController> open(HXPhotoEditAttributes attrs = {},
+                                                 HXPhotoEditOperationType firstTool = 0) {
     auto editor = HXPhotoEditingController::init();
+    editor->setInitSelectedOperationType(firstTool);
     editor->setNaviHeight(64);
     editor->setOperationAttrs(std::move(attrs));
     editor->setEditImage(solid(600, 400, {128, 128, 128, 255}));
@@ -255,6 +257,16 @@ TEST_F(HXStickerToolTest, ATappedStickerIsPlacedMovesScalesAndShowsInTheResult) 
   const int x = int(300 - 80 * k), y = int(200 - 60 * k);
   EXPECT_TRUE(near(a.pixelAt(x, y), {255, 0, 0, 255})) << "the sticker's new place";
   EXPECT_TRUE(near(a.pixelAt(599, 399), {128, 128, 128, 255}));
+}
+
+TEST_F(HXStickerToolTest, OpenedAsTheFirstToolTheBarStillStandsOverTheBottomInset) {
+  // The first tool opens as the view loads, before the editor is in a window.
+  auto editor = open({}, HXPhotoEditOperationTypeSticker);
+  advance(0.5);
+  auto bar = editor->edit_sticker_toolBar();
+  ASSERT_TRUE(bar);
+  const double h = editor->view()->bounds().size.height;
+  EXPECT_EQ(bar->frame(), CGRectMake(0, h - 404, 390, 404));
 }
 
 TEST_F(HXStickerToolTest, NoPictureAddsNothingButTogglesTheBars) {

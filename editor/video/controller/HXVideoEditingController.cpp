@@ -24,7 +24,6 @@
 #include "platform/graphics/TextLayout.h"
 #include "platform/media/AVAudioSession.h"
 #include "platform/media/AVURLAsset.h"
-#include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UIImage.h"
@@ -196,16 +195,6 @@ void HXVideoEditingController::buildEditor() {
   configCustomNaviBar();
   configBottomToolBar();
   configDefaultOperation();
-}
-
-UIEdgeInsets HXVideoEditingController::screenSafeAreaInsets() {
-  auto nav = navigationController();
-  const UIEdgeInsets own = (nav ? nav->view() : view())->safeAreaInsets();
-  // The bars are made before the editor is in a window, while its own insets are still zero.
-  auto window = UIApplication::sharedApplication()->keyWindow();
-  const UIEdgeInsets screen = window ? window->safeAreaInsets() : UIEdgeInsets{};
-  return {std::max(own.top, screen.top), std::max(own.left, screen.left), std::max(own.bottom, screen.bottom),
-          std::max(own.right, screen.right)};
 }
 
 double HXVideoEditingController::bottomInset() { return screenSafeAreaInsets().bottom; }

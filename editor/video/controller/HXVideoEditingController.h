@@ -201,8 +201,6 @@ class HXVideoEditingController : public HXBaseEditingController,
   void slideBar(const std::shared_ptr<UIView>& bar, bool show, bool animated, std::function<void()> closed);
   uint64_t subTypeInRange(const char* key, uint64_t first, uint64_t last) const;
   void report(const std::string& message) const;
-  // The safe area of the view, or of the window while the view is in none yet.
-  UIEdgeInsets screenSafeAreaInsets();
   double bottomInset();
   double topBarHeight();
 
