@@ -15,6 +15,7 @@
 #include "editor/photo/stickers/HXMovingView.h"
 #include "editor/photo/stickers/HXStickerBar.h"
 #include "editor/photo/stickers/HXStickerContent.h"
+#include "editor/photo/stickers/HXStickerLibraryFixture.h"
 #include "editor/photo/stickers/HXStickerView.h"
 #include "editor/photo/stickers/YRConfigTool.h"
 #include "editor/photo/stickers/YRImageCollectionViewCell.h"
@@ -52,20 +53,8 @@ bool near(Pixel p, Pixel want) {
   return true;
 }
 
-class HXStickerToolTest : public UIKitFixture {
+class HXStickerToolTest : public HXStickerLibraryFixture {
  protected:
-  void SetUp() override {
-    UIKitFixture::SetUp();
-    NSSandbox::setHome(dir.file("sandbox"));
-    lib().reset();
-    lib().setFolder(dir.file("library"));
-  }
-  void TearDown() override {
-    lib().reset();
-    YRConfigTool::free();
-    UIKitFixture::TearDown();
-  }
-  static SimulatedPhotoLibrary& lib() { return SimulatedPhotoLibrary::current(); }
   void addPicture(double date) {
     const auto path = dir.file("p" + std::to_string(int(date)) + ".png");
     ASSERT_TRUE(VNTestMedia::writePicture(path, 8, 8, "png"));
@@ -153,7 +142,6 @@ class HXStickerToolTest : public UIKitFixture {
     return result;
   }
 
-  TempDir dir;
   std::shared_ptr<UINavigationController> nav;
 };
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "editor/photo/stickers/HXStickerBarDelegate.h"
 #include "editor/photo/stickers/HXStickerContent.h"
+#include "editor/photo/stickers/HXStickerLibraryFixture.h"
 #include "editor/photo/stickers/YRConfigTool.h"
 #include "platform/device/SimulatedPhotoLibrary.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -41,21 +42,12 @@ class Delegate : public HXStickerBarDelegate {
   }
 };
 
-class HXStickerBarTest : public UIKitFixture {
+class HXStickerBarTest : public HXStickerLibraryFixture {
  protected:
   void SetUp() override {
-    UIKitFixture::SetUp();
-    NSSandbox::setHome(dir.file("sandbox"));
-    lib().reset();
-    lib().setFolder(dir.file("library"));
+    HXStickerLibraryFixture::SetUp();
     lib().setPermission(PhotoLibraryPermission::Authorized);
   }
-  void TearDown() override {
-    lib().reset();
-    YRConfigTool::free();
-    UIKitFixture::TearDown();
-  }
-  static SimulatedPhotoLibrary& lib() { return SimulatedPhotoLibrary::current(); }
 
   // A picture (or a video record) in the library, made at `date`, in the regular albums named.
   std::string add(double date, const std::vector<std::string>& albums = {}, bool video = false) {
@@ -108,7 +100,6 @@ class HXStickerBarTest : public UIKitFixture {
     return out;
   }
 
-  TempDir dir;
   int n = 0;
 };
 }  // namespace

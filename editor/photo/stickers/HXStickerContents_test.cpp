@@ -4,6 +4,7 @@
 
 #include "editor/photo/stickers/HXDownloadManager.h"
 #include "editor/photo/stickers/HXStickerContent.h"
+#include "editor/photo/stickers/HXStickerLibraryFixture.h"
 #include "editor/photo/stickers/YRConfigTool.h"
 #include "editor/photo/stickers/YRPHAssetManager.h"
 #include "editor/photo/stickers/YRStickerContent.h"
@@ -22,21 +23,12 @@
 namespace {
 NSURL url(const std::string& text) { return *NSURL::URLWithString(text); }
 
-class HXStickerContentsTest : public UIKitFixture {
+class HXStickerContentsTest : public HXStickerLibraryFixture {
  protected:
   void SetUp() override {
-    UIKitFixture::SetUp();
-    NSSandbox::setHome(dir.file("sandbox"));
-    lib().reset();
-    lib().setFolder(dir.file("library"));
+    HXStickerLibraryFixture::SetUp();
     lib().setPermission(PhotoLibraryPermission::Authorized);
   }
-  void TearDown() override {
-    lib().reset();
-    YRConfigTool::free();
-    UIKitFixture::TearDown();
-  }
-  static SimulatedPhotoLibrary& lib() { return SimulatedPhotoLibrary::current(); }
   std::shared_ptr<PHAsset> add(int w, int h, const std::string& format = "jpg", bool cloud = false) {
     const auto path = dir.file("p" + std::to_string(++n) + "." + format);
     EXPECT_TRUE(VNTestMedia::writePicture(path, w, h, format));
@@ -44,7 +36,6 @@ class HXStickerContentsTest : public UIKitFixture {
     record.value().cloudOnly = cloud;
     return PHAsset::fetchAssetsWithLocalIdentifiers({lib().add(record.value())})->firstObject();
   }
-  TempDir dir;
   int n = 0;
 };
 }  // namespace
