@@ -54,3 +54,15 @@ pkg_check_modules(FFI REQUIRED IMPORTED_TARGET libffi)
 # Barcodes: the reader library and the character-set detector
 pkg_check_modules(ZXING REQUIRED IMPORTED_TARGET zxing)
 pkg_check_modules(UCHARDET REQUIRED IMPORTED_TARGET uchardet)
+
+# Loaded on the first call into them instead of at every start (cmake/LazyLibraries.cmake):
+# together they bring most of the shared libraries the app links.
+include(${CMAKE_CURRENT_LIST_DIR}/LazyLibraries.cmake)
+vexo_load_on_first_call(PkgConfig::AVFORMAT avformat)
+vexo_load_on_first_call(PkgConfig::AVFILTER avfilter)
+vexo_load_on_first_call(PkgConfig::AVCODEC avcodec)
+vexo_load_on_first_call(PkgConfig::AVUTIL avutil)
+vexo_load_on_first_call(PkgConfig::SWSCALE swscale)
+vexo_load_on_first_call(PkgConfig::SWRESAMPLE swresample)
+vexo_load_on_first_call(PkgConfig::VIPS vips)
+vexo_load_on_first_call(PkgConfig::JSC javascriptcoregtk-4.1)

@@ -12,8 +12,12 @@ const char* __asan_default_options() {
     return "detect_leaks=1:strict_string_checks=1:check_initialization_order=1";
 }
 
+// Libraries loaded after start-up (cmake/LazyLibraries.cmake) keep their thread-local data
+// in blocks the loader allocates on first use. This libsanitizer misreads glibc's records of
+// those blocks when it tracks them, and the leak check then crashes at exit; untracked, they
+// are still roots, as every allocation the loader makes is.
 const char* __lsan_default_options() {
-    return "suppressions=" VEXO_SANITIZER_SUPPRESSIONS "/lsan.supp:print_suppressions=0";
+    return "suppressions=" VEXO_SANITIZER_SUPPRESSIONS "/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0";
 }
 
 // UBSan findings stop the run (halt_on_error) while staying suppressible, which

@@ -174,7 +174,9 @@ struct QLRWebEngine::Impl {
 
   void install(JSObjectRef target, const char* name, JSObjectCallAsFunctionCallback callback) {
     // A class with private data, so the callback finds this engine.
-    JSClassDefinition definition = kJSClassDefinitionEmpty;
+    // Zeroed, as the library's empty definition is: the library is loaded on first call and
+    // its data cannot be named before that.
+    JSClassDefinition definition{};
     definition.callAsFunction = callback;
     JSClassRef cls = JSClassCreate(&definition);
     JSObjectRef function = JSObjectMake(context, cls, this);
