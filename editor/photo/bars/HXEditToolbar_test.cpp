@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/photo/bars/HXBarsTesting.h"
 #include "editor/photo/bars/HXEditCollectionView.h"
 #include "editor/photo/bars/HXEditToolbarDelegate.h"
 #include "editor/photo/bars/HXToolCollectionItem.h"
@@ -67,12 +68,6 @@ class HXEditToolbarTest : public UIKitFixture {
     runUntilIdle();
     return bar;
   }
-  static std::vector<int64_t> tags(const HXEditToolbar& bar) {
-    std::vector<int64_t> result;
-    if (auto strip = bar.edit_scrollMenu())
-      for (const auto& item : strip->dataSources().at(0)) result.push_back(std::static_pointer_cast<HXToolCollectionItem>(item)->tag());
-    return result;
-  }
   static void tap(const UIView& view) {
     auto [x, y] = screenPointOf(view);
     Device::current().touchscreen().tap({x, y});
@@ -81,7 +76,7 @@ class HXEditToolbarTest : public UIKitFixture {
   // The main-bar button of a tool, scrolled into view first.
   static std::shared_ptr<UIButton> toolButton(HXEditToolbar& bar, int64_t tag) {
     auto strip = bar.edit_scrollMenu();
-    const auto all = tags(bar);
+    const auto all = HXToolbarMainTags(bar);
     const auto at = std::find(all.begin(), all.end(), tag) - all.begin();
     strip->scrollToItemAtIndexPath({0, at}, UICollectionViewScrollPosition::CenteredHorizontally, false);
     strip->collectionView()->layoutIfNeeded();
@@ -110,7 +105,7 @@ TEST_F(HXEditToolbarTest, TheMaskGivesTheToolsInTheirPositionOrder) {
   for (const auto& c : cases) {
     auto bar = show(c.mask);
     EXPECT_EQ(bar->items(), c.tags.size()) << c.mask;
-    EXPECT_EQ(tags(*bar), c.tags) << c.mask;
+    EXPECT_EQ(HXToolbarMainTags(*bar), c.tags) << c.mask;
     EXPECT_EQ(bar->edit_drawMenu() != nullptr, c.draw) << c.mask;
     EXPECT_EQ(bar->edit_splashMenu() != nullptr, c.splash) << c.mask;
     EXPECT_EQ(bar->edit_rateMenu() != nullptr, c.rate) << c.mask;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/photo/bars/HXBarsTesting.h"
 #include "editor/photo/bars/HXEditToolbar.h"
 #include "editor/photo/bars/HXTipsGuideView.h"
 #include "editor/photo/controller/HXPhotoEditingController.h"
@@ -121,13 +122,7 @@ class HXStickerToolTest : public HXStickerLibraryFixture {
   bool letTipsGo(CGPoint at) {
     bool shown = false;
     for (int i = 0; i < 4; ++i) {
-      std::function<bool(const UIView&)> find = [&](const UIView& v) {
-        if (dynamic_cast<const HXTipsGuideView*>(&v)) return true;
-        for (const auto& sub : v.subviews())
-          if (find(*sub)) return true;
-        return false;
-      };
-      if (!find(*window())) break;
+      if (!HXTipsGuideShowsUnder(*window())) break;
       shown = true;
       tapAt(at);
       advance(1);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "editor/photo/bars/HXBarsTesting.h"
 #include "editor/photo/bars/HXEditCollectionView.h"
 #include "editor/photo/bars/HXEditToolbar.h"
 #include "editor/photo/bars/HXExtraAspectRatio.h"
@@ -96,22 +97,6 @@ class HXPhotoEditingControllerTest : public UIKitFixture {
     runUntilIdle();
     return editor;
   }
-  static std::vector<int64_t> tags(const HXEditToolbar& bar) {
-    std::vector<int64_t> result;
-    if (auto strip = bar.edit_scrollMenu())
-      for (const auto& item : strip->dataSources().at(0))
-        result.push_back(std::static_pointer_cast<HXToolCollectionItem>(item)->tag());
-    return result;
-  }
-  bool tipsShown() const {
-    std::function<bool(const UIView&)> find = [&](const UIView& v) {
-      if (dynamic_cast<const HXTipsGuideView*>(&v)) return true;
-      for (const auto& sub : v.subviews())
-        if (find(*sub)) return true;
-      return false;
-    };
-    return find(*nav_->view());
-  }
   static std::shared_ptr<HXDrawView> drawLayer(HXPhotoEditingController& e) {
     return e.EditingView()->clippingView()->zoomingView()->drawView();
   }
@@ -163,14 +148,14 @@ TEST_F(HXPhotoEditingControllerTest, TheToolbarFollowsTheOperationSet) {
     auto editor = open(c.setUp);
     auto toolbar = editor->edit_toolBar();
     EXPECT_EQ(editor->operationType(), c.operations) << c.name;
-    EXPECT_EQ(tags(*toolbar), c.tags) << c.name;
+    EXPECT_EQ(HXToolbarMainTags(*toolbar), c.tags) << c.name;
     EXPECT_DOUBLE_EQ(toolbar->edit_scrollMenu()->itemSize().width,
                      toolbar->bounds().size.width / double(std::min<size_t>(c.tags.size(), 6)))
         << c.name;
     EXPECT_EQ(toolbar->edit_splashMenu() != nullptr, c.splashMenu) << c.name;
     editor->view()->setNeedsLayout();
     runUntilIdle();
-    EXPECT_FALSE(tipsShown()) << c.name << ": six tools or fewer fit without scrolling";
+    EXPECT_FALSE(HXTipsGuideShowsUnder(*nav_->view())) << c.name << ": six tools or fewer fit without scrolling";
   }
 }
 

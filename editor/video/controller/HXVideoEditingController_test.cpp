@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/photo/bars/HXBarsTesting.h"
 #include "editor/photo/bars/HXEditCollectionView.h"
 #include "editor/photo/bars/HXEditToolbar.h"
 #include "editor/photo/bars/HXTipsGuideManager.h"
@@ -78,22 +79,6 @@ class HXVideoEditingControllerTest : public UIKitFixture {
     advance(0.5);
     return editor;
   }
-  static std::vector<int64_t> tags(const HXEditToolbar& bar) {
-    std::vector<int64_t> result;
-    if (auto strip = bar.edit_scrollMenu())
-      for (const auto& item : strip->dataSources().at(0))
-        result.push_back(std::static_pointer_cast<HXToolCollectionItem>(item)->tag());
-    return result;
-  }
-  bool tipsShown() const {
-    std::function<bool(const UIView&)> find = [&](const UIView& v) {
-      if (dynamic_cast<const HXTipsGuideView*>(&v)) return true;
-      for (const auto& sub : v.subviews())
-        if (find(*sub)) return true;
-      return false;
-    };
-    return find(*nav->view());
-  }
   static int textBars(HXVideoEditingController& e) {
     int n = 0;
     for (const auto& sub : e.view()->subviews()) n += sub->tag() == HXVideoEditingController::kTextBarTag;
@@ -114,25 +99,25 @@ class HXVideoEditingControllerTest : public UIKitFixture {
 
 TEST_F(HXVideoEditingControllerTest, TheToolbarItemsFollowTheOperationBitsAndTipsComeOnlyPastSix) {
   auto all = open();
-  EXPECT_EQ(tags(*all->edit_toolBar()), (std::vector<int64_t>{1, 2, 4, 128, 32, 256, 64}));
-  EXPECT_TRUE(tipsShown()) << "seven tools scroll";
+  EXPECT_EQ(HXToolbarMainTags(*all->edit_toolBar()), (std::vector<int64_t>{1, 2, 4, 128, 32, 256, 64}));
+  EXPECT_TRUE(HXTipsGuideShowsUnder(*nav->view())) << "seven tools scroll";
   Device::current().touchscreen().tap({195, 800});  // on the tool bar the tips point at
   advance(1);
-  EXPECT_FALSE(tipsShown()) << "a tap lets the tips go";
+  EXPECT_FALSE(HXTipsGuideShowsUnder(*nav->view())) << "a tap lets the tips go";
   EXPECT_EQ(all->edit_naviBar()->frame().size.height, 44 + window()->safeAreaInsets().top);
   EXPECT_TRUE(all->videoEditingView()->clippingView()->isPlaying());
 
   auto again = open();
-  EXPECT_FALSE(tipsShown()) << "the tips show once";
+  EXPECT_FALSE(HXTipsGuideShowsUnder(*nav->view())) << "the tips show once";
 
   HXTipsGuideManager::manager().removeClass("HXVideoEditingController");
   auto six = open([](HXVideoEditingController& e) { e.setOperationType(0x7f & ~HXVideoEditOperationTypeSticker); });
-  EXPECT_EQ(tags(*six->edit_toolBar()), (std::vector<int64_t>{1, 4, 128, 32, 256, 64}));
-  EXPECT_FALSE(tipsShown());
+  EXPECT_EQ(HXToolbarMainTags(*six->edit_toolBar()), (std::vector<int64_t>{1, 4, 128, 32, 256, 64}));
+  EXPECT_FALSE(HXTipsGuideShowsUnder(*nav->view()));
   auto some = open([](HXVideoEditingController& e) {
     e.setOperationType(HXVideoEditOperationTypeAudio | HXVideoEditOperationTypeFilter | HXVideoEditOperationTypeRate);
   });
-  EXPECT_EQ(tags(*some->edit_toolBar()), (std::vector<int64_t>{128, 32, 256}));
+  EXPECT_EQ(HXToolbarMainTags(*some->edit_toolBar()), (std::vector<int64_t>{128, 32, 256}));
 }
 
 TEST_F(HXVideoEditingControllerTest, AClipOnlyEditorEndsWithTheClipToolbar) {
@@ -170,7 +155,7 @@ TEST_F(HXVideoEditingControllerTest, ClipFirstThenOneMoreToolWhileDrawAndTextOpe
     e.setDefaultOperationType(HXVideoEditOperationTypeClip | HXVideoEditOperationTypeDraw);
   });
   EXPECT_TRUE(clipFirst->videoEditingView()->isClipping());
-  EXPECT_FALSE(tipsShown()) << "no tips while a clip-first editor trims";
+  EXPECT_FALSE(HXTipsGuideShowsUnder(*nav->view())) << "no tips while a clip-first editor trims";
   EXPECT_FALSE(drawEnable(*clipFirst->videoEditingView()));
   clipFirst->hx_videoClipToolbarDidFinish(*clipFirst->edit_clipping_toolBar());
   advance(0.5);
