@@ -8,6 +8,11 @@ function(vexo_library name)
   vexo_target_defaults(${name})
 endfunction()
 
+# Test binaries' own sources are compiled without optimisation in the debug build: they are
+# mostly expanded assertion macros, which under the sanitizers took twice as long to compile
+# at -O1 and gain nothing from it at run time; the code they test keeps -O1 and every check.
+set(VEXO_TEST_COMPILE_OPTIONS $<$<CONFIG:Debug>:-O0>)
+
 # vexo_tests(NAME SOURCES ... DEPS ...): a GoogleTest binary registered with ctest, one ctest
 # test per GoogleTest test; a sanitizer build registers the binary as one test instead, since
 # each instrumented process takes a second or more to start and to scan for leaks at exit.
@@ -17,8 +22,9 @@ function(vexo_tests name)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vexo_testing GTest::gmock GTest::gtest GTest::gtest_main)
-  vexo_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vexo_testing vexo_testing_main GTest::gmock GTest::gtest)
+  target_compile_options(${name} PRIVATE ${VEXO_TEST_COMPILE_OPTIONS})
+  vexo_target_defaults(${name} PCH vexo_pch_tests)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(VEXO_SANITIZE)
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
@@ -27,9 +33,16 @@ function(vexo_tests name)
   endif()
 endfunction()
 
+# vexo_target_defaults(NAME [PCH target]): warnings, the precompiled header (vexo_pch unless
+# named), the JSON templates and, for executables, the sanitizer run options.
 function(vexo_target_defaults name)
+  cmake_parse_arguments(ARG "" "PCH" "" ${ARGN})
+  if(NOT ARG_PCH)
+    set(ARG_PCH vexo_pch)
+  endif()
   target_compile_options(${name} PRIVATE -Wall -Wextra)
-  target_precompile_headers(${name} REUSE_FROM vexo_pch)
+  target_precompile_headers(${name} REUSE_FROM ${ARG_PCH})
+  target_link_libraries(${name} PRIVATE vexo_json_templates)
   get_target_property(type ${name} TYPE)
   if(type STREQUAL "EXECUTABLE")
     vexo_sanitizer_defaults(${name})

@@ -21,6 +21,7 @@
 #include "platform/media/AVMutableAudioMix.h"
 #include "platform/media/AVMutableVideoComposition.h"
 #include "platform/media/CVPixelBufferPool.h"
+#include "platform/media/MediaFileURL.h"
 
 namespace {
 // The session whose queue the calling thread is running a block of, if any.
@@ -31,8 +32,6 @@ struct OnSessionQueue {
   ~OnSessionQueue() { sessionOfThisQueue = outer; }
   const HXAssetExportSession* outer;
 };
-
-std::string pathOfURL(const std::string& url) { return url.rfind("file://", 0) == 0 ? url.substr(7) : url; }
 
 struct PresetBounds {
   double longSide, shortSide;
@@ -241,7 +240,7 @@ void HXAssetExportSession::exportAsynchronouslyWithCompletionHandler(std::functi
   };
   if (!asset_) return earlyEnd(NSError::make(AVFoundationErrorDomain, AVErrorUnknown, "no asset to export"));
   if (outputURL_.empty()) return earlyEnd(NSError::make(AVFoundationErrorDomain, AVErrorOutputURLNotSet, "Output URL not set"));
-  std::remove(pathOfURL(outputURL_).c_str());
+  std::remove(pathOfFileURL(outputURL_).c_str());
   NSError failure;
   auto reader = AVAssetReader::assetReaderWithAsset(asset_, &failure);
   if (!reader) return earlyEnd(failure);
@@ -503,7 +502,7 @@ void HXAssetExportSession::complete() {
   if (!decided) setProgressOnMain(1.0f);
   const HXAssetExportSessionStatus outcome = status();
   if (outcome == HXAssetExportSessionStatus::Failed || outcome == HXAssetExportSessionStatus::Cancelled)
-    std::remove(pathOfURL(outputURL_).c_str());
+    std::remove(pathOfFileURL(outputURL_).c_str());
   auto handler = std::move(handler_);
   handler_ = nullptr;
   if (handler) handler();

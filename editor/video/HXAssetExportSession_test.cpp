@@ -4,6 +4,7 @@
 
 #include "editor/video/AVAssetHXAssetDegress.h"
 #include "editor/video/HXAssetExportSessionDelegate.h"
+#include "editor/video/HXVideoTesting.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/media/AVAssetWriter.h"
@@ -15,19 +16,13 @@
 #include "platform/testing/TempDir.h"
 
 namespace {
-std::shared_ptr<AVURLAsset> loaded(const std::string& path) {
-  auto asset = AVURLAsset::URLAssetWithURL(path);
-  EXPECT_EQ(asset->loadSynchronously(), std::nullopt) << path;
-  return asset;
-}
-
 std::string sizeText(const AVVideoSettings& s) {
   return std::to_string(s.width) + "x" + std::to_string(s.height) + "@" +
          std::to_string(s.compressionProperties->averageBitRate);
 }
 
 // What the completion handler saw.
-struct Outcome {
+struct AssetExportOutcome {
   int calls = 0;
   HXAssetExportSessionStatus status = HXAssetExportSessionStatus::Unknown;
   std::optional<NSError> error;
@@ -45,9 +40,9 @@ class HXAssetExportSessionTest : public MainQueueFixture {
   std::shared_ptr<AVMutableComposition> clipWithSound(double seconds) {
     VideoFixture fixture;
     fixture.width = 96, fixture.height = 64, fixture.frames = static_cast<int>(seconds * 25), fixture.numbered = true;
-    auto video = loaded(clip("clip.mp4", fixture));
+    auto video = HXLoadedAsset(clip("clip.mp4", fixture));
     EXPECT_TRUE(MediaFixtures::writeTone(dir.file("tone.wav"), seconds, 1000));
-    auto tone = loaded(dir.file("tone.wav"));
+    auto tone = HXLoadedAsset(dir.file("tone.wav"));
     auto composition = AVMutableComposition::composition();
     const CMTimeRange all{kCMTimeZero, CMTimeMakeWithSeconds(seconds, 600)};
     composition->addMutableTrackWithMediaType(AVMediaTypeVideo, 100)
@@ -64,8 +59,8 @@ class HXAssetExportSessionTest : public MainQueueFixture {
     return s;
   }
 
-  Outcome run(const std::shared_ptr<HXAssetExportSession>& s) {
-    auto outcome = std::make_shared<Outcome>();
+  AssetExportOutcome run(const std::shared_ptr<HXAssetExportSession>& s) {
+    auto outcome = std::make_shared<AssetExportOutcome>();
     std::weak_ptr<HXAssetExportSession> weak = s;
     const std::string path = s->outputURL().substr(7);
     s->exportAsynchronouslyWithCompletionHandler([outcome, weak, path] {
@@ -103,7 +98,7 @@ TEST_F(HXAssetExportSessionTest, DefaultSettingsBoundTheWidthAndPickTheBitRate) 
 }
 
 TEST_F(HXAssetExportSessionTest, EstimatedSizeIsTheRatesOverTheDuration) {
-  auto video = session(loaded(clip("v.mp4", VideoFixture{})), 4, "out.mp4");
+  auto video = session(HXLoadedAsset(clip("v.mp4", VideoFixture{})), 4, "out.mp4");
   video->setTimeRange({kCMTimeZero, CMTimeMake(10, 1)});
   AVAudioSettings audio = HXAssetExportSession::defaultAudioSettings();
   video->setAudioSettings(audio);
@@ -112,7 +107,7 @@ TEST_F(HXAssetExportSessionTest, EstimatedSizeIsTheRatesOverTheDuration) {
   EXPECT_FLOAT_EQ(video->estimatedExportSize(), 4535);
 
   ASSERT_TRUE(MediaFixtures::writeTone(dir.file("a.wav"), 1, 440));
-  auto sound = session(loaded(dir.file("a.wav")), 4, "out2.mp4");
+  auto sound = session(HXLoadedAsset(dir.file("a.wav")), 4, "out2.mp4");
   sound->setTimeRange({kCMTimeZero, CMTimeMake(10, 1)});
   EXPECT_EQ(sound->estimatedExportSize(), 0);
 }
@@ -120,11 +115,11 @@ TEST_F(HXAssetExportSessionTest, EstimatedSizeIsTheRatesOverTheDuration) {
 TEST_F(HXAssetExportSessionTest, PresetFourWritesTheBoundSizeWithPictureAndSound) {
   VideoFixture fixture;
   fixture.width = 1440, fixture.height = 1080, fixture.frames = 5;
-  auto asset = loaded(clip("big.mp4", fixture));
+  auto asset = HXLoadedAsset(clip("big.mp4", fixture));
   auto s = session(asset, 4, "out.mp4");
   std::vector<float> progress;
   s->setProgressObserver([&](float p) { progress.push_back(p); });
-  const Outcome outcome = run(s);
+  const AssetExportOutcome outcome = run(s);
   EXPECT_EQ(outcome.calls, 1);
   EXPECT_EQ(outcome.status, HXAssetExportSessionStatus::Completed);
   EXPECT_FALSE(outcome.error);
@@ -144,11 +139,11 @@ TEST_F(HXAssetExportSessionTest, ARotatedSourceComesOutUprightWithoutACompositio
   VideoFixture fixture;
   fixture.width = 96, fixture.height = 64, fixture.frames = 10, fixture.numbered = true;
   fixture.transform = {0, 1, -1, 0, 64, 0};
-  auto asset = loaded(clip("turned.mp4", fixture));
+  auto asset = HXLoadedAsset(clip("turned.mp4", fixture));
   ASSERT_EQ(hx_degressFromVideo(*asset), 90);
   auto s = session(asset, 4, "out.mp4");
   EXPECT_EQ(s->videoOrientation(), 90);
-  const Outcome outcome = run(s);
+  const AssetExportOutcome outcome = run(s);
   ASSERT_EQ(outcome.status, HXAssetExportSessionStatus::Completed) << outcome.error.value_or(NSError{}).localizedDescription();
   auto probed = MediaFixtures::probe(dir.file("out.mp4"));
   ASSERT_TRUE(probed && probed->stream("video"));
@@ -156,7 +151,7 @@ TEST_F(HXAssetExportSessionTest, ARotatedSourceComesOutUprightWithoutACompositio
   EXPECT_EQ(probed->stream("video")->height, 96);
   EXPECT_FALSE(probed->stream("video")->rotation);
   EXPECT_EQ(probed->stream("video")->packets, 10);
-  EXPECT_EQ(hx_degressFromVideo(*loaded(dir.file("out.mp4"))), 0);
+  EXPECT_EQ(hx_degressFromVideo(*HXLoadedAsset(dir.file("out.mp4"))), 0);
   // The coded top-left corner, turned a quarter clockwise, is at the top-right.
   auto frames = MediaFixtures::decodeVideoFrames(dir.file("out.mp4"), 1);
   ASSERT_EQ(frames.size(), 1u);
@@ -173,7 +168,7 @@ TEST_F(HXAssetExportSessionTest, ACancelMidExportEndsCancelledOnceWithoutAFile) 
     progress.push_back(p);
     if (progress.size() == 3) s->cancelExport();
   });
-  const Outcome outcome = run(s);
+  const AssetExportOutcome outcome = run(s);
   EXPECT_EQ(outcome.calls, 1);
   EXPECT_EQ(outcome.status, HXAssetExportSessionStatus::Cancelled);
   EXPECT_FALSE(outcome.fileLeft);
@@ -200,7 +195,7 @@ TEST_F(HXAssetExportSessionTest, ACancelFromTheSessionsOwnQueueDoesNotWaitOnItse
   auto s = session(clipWithSound(2), 2, "out.mp4");
   auto painter = std::make_shared<CancellingPainter>();
   s->setDelegate(painter);
-  const Outcome outcome = run(s);
+  const AssetExportOutcome outcome = run(s);
   EXPECT_EQ(outcome.calls, 1);
   EXPECT_EQ(outcome.status, HXAssetExportSessionStatus::Cancelled);
   EXPECT_FALSE(outcome.fileLeft);
@@ -211,7 +206,7 @@ TEST_F(HXAssetExportSessionTest, ACancelFromTheSessionsOwnQueueDoesNotWaitOnItse
 TEST_F(HXAssetExportSessionTest, AReadFailingHalfwayFailsWithTheReadersErrorAndLeavesNoFile) {
   VideoFixture fixture;
   fixture.width = 96, fixture.height = 64, fixture.frames = 50;
-  auto video = loaded(clip("clip.mp4", fixture));
+  auto video = HXLoadedAsset(clip("clip.mp4", fixture));
   AVAssetTrack gone = video->tracksWithMediaType(AVMediaTypeVideo).front();
   gone.segments.front().sourcePath = dir.file("gone.mp4");
   auto composition = AVMutableComposition::composition();
@@ -221,7 +216,7 @@ TEST_F(HXAssetExportSessionTest, AReadFailingHalfwayFailsWithTheReadersErrorAndL
   auto s = session(composition, 2, "out.mp4");
   std::vector<float> progress;
   s->setProgressObserver([&](float p) { progress.push_back(p); });
-  const Outcome outcome = run(s);
+  const AssetExportOutcome outcome = run(s);
   EXPECT_EQ(outcome.calls, 1);
   EXPECT_EQ(outcome.status, HXAssetExportSessionStatus::Failed);
   ASSERT_TRUE(outcome.error);
@@ -233,7 +228,7 @@ TEST_F(HXAssetExportSessionTest, AReadFailingHalfwayFailsWithTheReadersErrorAndL
 }
 
 TEST_F(HXAssetExportSessionTest, AnEarlyFailureStaysReadableAndTheNextStartForgetsIt) {
-  auto s = HXAssetExportSession::exportSessionWithAsset(loaded(clip("v.mp4", VideoFixture{})), 2);
+  auto s = HXAssetExportSession::exportSessionWithAsset(HXLoadedAsset(clip("v.mp4", VideoFixture{})), 2);
   int calls = 0;
   s->exportAsynchronouslyWithCompletionHandler([&] { ++calls; });
   EXPECT_EQ(calls, 1);  // at once
@@ -245,14 +240,14 @@ TEST_F(HXAssetExportSessionTest, AnEarlyFailureStaysReadableAndTheNextStartForge
 
   s->setOutputURL("file://" + dir.file("out.mp4"));
   s->setOutputFileType(AVFileTypeMPEG4);
-  const Outcome outcome = run(s);
+  const AssetExportOutcome outcome = run(s);
   EXPECT_EQ(outcome.status, HXAssetExportSessionStatus::Completed);
   EXPECT_FALSE(outcome.error);
   EXPECT_TRUE(outcome.fileLeft);
 }
 
 TEST_F(HXAssetExportSessionTest, AnUnknownFileTypeFailsAtOnce) {
-  auto s = session(loaded(clip("v.mp4", VideoFixture{})), 2, "out.mp4");
+  auto s = session(HXLoadedAsset(clip("v.mp4", VideoFixture{})), 2, "out.mp4");
   s->setOutputFileType("public.jpeg");
   int calls = 0;
   s->exportAsynchronouslyWithCompletionHandler([&] { ++calls; });

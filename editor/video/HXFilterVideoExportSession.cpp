@@ -17,6 +17,7 @@
 #include "platform/media/AVMutableComposition.h"
 #include "platform/media/AVMutableVideoComposition.h"
 #include "platform/media/AVURLAsset.h"
+#include "platform/media/MediaFileURL.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIViewRenderer.h"
@@ -24,8 +25,6 @@
 namespace {
 // Preset 7: bounded by 3840 x 2160.
 constexpr uint64_t kExportPreset = 7;
-
-std::string pathOfURL(const std::string& url) { return url.rfind("file://", 0) == 0 ? url.substr(7) : url; }
 
 bool same(double a, double b) { return std::fabs(a - b) < 1e-9; }
 
@@ -167,7 +166,7 @@ void HXFilterVideoExportSession::exportAsynchronouslyWithCompletionHandler(Compl
   exportSession_.reset(), composition_.reset(), audioMix_.reset(), videoComposition_.reset();
   progressHandler_ = std::move(progress);
 
-  const std::string path = pathOfURL(outputURL_);
+  const std::string path = pathOfFileURL(outputURL_);
   auto& files = NSFileManager::defaultManager();
   if (!path.empty() && files.fileExistsAtPath(path)) {
     if (auto error = files.removeItemAtPath(path))

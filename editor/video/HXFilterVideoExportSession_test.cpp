@@ -9,6 +9,7 @@
 #include "editor/photo/filters/HXFilterEffectType.h"
 #include "editor/video/AVAssetHXAssetDegress.h"
 #include "editor/video/HXAssetExportSession.h"
+#include "editor/video/HXVideoTesting.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/graphics/CGImage.h"
@@ -22,13 +23,7 @@
 #include "platform/ui/UIView.h"
 
 namespace {
-std::shared_ptr<AVURLAsset> loaded(const std::string& path) {
-  auto asset = AVURLAsset::URLAssetWithURL(path);
-  EXPECT_EQ(asset->loadSynchronously(), std::nullopt) << path;
-  return asset;
-}
-
-struct Outcome {
+struct FilterExportOutcome {
   int calls = 0;
   std::optional<NSError> error;
 };
@@ -47,8 +42,8 @@ class HXFilterVideoExportSessionTest : public MainQueueFixture {
     fixture.frames = static_cast<int>(std::lround(seconds * fps));
     EXPECT_TRUE(MediaFixtures::writeVideo(dir.file("clip.mp4"), fixture));
     EXPECT_TRUE(MediaFixtures::writeTone(dir.file("tone.wav"), seconds, 1000));
-    auto video = loaded(dir.file("clip.mp4"));
-    auto tone = loaded(dir.file("tone.wav"));
+    auto video = HXLoadedAsset(dir.file("clip.mp4"));
+    auto tone = HXLoadedAsset(dir.file("tone.wav"));
     auto composition = AVMutableComposition::composition();
     const CMTimeRange all{kCMTimeZero, CMTimeMake(static_cast<int64_t>(std::lround(seconds * 600)), 600)};
     composition->addMutableTrackWithMediaType(AVMediaTypeVideo, 0)
@@ -58,8 +53,8 @@ class HXFilterVideoExportSessionTest : public MainQueueFixture {
     return composition;
   }
 
-  std::shared_ptr<Outcome> start(const std::shared_ptr<HXFilterVideoExportSession>& session) {
-    auto outcome = std::make_shared<Outcome>();
+  std::shared_ptr<FilterExportOutcome> start(const std::shared_ptr<HXFilterVideoExportSession>& session) {
+    auto outcome = std::make_shared<FilterExportOutcome>();
     session->exportAsynchronouslyWithCompletionHandler([outcome](std::optional<NSError> error) {
       ++outcome->calls;
       outcome->error = std::move(error);
@@ -67,7 +62,7 @@ class HXFilterVideoExportSessionTest : public MainQueueFixture {
     return outcome;
   }
 
-  Outcome run(const std::shared_ptr<HXFilterVideoExportSession>& session) {
+  FilterExportOutcome run(const std::shared_ptr<HXFilterVideoExportSession>& session) {
     auto outcome = start(session);
     runUntilIdle();
     return *outcome;
@@ -123,12 +118,12 @@ TEST_F(HXFilterVideoExportSessionTest, APortraitSourceComesOutUprightWithoutSoun
   fixture.numbered = true, fixture.redAtDisplayedTopLeft = true;
   fixture.transform = {0, 1, -1, 0, 1080, 0};
   ASSERT_TRUE(MediaFixtures::writeVideo(dir.file("portrait.mp4"), fixture));
-  auto source = loaded(dir.file("portrait.mp4"));
+  auto source = HXLoadedAsset(dir.file("portrait.mp4"));
   ASSERT_EQ(hx_degressFromVideo(*source), 90);
   auto session = HXFilterVideoExportSession::initWithAsset(source);
   session->setIsOrignalSound(false);
   session->setOutputURL(out("upright.mp4"));
-  const Outcome outcome = run(session);
+  const FilterExportOutcome outcome = run(session);
   ASSERT_EQ(outcome.calls, 1);
   ASSERT_FALSE(outcome.error) << outcome.error->localizedDescription();
   EXPECT_EQ(session->renderSize(), (CGSize{1080, 1920}));
@@ -143,7 +138,7 @@ TEST_F(HXFilterVideoExportSessionTest, APortraitSourceComesOutUprightWithoutSoun
   EXPECT_EQ(video->packets, 150);
   EXPECT_NEAR(video->frameRate, 30, 0.5);
   EXPECT_FALSE(probed->stream("audio"));
-  EXPECT_EQ(hx_degressFromVideo(*loaded(dir.file("upright.mp4"))), 0);
+  EXPECT_EQ(hx_degressFromVideo(*HXLoadedAsset(dir.file("upright.mp4"))), 0);
   auto frames = MediaFixtures::decodeVideoFrames(dir.file("upright.mp4"), 1);
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_TRUE(MediaFixtures::topLeftIsRed(*frames[0]));
@@ -176,7 +171,7 @@ TEST_F(HXFilterVideoExportSessionTest, ADrawingAtTheOverlaysTopLeftIsBurntInAtTh
   session->setOverlayView(overlay);
   session->setFilter(HXFilterForEffectType(11));  // inverted grey stays grey; red is kept on top
   session->setOutputURL(out("marked.mp4"));
-  const Outcome outcome = run(session);
+  const FilterExportOutcome outcome = run(session);
   ASSERT_FALSE(outcome.error) << outcome.error->localizedDescription();
   ASSERT_TRUE(session->videoComposition());
   auto frames = MediaFixtures::decodeVideoFrames(dir.file("marked.mp4"), 1);
@@ -194,7 +189,7 @@ TEST_F(HXFilterVideoExportSessionTest, AddedAudioLoopsUnderTheRangeWithARampAndS
   session->setIsOrignalSound(false);
   session->setRate(2.0f);
   session->setOutputURL(out("song.mp4"));
-  const Outcome outcome = run(session);
+  const FilterExportOutcome outcome = run(session);
   ASSERT_FALSE(outcome.error) << outcome.error->localizedDescription();
   ASSERT_TRUE(session->audioMix());
   ASSERT_EQ(session->audioMix()->inputParameters.size(), 1u);
@@ -225,7 +220,7 @@ TEST_F(HXFilterVideoExportSessionTest, NoAssetFailsAtOnceOnTheCallingThread) {
   // A file that cannot be read fails as the export reads it, with the reader's error.
   auto unreadable = HXFilterVideoExportSession::initWithURL("file://" + dir.file("missing.mp4"));
   unreadable->setOutputURL(out("none.mp4"));
-  const Outcome second = run(unreadable);
+  const FilterExportOutcome second = run(unreadable);
   ASSERT_EQ(second.calls, 1);
   EXPECT_TRUE(second.error);
 }
@@ -252,7 +247,7 @@ TEST_F(HXFilterVideoExportSessionTest, AnExistingOutputFileIsReplaced) {
   ASSERT_TRUE(writeFileAtomically(dir.file("old.mp4"), "not a movie"));
   auto session = HXFilterVideoExportSession::initWithAsset(clipWithSound(1, 25));
   session->setOutputURL(out("old.mp4"));
-  const Outcome outcome = run(session);
+  const FilterExportOutcome outcome = run(session);
   ASSERT_FALSE(outcome.error);
   auto probed = MediaFixtures::probe(dir.file("old.mp4"));
   ASSERT_TRUE(probed && probed->stream("video"));

@@ -1,11 +1,8 @@
 #include "editor/video/HXResizeImageControl.h"
 
+#include "editor/photo/common/HXSolidCGColor.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/ui/UIImage.h"
-
-namespace {
-CGColor cgColorOf(const UIColor& c) { return {c.red, c.green, c.blue, c.alpha}; }
-}  // namespace
 
 HXResizeImageControl::HXResizeImageControl(const CGRect& frame)
     : HXResizeControl(frame), imageRect_{{0, 0}, frame.size} {}
@@ -30,10 +27,10 @@ void HXResizeImageControl::drawRect(CGContext& context, CGRect) {
     context.drawImage(*image_->CGImage(), imageRect_);
     return;
   }
-  context.fillRect(imageRect_, cgColorOf(color_), 3);
+  context.fillRect(imageRect_, HXSolidCGColor(color_), 3);
   const double w = imageRect_.size.width;
   const double y = (imageRect_.size.height - 15) / 2;
-  const CGColor grip = cgColorOf(UIColor::colorWithWhite(0.5, 1));
+  const CGColor grip = HXSolidCGColor(UIColor::colorWithWhite(0.5, 1));
   for (int i = 1; i <= 2; ++i)
     context.fillRect({{imageRect_.origin.x + w * i / 3 - 0.75, y}, {1.5, 15}}, grip, 1);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/video/HXVideoPlayerDelegate.h"
+#include "editor/video/HXVideoTesting.h"
 #include "platform/media/AVMutableAudioMix.h"
 #include "platform/media/AVMutableComposition.h"
 #include "platform/media/AVPlayer.h"
@@ -15,12 +16,6 @@
 #include "platform/ui/UISlider.h"
 
 namespace {
-std::shared_ptr<AVURLAsset> loaded(const std::string& path) {
-  auto asset = AVURLAsset::URLAssetWithURL(path);
-  EXPECT_EQ(asset->loadSynchronously(), std::nullopt) << path;
-  return asset;
-}
-
 // Writes down every call, in order.
 struct Recorder : HXVideoPlayerDelegate {
   std::vector<std::string> calls;
@@ -59,10 +54,10 @@ class HXVideoPlayerTest : public MainQueueFixture {
     VideoFixture fixture;
     fixture.fps = 1, fixture.frames = static_cast<int>(seconds);
     EXPECT_TRUE(MediaFixtures::writeVideo(dir.file(name + ".mp4"), fixture));
-    auto video = loaded(dir.file(name + ".mp4"));
+    auto video = HXLoadedAsset(dir.file(name + ".mp4"));
     if (!sound) return video;
     EXPECT_TRUE(MediaFixtures::writeTone(dir.file(name + ".wav"), seconds, 1000, 8000, 1));
-    auto tone = loaded(dir.file(name + ".wav"));
+    auto tone = HXLoadedAsset(dir.file(name + ".wav"));
     auto composition = AVMutableComposition::composition();
     const CMTimeRange all{kCMTimeZero, CMTimeMakeWithSeconds(seconds, 600)};
     composition->addMutableTrackWithMediaType(AVMediaTypeVideo, 0)

@@ -13,7 +13,7 @@
 #include "platform/device/SimulatedCameras.h"
 
 namespace {
-const char* kUsage =
+const char* kCameraUsage =
     "\"camera\" takes {\"back\" or \"front\": [picture file, ...]}, {\"step\": \"back\" or \"front\"}, "
     "{\"present\": {\"front\": false}}, {\"takes\": {\"back\": [\"photo\", \"video\"]}}, {\"permission\": state}, "
     "{\"answer\": bool}, {\"photo\": file}, {\"record\": file}, {\"stop\": true}, {\"movie\": file}, {\"cancel\": true}";
@@ -37,9 +37,9 @@ struct CameraLine {
 
 std::optional<std::string> readPictures(const nlohmann::json& c, const std::string& name, CameraLine& out) {
   if (!c.contains(name)) return std::nullopt;
-  if (!c[name].is_array()) return kUsage;
+  if (!c[name].is_array()) return kCameraUsage;
   for (const auto& file : c[name]) {
-    if (!file.is_string()) return kUsage;
+    if (!file.is_string()) return kCameraUsage;
     std::ifstream in(file.get<std::string>(), std::ios::binary);
     if (!in) return "camera: cannot read " + file.get<std::string>();
     CameraPicture picture;
@@ -97,22 +97,22 @@ std::optional<std::string> readFlag(const nlohmann::json& c, const char* key, Ca
 std::optional<std::string> read(const nlohmann::json& c, CameraLine& out) {
   static const char* const kKeys[] = {"back",   "front", "step",   "present", "takes", "permission",
                                       "answer", "photo", "record", "stop",    "movie", "cancel"};
-  if (!c.is_object() || c.empty()) return kUsage;
+  if (!c.is_object() || c.empty()) return kCameraUsage;
   for (const auto& [key, value] : c.items())
-    if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) return kUsage;
+    if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) return kCameraUsage;
   for (const char* name : {"back", "front"})
     if (auto error = readPictures(c, name, out)) return error;
   if (c.contains("present")) {
-    if (!c["present"].is_object()) return kUsage;
+    if (!c["present"].is_object()) return kCameraUsage;
     for (const auto& [key, value] : c["present"].items()) {
-      if (!position(key) || !value.is_boolean()) return kUsage;
+      if (!position(key) || !value.is_boolean()) return kCameraUsage;
       out.present.emplace_back(*position(key), value.get<bool>());
     }
   }
   if (c.contains("takes"))
     if (auto error = readTakes(c["takes"], out)) return error;
   if (c.contains("step")) {
-    if (!c["step"].is_string() || !(out.step = position(c["step"].get<std::string>()))) return kUsage;
+    if (!c["step"].is_string() || !(out.step = position(c["step"].get<std::string>()))) return kCameraUsage;
   }
   if (c.contains("permission"))
     if (auto error = readPermission(c["permission"], out)) return error;

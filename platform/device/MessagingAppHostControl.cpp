@@ -5,15 +5,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/device/HostLineFlags.h"
 #include "platform/device/MessagingApp.h"
 
 namespace {
-constexpr const char* kUsage =
+constexpr const char* kMessagingUsage =
     "\"messagingApp\" takes an object of \"installed\", \"supportsApi\", \"takesRequests\" (true or false), "
     "\"answers\" ({KIND: {FIELD: VALUE, \"via\", \"hold\"}}), \"release\" (true), \"launch\" ({\"messageExt\": TEXT}) "
     "and \"log\" (true)";
-
-bool isFlag(const nlohmann::json& line, const char* key) { return !line.contains(key) || line[key].is_boolean(); }
 
 bool isAnswerTable(const nlohmann::json& answers) {
   if (!answers.is_object()) return false;
@@ -31,14 +30,15 @@ bool isAnswerTable(const nlohmann::json& answers) {
 
 HostLineAnswer MessagingAppHostControl::serve(const nlohmann::json& line) {
   const auto& m = line["messagingApp"];
-  if (!m.is_object() || !isFlag(m, "installed") || !isFlag(m, "supportsApi") || !isFlag(m, "takesRequests") ||
-      !isFlag(m, "release") || !isFlag(m, "log") || (m.contains("answers") && !isAnswerTable(m["answers"])))
-    return {kUsage, std::nullopt};
+  if (!m.is_object() || !isOptionalFlag(m, "installed") || !isOptionalFlag(m, "supportsApi") ||
+      !isOptionalFlag(m, "takesRequests") || !isOptionalFlag(m, "release") || !isOptionalFlag(m, "log") ||
+      (m.contains("answers") && !isAnswerTable(m["answers"])))
+    return {kMessagingUsage, std::nullopt};
   std::optional<std::string> launchMessage;
   if (m.contains("launch")) {
     const auto& launch = m["launch"];
     if (!launch.is_object() || !launch.contains("messageExt") || !launch["messageExt"].is_string())
-      return {kUsage, std::nullopt};
+      return {kMessagingUsage, std::nullopt};
     launchMessage = launch["messageExt"].get<std::string>();
   }
 

@@ -2,14 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/device/HostLineFlags.h"
 #include "platform/device/PaymentApp.h"
 
 namespace {
-constexpr const char* kUsage =
+constexpr const char* kPaymentUsage =
     "\"paymentApp\" takes an object of \"answer\" ({\"resultStatus\", \"memo\", \"result\": VALUE, "
     "\"via\": \"url\", \"callback\" or \"none\", \"hold\": true or false}), \"release\" (true) and \"log\" (true)";
-
-bool isFlag(const nlohmann::json& line, const char* key) { return !line.contains(key) || line[key].is_boolean(); }
 
 bool isAnswer(const nlohmann::json& answer) {
   if (!answer.is_object()) return false;
@@ -23,8 +22,9 @@ bool isAnswer(const nlohmann::json& answer) {
 
 HostLineAnswer PaymentAppHostControl::serve(const nlohmann::json& line) {
   const auto& p = line["paymentApp"];
-  if (!p.is_object() || !isFlag(p, "release") || !isFlag(p, "log") || (p.contains("answer") && !isAnswer(p["answer"])))
-    return {kUsage, std::nullopt};
+  if (!p.is_object() || !isOptionalFlag(p, "release") || !isOptionalFlag(p, "log") ||
+      (p.contains("answer") && !isAnswer(p["answer"])))
+    return {kPaymentUsage, std::nullopt};
   auto& app = PaymentApp::current();
   if (p.contains("answer")) app.setAnswer(p["answer"]);
   if (p.value("release", false)) app.release();

@@ -5,14 +5,14 @@
 #include "platform/device/ShareSheets.h"
 
 namespace {
-constexpr const char* kUsage = "\"shareSheet\" takes an object of \"complete\" (true: shared, false: cancelled) and \"log\" (true)";
+constexpr const char* kShareSheetUsage = "\"shareSheet\" takes an object of \"complete\" (true: shared, false: cancelled) and \"log\" (true)";
 }  // namespace
 
 HostLineAnswer ShareSheetHostControl::serve(const nlohmann::json& line) {
   const auto& s = line["shareSheet"];
   if (!s.is_object() || (s.contains("complete") && !s["complete"].is_boolean()) ||
       (s.contains("log") && !s["log"].is_boolean()))
-    return {kUsage, std::nullopt};
+    return {kShareSheetUsage, std::nullopt};
   auto& sheets = ShareSheets::current();
   if (s.contains("complete") && !sheets.answer(s["complete"].get<bool>()))
     return {"no share sheet is on screen", std::nullopt};

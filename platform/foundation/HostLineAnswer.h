@@ -3,6 +3,7 @@
 // neither. Every host control of the layers (device, UI, core) answers with it.
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -10,3 +11,6 @@ struct HostLineAnswer {
   std::optional<std::string> error;
   std::optional<nlohmann::ordered_json> line;  // printed when present
 };
+
+// The answer for a line the control cannot serve: `error` and nothing to print.
+inline HostLineAnswer hostLineError(std::string error) { return {std::move(error), std::nullopt}; }

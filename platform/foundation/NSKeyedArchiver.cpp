@@ -12,7 +12,7 @@ using nlohmann::json;
 namespace {
 
 constexpr int64_t kCoderInvalidValueError = 4866;
-constexpr size_t kMaxDepth = 256;
+constexpr size_t kMaxEncodeDepth = 256;
 constexpr const char* kNull = "$null";
 
 NSError invalid(const std::string& why) {
@@ -21,23 +21,19 @@ NSError invalid(const std::string& why) {
 
 json uid(size_t index) { return json{{"CF$UID", index}}; }
 
-bool isData(const json& value) {
-  return value.is_object() && value.size() == 1 && value.contains("$data") && value["$data"].is_string();
-}
-
 // Builds $objects: index 0 is "$null", class descriptions are written once each.
 class Encoder {
  public:
   explicit Encoder(bool codedObjects) : codedObjects_(codedObjects) { objects_.push_back(kNull); }
 
   Result<size_t> encode(const json& value, size_t depth) {
-    if (depth > kMaxDepth) return invalid("nested too deeply");
+    if (depth > kMaxEncodeDepth) return invalid("nested too deeply");
     if (value.is_null()) return size_t(0);
     if (value.is_string() && value.get_ref<const std::string&>() == kNull) {
       // A plain "$null" in $objects would read back as null.
       return add(json{{"NS.string", kNull}, {"$class", uid(classIndex("NSString"))}});
     }
-    if (value.is_string() || value.is_number() || value.is_boolean() || isData(value)) return add(value);
+    if (value.is_string() || value.is_number() || value.is_boolean() || isPropertyListData(value)) return add(value);
     if (value.is_array()) return encodeArray(value, depth);
     if (codedObjects_ && value.is_object() && value.contains("$class") && value["$class"].is_string())
       return encodeInstance(value, depth);

@@ -13,11 +13,10 @@ using nlohmann::json;
 namespace {
 
 constexpr int64_t kCoderReadCorruptError = 4864;
-constexpr size_t kMaxDepth = 256;
+constexpr size_t kMaxDecodeDepth = 256;
 // Shared references are decoded once per use, so a small archive could ask for an
 // exponentially large result; cap the values produced.
 constexpr size_t kMaxValues = size_t(1) << 20;
-constexpr double kSecondsFrom1970To2001 = 978307200.0;
 
 NSError corrupt(const std::string& why) {
   return NSError::make("NSCocoaErrorDomain", kCoderReadCorruptError,
@@ -31,12 +30,6 @@ std::optional<uint64_t> uidOf(const json& value) {
   if (it == value.end() || !it->is_number_integer()) return std::nullopt;
   if (!it->is_number_unsigned() && it->get<int64_t>() < 0) return std::nullopt;
   return it->get<uint64_t>();
-}
-
-bool isData(const json& value) {
-  if (!value.is_object() || value.size() != 1) return false;
-  auto it = value.find("$data");
-  return it != value.end() && it->is_string();
 }
 
 class Decoder {
@@ -55,7 +48,7 @@ class Decoder {
   Result<json> decodeObject(uint64_t uid, size_t depth) {
     if (uid >= objects_.size()) return corrupt("reference out of range");
     if (onPath_[uid]) return corrupt("reference cycle");
-    if (depth > kMaxDepth) return corrupt("nested too deeply");
+    if (depth > kMaxDecodeDepth) return corrupt("nested too deeply");
     if (++produced_ > kMaxValues) return corrupt("too many values");
 
     const json& object = objects_[uid];
@@ -63,7 +56,7 @@ class Decoder {
       if (object.get_ref<const std::string&>() == "$null") return json(nullptr);
       return object;
     }
-    if (object.is_number() || object.is_boolean() || isData(object)) return object;
+    if (object.is_number() || object.is_boolean() || isPropertyListData(object)) return object;
     if (!object.is_object()) return corrupt("unexpected value in $objects");
 
     auto name = className(object);
@@ -86,7 +79,7 @@ class Decoder {
     if (name == "NSData" || name == "NSMutableData") {
       auto data = inlineOrRef(object, "NS.data", depth);
       if (!data) return data;
-      if (!isData(data.value())) return corrupt("NS.data is not data");
+      if (!isPropertyListData(data.value())) return corrupt("NS.data is not data");
       return data;
     }
     if (name == "NSDate") {

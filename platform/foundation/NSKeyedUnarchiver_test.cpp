@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/FileUtil.h"
+#include "platform/testing/HostRunner.h"
 #include "platform/testing/TempDir.h"
 
 namespace {
@@ -35,19 +36,13 @@ for i,e in enumerate(sys.argv[3:]):
   plistlib.dump(X(v) if xml else v,open(f"{sys.argv[1]}/{i}.plist","wb"),fmt=plistlib.FMT_XML if xml else plistlib.FMT_BINARY)
 )";
 
-const char* const kFormats[] = {"binary", "xml"};
-
-std::string shellQuote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+const char* const kArchiveFormats[] = {"binary", "xml"};
 
 // One python run writes every archive of a test: `expressions` in, their bytes out.
 std::vector<std::vector<uint8_t>> archives(const TempDir& dir, const std::string& format,
                                            const std::vector<std::string>& expressions) {
-  std::string command = "python3 -c " + shellQuote(kArchive) + " " + shellQuote(dir.path()) + " " + format;
-  for (const auto& expression : expressions) command += " " + shellQuote(expression);
+  std::string command = "python3 -c " + shellQuoted(kArchive) + " " + shellQuoted(dir.path()) + " " + format;
+  for (const auto& expression : expressions) command += " " + shellQuoted(expression);
   EXPECT_EQ(std::system(command.c_str()), 0) << format;
   std::vector<std::vector<uint8_t>> out;
   for (size_t i = 0; i < expressions.size(); ++i) {
@@ -114,7 +109,7 @@ TEST(NSKeyedUnarchiverTest, DecodesArchives) {
   std::vector<std::string> expressions;
   for (const auto& c : cases) expressions.push_back(c.archive);
   TempDir dir;
-  for (const char* format : kFormats) {
+  for (const char* format : kArchiveFormats) {
     auto bytes = archives(dir, format, expressions);
     ASSERT_EQ(bytes.size(), std::size(cases));
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -155,7 +150,7 @@ TEST(NSKeyedUnarchiverTest, RejectsBrokenArchives) {
   std::vector<std::string> expressions;
   for (const auto& c : cases) expressions.push_back(c.archive);
   TempDir dir;
-  for (const char* format : kFormats) {
+  for (const char* format : kArchiveFormats) {
     auto bytes = archives(dir, format, expressions);
     ASSERT_EQ(bytes.size(), std::size(cases));
     for (size_t i = 0; i < bytes.size(); ++i) {

@@ -18,9 +18,7 @@ namespace {
 constexpr int64_t kReadCorruptError = 3840;   // NSPropertyListReadCorruptError
 constexpr int64_t kWriteInvalidError = 3851;  // NSPropertyListWriteInvalidError
 // Deeper nesting is hostile input; stop before the stack does.
-constexpr int kMaxDepth = 512;
-// libplist keeps dates as seconds since 2001-01-01, the platform's reference date.
-constexpr double kSecondsFrom1970To2001 = 978307200.0;
+constexpr int kMaxPlistDepth = 512;
 
 NSError readError(const std::string& why) {
   return NSError::make("NSCocoaErrorDomain", kReadCorruptError,
@@ -83,7 +81,7 @@ std::optional<std::string> base64Decode(std::string_view text) {
 // ---- property list -> JSON ----
 
 std::optional<NSError> toJson(plist_t node, json& out, int depth) {
-  if (depth > kMaxDepth) return readError("nested too deeply");
+  if (depth > kMaxPlistDepth) return readError("nested too deeply");
   switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
       uint8_t value = 0;
@@ -113,7 +111,7 @@ std::optional<NSError> toJson(plist_t node, json& out, int depth) {
     }
     case PLIST_DATE: {
       int32_t sec = 0, usec = 0;
-      plist_get_date_val(node, &sec, &usec);
+      plist_get_date_val(node, &sec, &usec);  // since 2001-01-01
       out = double(sec) + double(usec) / 1e6 + kSecondsFrom1970To2001;
       return std::nullopt;
     }
@@ -181,7 +179,7 @@ bool isNonNegativeInteger(const json& value) {
 }
 
 Result<PlistPtr> toPlist(const json& value, int depth) {
-  if (depth > kMaxDepth) return writeError("nested too deeply");
+  if (depth > kMaxPlistDepth) return writeError("nested too deeply");
   switch (value.type()) {
     case json::value_t::boolean:
       return PlistPtr(plist_new_bool(value.get<bool>() ? 1 : 0));
@@ -237,6 +235,12 @@ Result<PlistPtr> toPlist(const json& value, int depth) {
 }
 
 }  // namespace
+
+bool isPropertyListData(const json& value) {
+  if (!value.is_object()) return false;
+  const json* data = specialValue(value, "$data");
+  return data && data->is_string();
+}
 
 Result<json> propertyListFromData(const std::vector<uint8_t>& bytes) {
   if (bytes.empty()) return readError("no data");

@@ -15,6 +15,12 @@
 
 enum class PropertyListFormat { XML, Binary };
 
+// Seconds from 1970-01-01 to 2001-01-01, the platform's reference date.
+constexpr double kSecondsFrom1970To2001 = 978307200.0;
+
+// True for the {"$data": "<base64>"} form of a data value.
+bool isPropertyListData(const nlohmann::json& value);
+
 // Parses an XML or binary property list, telling them apart by the content.
 // Malformed input -> NSError (domain "NSCocoaErrorDomain", code 3840).
 Result<nlohmann::json> propertyListFromData(const std::vector<uint8_t>& bytes);

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/FileUtil.h"
+#include "platform/testing/HostRunner.h"
 #include "platform/testing/TempDir.h"
 
 using nlohmann::json;
@@ -18,15 +19,9 @@ namespace {
 // Fixtures come from python3's plistlib, so both directions are checked against a reader
 // and writer we did not write.
 
-std::string shellQuote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 std::string pythonCommand(const std::string& code, const std::vector<std::string>& args) {
-  std::string command = "python3 -c " + shellQuote(code);
-  for (const auto& arg : args) command += " " + shellQuote(arg);
+  std::string command = "python3 -c " + shellQuoted(code);
+  for (const auto& arg : args) command += " " + shellQuoted(arg);
   return command;
 }
 
@@ -73,7 +68,7 @@ std::vector<std::vector<uint8_t>> writeWithPlistlib(const TempDir& dir, const st
 
 std::string errorText(const NSError& error) { return error.domain + " " + std::to_string(error.code); }
 
-const char* const kFormats[] = {"FMT_XML", "FMT_BINARY"};
+const char* const kPlistlibFormats[] = {"FMT_XML", "FMT_BINARY"};
 
 TEST(PropertyListTest, ReadsWhatPlistlibWrites) {
   struct Case {
@@ -91,7 +86,7 @@ TEST(PropertyListTest, ReadsWhatPlistlibWrites) {
   std::vector<std::string> values;
   for (const auto& c : cases) values.push_back(c.value);
   TempDir dir;
-  for (const char* format : kFormats) {
+  for (const char* format : kPlistlibFormats) {
     auto files = writeWithPlistlib(dir, format, values);
     for (size_t i = 0; i < files.size(); ++i) {
       auto result = propertyListFromData(files[i]);

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::shared_ptr<CGImage> solid(int w, int h, std::array<uint8_t, 4> rgba) {
+std::shared_ptr<CGImage> solidCGImage(int w, int h, std::array<uint8_t, 4> rgba) {
   std::vector<uint8_t> pixels;
   for (int i = 0; i < w * h; ++i) pixels.insert(pixels.end(), rgba.begin(), rgba.end());
   return CGImage::withPixels(w, h, std::move(pixels));
@@ -74,7 +74,7 @@ std::vector<uint8_t> gif(const std::vector<std::shared_ptr<CGImage>>& frames, co
 }
 
 TEST(CGImageDestination, GifFramesKeepTheirOrderColoursDelaysAndLoopCount) {
-  auto bytes = gif({solid(8, 8, {255, 0, 0, 255}), solid(8, 8, {0, 255, 0, 255}), solid(8, 8, {0, 0, 255, 255})},
+  auto bytes = gif({solidCGImage(8, 8, {255, 0, 0, 255}), solidCGImage(8, 8, {0, 255, 0, 255}), solidCGImage(8, 8, {0, 0, 255, 255})},
                    {0.1, 0.204, 0.306}, 3);
   ASSERT_GE(bytes.size(), 6u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
@@ -90,13 +90,13 @@ TEST(CGImageDestination, GifFramesKeepTheirOrderColoursDelaysAndLoopCount) {
 }
 
 TEST(CGImageDestination, WithoutALoopCountTheGifHasNoLoopExtension) {
-  auto read = readWithGifLib(gif({solid(2, 2, {9, 9, 9, 255})}, {0}, std::nullopt));
+  auto read = readWithGifLib(gif({solidCGImage(2, 2, {9, 9, 9, 255})}, {0}, std::nullopt));
   EXPECT_EQ(read.colors.size(), 1u);
   EXPECT_EQ(read.loopCount, -1);
 }
 
 TEST(CGImageDestination, AJpegWithoutAQualityTakesTheDefault) {
-  auto picture = solid(16, 16, {200, 100, 50, 255});
+  auto picture = solidCGImage(16, 16, {200, 100, 50, 255});
   auto data = std::make_shared<std::vector<uint8_t>>();
   auto destination = CGImageDestinationCreateWithData(data, kUTTypeJPEG, 1);
   CGImageDestinationAddImage(*destination, picture, std::nullopt);
@@ -112,8 +112,8 @@ TEST(CGImageDestination, OtherTypesNoImagesAndASecondFinalizeFail) {
   auto png = CGImageDestinationCreateWithData(data, kUTTypePNG, 1);
   EXPECT_FALSE(CGImageDestinationFinalize(*png));
   png = CGImageDestinationCreateWithData(data, kUTTypePNG, 1);
-  CGImageDestinationAddImage(*png, solid(3, 3, {1, 2, 3, 255}), std::nullopt);
-  CGImageDestinationAddImage(*png, solid(5, 5, {1, 2, 3, 255}), std::nullopt);  // past the count: dropped
+  CGImageDestinationAddImage(*png, solidCGImage(3, 3, {1, 2, 3, 255}), std::nullopt);
+  CGImageDestinationAddImage(*png, solidCGImage(5, 5, {1, 2, 3, 255}), std::nullopt);  // past the count: dropped
   EXPECT_TRUE(CGImageDestinationFinalize(*png));
   EXPECT_FALSE(CGImageDestinationFinalize(*png));
   auto back = CGImage::decode(*data, false);

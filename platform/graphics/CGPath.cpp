@@ -11,11 +11,12 @@ CGPathElement element(CGPathElement::Type type, std::initializer_list<CGPoint> p
   return e;
 }
 
-double lerp(double a, double b, double t) { return a + (b - a) * t; }
-CGPoint lerp(CGPoint a, CGPoint b, double t) { return CGPointMake(lerp(a.x, b.x, t), lerp(a.y, b.y, t)); }
-CGRect lerp(const CGRect& a, const CGRect& b, double t) {
-  return CGRectMake(lerp(a.origin.x, b.origin.x, t), lerp(a.origin.y, b.origin.y, t),
-                    lerp(a.size.width, b.size.width, t), lerp(a.size.height, b.size.height, t));
+// Not named lerp: <math.h> puts std::lerp in the global namespace.
+double mixLinear(double a, double b, double t) { return a + (b - a) * t; }
+CGPoint mixLinear(CGPoint a, CGPoint b, double t) { return CGPointMake(mixLinear(a.x, b.x, t), mixLinear(a.y, b.y, t)); }
+CGRect mixLinear(const CGRect& a, const CGRect& b, double t) {
+  return CGRectMake(mixLinear(a.origin.x, b.origin.x, t), mixLinear(a.origin.y, b.origin.y, t),
+                    mixLinear(a.size.width, b.size.width, t), mixLinear(a.size.height, b.size.height, t));
 }
 }  // namespace
 
@@ -83,14 +84,14 @@ CGPath CGPathInterpolate(const CGPath& from, const CGPath& to, double t) {
     if (from.elements[i].type != to.elements[i].type) return to;
   CGPath out = to;
   for (size_t i = 0; i < out.subpaths.size(); ++i) {
-    out.subpaths[i].rect = lerp(from.subpaths[i].rect, to.subpaths[i].rect, t);
-    out.subpaths[i].cornerRadius = lerp(from.subpaths[i].cornerRadius, to.subpaths[i].cornerRadius, t);
+    out.subpaths[i].rect = mixLinear(from.subpaths[i].rect, to.subpaths[i].rect, t);
+    out.subpaths[i].cornerRadius = mixLinear(from.subpaths[i].cornerRadius, to.subpaths[i].cornerRadius, t);
   }
   for (size_t i = 0; i < out.elements.size(); ++i) {
     auto& e = out.elements[i];
     const auto& a = from.elements[i];
-    for (int k = 0; k < 3; ++k) e.points[k] = lerp(a.points[k], to.elements[i].points[k], t);
-    e.radius = lerp(a.radius, e.radius, t);
+    for (int k = 0; k < 3; ++k) e.points[k] = mixLinear(a.points[k], to.elements[i].points[k], t);
+    e.radius = mixLinear(a.radius, e.radius, t);
   }
   return out;
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::shared_ptr<CIImage> solid(int w, int h, std::array<uint8_t, 4> rgba) {
+std::shared_ptr<CIImage> solidCIImage(int w, int h, std::array<uint8_t, 4> rgba) {
   std::vector<uint8_t> px;
   for (int i = 0; i < w * h; ++i) px.insert(px.end(), rgba.begin(), rgba.end());
   return CIImage::imageWithCGImage(CGImage::withPixels(w, h, std::move(px)));
@@ -48,7 +48,7 @@ TEST(CIFilterTest, ExactColourFilters) {
       {"CIColorMonochrome", {255, 255, 255, 255}, "255,244,162,255"},
   };
   for (const auto& c : cases) {
-    auto out = through(c.name, solid(3, 2, c.in));
+    auto out = through(c.name, solidCIImage(3, 2, c.in));
     ASSERT_TRUE(out) << c.name;
     EXPECT_EQ(rgba(*out, 1, 1), c.out) << c.name;
   }
@@ -69,7 +69,7 @@ TEST(CIFilterTest, NamesInputsAndUnknownFilters) {
   EXPECT_EQ(std::get<double>(blur->valueForKey(kCIInputRadiusKey)), 10) << "copies are independent";
   EXPECT_EQ(blur->outputImage(), nullptr) << "no input image";
   for (const char* effect : {"Chrome", "Fade", "Instant", "Mono", "Noir", "Process", "Tonal", "Transfer"})
-    EXPECT_TRUE(through(std::string("CIPhotoEffect") + effect, solid(1, 1, {90, 120, 200, 255}))) << effect;
+    EXPECT_TRUE(through(std::string("CIPhotoEffect") + effect, solidCIImage(1, 1, {90, 120, 200, 255}))) << effect;
 }
 
 TEST(CIFilterTest, GeometryKeepsTheYUpOrigin) {
@@ -99,15 +99,15 @@ TEST(CIFilterTest, GeometryKeepsTheYUpOrigin) {
 
 TEST(CIFilterTest, CompositeBlurAndPixellate) {
   auto context = CIContext::contextWithOptions();
-  auto half = solid(1, 1, {255, 0, 0, 128})->imageByApplyingTransform(CGAffineTransformMakeTranslation(1, 0));
-  auto over = half->imageByCompositingOverImage(*solid(2, 1, {0, 0, 255, 255}));
+  auto half = solidCIImage(1, 1, {255, 0, 0, 128})->imageByApplyingTransform(CGAffineTransformMakeTranslation(1, 0));
+  auto over = half->imageByCompositingOverImage(*solidCIImage(2, 1, {0, 0, 255, 255}));
   EXPECT_EQ(over->extent(), CGRectMake(0, 0, 2, 1));
   auto out = context->createCGImage(*over, over->extent());
   EXPECT_EQ(rgba(*out, 0, 0), "0,0,255,255");
   EXPECT_EQ(rgba(*out, 1, 0), "128,0,127,255");
 
   auto blur = CIFilter::filterWithName("CIGaussianBlur");
-  blur->setValue(solid(10, 10, {200, 100, 50, 255}), kCIInputImageKey);
+  blur->setValue(solidCIImage(10, 10, {200, 100, 50, 255}), kCIInputImageKey);
   blur->setValue(2.0, kCIInputRadiusKey);
   auto blurred = blur->outputImage();
   EXPECT_EQ(blurred->extent(), CGRectMake(-6, -6, 22, 22)) << "three deviations each side";

@@ -18,10 +18,9 @@
 #include "platform/media/AVMutableVideoComposition.h"
 #include "platform/media/AVOutputSettings.h"
 #include "platform/media/CMSampleBuffer.h"
+#include "platform/media/MediaFileURL.h"
 
 namespace {
-std::string pathOfURL(const std::string& url) { return url.rfind("file://", 0) == 0 ? url.substr(7) : url; }
-
 struct PresetBounds {
   double longSide = 0, shortSide = 0;  // 0: the picture's own size
 };
@@ -142,7 +141,7 @@ void AVAssetExportSession::exportAsynchronouslyWithCompletionHandler(std::functi
 }
 
 void AVAssetExportSession::finish(AVAssetExportSessionStatus status, std::optional<NSError> error) {
-  if (status != AVAssetExportSessionStatus::Completed) std::remove(pathOfURL(outputURL_).c_str());
+  if (status != AVAssetExportSessionStatus::Completed) std::remove(pathOfFileURL(outputURL_).c_str());
   {
     std::lock_guard lock(mutex_);
     status_ = status;

@@ -7,10 +7,9 @@
 #include "platform/media/AVAssetWriterInput.h"
 #include "platform/media/AVError.h"
 #include "platform/media/FFmpegSupport.h"
+#include "platform/media/MediaFileURL.h"
 
 namespace {
-std::string pathOfURL(const std::string& url) { return url.rfind("file://", 0) == 0 ? url.substr(7) : url; }
-
 bool exists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
@@ -32,7 +31,7 @@ std::shared_ptr<AVAssetWriter> AVAssetWriter::assetWriterWithURL(const std::stri
   if (fileType == AVFileTypeMPEG4 || fileType == AVFileTypeAppleM4V) format = "mp4";
   else if (fileType == AVFileTypeQuickTimeMovie) format = "mov";
   else return fail("the file type \"" + fileType + "\" cannot be written");
-  const std::string path = pathOfURL(url);
+  const std::string path = pathOfFileURL(url);
   if (path.empty()) return fail("no file to write");
   if (exists(path)) return fail("a file is already at " + path);
   if (!exists(folderOf(path))) return fail("no folder for " + path);

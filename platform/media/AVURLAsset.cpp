@@ -14,7 +14,7 @@ extern "C" {
 
 namespace {
 
-std::string pathOfURL(const std::string& url) {
+std::string decodedPathOfURL(const std::string& url) {
   if (url.rfind("file://", 0) != 0) return url;
   std::string rest = url.substr(7);
   return NSStringEncoding::stringByRemovingPercentEncoding(rest).value_or(rest);
@@ -70,7 +70,7 @@ AVAffineTransform transformOf(const AVStream& stream) {
 }  // namespace
 
 std::shared_ptr<AVURLAsset> AVURLAsset::URLAssetWithURL(const std::string& url) {
-  return std::make_shared<AVURLAsset>(pathOfURL(url));
+  return std::make_shared<AVURLAsset>(decodedPathOfURL(url));
 }
 
 Result<AVURLAsset::Loaded> AVURLAsset::read(const std::string& path) {

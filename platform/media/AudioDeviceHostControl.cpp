@@ -7,13 +7,9 @@
 #include "platform/device/AudioHardware.h"
 #include "platform/device/RemoteControl.h"
 
-namespace {
-HostLineAnswer fail(std::string error) { return {std::move(error), std::nullopt}; }
-}  // namespace
-
 HostLineAnswer AudioDeviceHostControl::serve(const nlohmann::json& line) {
   const auto& a = line["audioDevice"];
-  if (!a.is_object()) return fail("\"audioDevice\" takes an object");
+  if (!a.is_object()) return hostLineError("\"audioDevice\" takes an object");
   HostLineAnswer answer;
   if (a.contains("show")) {
     nlohmann::ordered_json out;
@@ -22,19 +18,19 @@ HostLineAnswer AudioDeviceHostControl::serve(const nlohmann::json& line) {
   }
   if (a.contains("interruption")) {
     const auto& v = a["interruption"];
-    if (v != "began" && v != "ended") return fail("\"interruption\" is \"began\" or \"ended\"");
+    if (v != "began" && v != "ended") return hostLineError("\"interruption\" is \"began\" or \"ended\"");
     AudioHardware::current().interrupt(v == "began" ? 1 : 0);
   }
   if (a.contains("route")) {
     const auto& v = a["route"];
     if (v != "oldDeviceUnavailable" && v != "newDeviceAvailable")
-      return fail("\"route\" is \"oldDeviceUnavailable\" or \"newDeviceAvailable\"");
+      return hostLineError("\"route\" is \"oldDeviceUnavailable\" or \"newDeviceAvailable\"");
     AudioHardware::current().changeRoute(v == "oldDeviceUnavailable" ? 2 : 1);
   }
   if (a.contains("press")) {
     const auto& v = a["press"];
     if (!v.is_string() || !RemoteControl::isCommand(v.get<std::string>()))
-      return fail("\"press\" is \"play\", \"pause\", \"nextTrack\", \"previousTrack\" or \"togglePlayPause\"");
+      return hostLineError("\"press\" is \"play\", \"pause\", \"nextTrack\", \"previousTrack\" or \"togglePlayPause\"");
     RemoteControl::current().press(v.get<std::string>());
   }
   return answer;

@@ -1,11 +1,10 @@
 #include "platform/media/PHAssetChangeRequest.h"
 
 #include "platform/device/SimulatedPhotoLibrary.h"
+#include "platform/media/MediaFileURL.h"
 
 namespace {
 thread_local PHChangeBlockScope* tCurrentScope = nullptr;
-
-std::string pathOfURL(const std::string& url) { return url.rfind("file://", 0) == 0 ? url.substr(7) : url; }
 }  // namespace
 
 PHChangeBlockScope::PHChangeBlockScope() : outer_(tCurrentScope) { tCurrentScope = this; }
@@ -23,14 +22,14 @@ bool PHAssetChangeRequest::registerInChangeBlock(const std::shared_ptr<PHAssetCh
 std::shared_ptr<PHAssetChangeRequest> PHAssetChangeRequest::creationRequestForAssetFromImageAtFileURL(
     const std::string& url) {
   auto request = std::make_shared<PHAssetChangeRequest>(SimulatedPhotoLibrary::current().reserveIdentifier());
-  request->resources_.push_back({PHAssetResourceType::Photo, pathOfURL(url), {}, {}});
+  request->resources_.push_back({PHAssetResourceType::Photo, pathOfFileURL(url), {}, {}});
   return registerInChangeBlock(request) ? request : nullptr;
 }
 
 std::shared_ptr<PHAssetChangeRequest> PHAssetChangeRequest::creationRequestForAssetFromVideoAtFileURL(
     const std::string& url) {
   auto request = std::make_shared<PHAssetChangeRequest>(SimulatedPhotoLibrary::current().reserveIdentifier());
-  request->resources_.push_back({PHAssetResourceType::Video, pathOfURL(url), {}, {}});
+  request->resources_.push_back({PHAssetResourceType::Video, pathOfFileURL(url), {}, {}});
   return registerInChangeBlock(request) ? request : nullptr;
 }
 
@@ -41,7 +40,7 @@ std::shared_ptr<PHAssetCreationRequest> PHAssetCreationRequest::creationRequestF
 
 void PHAssetCreationRequest::addResourceWithType(PHAssetResourceType type, const std::string& fileURL,
                                                  const PHAssetResourceCreationOptions& options) {
-  resources_.push_back({type, pathOfURL(fileURL), {}, options});
+  resources_.push_back({type, pathOfFileURL(fileURL), {}, options});
 }
 
 void PHAssetCreationRequest::addResourceWithType(PHAssetResourceType type, std::vector<uint8_t> data,

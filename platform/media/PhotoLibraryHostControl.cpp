@@ -60,8 +60,6 @@ std::optional<std::string> folderId(const std::string& title) {
   return std::nullopt;
 }
 
-HostLineAnswer fail(std::string text) { return {std::move(text), std::nullopt}; }
-
 std::optional<std::string> add(const json& a, ordered_json& out) {
   if (!a.is_object() || !a.contains("file") || !a["file"].is_string()) return "\"add\" takes {\"file\": path, ...}";
   std::vector<std::string> albums;
@@ -216,7 +214,7 @@ ordered_json PhotoLibraryHostControl::list() {
 
 HostLineAnswer PhotoLibraryHostControl::serve(const json& line) {
   ordered_json out = ordered_json::object();
-  if (auto error = serveKeys(line["library"], out)) return fail(*error);
+  if (auto error = serveKeys(line["library"], out)) return hostLineError(*error);
   if (out.empty()) return {};
   return {std::nullopt, ordered_json{{"library", out}}};
 }

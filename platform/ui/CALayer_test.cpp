@@ -16,7 +16,7 @@
 
 namespace {
 using Pixel = std::array<uint8_t, 4>;
-constexpr Pixel kClear{0, 0, 0, 0}, kRed{255, 0, 0, 255};
+constexpr Pixel kClearPixel{0, 0, 0, 0}, kRedPixel{255, 0, 0, 255};
 
 // Answers every key with itself and records the keys it ran.
 struct OrderRecorder : CALayerDelegate, CAAction {
@@ -82,8 +82,8 @@ TEST_F(CALayerTest, SublayersAreDrawnAtTheirMovedFramesAndTransforms) {
   advance(1);
   EXPECT_EQ(line->presentationFrame(), CGRectMake(0, 10, 40, 4));
   auto moved = UIViewRenderer::renderView(*view);
-  EXPECT_EQ(moved->pixelAt(20, 1), kClear);
-  EXPECT_EQ(moved->pixelAt(20, 11), kRed);
+  EXPECT_EQ(moved->pixelAt(20, 1), kClearPixel);
+  EXPECT_EQ(moved->pixelAt(20, 11), kRedPixel);
 
   auto square = std::make_shared<RedLayer>();
   square->setFrame(CGRectMake(10, 10, 20, 20));
@@ -91,10 +91,10 @@ TEST_F(CALayerTest, SublayersAreDrawnAtTheirMovedFramesAndTransforms) {
   line->removeFromSuperlayer();
   view->layer()->addSublayer(square);
   auto scaled = UIViewRenderer::renderView(*view);
-  EXPECT_EQ(scaled->pixelAt(12, 12), kClear);
-  EXPECT_EQ(scaled->pixelAt(20, 20), kRed);
-  EXPECT_EQ(scaled->pixelAt(24, 24), kRed);
-  EXPECT_EQ(scaled->pixelAt(26, 26), kClear);
+  EXPECT_EQ(scaled->pixelAt(12, 12), kClearPixel);
+  EXPECT_EQ(scaled->pixelAt(20, 20), kRedPixel);
+  EXPECT_EQ(scaled->pixelAt(24, 24), kRedPixel);
+  EXPECT_EQ(scaled->pixelAt(26, 26), kClearPixel);
 }
 }  // namespace
 
@@ -115,11 +115,11 @@ TEST_F(CALayerTest, AnEndlessTurnNeverFinishesAndIsDrawnWhereItHasGot) {
   const auto turned = bar->presentationAffineTransform();
   EXPECT_NEAR(std::atan2(turned.b, turned.a), M_PI / 2, 1e-6);
   auto upright = UIViewRenderer::renderView(*view);
-  EXPECT_EQ(upright->pixelAt(20, 2), kRed);  // standing up now
-  EXPECT_EQ(upright->pixelAt(2, 20), kClear);
+  EXPECT_EQ(upright->pixelAt(20, 2), kRedPixel);  // standing up now
+  EXPECT_EQ(upright->pixelAt(2, 20), kClearPixel);
   EXPECT_TRUE(CGAffineTransformIsIdentity(bar->affineTransform())) << "the model does not turn";
   bar->removeAnimationForKey("rotationAnimation");
-  EXPECT_EQ(UIViewRenderer::renderView(*view)->pixelAt(2, 20), kRed);
+  EXPECT_EQ(UIViewRenderer::renderView(*view)->pixelAt(2, 20), kRedPixel);
 }
 
 TEST_F(CALayerTest, AGradientFillsTheBoundsAlongItsLine) {
@@ -141,7 +141,7 @@ TEST_F(CALayerTest, AGradientFillsTheBoundsAlongItsLine) {
   fade->setStartPoint(CGPointMake(0, 0.5));
   fade->setEndPoint(CGPointMake(1, 0.5));
   auto across = UIViewRenderer::renderView(*view);
-  EXPECT_EQ(across->pixelAt(10, 50), kRed);
+  EXPECT_EQ(across->pixelAt(10, 50), kRedPixel);
   EXPECT_EQ(across->pixelAt(95, 5), (Pixel{0, 0, 255, 255}));
   const auto middle = across->pixelAt(50, 90);
   EXPECT_NEAR(middle[0], 128, 3);

@@ -4,10 +4,6 @@
 
 #include "platform/graphics/CGContext.h"
 
-namespace {
-CGColor cg(const UIColor& c) { return c.CGColor(); }
-}  // namespace
-
 CGPath CAShapeLayer::presentationPath() const {
   if (auto v = presentationValue("path"))
     if (auto* p = std::get_if<CGPath>(&*v)) return *p;
@@ -16,8 +12,8 @@ CGPath CAShapeLayer::presentationPath() const {
 
 void CAShapeLayer::drawShape(CGContext& context, const CGPath& path, std::optional<UIColor> fill,
                              std::optional<UIColor> stroke, double lineWidth) const {
-  if (fill) context.fillPath(path, cg(*fill), fillRule_ == kCAFillRuleEvenOdd);
-  if (stroke) context.strokePath(path, cg(*stroke), lineWidth, lineCap_, strokeStart_, strokeEnd_);
+  if (fill) context.fillPath(path, fill->CGColor(), fillRule_ == kCAFillRuleEvenOdd);
+  if (stroke) context.strokePath(path, stroke->CGColor(), lineWidth, lineCap_, strokeStart_, strokeEnd_);
 }
 
 void CAShapeLayer::drawInContext(CGContext& context, const CGRect& /*bounds*/) {

@@ -10,7 +10,8 @@
 #include "platform/ui/UIWindow.h"
 
 namespace {
-constexpr double kAlertWidth = 270, kPopoverWidth = 304, kButtonHeight = 44, kSheetButtonHeight = 57, kMargin = 8;
+constexpr double kAlertWidth = 270, kPopoverWidth = 304, kButtonHeight = 44, kSheetButtonHeight = 57,
+                 kAlertMargin = 8;
 
 // The full-window view behind an alert: dims what is under it and lays the cards out.
 class AlertContainerView : public UIView {
@@ -165,7 +166,7 @@ void UIAlertController::layoutAlert() {
   auto b = view()->bounds();
   const bool sheet = style_ == UIAlertControllerStyle::ActionSheet;
   const bool popover = isPopover();
-  const double width = popover ? kPopoverWidth : sheet ? std::min(b.size.width, 414.0) - 2 * kMargin : kAlertWidth;
+  const double width = popover ? kPopoverWidth : sheet ? std::min(b.size.width, 414.0) - 2 * kAlertMargin : kAlertWidth;
   const double pad = 16, inner = width - 2 * pad;
   double y = 0;
   const double th = textHeight(*titleLabel_, inner), mh = textHeight(*messageLabel_, inner);
@@ -199,17 +200,18 @@ void UIAlertController::layoutAlert() {
     // Next to the source, inside the window; in the middle when no source was given.
     CGRect source = CGRectMake(CGRectGetMidX(b), CGRectGetMidY(b) - height / 2, 0, 0);
     if (popover_ && popover_->sourceView()) source = popover_->sourceView()->convertRect(popover_->sourceRect(), view().get());
-    double x = std::clamp(CGRectGetMidX(source) - width / 2, kMargin, b.size.width - width - kMargin);
-    double top = CGRectGetMaxY(source) + kMargin;
-    if (top + height > b.size.height - kMargin) top = std::max(kMargin, CGRectGetMinY(source) - kMargin - height);
+    double x = std::clamp(CGRectGetMidX(source) - width / 2, kAlertMargin, b.size.width - width - kAlertMargin);
+    double top = CGRectGetMaxY(source) + kAlertMargin;
+    if (top + height > b.size.height - kAlertMargin)
+      top = std::max(kAlertMargin, CGRectGetMinY(source) - kAlertMargin - height);
     card_->setFrame(CGRectMake(x, top, width, height));
   } else if (sheet) {
     const double bottomInset = view()->safeAreaInsets().bottom;
-    double bottom = b.size.height - std::max(kMargin, bottomInset);
+    double bottom = b.size.height - std::max(kAlertMargin, bottomInset);
     if (cancelCard_) {
       cancelCard_->setFrame(CGRectMake((b.size.width - width) / 2, bottom - bh, width, bh));
       for (auto& sub : cancelCard_->subviews()) sub->setFrame(cancelCard_->bounds());
-      bottom -= bh + kMargin;
+      bottom -= bh + kAlertMargin;
     }
     card_->setFrame(CGRectMake((b.size.width - width) / 2, bottom - height, width, height));
   } else {

@@ -2,14 +2,7 @@
 
 #include "platform/device/DocumentPicks.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/foundation/NSStringEncoding.h"
-
-namespace {
-std::string fileURL(const std::string& urlOrPath) {
-  if (urlOrPath.rfind("file://", 0) == 0) return urlOrPath;
-  return "file://" + NSStringEncoding::stringByAddingPercentEncoding(urlOrPath, "/");
-}
-}  // namespace
+#include "platform/ui/FileURL.h"
 
 void UIDocumentPickerViewController::presentFrom(const std::shared_ptr<UIViewController>& presenter) {
   if (shown_) return;
@@ -28,7 +21,7 @@ void UIDocumentPickerViewController::userAnswered() {
   auto& picks = DocumentPicks::current();
   const bool cancelled = picks.cancels();
   std::vector<std::string> urls;
-  for (const auto& picked : picks.pickedDocuments()) urls.push_back(fileURL(picked));
+  for (const auto& picked : picks.pickedDocuments()) urls.push_back(fileURLForPath(picked));
   if (!allowsMultipleSelection_ && urls.size() > 1) urls.resize(1);
   // The picker dismisses itself as it tells its delegate, as the system's does.
   if (presentingViewController()) dismissViewControllerAnimated(false);

@@ -7,8 +7,8 @@
 #include "platform/device/Device.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NSSandbox.h"
-#include "platform/foundation/NSStringEncoding.h"
 #include "platform/runtime/NSUUID.h"
+#include "platform/ui/FileURL.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImagePickerControllerDelegate.h"
@@ -79,8 +79,6 @@ bool contains(const std::vector<std::string>& types, const char* type) {
 CameraPosition position(UIImagePickerControllerCameraDevice device) {
   return device == UIImagePickerControllerCameraDevice::Front ? CameraPosition::Front : CameraPosition::Back;
 }
-
-std::string fileURL(const std::string& path) { return "file://" + NSStringEncoding::stringByAddingPercentEncoding(path, "/"); }
 
 UIImagePickerController::LibraryScreenMaker& libraryScreenMaker() {
   static UIImagePickerController::LibraryScreenMaker maker;
@@ -238,7 +236,7 @@ void UIImagePickerController::stopVideoCapture() {
   const std::string copy = NSSandbox::tmp() + "/" + NSUUID().UUIDString() + std::filesystem::path(source).extension().string();
   std::error_code ec;
   std::filesystem::create_directories(NSSandbox::tmp(), ec);
-  if (std::filesystem::copy_file(source, copy, ec) && !ec) info.mediaURL = fileURL(copy);
+  if (std::filesystem::copy_file(source, copy, ec) && !ec) info.mediaURL = fileURLForPath(copy);
   tell(info);
 }
 

@@ -29,7 +29,7 @@ class SizeLoggingController : public UIViewController {
   }
 };
 
-class Rows : public UITableViewDataSource {
+class ThreeRows : public UITableViewDataSource {
  public:
   int64_t numberOfRowsInSection(UITableView&, int64_t) override { return 3; }
   std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView& t, const NSIndexPath& p) override {
@@ -150,7 +150,7 @@ TEST_F(UINavigationBarTest, ItemsInsideAContainerClassTakeItsTitleAttributes) {
 
 TEST_F(UINavigationBarTest, AnEmptyFooterEndsTheRowsAndTakesNoHeight) {
   auto table = std::make_shared<UITableView>(CGRectMake(0, 0, 200, 400));
-  auto rows = std::make_shared<Rows>();
+  auto rows = std::make_shared<ThreeRows>();
   table->setDataSource(rows);
   table->setRowHeight(70);
   window()->addSubview(table);

@@ -5,7 +5,7 @@
 #include "platform/foundation/TaskScheduler.h"
 
 namespace {
-constexpr double kThreshold = 0.05;  // a change of scale before it counts
+constexpr double kPinchThreshold = 0.05;  // a change of scale before it counts
 }
 
 double UIPinchGestureRecognizer::spread() const {
@@ -37,7 +37,7 @@ void UIPinchGestureRecognizer::touchesMoved(const UITouchList&) {
   lastTime_ = now;
   scale_ = next;
   if (state() == UIGestureRecognizerState::Possible) {
-    if (std::fabs(raw - 1) > kThreshold) setState(UIGestureRecognizerState::Began);
+    if (std::fabs(raw - 1) > kPinchThreshold) setState(UIGestureRecognizerState::Began);
     return;
   }
   setState(UIGestureRecognizerState::Changed);

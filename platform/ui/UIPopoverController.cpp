@@ -13,7 +13,7 @@
 #include "platform/ui/UIWindow.h"
 
 namespace {
-constexpr double kMargin = 8, kArrow = 13, kFade = 0.2;
+constexpr double kPopoverMargin = 8, kArrow = 13, kFade = 0.2;
 }  // namespace
 
 UIPopoverController::~UIPopoverController() { NSNotificationCenter::defaultCenter().removeObserver(this); }
@@ -97,22 +97,22 @@ void UIPopoverController::layoutBox() {
   if (!box_ || !backdrop_) return;
   const CGRect b = backdrop_->bounds();
   const CGRect anchor = view ? view->convertRect(anchorRect_, nullptr) : CGRectMake(CGRectGetMidX(b), CGRectGetMidY(b), 0, 0);
-  const double w = std::min(contentSize_.width, b.size.width - 2 * kMargin);
-  const double h = std::min(contentSize_.height, b.size.height - 2 * kMargin);
+  const double w = std::min(contentSize_.width, b.size.width - 2 * kPopoverMargin);
+  const double h = std::min(contentSize_.height, b.size.height - 2 * kPopoverMargin);
   const double below = CGRectGetMaxY(anchor) + kArrow, above = CGRectGetMinY(anchor) - kArrow - h;
   const double right = CGRectGetMaxX(anchor) + kArrow, left = CGRectGetMinX(anchor) - kArrow - w;
   double x = CGRectGetMidX(anchor) - w / 2, y = below;
-  if ((arrows_ & UIPopoverArrowDirectionUp) && below + h <= b.size.height - kMargin) {
+  if ((arrows_ & UIPopoverArrowDirectionUp) && below + h <= b.size.height - kPopoverMargin) {
     y = below;
-  } else if ((arrows_ & UIPopoverArrowDirectionDown) && above >= kMargin) {
+  } else if ((arrows_ & UIPopoverArrowDirectionDown) && above >= kPopoverMargin) {
     y = above;
-  } else if ((arrows_ & UIPopoverArrowDirectionLeft) && right + w <= b.size.width - kMargin) {
+  } else if ((arrows_ & UIPopoverArrowDirectionLeft) && right + w <= b.size.width - kPopoverMargin) {
     x = right, y = CGRectGetMidY(anchor) - h / 2;
-  } else if ((arrows_ & UIPopoverArrowDirectionRight) && left >= kMargin) {
+  } else if ((arrows_ & UIPopoverArrowDirectionRight) && left >= kPopoverMargin) {
     x = left, y = CGRectGetMidY(anchor) - h / 2;
   }
-  x = std::clamp(x, kMargin, b.size.width - w - kMargin);
-  y = std::clamp(y, kMargin, b.size.height - h - kMargin);
+  x = std::clamp(x, kPopoverMargin, b.size.width - w - kPopoverMargin);
+  y = std::clamp(y, kPopoverMargin, b.size.height - h - kPopoverMargin);
   box_->setFrame(CGRectMake(x, y, w, h));
   if (content_ && content_->isViewLoaded()) content_->view()->setFrame(box_->bounds());
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 namespace {
-constexpr double kThreshold = 0.05;  // radians before it counts
+constexpr double kRotationThreshold = 0.05;  // radians before it counts
 }
 
 double UIRotationGestureRecognizer::angle() const {
@@ -21,7 +21,7 @@ void UIRotationGestureRecognizer::touchesMoved(const UITouchList&) {
   double turn = std::remainder(angle() - startAngle_, 2 * M_PI);
   rotation_ = offset_ + turn;
   if (state() == UIGestureRecognizerState::Possible) {
-    if (std::fabs(turn) > kThreshold) setState(UIGestureRecognizerState::Began);
+    if (std::fabs(turn) > kRotationThreshold) setState(UIGestureRecognizerState::Began);
     return;
   }
   setState(UIGestureRecognizerState::Changed);

@@ -9,7 +9,7 @@
 #include "platform/ui/UIKitFixture.h"
 
 namespace {
-class Delegate : public UITextFieldDelegate {
+class TextFieldDelegate : public UITextFieldDelegate {
  public:
   std::vector<std::string> calls;
   size_t maxUnits = 100;
@@ -49,7 +49,7 @@ class UITextFieldTest : public UIKitFixture {
 TEST_F(UITextFieldTest, TapFocusesTypingEditsReturnAsksTheDelegate) {
   auto field = std::make_shared<UITextField>(CGRectMake(20, 100, 200, 40));
   window()->addSubview(field);
-  auto d = std::make_shared<Delegate>();
+  auto d = std::make_shared<TextFieldDelegate>();
   field->setDelegate(d);
   int changes = 0;
   field->addTarget(nullptr, [&](UIControl&) { ++changes; }, UIControlEventEditingChanged);
@@ -72,7 +72,7 @@ TEST_F(UITextFieldTest, TapFocusesTypingEditsReturnAsksTheDelegate) {
 TEST_F(UITextFieldTest, DelegateVetoKeepsTheText) {
   auto field = std::make_shared<UITextField>(CGRectMake(0, 0, 100, 30));
   window()->addSubview(field);
-  auto d = std::make_shared<Delegate>();
+  auto d = std::make_shared<TextFieldDelegate>();
   d->maxUnits = 3;
   field->setDelegate(d);
   ASSERT_TRUE(field->becomeFirstResponder());

@@ -87,7 +87,7 @@ TEST_F(UIViewAnimationTest, SpringAndKeyframesEndAtTheirTargets) {
   EXPECT_EQ(v->presentation().alpha, 1);
   advance(0.39);
   EXPECT_FALSE(ran);
-  advance(0.01);
+  advance(0.02);  // past the end: 0.39 + 0.01 may fall an ulp short of 0.4, as the clock goes on from earlier tests
   EXPECT_TRUE(ran);
 }
 

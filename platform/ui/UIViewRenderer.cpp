@@ -12,8 +12,6 @@
 #include "platform/ui/UIWindow.h"
 
 namespace {
-CGColor cg(const UIColor& c) { return c.CGColor(); }
-
 void drawShadow(CGContext& ctx, const CALayer& layer, const CGRect& rect) {
   auto color = layer.shadowColor();
   if (!color || layer.shadowOpacity() <= 0) return;
@@ -24,7 +22,7 @@ void drawShadow(CGContext& ctx, const CALayer& layer, const CGRect& rect) {
   for (const auto& shape : shapes) {
     auto base = CGRectOffset(shape.rect, layer.shadowOffset().width, layer.shadowOffset().height);
     for (int i = steps; i >= 1; --i) {
-      auto c = cg(*color);
+      auto c = color->CGColor();
       c.alpha *= layer.shadowOpacity() / steps;
       ctx.fillRect(CGRectInset(base, -i, -i), c, shape.cornerRadius + i);
     }
@@ -101,7 +99,7 @@ void drawTree(CGContext& ctx, UIView& view) {
   const auto mask = layer.mask();
   if (mask) ctx.beginTransparencyLayer(1);
   drawShadow(ctx, layer, rect);
-  if (p.backgroundColor) ctx.fillRect(rect, cg(*p.backgroundColor), layer.cornerRadius());
+  if (p.backgroundColor) ctx.fillRect(rect, p.backgroundColor->CGColor(), layer.cornerRadius());
   if (layer.masksToBounds()) ctx.clipToRect(rect, layer.cornerRadius());
   if (auto contents = layer.contents())
     if (auto pixels = contents->uprightCGImage())
@@ -117,7 +115,7 @@ void drawTree(CGContext& ctx, UIView& view) {
   for (const auto& child : std::vector<std::shared_ptr<UIView>>(view.subviews())) drawTree(ctx, *child);
   ctx.restoreGState();
   // The border lies over the content, as a layer's does.
-  ctx.strokeRect(rect, cg(layer.borderColor()), layer.borderWidth(), layer.cornerRadius());
+  ctx.strokeRect(rect, layer.borderColor().CGColor(), layer.borderWidth(), layer.cornerRadius());
   if (mask) {
     // A view's own layer mask cuts the view with its subviews.
     cutByMask(ctx, *mask, rect, p.bounds.origin);

@@ -10,8 +10,8 @@ using E = NSStringEncoding;
 using Bytes = std::vector<uint8_t>;
 
 // "条形码中文内容测试一下" in GB 18030: the heuristics rule Shift_JIS out and cannot settle it.
-const Bytes kGB18030Text = {0xCC, 0xF5, 0xD0, 0xCE, 0xC2, 0xEB, 0xD6, 0xD0, 0xCE, 0xC4, 0xC4,
-                            0xDA, 0xC8, 0xDD, 0xB2, 0xE2, 0xCA, 0xD4, 0xD2, 0xBB, 0xCF, 0xC2};
+const Bytes kUnsettledGB18030Bytes = {0xCC, 0xF5, 0xD0, 0xCE, 0xC2, 0xEB, 0xD6, 0xD0, 0xCE, 0xC4, 0xC4,
+                                      0xDA, 0xC8, 0xDD, 0xB2, 0xE2, 0xCA, 0xD4, 0xD2, 0xBB, 0xCF, 0xC2};
 }  // namespace
 
 TEST(BarcodeStringUtilsTest, HeuristicGuesses) {
@@ -31,7 +31,7 @@ TEST(BarcodeStringUtilsTest, HeuristicGuesses) {
       {"many other-high bytes", {'a', 'b', 0xA9, 'c'}, E::ShiftJIS},
       {"Latin 1 with a trailing accent", {'c', 'a', 'f', 0xE9}, E::ISOLatin1},
       {"Latin 1 accents in the middle", {'c', 0xE9, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i'}, E::ISOLatin1},
-      {"GB 18030 that nothing settles", kGB18030Text, E::ISOLatin1},
+      {"GB 18030 that nothing settles", kUnsettledGB18030Bytes, E::ISOLatin1},
       {"no encoding possible", {0x80, 0xFF}, E::systemEncoding()},
   };
   BarcodeDecodeHints hints;
@@ -41,17 +41,17 @@ TEST(BarcodeStringUtilsTest, HeuristicGuesses) {
   big5.setEncoding(E::Big5);
   EXPECT_EQ(BarcodeStringUtils::guessEncoding({'a'}, big5), E::Big5);
   std::string charset;
-  EXPECT_EQ(BarcodeStringUtils::uchardetGuessEncoding(kGB18030Text, big5, true, charset), E::Big5);
+  EXPECT_EQ(BarcodeStringUtils::uchardetGuessEncoding(kUnsettledGB18030Bytes, big5, true, charset), E::Big5);
   EXPECT_EQ(charset, "");
 }
 
 TEST(BarcodeStringUtilsTest, TheDetectorSettlesWhatTheHeuristicsCannot) {
   BarcodeDecodeHints hints;
   std::string charset = "x";
-  EXPECT_EQ(BarcodeStringUtils::uchardetGuessEncoding(kGB18030Text, hints, true, charset), E::GB18030);
+  EXPECT_EQ(BarcodeStringUtils::uchardetGuessEncoding(kUnsettledGB18030Bytes, hints, true, charset), E::GB18030);
   EXPECT_EQ(charset, "xGB2312");  // appended, no separator
   charset.clear();
-  EXPECT_EQ(BarcodeStringUtils::uchardetGuessEncoding(kGB18030Text, hints, false, charset), E::GB18030);
+  EXPECT_EQ(BarcodeStringUtils::uchardetGuessEncoding(kUnsettledGB18030Bytes, hints, false, charset), E::GB18030);
   EXPECT_EQ(charset, "");
   // Settled by the heuristics: the detector is not asked and nothing is appended.
   EXPECT_EQ(BarcodeStringUtils::uchardetGuessEncoding({'h', 0xC3, 0xA9}, hints, true, charset), E::UTF8);

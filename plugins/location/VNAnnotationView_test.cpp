@@ -27,6 +27,7 @@
 #include "plugins/location/VNAMapGroundOverlay.h"
 #include "plugins/location/VNAMapMarker.h"
 #include "plugins/location/VNAMapPolygon.h"
+#include "plugins/location/ImagePixel.h"
 #include "plugins/location/VNAMapPolyline.h"
 #include "plugins/location/VNAnnotationViewDelegate.h"
 #include "plugins/location/VNCircleModel.h"
@@ -39,15 +40,7 @@
 #include "plugins/location/VNPolylineModel.h"
 
 namespace {
-struct Pixel {
-  int r, g, b, a;
-};
-Pixel pixelAt(const CGImage& image, double x, double y) {
-  const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(image.width()) + static_cast<size_t>(x)) * 4;
-  const auto& p = image.pixels();
-  return {p[at], p[at + 1], p[at + 2], p[at + 3]};
-}
-bool near(const Pixel& p, int r, int g, int b, int a, int tolerance = 3) {
+bool near(const ImagePixel& p, int r, int g, int b, int a, int tolerance = 3) {
   return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance &&
          std::abs(p.a - a) <= tolerance;
 }
@@ -292,7 +285,7 @@ TEST_F(VNAnnotationViewTest, BubblesAndLabelsDrawTheirOutlines) {
   const auto disc = UIViewRenderer::renderView(*label, 1);
   ASSERT_TRUE(disc);
   // "#90A485" at the label's alpha of 0.7.
-  const Pixel top = pixelAt(*disc, 20, 5);
+  const ImagePixel top = pixelAt(*disc, 20, 5);
   EXPECT_TRUE(near(top, 0x90, 0xA4, 0x85, 179)) << top.r << " " << top.g << " " << top.b << " " << top.a;
   EXPECT_EQ(pixelAt(*disc, 1, 1).a, 0) << "a disc, not a square";
   bool white = false;

@@ -55,8 +55,6 @@ const json& at(const json& dict, const char* key) {
   static const json none;
   return dict.is_object() && dict.contains(key) ? dict[key] : none;
 }
-json point(CLLocationCoordinate2D c) { return {{"latitude", c.latitude}, {"longitude", c.longitude}}; }
-
 // A model the map queue may change while the main thread shows the old one.
 std::shared_ptr<VNMapMarkerModel> copyModel(const std::shared_ptr<VNMapMarkerModel>& model) {
   if (!model) return nullptr;
@@ -412,7 +410,9 @@ void VNMap::_callback(const std::string& type, const VNClusterAnnotation& cluste
   json ids = json::array();
   for (const auto& m : cluster.markers())
     if (auto model = m ? m->markerModel() : nullptr) ids.push_back(model->_id);
-  const json payload = {{"clusterId", cluster.clusterId()}, {"center", point(cluster.coordinate())}, {"markerIds", ids}};
+  const json payload = {{"clusterId", cluster.clusterId()},
+                        {"center", WXConvertVNMap::pointOfCoordinate(cluster.coordinate())},
+                        {"markerIds", ids}};
   if (type == "markerClusterCreate" && markerClusterCreateCallback_)
     markerClusterCreateCallback_({{"clusters", json::array({payload})}}, true);
   else if (type == "markerClusterClick" && markerClusterClickCallback_)
@@ -530,12 +530,13 @@ json VNMap::getCenterLocation() {
   const auto c = mapView_->centerCoordinate();
   // The equator and the prime meridian are places like any other.
   if (!CLLocationCoordinate2DIsValid(c)) return VNZeliCallbackUtility::errorResult(-100);
-  return VNZeliCallbackUtility::successResult(point(c));
+  return VNZeliCallbackUtility::successResult(WXConvertVNMap::pointOfCoordinate(c));
 }
 
 json VNMap::getUserLocation() {
   if (!mapView_ || !mapView_->userLocation().location) return VNZeliCallbackUtility::errorResult(-100);
-  return VNZeliCallbackUtility::successResult(point(mapView_->userLocation().location->coordinate()));
+  return VNZeliCallbackUtility::successResult(
+      WXConvertVNMap::pointOfCoordinate(mapView_->userLocation().location->coordinate()));
 }
 
 json VNMap::getRegion() {
@@ -543,7 +544,8 @@ json VNMap::getRegion() {
   const CGRect b = mapView_->bounds();
   const auto ne = mapView_->convertPointToCoordinate({b.size.width, 0}, mapView_.get());
   const auto sw = mapView_->convertPointToCoordinate({0, b.size.height}, mapView_.get());
-  return VNZeliCallbackUtility::successResult({{"southwest", point(sw)}, {"northeast", point(ne)}});
+  return VNZeliCallbackUtility::successResult(
+      {{"southwest", WXConvertVNMap::pointOfCoordinate(sw)}, {"northeast", WXConvertVNMap::pointOfCoordinate(ne)}});
 }
 
 json VNMap::getScale() { return VNZeliCallbackUtility::successResult({{"scale", mapView_ ? mapView_->zoomLevel() : 0}}); }

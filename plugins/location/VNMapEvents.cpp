@@ -19,12 +19,11 @@
 using json = nlohmann::json;
 
 namespace {
-json point(CLLocationCoordinate2D c) { return {{"latitude", c.latitude}, {"longitude", c.longitude}}; }
 bool isExactlyCluster(const VNAMapMarker& m) { return typeid(m) == typeid(VNClusterAnnotation); }
 }  // namespace
 
 std::optional<Done> VNMap::didSingleTappedAtCoordinate(MapServiceMapView&, CLLocationCoordinate2D coordinate) {
-  handleMapEvent("tap", point(coordinate));
+  handleMapEvent("tap", WXConvertVNMap::pointOfCoordinate(coordinate));
   return done;
 }
 
@@ -84,7 +83,7 @@ std::optional<Done> VNMap::didUpdateUserLocation(MapServiceMapView& mapView, con
     const auto c = location.location->coordinate();
     if (WXConvertVNMap::CLLocationCoordinateEqualToCoordinate(c, lastUserCoordinate_)) return done;
     lastUserCoordinate_ = c;
-    handleMapEvent("userlocationchange", point(c));
+    handleMapEvent("userlocationchange", WXConvertVNMap::pointOfCoordinate(c));
     return done;
   }
   auto view = userLocationAnnotationView();
@@ -111,7 +110,7 @@ std::optional<Done> VNMap::didSelectAnnotationView(MapServiceMapView& mapView, M
     return done;
   }
   if (std::dynamic_pointer_cast<MapServiceUserLocationAnnotation>(view.annotation()) && mapView.userLocation().location)
-    handleMapEvent("anchorpointtap", point(mapView.userLocation().location->coordinate()));
+    handleMapEvent("anchorpointtap", WXConvertVNMap::pointOfCoordinate(mapView.userLocation().location->coordinate()));
   return done;
 }
 

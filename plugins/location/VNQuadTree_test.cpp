@@ -9,7 +9,7 @@
 #include "plugins/location/VNAMapMarker.h"
 
 namespace {
-std::shared_ptr<VNAMapMarker> marker(double x, double y, const std::string& title = {}) {
+std::shared_ptr<VNAMapMarker> markerAt(double x, double y, const std::string& title = {}) {
   auto m = std::make_shared<VNAMapMarker>();
   m->setCoordinate({x, y});
   m->setTitle(title);
@@ -27,8 +27,8 @@ TEST(VNQuadTreeTest, PointsFillTheNodeThenItsChildrenAndAreVisitedNodeByNode) {
   VNQuadTreeNode* root = VNQuadTreeNodeCreate({0, 0, 10, 10}, 4);
   const std::vector<std::tuple<double, double, std::string>> points = {
       {1, 1, "a"}, {1, 2, "b"}, {2, 1, "c"}, {2, 2, "d"}, {8, 2, "e"}, {2, 8, "f"}, {8, 8, "g"}, {5, 5, "h"}};
-  for (const auto& [x, y, name] : points) EXPECT_TRUE(VNQuadTreeNodeInsert(root, {x, y, marker(x, y, name)}));
-  EXPECT_FALSE(VNQuadTreeNodeInsert(root, {11, 0, marker(11, 0)}));
+  for (const auto& [x, y, name] : points) EXPECT_TRUE(VNQuadTreeNodeInsert(root, {x, y, markerAt(x, y, name)}));
+  EXPECT_FALSE(VNQuadTreeNodeInsert(root, {11, 0, markerAt(11, 0)}));
 
   EXPECT_EQ(root->count, 4);
   ASSERT_TRUE(root->southWest && root->northWest && root->southEast && root->northEast);
@@ -44,7 +44,7 @@ TEST(VNQuadTreeTest, PointsFillTheNodeThenItsChildrenAndAreVisitedNodeByNode) {
 }
 
 TEST(VNQuadTreeTest, MarkersMakeRecordsWithTheirBoxAndTheTreeHoldsThemUntilFreed) {
-  std::vector<std::shared_ptr<VNAMapMarker>> markers = {marker(3, 4), marker(-1, 9), marker(2, -5)};
+  std::vector<std::shared_ptr<VNAMapMarker>> markers = {markerAt(3, 4), markerAt(-1, 9), markerAt(2, -5)};
   std::vector<VNQuadTreeNodeData> data(markers.size());
   const BoundingBox box = VNQuadTreeDataFromMarkers(markers, data.data());
   EXPECT_EQ(box.minX, -1);
@@ -53,7 +53,7 @@ TEST(VNQuadTreeTest, MarkersMakeRecordsWithTheirBoxAndTheTreeHoldsThemUntilFreed
   EXPECT_EQ(box.maxY, 9);
   EXPECT_EQ(data[1].x, -1);
   EXPECT_EQ(data[1].y, 9);
-  std::vector<std::shared_ptr<VNAMapMarker>> withGap = {nullptr, marker(5, 5)};
+  std::vector<std::shared_ptr<VNAMapMarker>> withGap = {nullptr, markerAt(5, 5)};
   std::vector<VNQuadTreeNodeData> gap(2);
   const BoundingBox around = VNQuadTreeDataFromMarkers(withGap, gap.data());
   EXPECT_EQ(around.minX, 5);  // a missing marker holds no place
@@ -81,7 +81,7 @@ TEST(VNQuadTreeTest, AMapRectangleCoversSouthWestToNorthEast) {
 TEST(VNQuadTreeTest, ManyMarkersAtOneCoordinateChainFourPerNodeWithoutDeepRecursion) {
   constexpr int kCount = 100000;
   std::vector<VNQuadTreeNodeData> data;
-  auto shared = marker(39.9, 116.4);
+  auto shared = markerAt(39.9, 116.4);
   for (int i = 0; i < kCount; ++i) data.push_back({39.9, 116.4, shared});
   VNQuadTreeNode* root = VNQuadTreeBuild(data.data(), kCount, {39.9, 116.4, 39.9, 116.4}, 4);
   int depth = 0;
@@ -102,9 +102,9 @@ TEST(VNQuadTreeTest, ManyMarkersAtOneCoordinateChainFourPerNodeWithoutDeepRecurs
 
 TEST(VNQuadTreeTest, OneCoordinateAmongOthersStillChainsBelowItsSmallestBox) {
   std::vector<VNQuadTreeNodeData> data;
-  data.push_back({0, 0, marker(0, 0, "o")});
-  for (int i = 0; i < 2000; ++i) data.push_back({1, 1, marker(1, 1, "p")});
-  data.push_back({0.5, 0.25, marker(0.5, 0.25, "q")});
+  data.push_back({0, 0, markerAt(0, 0, "o")});
+  for (int i = 0; i < 2000; ++i) data.push_back({1, 1, markerAt(1, 1, "p")});
+  data.push_back({0.5, 0.25, markerAt(0.5, 0.25, "q")});
   VNQuadTreeNode* root = VNQuadTreeBuild(data.data(), static_cast<int64_t>(data.size()), {0, 0, 1, 1}, 4);
   std::string order = visitAll(root, {0, 0, 1, 1});
   EXPECT_EQ(order.size(), 2002u);
@@ -121,7 +121,7 @@ TEST(VNQuadTreeTest, TheBuildGivesTheTreeThatInsertsOneByOneGive) {
     const bool corner = i % 3 != 0;
     const double x = corner ? 40.1 : 39.9 + 0.2 * ((i * 7919) % 1000) / 1000.0;
     const double y = corner ? 116.7 : 116.3 + 0.4 * ((i * 104729) % 1000) / 1000.0;
-    data.push_back({x, y, marker(x, y, std::to_string(i) + ",")});
+    data.push_back({x, y, markerAt(x, y, std::to_string(i) + ",")});
   }
   copy = data;
   const BoundingBox box{39.9, 116.3, 40.1, 116.7};

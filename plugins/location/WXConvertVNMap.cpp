@@ -262,3 +262,7 @@ bool WXConvertVNMap::CLLocationCoordinateEqualToCoordinate(const CLLocationCoord
                                                            const CLLocationCoordinate2D& b) {
   return a.latitude == b.latitude && a.longitude == b.longitude;
 }
+
+json WXConvertVNMap::pointOfCoordinate(CLLocationCoordinate2D coordinate) {
+  return {{"latitude", coordinate.latitude}, {"longitude", coordinate.longitude}};
+}

@@ -47,4 +47,6 @@ class WXConvertVNMap {
   static std::shared_ptr<UIImage> resizeWithImage(const std::shared_ptr<UIImage>& image, CGSize scaleSize);
   static CLLocationCoordinate2D CLLocationCoordinate2DLongitude(double longitude, double latitude);
   static bool CLLocationCoordinateEqualToCoordinate(const CLLocationCoordinate2D& a, const CLLocationCoordinate2D& b);
+  // The page's form of a coordinate, {"latitude", "longitude"}, as events and answers give it.
+  static nlohmann::json pointOfCoordinate(CLLocationCoordinate2D coordinate);
 };

@@ -10,6 +10,7 @@
 
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/TempDir.h"
+#include "plugins/location/HostCallbackLine.h"
 
 using json = nlohmann::json;
 
@@ -29,11 +30,6 @@ std::vector<json> consoleOf(const std::vector<json>& lines) {
   for (const auto& l : lines)
     if (l.contains("console")) out.push_back(json::parse(l["console"].get<std::string>()));
   return out;
-}
-json callbackTo(const std::vector<json>& lines, const std::string& id) {
-  for (const auto& l : lines)
-    if (l.value("callback", "") == id) return l;
-  return nullptr;
 }
 json defaultsOf(const TempDir& sandbox) {
   std::ifstream in(sandbox.file("Library/Preferences/standard.json"));

@@ -8,6 +8,7 @@
 #include "platform/graphics/CGImage.h"
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/TempDir.h"
+#include "plugins/location/HostCallbackLine.h"
 
 using json = nlohmann::json;
 
@@ -25,11 +26,6 @@ std::vector<json> only(const std::vector<json>& lines, const std::string& key) {
   for (const auto& l : lines)
     if (l.contains(key)) out.push_back(l);
   return out;
-}
-json callbackTo(const std::vector<json>& lines, const std::string& id) {
-  for (const auto& l : lines)
-    if (l.value("callback", "") == id) return l;
-  return nullptr;
 }
 json syncAnswer(const json& line) { return json::parse(line["sync"].get<std::string>()); }
 json update(const std::string& uuid, json args) { return maps("p1", "updateObject", {uuid, std::move(args)}); }

@@ -25,6 +25,7 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIViewRenderer.h"
+#include "plugins/location/ImagePixel.h"
 #include "plugins/location/ZPLocation.h"
 #include "plugins/location/ZPMAMapView.h"
 #include "plugins/location/ZPMap.h"
@@ -205,15 +206,7 @@ TEST_F(ZPMapMarkerTest, AMarkerMadeByAClosingPageOnNoMapGoesWithIt) {
 }
 
 namespace {
-struct Pixel {
-  int r, g, b, a;
-};
-Pixel pixelAt(const CGImage& image, double x, double y) {
-  const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(image.width()) + static_cast<size_t>(x)) * 4;
-  const auto& p = image.pixels();
-  return {p[at], p[at + 1], p[at + 2], p[at + 3]};
-}
-bool isGreyBody(const Pixel& p) {
+bool isGreyBody(const ImagePixel& p) {
   return std::abs(p.r - 77) <= 2 && p.r == p.g && p.g == p.b && std::abs(p.a - 204) <= 2;
 }
 }  // namespace
@@ -248,13 +241,13 @@ TEST_F(ZPMapMarkerTest, AMarkerAndItsOpenBubbleDraw) {
   const auto marker = UIViewRenderer::renderView(*v, 1);
   ASSERT_TRUE(marker);
   const CGRect icon = v->portraitImageView()->frame(), label = v->nameLabel()->frame();
-  const Pixel blue = pixelAt(*marker, icon.origin.x + 10, icon.origin.y + 10);
+  const ImagePixel blue = pixelAt(*marker, icon.origin.x + 10, icon.origin.y + 10);
   EXPECT_EQ(blue.b, 255);
   EXPECT_EQ(blue.r, 0);
   bool ink = false;  // black text under the icon
   for (double x = label.origin.x; x < label.origin.x + label.size.width && !ink; ++x)
     for (double y = label.origin.y; y < label.origin.y + label.size.height && !ink; ++y) {
-      const Pixel p = pixelAt(*marker, x, y);
+      const ImagePixel p = pixelAt(*marker, x, y);
       ink = p.a > 200 && p.r < 60;
     }
   EXPECT_TRUE(ink);
@@ -270,7 +263,7 @@ TEST_F(ZPMapMarkerTest, ABubbleInContentModeShowsOnlyItsPicture) {
   const auto drawn = UIViewRenderer::renderView(*bubble, 1);
   ASSERT_TRUE(drawn);
   EXPECT_EQ(pixelAt(*drawn, 3, 10).a, 0);  // no body in the margin
-  const Pixel red = pixelAt(*drawn, 20, 10);
+  const ImagePixel red = pixelAt(*drawn, 20, 10);
   EXPECT_EQ(red.r, 255);
   EXPECT_EQ(red.a, 255);
 }

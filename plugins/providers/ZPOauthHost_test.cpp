@@ -16,34 +16,19 @@
 #include "platform/foundation/NSKeyedUnarchiver.h"
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/TempDir.h"
+#include "plugins/providers/ProviderTestPage.h"
 #include "plugins/providers/ZPWXTestWorld.h"
 
 using nlohmann::json;
 
 namespace {
-constexpr const char* kExchange = "/sns/oauth2/access_token?appid=A&secret=S&code=C1&grant_type=authorization_code";
-
-// Page script: each answer is printed as "TAG STATUS MESSAGE".
-json page(const std::string& page, const std::string& script) {
-  return evalLine(page, "var show = function (tag) { return __vexoBridge.callbackId(function (r) {"
-                        " console.log(tag + ' ' + r.status + ' ' + JSON.stringify(r.message)); }); };" +
-                            script);
-}
 json login(const std::string& tag, const std::string& options = "{state: 'S1'}", const std::string& p = "p1") {
-  return page(p, "__vexoBridge.exec('OAuth', 'login', ['weixin', show('" + tag + "'), " + options + "]);");
+  return page("__vexoBridge.exec('OAuth', 'login', ['weixin', show('" + tag + "'), " + options + "]);", p);
 }
 json services(const std::string& p = "p1") {
-  return page(p, "__vexoBridge.exec('OAuth', 'getServices', [show('services')]);");
+  return page("__vexoBridge.exec('OAuth', 'getServices', [show('services')]);", p);
 }
 json messagingApp(json settings) { return {{"messagingApp", std::move(settings)}}; }
-
-// The console lines of a page, in order.
-std::vector<std::string> console(const std::vector<json>& out, const std::string& p = "p1") {
-  std::vector<std::string> lines;
-  for (const auto& line : out)
-    if (line.value("page", "") == p && line.contains("console")) lines.push_back(line["console"]);
-  return lines;
-}
 
 json requestsLine(const std::vector<json>& out, size_t index) {
   size_t seen = 0;
@@ -72,7 +57,7 @@ TEST_F(ZPOauthHostTest, LoginThroughTheMessagingAppAndTheAccountAPI) {
       messagingApp({{"log", true}}),
       login("again"),
       messagingApp({{"log", true}}),
-      page("p1", "console.log('checkbox ' + __vexoBridge.execSync('OAuth', 'getCheckBoxState', ['weixin']));"),
+      page("console.log('checkbox ' + __vexoBridge.execSync('OAuth', 'getCheckBoxState', ['weixin']));"),
   });
   auto lines = console(out);
   ASSERT_EQ(lines.size(), 5u) << json(out).dump();
@@ -82,7 +67,7 @@ TEST_F(ZPOauthHostTest, LoginThroughTheMessagingAppAndTheAccountAPI) {
                       R"("refresh_token":"RT1","scope":"snsapi_userinfo"},"extra":"S1"})");
   EXPECT_EQ(lines[3].substr(0, 8), "again 1 ");
   EXPECT_EQ(lines[4], "checkbox undefined");
-  EXPECT_EQ(api.log(), std::vector<std::string>{kExchange});
+  EXPECT_EQ(api.log(), std::vector<std::string>{kTestCodeExchange});
   EXPECT_EQ(requestsLine(out, 0).dump(), R"([{"appId":"A","kind":"auth","scope":"snsapi_userinfo","state":"S1"}])");
   EXPECT_EQ(requestsLine(out, 1), requestsLine(out, 0));
 }
@@ -129,11 +114,11 @@ TEST_F(ZPOauthHostTest, RefreshUserInformationLogoutAndAuthorize) {
       login("l1"),
       {{"advance", 7201}},
       login("l2"),
-      page("p1", "__vexoBridge.exec('OAuth', 'getUserInfo', ['weixin', show('info')]);"),
-      page("p1", "__vexoBridge.exec('OAuth', 'logout', ['weixin', show('out')]);"),
-      page("p1", "__vexoBridge.exec('OAuth', 'getUserInfo', ['weixin', show('info2')]);"),
+      page("__vexoBridge.exec('OAuth', 'getUserInfo', ['weixin', show('info')]);"),
+      page("__vexoBridge.exec('OAuth', 'logout', ['weixin', show('out')]);"),
+      page("__vexoBridge.exec('OAuth', 'getUserInfo', ['weixin', show('info2')]);"),
       messagingApp({{"installed", false}}),
-      page("p1", "__vexoBridge.exec('OAuth', 'authorize', ['weixin', show('auth'), {}]);"),
+      page("__vexoBridge.exec('OAuth', 'authorize', ['weixin', show('auth'), {}]);"),
   });
   auto lines = console(out);
   ASSERT_EQ(lines.size(), 7u) << json(out).dump();
@@ -155,14 +140,14 @@ TEST_F(ZPOauthHostTest, ForgedCallbacksChangeNothingAndTheWaitingLoginCompletes)
       {{"event", 5}, {"url", "A://auth?code=X2&state=other&errCode=0"}},
       {{"event", 21}, {"url", "https://vexo.dev/t/A/auth?code=X3&state=other"}},
       {{"event", 21}, {"url", "https://evil.example/t/A/auth?code=X4&state=S1"}},
-      page("p1", "console.log('waiting');"),
+      page("console.log('waiting');"),
       messagingApp({{"release", true}}),
   });
   auto lines = console(out);
   ASSERT_EQ(lines.size(), 3u) << json(out).dump();
   EXPECT_EQ(lines[1], "waiting");
   EXPECT_EQ(lines[2].substr(0, 4), "l 1 ");
-  EXPECT_EQ(api.log(), std::vector<std::string>{kExchange});
+  EXPECT_EQ(api.log(), std::vector<std::string>{kTestCodeExchange});
   // Nothing the host logged holds the secret or a token.
   for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox.path())) {
     if (!entry.is_regular_file() || entry.path().filename() == "weixin_oauth") continue;

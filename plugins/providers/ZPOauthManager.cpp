@@ -6,22 +6,12 @@
 #include "platform/core/engine/QLRCoreApp.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UIDevice.h"
+#include "plugins/providers/ZPManagerCalls.h"
 #include "plugins/providers/ZPOauth.h"
 #include "plugins/providers/ZPProviderList.h"
 
 namespace {
-using P = ZPPluginParamHelper;
 constexpr const char* kFeature = "OAuth";
-constexpr int64_t kNotFound = -3;
-
-std::string callbackAt(const ZPMethod& command, size_t slot) {
-  return P::callbackIdValue(command.getArgumentAtIndex(slot));
-}
-
-// The exchange with an outside app starts: the engine is told before the user leaves.
-void outsideAppExchangeStarts() {
-  if (auto core = QLRCore::Instance()) core->setIsOauth_Pay_Share(true);
-}
 }  // namespace
 
 std::optional<nlohmann::json> ZPOauthManager::options(const ZPMethod& command, size_t slot) {
@@ -73,7 +63,7 @@ void ZPOauthManager::getServices(const ZPMethod& command) {
 void ZPOauthManager::login(const ZPMethod& command) {
   const std::string callbackId = callbackAt(command, 1);
   auto provider = getOauthObjectById(command.getArgumentAtIndex(0));
-  if (!provider) return toErrorCallback(callbackId, kNotFound);
+  if (!provider) return toErrorCallback(callbackId, kProviderNotFound);
   outsideAppExchangeStarts();
   provider->login(callbackId, options(command, 2));
 }
@@ -81,7 +71,7 @@ void ZPOauthManager::login(const ZPMethod& command) {
 void ZPOauthManager::preLogin(const ZPMethod& command) {
   const std::string callbackId = callbackAt(command, 1);
   auto provider = getOauthObjectById(command.getArgumentAtIndex(0));
-  if (!provider || !provider->preLogin(callbackId)) toErrorCallback(callbackId, kNotFound);
+  if (!provider || !provider->preLogin(callbackId)) toErrorCallback(callbackId, kProviderNotFound);
 }
 
 void ZPOauthManager::closeAuthView(const ZPMethod& command) {
@@ -97,9 +87,9 @@ ZPSyncResult ZPOauthManager::getCheckBoxState(const ZPMethod& command) {
 void ZPOauthManager::authorize(const ZPMethod& command) {
   const std::string callbackId = callbackAt(command, 1);
   auto provider = getOauthObjectById(command.getArgumentAtIndex(0));
-  if (!provider) return toErrorCallback(callbackId, kNotFound);
+  if (!provider) return toErrorCallback(callbackId, kProviderNotFound);
   outsideAppExchangeStarts();
-  if (!provider->authorize(callbackId, options(command, 2))) toErrorCallback(callbackId, kNotFound);
+  if (!provider->authorize(callbackId, options(command, 2))) toErrorCallback(callbackId, kProviderNotFound);
 }
 
 void ZPOauthManager::logout(const ZPMethod& command) {
@@ -109,14 +99,14 @@ void ZPOauthManager::logout(const ZPMethod& command) {
 void ZPOauthManager::getUserInfo(const ZPMethod& command) {
   const std::string callbackId = callbackAt(command, 1);
   auto provider = getOauthObjectById(command.getArgumentAtIndex(0));
-  if (!provider) return toErrorCallback(callbackId, kNotFound);
+  if (!provider) return toErrorCallback(callbackId, kProviderNotFound);
   provider->getUserInfo(callbackId);
 }
 
 void ZPOauthManager::addPhoneNumber(const ZPMethod& command) {
   const std::string callbackId = callbackAt(command, 1);
   auto provider = getOauthObjectById(command.getArgumentAtIndex(0));
-  if (!provider) return toErrorCallback(callbackId, kNotFound);
+  if (!provider) return toErrorCallback(callbackId, kProviderNotFound);
   provider->addPhoneNumber(callbackId);
 }
 

@@ -10,32 +10,20 @@
 #include "platform/device/PaymentApp.h"
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/TempDir.h"
+#include "plugins/providers/ProviderTestPage.h"
 #include "plugins/providers/ZPWXTestWorld.h"
 
 using nlohmann::json;
 
 namespace {
-constexpr const char* kFeatures =
+constexpr const char* kPaymentHostFeatures =
     R"({"Payment": {"class": "ZPPlatbyManager", "extends": {"wxpay": "ZPWXPay", "none": "NoSuchChannel", "alipay": "ZPAlixPay"}}})";
 
-// Page script: each answer is printed as "TAG STATUS MESSAGE".
-json page(const std::string& script) {
-  return evalLine("p1", "var show = function (tag) { return __vexoBridge.callbackId(function (r) {"
-                        " console.log(tag + ' ' + r.status + ' ' + JSON.stringify(r.message)); }); };" +
-                            script);
-}
 json channels() { return page("__vexoBridge.exec('Payment', 'getChannels', [show('channels')]);"); }
 json pay(const std::string& channel, const std::string& order, const std::string& tag) {
   return page("__vexoBridge.exec('Payment', 'request', ['" + channel + "', " + order + ", show('" + tag + "')]);");
 }
 json openURL(const std::string& url) { return {{"event", 5}, {"url", url}}; }
-
-std::vector<std::string> console(const std::vector<json>& out) {
-  std::vector<std::string> lines;
-  for (const auto& line : out)
-    if (line.value("page", "") == "p1" && line.contains("console")) lines.push_back(line["console"]);
-  return lines;
-}
 
 json lineWith(const std::vector<json>& out, const char* key) {
   for (const auto& line : out)
@@ -47,7 +35,7 @@ class ZPPaymentHostTest : public ::testing::Test {
  protected:
   std::vector<json> run(const std::vector<json>& lines) {
     return runHostJSON(sandbox.path(), lines,
-                       writeProviderBundle(bundleFolder.path(), kFeatures, json::object(),
+                       writeProviderBundle(bundleFolder.path(), kPaymentHostFeatures, json::object(),
                                            {{"alipayStoreURL", "https://store.test/payment-app"}}));
   }
   static std::string result(const json& dictionary) { return PaymentApp::resultURL(kTestPayScheme, dictionary); }

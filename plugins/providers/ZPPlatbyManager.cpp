@@ -3,17 +3,9 @@
 #include "platform/core/engine/QLRCore.h"
 #include "platform/core/engine/QLRCoreApp.h"
 #include "platform/runtime/ClassTable.h"
+#include "plugins/providers/ZPManagerCalls.h"
 #include "plugins/providers/ZPPlatby.h"
 #include "plugins/providers/ZPProviderList.h"
-
-namespace {
-using P = ZPPluginParamHelper;
-constexpr int64_t kNotFound = -3;
-
-std::string callbackAt(const ZPMethod& command, size_t slot) {
-  return P::callbackIdValue(command.getArgumentAtIndex(slot));
-}
-}  // namespace
 
 void ZPPlatbyManager::makeChannels() {
   channels_.emplace();
@@ -58,7 +50,7 @@ void ZPPlatbyManager::getChannels(const ZPMethod& command) {
 
 void ZPPlatbyManager::request(const ZPMethod& command) {
   auto channel = getShareObjectByType(command.getArgumentAtIndex(0));
-  if (!channel) return toErrorCallback(callbackAt(command, 2), kNotFound);
+  if (!channel) return toErrorCallback(callbackAt(command, 2), kProviderNotFound);
   // The engine is told before the user leaves for the outside app.
   if (auto core = QLRCore::Instance()) core->setIsOauth_Pay_Share(true);
   channel->setJSFrameContext(JSFrameContext());
@@ -67,13 +59,13 @@ void ZPPlatbyManager::request(const ZPMethod& command) {
 
 void ZPPlatbyManager::requestOrder(const ZPMethod& command) {
   auto channel = channelWithFrame(command);
-  if (!channel) return toErrorCallback(callbackAt(command, 1), kNotFound);
+  if (!channel) return toErrorCallback(callbackAt(command, 1), kProviderNotFound);
   channel->requestOrder(command);
 }
 
 void ZPPlatbyManager::addRequestListener(const ZPMethod& command) {
   auto channel = channelWithFrame(command);
-  if (!channel) return toErrorCallback(callbackAt(command, 1), kNotFound);
+  if (!channel) return toErrorCallback(callbackAt(command, 1), kProviderNotFound);
   channel->addRequestListener(command);
 }
 

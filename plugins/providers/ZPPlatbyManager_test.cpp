@@ -37,7 +37,7 @@ class FakeChannel : public ZPPlatby {
   static inline std::vector<std::string> seen;
 };
 
-constexpr const char* kFeatures = R"({"Payment": {"class": "ZPPlatbyManager", "extends": {
+constexpr const char* kPaymentFeatures = R"({"Payment": {"class": "ZPPlatbyManager", "extends": {
     "wxpay": "ZPWXPay", "x": "NoSuchClass", "n": 5, "o": "ZPOauthManager", "f": "FakeChannel", "alipay": "ZPAlixPay"}}})";
 
 json order(json changes = json::object()) {
@@ -74,7 +74,7 @@ class ZPPlatbyManagerTest : public PluginEngineFixture {
     MessagingKit::TEST_reset();
   }
   void start(const json& info = json::object()) {
-    startEngine(writeProviderBundle(sandbox.path(), kFeatures, info,
+    startEngine(writeProviderBundle(sandbox.path(), kPaymentFeatures, info,
                                     {{"wxpayErrorCodeURL", "https://pay.test/codes"},
                                      {"alipayStoreURL", "https://store.test/payment-app"}}));
   }

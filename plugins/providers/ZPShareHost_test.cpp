@@ -16,28 +16,17 @@
 #include "platform/testing/LoopbackHTTPServer.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/VNTestMedia.h"
+#include "plugins/providers/ProviderTestPage.h"
 #include "plugins/providers/ZPWXTestWorld.h"
 
 using nlohmann::json;
 
 namespace {
-constexpr const char* kFeatures = R"({"Share": {"class": "ZPShareManager", "extends": {"weixin": "ZPWXShare"}}})";
+constexpr const char* kShareFeatures = R"({"Share": {"class": "ZPShareManager", "extends": {"weixin": "ZPWXShare"}}})";
 constexpr const char* kShortText = "\"Demo\"是个很赞的App，如果你有快跑引擎还能省流量秒装，快来体验吧!";
 
-json page(const std::string& script) {
-  return evalLine("p1", "var show = function (tag) { return __vexoBridge.callbackId(function (r) {"
-                        " console.log(tag + ' ' + r.status + ' ' + JSON.stringify(r.message)); }); };" +
-                            script);
-}
 json send(const std::string& message, const std::string& tag) {
   return page("__vexoBridge.exec('Share', 'send', [show('" + tag + "'), 'weixin', " + message + "]);");
-}
-
-std::vector<std::string> console(const std::vector<json>& out) {
-  std::vector<std::string> lines;
-  for (const auto& line : out)
-    if (line.value("page", "") == "p1" && line.contains("console")) lines.push_back(line["console"]);
-  return lines;
 }
 
 std::vector<json> linesWith(const std::vector<json>& out, const char* key) {
@@ -58,7 +47,7 @@ class ZPShareHostTest : public ::testing::Test {
       res.set_content(answer, "application/json");
     });
     shortLinks.start();
-    bundle = writeProviderBundle(bundleFolder.path(), kFeatures, json::object(),
+    bundle = writeProviderBundle(bundleFolder.path(), kShareFeatures, json::object(),
                                  {{"shortLinkServiceURL", "http://127.0.0.1:" + std::to_string(shortLinks.port())}});
     std::filesystem::create_directories(bundle + "/QueloraApi.bundle");
     std::ofstream(bundle + "/QueloraApi.bundle/feature.plist")

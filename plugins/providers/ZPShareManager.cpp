@@ -12,6 +12,7 @@
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIKitTypes.h"
+#include "plugins/providers/ZPManagerCalls.h"
 #include "plugins/providers/ZPShare.h"
 #include "plugins/providers/ZPShareControl.h"
 #include "plugins/providers/ZPProviderList.h"
@@ -21,11 +22,6 @@ namespace {
 using P = ZPPluginParamHelper;
 using nlohmann::json;
 constexpr int64_t kNoProvider = 640018;
-constexpr int64_t kNotFound = -3;
-
-void outsideAppExchangeStarts() {
-  if (auto core = QLRCore::Instance()) core->setIsOauth_Pay_Share(true);
-}
 
 // A page's visible flag: a boolean or a number (text "0"/"1" read as numbers too).
 std::optional<bool> visibleFlag(const json& value) {
@@ -123,12 +119,12 @@ void ZPShareManager::send(const ZPMethod& command) {
 
 void ZPShareManager::launchMiniProgram(const ZPMethod& command) {
   auto provider = providerWithFrame(command.getArgumentAtIndex(1));
-  if (!provider || !provider->launchMiniProgram(command)) toErrorCallback(command.callbackId(), kNotFound);
+  if (!provider || !provider->launchMiniProgram(command)) toErrorCallback(command.callbackId(), kProviderNotFound);
 }
 
 void ZPShareManager::openCustomerServiceChat(const ZPMethod& command) {
   auto provider = providerWithFrame(command.getArgumentAtIndex(1));
-  if (!provider || !provider->openCustomerServiceChat(command)) toErrorCallback(command.callbackId(), kNotFound);
+  if (!provider || !provider->openCustomerServiceChat(command)) toErrorCallback(command.callbackId(), kProviderNotFound);
 }
 
 // ---- controls -------------------------------------------------------------------------------

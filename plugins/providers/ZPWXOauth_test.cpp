@@ -32,8 +32,6 @@
 using nlohmann::json;
 
 namespace {
-constexpr const char* kExchange = "/sns/oauth2/access_token?appid=A&secret=S&code=C1&grant_type=authorization_code";
-
 class ZPWXOauthTest : public PluginEngineFixture {
  protected:
   void SetUp() override {
@@ -108,7 +106,7 @@ TEST_F(ZPWXOauthTest, LoginGetsACodeFromTheAppAndExchangesIt) {
   EXPECT_EQ(message(answers).dump(),
             R"({"authResult":{"access_token":"AT1","expires_in":7200,"openid":"O1","refresh_token":"RT1",)"
             R"("scope":"snsapi_userinfo"},"extra":"S1"})");
-  EXPECT_EQ(api.log(), std::vector<std::string>{kExchange});
+  EXPECT_EQ(api.log(), std::vector<std::string>{kTestCodeExchange});
   ASSERT_EQ(appRequests(), 1u);
   EXPECT_EQ(MessagingApp::current().requests()[0].toJSON().dump(),
             R"({"appId":"A","kind":"auth","scope":"snsapi_base","state":"S1"})");
@@ -200,7 +198,7 @@ TEST_F(ZPWXOauthTest, AnExpiredTokenIsRefreshedFirst) {
   answers = login("c3");
   EXPECT_EQ(appRequests(), 2u);
   ASSERT_EQ(answers.size(), 1u);
-  EXPECT_EQ(api.log().back(), kExchange);
+  EXPECT_EQ(api.log().back(), kTestCodeExchange);
 }
 
 TEST_F(ZPWXOauthTest, UserInformationAndLogout) {
@@ -257,7 +255,7 @@ TEST_F(ZPWXOauthTest, WithoutTheAppLoginUsesTheKitsOwnPage) {
   Clock::advance(1);  // the page's transitions
   ASSERT_EQ(appRequests(), 1u);
   EXPECT_EQ(MessagingApp::current().requests()[0].toJSON()["authPage"], true);
-  EXPECT_EQ(api.log(), std::vector<std::string>{kExchange});
+  EXPECT_EQ(api.log(), std::vector<std::string>{kTestCodeExchange});
   EXPECT_EQ(answers().size(), 1u);
 }
 
@@ -309,7 +307,7 @@ TEST_F(ZPWXOauthTest, ForgedCallbacksChangeNothing) {
   runUntilIdle();
   ASSERT_EQ(answers().size(), 1u);
   EXPECT_EQ(answers()[0].callbackId, "c1");
-  EXPECT_EQ(api.log(), std::vector<std::string>{kExchange});
+  EXPECT_EQ(api.log(), std::vector<std::string>{kTestCodeExchange});
   EXPECT_EQ(provider->code(), "C1");
 }
 

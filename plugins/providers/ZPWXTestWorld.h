@@ -51,4 +51,7 @@ std::string writeOauthBundle(const std::string& folder, const ZPWXTestAccountAPI
                              const nlohmann::json& settings = nlohmann::json::object());
 
 inline constexpr const char* kTestPayScheme = "vxpaytest";
+// The account API request exchanging the messaging app's code "C1" for the bundle's app.
+inline constexpr const char* kTestCodeExchange =
+    "/sns/oauth2/access_token?appid=A&secret=S&code=C1&grant_type=authorization_code";
 inline constexpr const char* kTestCacheKey = "vexoTestKey";  // 11 letters, as the provider's key is

@@ -4,6 +4,7 @@
 
 #include "editor/photo/bars/HXClipToolbarDelegate.h"
 #include "editor/photo/bars/HXEditToolbarDataSource.h"
+#include "editor/photo/common/HXSolidCGColor.h"
 #include "editor/photo/common/NSBundleHXMediaEditing.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/ui/UIScreen.h"
@@ -11,7 +12,6 @@
 #include "plugins/media/shared/ZPGalleryOption.h"
 
 namespace {
-CGColor cg(const UIColor& c) { return {c.red, c.green, c.blue, c.alpha}; }
 
 CGColor withAlpha(CGColor c, double alpha) {
   c.alpha = alpha;
@@ -124,7 +124,7 @@ void HXClipToolbar::clippingClamp(UIButton& button) {
 void HXClipToolbar::clippingOk(UIButton& button) { tapped(button, &HXClipToolbarDelegate::hx_clipToolbarDidFinish); }
 
 std::shared_ptr<UIImage> HXClipToolbar::createRotateCCWImageWithHighlighted(bool highlighted) const {
-  const CGColor color = cg(highlighted ? oKButtonTitleColorNormal_ : UIColor::whiteColor());
+  const CGColor color = HXSolidCGColor(highlighted ? oKButtonTitleColorNormal_ : UIColor::whiteColor());
   return icon(CGSizeMake(18, 21), UIImageOrientation::Up, [&](CGContext& ctx) {
     ctx.fillRect(CGRectMake(0, 9, 12, 12), color);
     CGPath arrow;
@@ -151,7 +151,7 @@ std::shared_ptr<UIImage> HXClipToolbar::createRotateCWImageWithHighlighted(bool 
 }
 
 std::shared_ptr<UIImage> HXClipToolbar::createResetImageWithHighlighted(bool highlighted) const {
-  const CGColor color = cg(highlighted ? oKButtonTitleColorNormal_ : UIColor::whiteColor());
+  const CGColor color = HXSolidCGColor(highlighted ? oKButtonTitleColorNormal_ : UIColor::whiteColor());
   return icon(CGSizeMake(22, 18), UIImageOrientation::UpMirrored, [&](CGContext& ctx) {
     CGPath outline;
     CGPathMoveToPoint(outline, 22, 9);
@@ -176,7 +176,7 @@ std::shared_ptr<UIImage> HXClipToolbar::createResetImageWithHighlighted(bool hig
 }
 
 std::shared_ptr<UIImage> HXClipToolbar::createClampImageWithHighlighted(bool highlighted) const {
-  const CGColor color = cg(highlighted ? oKButtonTitleColorNormal_ : UIColor::whiteColor());
+  const CGColor color = HXSolidCGColor(highlighted ? oKButtonTitleColorNormal_ : UIColor::whiteColor());
   return icon(CGSizeMake(22, 16), UIImageOrientation::Up, [&](CGContext& ctx) {
     ctx.fillRect(CGRectMake(0, 3, 13, 13), color);
     ctx.fillRect(CGRectMake(0, 0, 22, 2), withAlpha(color, 0.553));

@@ -5,6 +5,7 @@
 
 #include "editor/photo/bars/UIColorTransformColor.h"
 #include "editor/photo/bars/YRPickColorViewDelegate.h"
+#include "editor/photo/common/HXSolidCGColor.h"
 #include "platform/foundation/NSAssertionHandler.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGPath.h"
@@ -20,7 +21,6 @@ constexpr double kBarHeight = 10, kCornerRadius = 5;
 constexpr double kIndicatorHeight = 25, kMagnifierSize = 25;
 constexpr double kMagnifierGap = 15, kMagnifierStartRise = 40;
 
-CGColor cg(const UIColor& c) { return {c.red, c.green, c.blue, c.alpha}; }
 
 // A segment: code 1 rounds its left corners, 3 its right ones, 4 none.
 CGPath segmentPath(const CGRect& r, int line, double radius) {
@@ -120,7 +120,7 @@ void YRPickColorView::drawRect(CGContext& context, CGRect) {
   for (size_t i = 0; i < colors_.size(); ++i) {
     const int line = i == 0 ? 1 : (i + 1 == colors_.size() ? 3 : 4);
     context.fillPath(segmentPath(CGRectMake(colorWidth_ * double(i), y, colorWidth_, kBarHeight), line, kCornerRadius),
-                     cg(colors_[i]));
+                     HXSolidCGColor(colors_[i]));
   }
 }
 

@@ -3,7 +3,7 @@
 #include "platform/graphics/CIFilter.h"
 
 namespace {
-constexpr const char* kKey = "HXBlurryBrushImageColor";
+constexpr const char* kBlurryKey = "HXBlurryBrushImageColor";
 }  // namespace
 
 HXBlurryBrush::HXBlurryBrush() {
@@ -12,18 +12,18 @@ HXBlurryBrush::HXBlurryBrush() {
 }
 
 std::optional<UIColor> HXBlurryBrush::lineColor() const {
-  return HXBrushCachedColor(kKey, "call HXBlurryBrush loadBrushImage:radius:canvasSize:useCache:complete: method.");
+  return HXBrushCachedColor(kBlurryKey, "call HXBlurryBrush loadBrushImage:radius:canvasSize:useCache:complete: method.");
 }
 
 void HXBlurryBrush::setLineColor(std::optional<UIColor>) { HXBrushProgrammingError("HXBlurryBrush cann't set line color."); }
 
 void HXBlurryBrush::loadBrushImage(const std::shared_ptr<UIImage>& image, double radius, CGSize canvasSize, bool useCache,
                                  HXBrushLoadComplete complete) {
-  HXBrushLoadFilteredPattern(kKey, image, "CIGaussianBlur", kCIInputRadiusKey, radius, canvasSize, useCache, std::move(complete));
+  HXBrushLoadFilteredPattern(kBlurryKey, image, "CIGaussianBlur", kCIInputRadiusKey, radius, canvasSize, useCache, std::move(complete));
 }
 
-bool HXBlurryBrush::blurryBrushCache() { return HXBrushCacheHas(kKey); }
+bool HXBlurryBrush::blurryBrushCache() { return HXBrushCacheHas(kBlurryKey); }
 
 std::shared_ptr<CALayer> HXBlurryBrush::drawLayerWithTrackDict(const HXBrushTrack& track) {
-  return HXBrushReplayWithCachedColor(kKey, track);
+  return HXBrushReplayWithCachedColor(kBlurryKey, track);
 }

@@ -3,7 +3,7 @@
 #include "platform/graphics/CIFilter.h"
 
 namespace {
-constexpr const char* kKey = "HXMosaicBrushImageColor";
+constexpr const char* kMosaicKey = "HXMosaicBrushImageColor";
 }  // namespace
 
 HXMosaicBrush::HXMosaicBrush() {
@@ -12,18 +12,18 @@ HXMosaicBrush::HXMosaicBrush() {
 }
 
 std::optional<UIColor> HXMosaicBrush::lineColor() const {
-  return HXBrushCachedColor(kKey, "call HXMosaicBrush loadBrushImage:scale:canvasSize:useCache:complete: method.");
+  return HXBrushCachedColor(kMosaicKey, "call HXMosaicBrush loadBrushImage:scale:canvasSize:useCache:complete: method.");
 }
 
 void HXMosaicBrush::setLineColor(std::optional<UIColor>) { HXBrushProgrammingError("HXMosaicBrush cann't set line color."); }
 
 void HXMosaicBrush::loadBrushImage(const std::shared_ptr<UIImage>& image, double scale, CGSize canvasSize, bool useCache,
                                  HXBrushLoadComplete complete) {
-  HXBrushLoadFilteredPattern(kKey, image, "CIPixellate", kCIInputScaleKey, scale, canvasSize, useCache, std::move(complete));
+  HXBrushLoadFilteredPattern(kMosaicKey, image, "CIPixellate", kCIInputScaleKey, scale, canvasSize, useCache, std::move(complete));
 }
 
-bool HXMosaicBrush::mosaicBrushCache() { return HXBrushCacheHas(kKey); }
+bool HXMosaicBrush::mosaicBrushCache() { return HXBrushCacheHas(kMosaicKey); }
 
 std::shared_ptr<CALayer> HXMosaicBrush::drawLayerWithTrackDict(const HXBrushTrack& track) {
-  return HXBrushReplayWithCachedColor(kKey, track);
+  return HXBrushReplayWithCachedColor(kMosaicKey, track);
 }

@@ -8,14 +8,14 @@
 
 namespace {
 
-std::shared_ptr<UIImage> plain(int w, int h, double scale = 1) {
+std::shared_ptr<UIImage> translucentGrey(int w, int h, double scale = 1) {
   std::vector<uint8_t> px(size_t(w) * h * 4, 200);
   return UIImage::imageWithCGImage(CGImage::withPixels(w, h, std::move(px)), scale);
 }
 
 std::shared_ptr<UIImage> animation(size_t frames, double duration) {
   std::vector<std::shared_ptr<UIImage>> list;
-  for (size_t i = 0; i < frames; ++i) list.push_back(plain(40, 20));
+  for (size_t i = 0; i < frames; ++i) list.push_back(translucentGrey(40, 20));
   return UIImage::animatedImageWithImages(list, duration);
 }
 
@@ -32,8 +32,8 @@ TEST(HXPhotoEdit, AStillPictureGivesAPosterWithItsShorterSideAt160AndJPEGData) {
       {2000, 3000, 2, {160, 240}},  // points, not pixels
   };
   for (const auto& c : cases) {
-    auto source = plain(10, 10);
-    auto preview = plain(c.w, c.h, c.scale);
+    auto source = translucentGrey(10, 10);
+    auto preview = translucentGrey(c.w, c.h, c.scale);
     HXPhotoEdit edit(source, preview, someEdit());
     EXPECT_EQ(edit.editImage(), source);
     EXPECT_EQ(edit.editPreviewImage(), preview);
@@ -71,7 +71,7 @@ TEST(HXPhotoEdit, AnAnimatedPictureGivesGIFDataWithItsDelaysWhenTheirCountMatche
 }
 
 TEST(HXPhotoEdit, NoRenderedPictureLeavesPosterAndDataEmpty) {
-  HXPhotoEdit edit(plain(10, 10), nullptr, someEdit());
+  HXPhotoEdit edit(translucentGrey(10, 10), nullptr, someEdit());
   EXPECT_FALSE(edit.editPreviewImage());
   EXPECT_FALSE(edit.editPosterImage());
   EXPECT_FALSE(edit.editPreviewData());

@@ -51,7 +51,7 @@ bool isRed(Pixel p) { return p[0] > 200 && p[2] < 60; }
 bool isBlue(Pixel p) { return p[2] > 200 && p[0] < 60; }
 bool near(double a, double b) { return std::abs(a - b) <= 2; }
 
-class Delegate : public HXPhotoEditingControllerDelegate {
+class CropToolDelegate : public HXPhotoEditingControllerDelegate {
  public:
   std::vector<std::string> calls;
   std::vector<std::shared_ptr<HXPhotoEdit>> edits;
@@ -168,7 +168,7 @@ class HXPhotoEditingControllerCropToolTest : public UIKitFixture {
   }
   static constexpr size_t kCancel = 0, kOK = 1, kReset = 2, kRotate = 3, kRatio = 4;
 
-  std::shared_ptr<Delegate> delegate_ = std::make_shared<Delegate>();
+  std::shared_ptr<CropToolDelegate> delegate_ = std::make_shared<CropToolDelegate>();
   std::shared_ptr<UINavigationController> nav_;
   Callbacks callbacks_;
 };

@@ -48,7 +48,7 @@ std::shared_ptr<UIImage> solid(int w, int h, Pixel colour) {
   return UIImage::imageWithCGImage(CGImage::withPixels(w, h, std::move(px)));
 }
 
-bool near(Pixel p, Pixel want) {
+bool nearColour(Pixel p, Pixel want) {
   for (size_t i = 0; i < 3; ++i)
     if (std::abs(int(p[i]) - int(want[i])) > 8) return false;
   return true;
@@ -215,8 +215,8 @@ TEST_F(HXStickerToolTest, ATappedStickerIsPlacedMovesScalesAndShowsInTheResult) 
   auto placed = render(*editor);
   ASSERT_TRUE(placed && placed->CGImage());
   const auto& p = *placed->CGImage();
-  EXPECT_TRUE(near(p.pixelAt(300, 200), {255, 0, 0, 255}));
-  EXPECT_TRUE(near(p.pixelAt(20, 20), {128, 128, 128, 255}));
+  EXPECT_TRUE(nearColour(p.pixelAt(300, 200), {255, 0, 0, 255}));
+  EXPECT_TRUE(nearColour(p.pixelAt(20, 20), {128, 128, 128, 255}));
 
   // Tapped to take it, dragged up and left, then spread: it moves and grows like any sticker.
   const CGPoint centre = moving->convertPoint({moving->bounds().size.width / 2, moving->bounds().size.height / 2}, nullptr);
@@ -238,8 +238,8 @@ TEST_F(HXStickerToolTest, ATappedStickerIsPlacedMovesScalesAndShowsInTheResult) 
   const auto& a = *after->CGImage();
   const double k = 600.0 / editor->EditingView()->bounds().size.width;  // result pixels per screen point
   const int x = int(300 - 80 * k), y = int(200 - 60 * k);
-  EXPECT_TRUE(near(a.pixelAt(x, y), {255, 0, 0, 255})) << "the sticker's new place";
-  EXPECT_TRUE(near(a.pixelAt(599, 399), {128, 128, 128, 255}));
+  EXPECT_TRUE(nearColour(a.pixelAt(x, y), {255, 0, 0, 255})) << "the sticker's new place";
+  EXPECT_TRUE(nearColour(a.pixelAt(599, 399), {128, 128, 128, 255}));
 }
 
 TEST_F(HXStickerToolTest, OpenedAsTheFirstToolTheBarStillStandsOverTheBottomInset) {

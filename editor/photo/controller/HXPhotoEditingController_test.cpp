@@ -9,6 +9,7 @@
 #include "editor/photo/bars/HXBarsTesting.h"
 #include "editor/photo/bars/HXEditCollectionView.h"
 #include "editor/photo/bars/HXEditToolbar.h"
+#include "editor/photo/bars/HXTipsGuideManager.h"
 #include "editor/photo/bars/HXExtraAspectRatio.h"
 #include "editor/photo/bars/HXTipsGuideView.h"
 #include "editor/photo/bars/HXToolCollectionItem.h"
@@ -81,6 +82,7 @@ class HXPhotoEditingControllerTest : public UIKitFixture {
  protected:
   void TearDown() override {
     VNLocalizable::load(nlohmann::json::object());
+    HXTipsGuideManager::TEST_reset();
     UIKitFixture::TearDown();
   }
   // Made with init, the set-up done as the openers do, then loaded in a navigation controller.
@@ -368,6 +370,8 @@ TEST_F(HXPhotoEditingControllerTest, AnEraserStrokeShowsThePictureThroughTheDraw
 }
 
 TEST_F(HXPhotoEditingControllerTest, TypedTextBecomesAStickerAndCanBeEditedAgain) {
+  // A user who has seen the first-time tips: their overlay would take the taps below.
+  HXTipsGuideManager::manager().setEnable(false);
   auto editor = open([](HXPhotoEditingController& e) { e.setOperationAttrs({{HXPhotoEditTextColorAttributeName, 104.0}}); });
   editor->edit_toolBar()->selectMainMenuIndex(HXEditToolbarTypeText);
   advance(0.5);

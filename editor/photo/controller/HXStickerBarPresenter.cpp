@@ -6,7 +6,7 @@
 #include "platform/ui/UIViewAnimation.h"
 
 namespace {
-constexpr double kSlide = 0.25;
+constexpr double kStickerBarSlide = 0.25;
 }  // namespace
 
 HXStickerBar::Resources HXStickerBarPresenter::defaultResources() {
@@ -40,7 +40,7 @@ void HXStickerBarPresenter::change(const Editor& editor, bool show, bool animate
       f.origin.y = height - f.size.height;
       bar->setFrame(f);
     };
-    if (animated) UIView::animateWithDuration(kSlide, slide);
+    if (animated) UIView::animateWithDuration(kStickerBarSlide, slide);
     else slide();
     return;
   }
@@ -59,7 +59,7 @@ void HXStickerBarPresenter::change(const Editor& editor, bool show, bool animate
     if (self && self->bar_ == bar) self->bar_.reset();
   };
   if (animated) {
-    UIView::animateWithDuration(kSlide, slide, drop);
+    UIView::animateWithDuration(kStickerBarSlide, slide, drop);
   } else {
     slide();
     drop(true);

@@ -8,7 +8,7 @@
 #include "platform/ui/UIViewAnimation.h"
 
 namespace {
-constexpr double kSlide = 0.25;
+constexpr double kTextBarSlide = 0.25;
 }  // namespace
 
 std::shared_ptr<HXTextBar> HXTextBarPresenter::textBar(UIView& view) {
@@ -41,7 +41,7 @@ void HXTextBarPresenter::show(const Editor& editor, const std::shared_ptr<HXText
   host->addSubview(bar);
   bar->becomeFirstResponder();
   std::weak_ptr<HXTextBar> weakBar = bar;
-  UIView::animateWithDuration(kSlide, [weakBar] {
+  UIView::animateWithDuration(kTextBarSlide, [weakBar] {
     if (auto b = weakBar.lock()) {
       auto frame = b->frame();
       frame.origin.y = 0;
@@ -75,7 +75,7 @@ void HXTextBarPresenter::cancel(const Editor& editor, HXTextBar& bar) {
   bar.resignFirstResponder();
   std::weak_ptr<HXTextBar> weakBar = keep;
   const double height = editor.controller->view()->bounds().size.height;
-  UIView::animateWithDuration(kSlide, 0, UIViewAnimationOptionCurveLinear, [weakBar, height] {
+  UIView::animateWithDuration(kTextBarSlide, 0, UIViewAnimationOptionCurveLinear, [weakBar, height] {
     if (auto b = weakBar.lock()) {
       auto frame = b->frame();
       frame.origin.y = height;

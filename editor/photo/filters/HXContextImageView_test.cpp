@@ -32,7 +32,7 @@ std::shared_ptr<CGImage> halves(int w, int h, Pixel top, Pixel bottom) {
 }
 
 // Every pixel distinct, to compare turned pictures exactly.
-std::shared_ptr<CGImage> pattern(int w, int h) {
+std::shared_ptr<CGImage> distinctPattern(int w, int h) {
   std::vector<uint8_t> px;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) px.insert(px.end(), {uint8_t(x * 40), uint8_t(y * 40), uint8_t(100 + x + y), 255});
@@ -132,7 +132,7 @@ TEST_F(HXContextImageViewTest, TheSameTypeKeepsTheContextAnotherDropsTheSurfaceA
 }
 
 TEST_F(HXContextImageViewTest, OrientationsShowUpright) {
-  auto stored = pattern(4, 2);
+  auto stored = distinctPattern(4, 2);
   for (auto orientation : {UIImageOrientation::Up, UIImageOrientation::Down, UIImageOrientation::Left,
                            UIImageOrientation::Right, UIImageOrientation::UpMirrored, UIImageOrientation::DownMirrored,
                            UIImageOrientation::LeftMirrored, UIImageOrientation::RightMirrored}) {

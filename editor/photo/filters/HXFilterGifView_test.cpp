@@ -21,13 +21,13 @@
 
 namespace {
 
-std::shared_ptr<UIImage> solid(uint8_t grey, int w = 4, int h = 4) {
+std::shared_ptr<UIImage> solidGrey(uint8_t grey, int w = 4, int h = 4) {
   return UIImage::imageWithCGImage(CGImage::withPixels(w, h, std::vector<uint8_t>(size_t(w) * h * 4, grey)));
 }
 
 std::shared_ptr<UIImage> animation(int frames, double seconds) {
   std::vector<std::shared_ptr<UIImage>> images;
-  for (int i = 0; i < frames; ++i) images.push_back(solid(uint8_t(10 + 20 * i)));
+  for (int i = 0; i < frames; ++i) images.push_back(solidGrey(uint8_t(10 + 20 * i)));
   return UIImage::animatedImageWithImages(images, seconds);
 }
 
@@ -134,7 +134,7 @@ TEST_F(HXFilterGifViewTest, LoopCountStopsAfterThatManyPasses) {
   paused->setAutoPlay(false);
   paused->setImageByUIImage(animation(2, 0.2));
   EXPECT_TRUE(paused->displayLink()->isPaused()) << "starts paused without auto play";
-  paused->setImageByUIImage(solid(9));
+  paused->setImageByUIImage(solidGrey(9));
   EXPECT_EQ(paused->displayLink(), nullptr) << "still content has no link";
 }
 
@@ -142,7 +142,7 @@ TEST_F(HXFilterGifViewTest, StillContentDropsTheAnimationItReplaces) {
   auto view = make<HXFilterGifView>();
   view->setImageByUIImage(animation(3, 1));
   EXPECT_TRUE(view->gifImage());
-  view->setImageByUIImage(solid(77));
+  view->setImageByUIImage(solidGrey(77));
   EXPECT_EQ(view->gifImage(), nullptr);
   auto rendered = view->renderedAnimatedUIImage();
   ASSERT_TRUE(rendered);

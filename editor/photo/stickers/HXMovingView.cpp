@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "editor/photo/common/HXRectMidPoint.h"
 #include "editor/photo/common/NSBundleHXMediaEditing.h"
 #include "editor/photo/common/UIViewHXMECommon.h"
 #include "editor/photo/stickers/HXMovingContentView.h"
@@ -40,7 +41,6 @@ void buttonShadow(UIView& view) {
   HXME_updateCircleShadow(view);
 }
 
-CGPoint midPoint(const CGRect& r) { return {CGRectGetMidX(r), CGRectGetMidY(r)}; }
 }  // namespace
 
 std::shared_ptr<HXMovingView> HXMovingView::initWithItem(const std::shared_ptr<HXStickerItem>& item) {
@@ -66,9 +66,9 @@ void HXMovingView::setUp(const std::shared_ptr<HXStickerItem>& item, std::shared
   layer.setShadowOffset({0, 0});
   layer.setShadowRadius(2);
   HXME_updateSquareShadow(*contentView_);
-  contentView_->setCenter(midPoint(bounds()));
+  contentView_->setCenter(HXRectMidPoint(bounds()));
   addSubview(contentView_);
-  view_->setCenter(midPoint(contentView_->bounds()));
+  view_->setCenter(HXRectMidPoint(contentView_->bounds()));
   view_->setUserInteractionEnabled(active_);
   contentView_->addSubview(view_);
 
@@ -210,10 +210,10 @@ void HXMovingView::updateFrameWithViewSize(CGSize size) {
   setTransform(turn);
   contentView_->setTransform(CGAffineTransformIdentity);
   contentView_->setBounds(CGRectMake(0, 0, size.width + kMargin, size.height + kMargin));
-  contentView_->setCenter(midPoint(bounds()));
+  contentView_->setCenter(HXRectMidPoint(bounds()));
   placeCorners();
   HXME_updateSquareShadow(*contentView_);
-  view_->setCenter(midPoint(contentView_->bounds()));
+  view_->setCenter(HXRectMidPoint(contentView_->bounds()));
   setScaleRotation(scale_, arg_);
 }
 
@@ -251,7 +251,7 @@ void HXMovingView::viewDidPan(UIGestureRecognizer& recognizer) {
     const bool back = moveCenter ? moveCenter(rect) : !CGRectIntersectsRect(rect, parent->frame());
     auto window = UIApplication::sharedApplication()->keyWindow();
     if (back && window) {
-      const CGPoint target = parent->convertPointFrom(midPoint(window->bounds()), window.get());
+      const CGPoint target = parent->convertPointFrom(HXRectMidPoint(window->bounds()), window.get());
       std::weak_ptr<HXMovingView> weak = self;
       UIView::animateWithDuration(0.25, [weak, target] {
         if (auto view = weak.lock()) view->setCenter(target);

@@ -9,6 +9,7 @@
 #include "editor/photo/stickers/HXMovingContentView.h"
 #include "editor/photo/stickers/HXMovingRemoveView.h"
 #include "editor/photo/stickers/HXStickerItem.h"
+#include "editor/photo/stickers/HXStickerTesting.h"
 #include "platform/device/Device.h"
 #include "platform/media/AVPlayer.h"
 #include "platform/media/AVURLAsset.h"
@@ -24,7 +25,7 @@
 #include "platform/ui/UIViewRenderer.h"
 
 namespace {
-std::shared_ptr<HXStickerItem> imageItem() {
+std::shared_ptr<HXStickerItem> orangeImageItem() {
   std::vector<uint8_t> px(60 * 40 * 4, 255);
   for (size_t i = 0; i < px.size(); i += 4) px[i + 1] = 120, px[i + 2] = 0;  // orange
   auto item = std::make_shared<HXStickerItem>();
@@ -32,13 +33,11 @@ std::shared_ptr<HXStickerItem> imageItem() {
   return item;
 }
 
-Touchscreen& screen() { return Device::current().touchscreen(); }
-
 // One finger along a path of points, sample by sample.
 void dragAlong(const std::vector<CGPoint>& points) {
-  screen().send({{1, TouchSample::Began, points.front().x, points.front().y}});
-  for (size_t i = 1; i < points.size(); ++i) screen().send({{1, TouchSample::Moved, points[i].x, points[i].y}});
-  screen().send({{1, TouchSample::Ended, points.back().x, points.back().y}});
+  HXTouchscreen().send({{1, TouchSample::Began, points.front().x, points.front().y}});
+  for (size_t i = 1; i < points.size(); ++i) HXTouchscreen().send({{1, TouchSample::Moved, points[i].x, points[i].y}});
+  HXTouchscreen().send({{1, TouchSample::Ended, points.back().x, points.back().y}});
 }
 }  // namespace
 
@@ -47,7 +46,7 @@ class HXMovingViewTest : public UIKitFixture {
   void SetUp() override {
     UIKitFixture::SetUp();
     layer = addView(CGRectMake(0, 0, 300, 400));
-    sticker = HXMovingView::initWithItem(imageItem());
+    sticker = HXMovingView::initWithItem(orangeImageItem());
     layer->addSubview(sticker);
     sticker->setCenter({150, 200});
   }
@@ -73,8 +72,8 @@ TEST_F(HXMovingViewTest, StartsInactiveAroundItsDisplayView) {
 TEST_F(HXMovingViewTest, TapsSelectAndTheViewDeactivatesItselfLater) {
   std::vector<bool> reports;
   sticker->tapEnded = [&](HXMovingView&, bool wasActive) { reports.push_back(wasActive); };
-  screen().tap({150, 200});
-  screen().tap({150, 200});
+  HXTouchscreen().tap({150, 200});
+  HXTouchscreen().tap({150, 200});
   EXPECT_EQ(reports, (std::vector<bool>{false, true}));
   EXPECT_TRUE(sticker->isActive());
   EXPECT_FALSE(sticker->deleteButton()->isHidden());
@@ -87,26 +86,26 @@ TEST_F(HXMovingViewTest, TapsSelectAndTheViewDeactivatesItselfLater) {
 }
 
 TEST_F(HXMovingViewTest, OneActiveViewInTheApplicationAndTouchesElsewhereDeactivateIt) {
-  auto other = HXMovingView::initWithItem(imageItem());
+  auto other = HXMovingView::initWithItem(orangeImageItem());
   layer->addSubview(other);
   other->setCenter({150, 330});
   HXMovingView::setActiveEmoticonView(sticker);
   HXMovingView::setActiveEmoticonView(other);
   EXPECT_FALSE(sticker->isActive());
   EXPECT_TRUE(other->isActive());
-  screen().tap({20, 20});  // on no sticker
+  HXTouchscreen().tap({20, 20});  // on no sticker
   EXPECT_FALSE(other->isActive());
 }
 
 TEST_F(HXMovingViewTest, TwoFingersTurningAQuarterLeaveTheScale) {
   std::vector<TouchSample> down = {{1, TouchSample::Began, 190, 200}, {2, TouchSample::Began, 110, 200}};
-  screen().send(down);
+  HXTouchscreen().send(down);
   for (int step = 1; step <= 8; ++step) {
     const double a = M_PI / 2 * step / 8;
-    screen().send({{1, TouchSample::Moved, 150 + 40 * std::cos(a), 200 + 40 * std::sin(a)},
+    HXTouchscreen().send({{1, TouchSample::Moved, 150 + 40 * std::cos(a), 200 + 40 * std::sin(a)},
                    {2, TouchSample::Moved, 150 - 40 * std::cos(a), 200 - 40 * std::sin(a)}});
   }
-  screen().send({{1, TouchSample::Ended, 150, 240}, {2, TouchSample::Ended, 150, 160}});
+  HXTouchscreen().send({{1, TouchSample::Ended, 150, 240}, {2, TouchSample::Ended, 150, 160}});
   EXPECT_NEAR(sticker->rotation(), M_PI / 2, 1e-6);
   EXPECT_NEAR(sticker->scale(), 1, 1e-6);
   EXPECT_TRUE(sticker->isActive());
@@ -119,7 +118,7 @@ TEST_F(HXMovingViewTest, HandleDraggedOutwardDoublesTheScaleAndTurnedRoundTurnsT
   EXPECT_NEAR(sticker->rotation(), 0, 1e-6);
   EXPECT_NEAR(sticker->contentView()->layer()->borderWidth(), 0.5, 1e-9);
 
-  auto turned = HXMovingView::initWithItem(imageItem());
+  auto turned = HXMovingView::initWithItem(orangeImageItem());
   sticker->removeFromSuperview();
   layer->addSubview(turned);
   turned->setCenter({150, 200});
@@ -144,7 +143,7 @@ TEST_F(HXMovingViewTest, HandleDraggedOutwardDoublesTheScaleAndTurnedRoundTurnsT
 
 TEST_F(HXMovingViewTest, ADropWhollyOutsideSlidesBackToTheScreensCentre) {
   auto small = addView(CGRectMake(0, 0, 200, 200));
-  auto moved = HXMovingView::initWithItem(imageItem());
+  auto moved = HXMovingView::initWithItem(orangeImageItem());
   small->addSubview(moved);
   moved->setCenter({100, 100});
   int began = 0, ended = 0;
@@ -178,7 +177,7 @@ TEST_F(HXMovingViewTest, ADropWhollyOutsideSlidesBackToTheScreensCentre) {
 TEST_F(HXMovingViewTest, ButtonsKeepTheirSizeOnAZoomedScreen) {
   auto zoomed = addView(CGRectMake(0, 0, 300, 400));
   zoomed->setTransform(CGAffineTransformMakeScale(2, 2));
-  auto inZoom = HXMovingView::initWithItem(imageItem());
+  auto inZoom = HXMovingView::initWithItem(orangeImageItem());
   zoomed->addSubview(inZoom);
   inZoom->setCenter({75, 100});
   inZoom->setScreenScale(2);
@@ -193,7 +192,7 @@ TEST_F(HXMovingViewTest, ButtonsKeepTheirSizeOnAZoomedScreen) {
 }
 
 TEST_F(HXMovingViewTest, AMainItemNeverShowsItsDeleteButton) {
-  auto main = HXStickerItem::mainWithImage(imageItem()->image());
+  auto main = HXStickerItem::mainWithImage(orangeImageItem()->image());
   auto view = HXMovingView::initWithItem(main);
   layer->addSubview(view);
   HXMovingView::setActiveEmoticonView(view);
@@ -265,7 +264,7 @@ TEST_F(HXMovingViewTest, ADeletedActiveVideoStickerIsLetGoWithItsPlayer) {
 
   // An active sticker whose layer goes away is let go too.
   auto closing = addView(CGRectMake(0, 0, 300, 400));
-  auto kept = HXMovingView::initWithItem(imageItem());
+  auto kept = HXMovingView::initWithItem(orangeImageItem());
   closing->addSubview(kept);
   HXMovingView::setActiveEmoticonView(kept);
   std::weak_ptr<HXMovingView> weakKept = kept;

@@ -1,7 +1,6 @@
 #include "editor/photo/stickers/HXStickerProgressView.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "platform/ui/CABasicAnimation.h"
 #include "platform/ui/CAShapeLayer.h"
@@ -9,7 +8,6 @@
 
 namespace {
 constexpr const char* kRotationKey = "rotationAnimation";
-constexpr double kPi = std::numbers::pi;
 }  // namespace
 
 std::shared_ptr<HXStickerProgressView> HXStickerProgressView::initWithFrame(const CGRect& frame) {
@@ -26,7 +24,7 @@ void HXStickerProgressView::addBackCircleWithSize(double radius, double lineWidt
   auto ring = std::make_shared<CAShapeLayer>();
   const CGSize size = bounds().size;
   ring->setFrame(CGRectMake(size.width / 2 - radius, size.height / 2 - radius, 2 * radius, 2 * radius));
-  ring->setPath(UIBezierPath::bezierPathWithArcCenter(CGPointMake(radius, radius), radius - lineWidth / 2, 0, 2 * kPi,
+  ring->setPath(UIBezierPath::bezierPathWithArcCenter(CGPointMake(radius, radius), radius - lineWidth / 2, 0, 2 * M_PI,
                                                       true).CGPath());
   ring->setFillColor(UIColor::clearColor());
   ring->setBackgroundColor(UIColor::clearColor());
@@ -44,8 +42,8 @@ void HXStickerProgressView::addForeCircleWidthSize(double radius, double lineWid
   auto disc = std::make_shared<CAShapeLayer>();
   const CGSize size = bounds().size;
   disc->setFrame(CGRectMake(size.width / 2 - radius, size.height / 2 - radius, 2 * radius, 2 * radius));
-  disc->setPath(UIBezierPath::bezierPathWithArcCenter(CGPointMake(radius, radius), radius - lineWidth / 2, -kPi / 2,
-                                                      3 * kPi / 2, true).CGPath());
+  disc->setPath(UIBezierPath::bezierPathWithArcCenter(CGPointMake(radius, radius), radius - lineWidth / 2, -M_PI / 2,
+                                                      3 * M_PI / 2, true).CGPath());
   disc->setFillColor(UIColor::clearColor());
   disc->setBackgroundColor(UIColor::clearColor());
   disc->setStrokeColor(UIColor::whiteColor());
@@ -79,7 +77,7 @@ void HXStickerProgressView::startAnimation() {
   if (!backCircle_ || backCircle_->animationForKey(kRotationKey)) return;
   drawBackCircle(true);
   auto spin = CABasicAnimation::animationWithKeyPath("transform.rotation.z");
-  spin->setToValue(2 * kPi);
+  spin->setToValue(2 * M_PI);
   spin->setDuration(1);
   spin->setCumulative(true);
   spin->setRepeatCount(HUGE_VALF);
@@ -96,8 +94,8 @@ void HXStickerProgressView::stopAnimation() {
 void HXStickerProgressView::drawBackCircle(bool open) {
   if (!backCircle_) return;
   const double r = circlesSize_.origin.x, lw = circlesSize_.origin.y;
-  backCircle_->setPath(UIBezierPath::bezierPathWithArcCenter(CGPointMake(r, r), r - lw / 2, -kPi / 2,
-                                                             open ? 1.3 * kPi : 1.5 * kPi, true).CGPath());
+  backCircle_->setPath(UIBezierPath::bezierPathWithArcCenter(CGPointMake(r, r), r - lw / 2, -M_PI / 2,
+                                                             open ? 1.3 * M_PI : 1.5 * M_PI, true).CGPath());
 }
 
 void HXStickerProgressView::layoutSubviews() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/photo/bars/NSObjectHXTipsGuideView.h"
+#include "editor/photo/common/HXRectMidPoint.h"
 #include "editor/photo/common/NSBundleHXMediaEditing.h"
 #include "editor/photo/stickers/HXMovingRemoveView.h"
 #include "editor/photo/stickers/HXMovingView.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr double kFade = 0.25;
 constexpr double kRemoveWidth = 150, kRemoveHeight = 100, kRemoveMargin = 30;
 
-CGPoint midPoint(const CGRect& r) { return CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r)); }
 }  // namespace
 
 std::shared_ptr<HXStickerView> HXStickerView::initWithFrame(const CGRect& frame) {
@@ -79,7 +79,7 @@ std::shared_ptr<HXMovingView> HXStickerView::createBaseMovingView(const std::sha
   auto view = HXMovingView::initWithItem(item);
   if (!view) return nullptr;
   if (auto window = UIApplication::sharedApplication()->keyWindow())
-    view->setCenter(convertPointFrom(midPoint(window->bounds()), window.get()));
+    view->setCenter(convertPointFrom(HXRectMidPoint(window->bounds()), window.get()));
   addSubview(view);
 
   std::weak_ptr<HXStickerView> weak = selfAs<HXStickerView>();

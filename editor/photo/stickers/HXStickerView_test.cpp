@@ -7,6 +7,7 @@
 #include "editor/photo/stickers/HXMovingRemoveView.h"
 #include "editor/photo/stickers/HXMovingView.h"
 #include "editor/photo/stickers/HXStickerItem.h"
+#include "editor/photo/stickers/HXStickerTesting.h"
 #include "editor/photo/stickers/HXText.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/NSSandbox.h"
@@ -24,13 +25,12 @@ std::shared_ptr<HXStickerItem> imageItem(int w = 100, int h = 100) {
   return item;
 }
 
-Touchscreen& screen() { return Device::current().touchscreen(); }
-
-void dragAlong(CGPoint from, CGPoint to) {
-  screen().send({{1, TouchSample::Began, from.x, from.y}});
+void dragStraight(CGPoint from, CGPoint to) {
+  HXTouchscreen().send({{1, TouchSample::Began, from.x, from.y}});
   for (int step = 1; step <= 6; ++step)
-    screen().send({{1, TouchSample::Moved, from.x + (to.x - from.x) * step / 6, from.y + (to.y - from.y) * step / 6}});
-  screen().send({{1, TouchSample::Ended, to.x, to.y}});
+    HXTouchscreen().send(
+        {{1, TouchSample::Moved, from.x + (to.x - from.x) * step / 6, from.y + (to.y - from.y) * step / 6}});
+  HXTouchscreen().send({{1, TouchSample::Ended, to.x, to.y}});
 }
 
 // A view that counts the touches reaching it.
@@ -136,7 +136,7 @@ TEST_F(HXStickerViewTest, LiftingADraggedStickerInTheRemoveAreaDeletesItElsewher
   quietly(imageItem());
   auto sticker = layer->selectMovingView();
 
-  dragAlong({187.5, 406}, {187.5, 500});
+  dragStraight({187.5, 406}, {187.5, 500});
   EXPECT_EQ(events, (std::vector<std::string>{"began", "ended"}));
   auto remove = std::dynamic_pointer_cast<HXMovingRemoveView>(layer->subviews().back());
   ASSERT_TRUE(remove) << "the area is still fading out";
@@ -146,7 +146,7 @@ TEST_F(HXStickerViewTest, LiftingADraggedStickerInTheRemoveAreaDeletesItElsewher
   EXPECT_FALSE(remove->superview());
   EXPECT_EQ(layer->count(), 1u);
 
-  dragAlong({187.5, 500}, {187.5, 80});  // the sticker is low now: the area shows at the top
+  dragStraight({187.5, 500}, {187.5, 80});  // the sticker is low now: the area shows at the top
   EXPECT_EQ(remove->frame().origin.y, 30);
   EXPECT_FALSE(sticker->superview()) << "dropped on the remove area";
   EXPECT_FALSE(remove->superview());
@@ -155,13 +155,13 @@ TEST_F(HXStickerViewTest, LiftingADraggedStickerInTheRemoveAreaDeletesItElsewher
 
 TEST_F(HXStickerViewTest, TouchesBetweenStickersReachTheViewBeneath) {
   quietly(imageItem());
-  screen().tap({30, 60});
+  HXTouchscreen().tap({30, 60});
   EXPECT_EQ(beneath->touches, 1);
   EXPECT_TRUE(layer->isHitTestSubView()) << "the layer itself counts";
   EXPECT_FALSE(layer->isEnable()) << "the touch elsewhere deactivated the sticker";
   bool tapped = false;
   layer->setTapEnded([&](const std::shared_ptr<HXStickerItem>&, bool) { tapped = true; });
-  screen().tap({187.5, 406});
+  HXTouchscreen().tap({187.5, 406});
   EXPECT_TRUE(tapped) << "a handler set later still reaches the sticker";
   EXPECT_EQ(beneath->touches, 1);
   EXPECT_TRUE(layer->isEnable());

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "editor/photo/common/HXSolidCGColor.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGPath.h"
 
 namespace {
-CGColor cg(const UIColor& c) { return {c.red, c.green, c.blue, c.alpha}; }
 const CGColor kBlack{0, 0, 0, 1}, kWhite{1, 1, 1, 1};
 
 // Arcs as the UI layer's paths take them: a top-left space, where "clockwise" turns towards
@@ -85,7 +85,7 @@ void HXCGContextDrawTextBackground(CGContext& context, const std::optional<UICol
 void HXCGContextDrawTextBackgroundFill(CGContext& context, const std::optional<UIColor>& color,
                                        const std::vector<CGRect>& rects, double radius) {
   context.setBlendMode(CGBlendMode::Normal);
-  const CGColor fill = color ? cg(*color) : kBlack, stroke = color ? cg(*color) : kWhite;
+  const CGColor fill = color ? HXSolidCGColor(*color) : kBlack, stroke = color ? HXSolidCGColor(*color) : kWhite;
   CGPath path;
   for (size_t i = 0; i < rects.size(); ++i) {
     const CGRect& C = rects[i];
@@ -99,7 +99,7 @@ void HXCGContextDrawTextBackgroundFill(CGContext& context, const std::optional<U
 
 void HXCGContextDrawTextBackgroundOutline(CGContext& context, const std::optional<UIColor>& color,
                                           const std::vector<CGRect>& rects, double radius) {
-  const CGColor stroke = color ? cg(*color) : kWhite;
+  const CGColor stroke = color ? HXSolidCGColor(*color) : kWhite;
   for (size_t i = 0; i < rects.size(); ++i) {
     const CGRect& C = rects[i];
     const double c = C.size.height * radius, e = c * 0.25;

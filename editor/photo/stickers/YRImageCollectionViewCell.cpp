@@ -19,10 +19,8 @@
 namespace {
 constexpr double kBottomHeight = 25;
 
-std::shared_ptr<YRConfigTool> config() { return YRConfigTool::shareInstance(); }
-
 CGRect maskFrame(const CGRect& content) {
-  const double m = config()->itemMargin();
+  const double m = YRConfigTool::shareInstance()->itemMargin();
   return CGRectInset(content, -m / 2, -m / 2);
 }
 }  // namespace
@@ -46,7 +44,7 @@ void YRImageCollectionViewCell::_initSubViewAndDataSources() {
   auto image = std::make_shared<YRDataImageView>(bounds);
   image->setContentMode(UIViewContentMode::ScaleAspectFit);
   image->setClipsToBounds(true);
-  image->setImage(config()->normalImage());
+  image->setImage(YRConfigTool::shareInstance()->normalImage());
   content->addSubview(image);
   imageView_ = image;
 
@@ -119,7 +117,7 @@ void YRImageCollectionViewCell::setCellData(std::shared_ptr<NSObject> data) {
   if (auto bottom = bottomView()) bottom->setHidden(true);
   auto c = content();
   if (!c) return;
-  if (c->state() == YRStickerContentStateFailed) return setImage(config()->failureImage());
+  if (c->state() == YRStickerContentStateFailed) return setImage(YRConfigTool::shareInstance()->failureImage());
   switch (c->type()) {
     case YRStickerContentType::FileURL: {
       const NSURL& url = std::get<NSURL>(c->content());
@@ -135,7 +133,7 @@ void YRImageCollectionViewCell::setCellData(std::shared_ptr<NSObject> data) {
       break;
     }
     case YRStickerContentType::Asset: {
-      setImage(config()->normalImage());
+      setImage(YRConfigTool::shareInstance()->normalImage());
       if (auto progress = progressView()) {
         progress->setHidden(false);
         progress->setProgress(0);
@@ -149,7 +147,7 @@ void YRImageCollectionViewCell::setCellData(std::shared_ptr<NSObject> data) {
             if (auto progress = self->progressView()) progress->setHidden(true);
             c->setState(image ? YRStickerContentStateReady : YRStickerContentStateFailed);
             // Only while the cell still shows this sticker (it may have been reused).
-            if (self->content() == c) self->setImage(image ? image : config()->failureImage());
+            if (self->content() == c) self->setImage(image ? image : YRConfigTool::shareInstance()->failureImage());
           },
           [weak](double value, const std::optional<NSError>&, bool*, const PHImageResultInfo&) {
             auto self = weak.lock();
@@ -166,7 +164,7 @@ void YRImageCollectionViewCell::showData(const std::shared_ptr<YRStickerContent>
                                          const std::vector<uint8_t>& data) {
   if (yr_imageFormatForImageData(data) == YRImageFormatUndefined) {
     content->setState(YRStickerContentStateFailed);
-    return setImage(config()->failureImage());
+    return setImage(YRConfigTool::shareInstance()->failureImage());
   }
   content->setState(YRStickerContentStateReady);
   if (auto bottom = bottomView()) bottom->setHidden(true);
@@ -176,7 +174,7 @@ void YRImageCollectionViewCell::showData(const std::shared_ptr<YRStickerContent>
 void YRImageCollectionViewCell::_download(const std::shared_ptr<YRStickerContent>& content) {
   if (!content || content->type() != YRStickerContentType::URL) return;
   content->setState(YRStickerContentStateDownloading);
-  setImage(config()->normalImage());
+  setImage(YRConfigTool::shareInstance()->normalImage());
   if (auto progress = progressView()) {
     progress->setHidden(false);
     progress->setProgress(content->progress());
@@ -212,7 +210,7 @@ void YRImageCollectionViewCell::_download(const std::shared_ptr<YRStickerContent
           if (auto image = self->imageView()) image->yr_dataForImage(data);
           if (auto bottom = self->bottomView()) bottom->setHidden(true);
         } else {
-          self->setImage(config()->failureImage());
+          self->setImage(YRConfigTool::shareInstance()->failureImage());
         }
       });
   download_ = hx_downloadInfo(*this);

@@ -8,10 +8,6 @@
 #include "editor/photo/stickers/YRTitleCollectionViewCell.h"
 #include "platform/foundation/MainThreadCheck.h"
 
-namespace {
-std::shared_ptr<YRConfigTool> config() { return YRConfigTool::shareInstance(); }
-}  // namespace
-
 std::shared_ptr<YRStickerDisplayView> YRStickerDisplayView::initWithFrame(const CGRect& frame) {
   return std::make_shared<YRStickerDisplayView>(frame);
 }
@@ -78,19 +74,29 @@ YRStickerDisplayCache YRStickerDisplayView::cacheData() {
   return cache;
 }
 
-UIColor YRStickerDisplayView::selectTitleColor() const { return config()->selectTitleColor(); }
-void YRStickerDisplayView::setSelectTitleColor(std::optional<UIColor> color) { config()->setSelectTitleColor(color); }
-UIColor YRStickerDisplayView::normalTitleColor() const { return config()->normalTitleColor(); }
-void YRStickerDisplayView::setNormalTitleColor(std::optional<UIColor> color) { config()->setNormalTitleColor(color); }
-CGSize YRStickerDisplayView::itemSize() const { return config()->itemSize(); }
-void YRStickerDisplayView::setItemSize(CGSize size) { config()->setItemSize(size); }
-double YRStickerDisplayView::itemMargin() const { return config()->itemMargin(); }
-void YRStickerDisplayView::setItemMargin(double margin) { config()->setItemMargin(margin); }
-std::shared_ptr<UIImage> YRStickerDisplayView::normalImage() const { return config()->normalImage(); }
-void YRStickerDisplayView::setNormalImage(std::shared_ptr<UIImage> image) { config()->setNormalImage(std::move(image)); }
-std::shared_ptr<UIImage> YRStickerDisplayView::failureImage() const { return config()->failureImage(); }
+UIColor YRStickerDisplayView::selectTitleColor() const { return YRConfigTool::shareInstance()->selectTitleColor(); }
+void YRStickerDisplayView::setSelectTitleColor(std::optional<UIColor> color) {
+  YRConfigTool::shareInstance()->setSelectTitleColor(color);
+}
+UIColor YRStickerDisplayView::normalTitleColor() const { return YRConfigTool::shareInstance()->normalTitleColor(); }
+void YRStickerDisplayView::setNormalTitleColor(std::optional<UIColor> color) {
+  YRConfigTool::shareInstance()->setNormalTitleColor(color);
+}
+CGSize YRStickerDisplayView::itemSize() const { return YRConfigTool::shareInstance()->itemSize(); }
+void YRStickerDisplayView::setItemSize(CGSize size) { YRConfigTool::shareInstance()->setItemSize(size); }
+double YRStickerDisplayView::itemMargin() const { return YRConfigTool::shareInstance()->itemMargin(); }
+void YRStickerDisplayView::setItemMargin(double margin) { YRConfigTool::shareInstance()->setItemMargin(margin); }
+std::shared_ptr<UIImage> YRStickerDisplayView::normalImage() const {
+  return YRConfigTool::shareInstance()->normalImage();
+}
+void YRStickerDisplayView::setNormalImage(std::shared_ptr<UIImage> image) {
+  YRConfigTool::shareInstance()->setNormalImage(std::move(image));
+}
+std::shared_ptr<UIImage> YRStickerDisplayView::failureImage() const {
+  return YRConfigTool::shareInstance()->failureImage();
+}
 void YRStickerDisplayView::setFailureImage(std::shared_ptr<UIImage> image) {
-  config()->setFailureImage(std::move(image));
+  YRConfigTool::shareInstance()->setFailureImage(std::move(image));
 }
 
 int64_t YRStickerDisplayView::selectedIndex() const {

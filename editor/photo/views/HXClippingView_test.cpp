@@ -25,7 +25,7 @@ std::shared_ptr<UIImage> picture(int w, int h) {
   return UIImage::imageWithCGImage(CGImage::withPixels(w, h, std::vector<uint8_t>(size_t(w) * h * 4, 200)));
 }
 
-class Recorder : public HXClippingViewDelegate {
+class ClippingViewRecorder : public HXClippingViewDelegate {
  public:
   std::vector<std::string> calls;
   std::vector<CGRect> frames;
@@ -75,7 +75,7 @@ class HXClippingViewTest : public UIKitFixture {
     view->setEditRect(container_->bounds());
     return view;
   }
-  std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
+  std::shared_ptr<ClippingViewRecorder> recorder_ = std::make_shared<ClippingViewRecorder>();
   std::shared_ptr<UIView> container_;
 };
 

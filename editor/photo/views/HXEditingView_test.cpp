@@ -60,7 +60,7 @@ std::string colourAt(const UIImage& image, int x, int y) {
   return rgb;
 }
 
-class Recorder : public HXEditingViewDelegate {
+class EditingViewRecorder : public HXEditingViewDelegate {
  public:
   std::vector<std::string> calls;
   std::weak_ptr<HXGridView> grid;  // its ratio is noted with each clip event
@@ -141,7 +141,7 @@ class HXEditingViewTest : public UIKitFixture {
     EXPECT_TRUE(answered);
     return result;
   }
-  std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
+  std::shared_ptr<EditingViewRecorder> recorder_ = std::make_shared<EditingViewRecorder>();
 };
 
 TEST_F(HXEditingViewTest, OpeningAndClosingClippingModeGivesTheFramesAndEventsOnTheClock) {

@@ -13,7 +13,7 @@
 #include "platform/foundation/NSStringCase.h"
 
 namespace {
-constexpr double kPadding = 12, kGap = 8, kMargin = 20, kFade = 0.2;
+constexpr double kToastPadding = 12, kToastGap = 8, kToastMargin = 20, kToastFade = 0.2;
 constexpr double kMaxIconSide = 48;
 
 void tellObserver(const std::string& text, int64_t verticalAlignment) {
@@ -152,7 +152,8 @@ void H5XUIToast::place() {
   const CGRect pb = parent->bounds();
   const UIEdgeInsets safe = parent->safeAreaInsets();
   const std::string text = displayedText();
-  const CGSize textSize = text.empty() ? CGSize{0, 0} : label_->sizeThatFits({pb.size.width * 0.8 - 2 * kPadding, 0});
+  const CGSize textSize =
+      text.empty() ? CGSize{0, 0} : label_->sizeThatFits({pb.size.width * 0.8 - 2 * kToastPadding, 0});
   CGSize iconSize{0, 0};
   if (iconImage_) {
     iconSize = imageSize_.width > 0 && imageSize_.height > 0 ? imageSize_ : iconImage_->size();
@@ -164,25 +165,25 @@ void H5XUIToast::place() {
   const bool both = iconImage_ && !text.empty();
   CGSize box;
   if (layoutMode_ == kLayoutInline) {
-    box = {iconSize.width + (both ? kGap : 0) + textSize.width, std::max(iconSize.height, textSize.height)};
+    box = {iconSize.width + (both ? kToastGap : 0) + textSize.width, std::max(iconSize.height, textSize.height)};
   } else {
-    box = {std::max(iconSize.width, textSize.width), iconSize.height + (both ? kGap : 0) + textSize.height};
+    box = {std::max(iconSize.width, textSize.width), iconSize.height + (both ? kToastGap : 0) + textSize.height};
   }
-  box = {box.width + 2 * kPadding, box.height + 2 * kPadding};
+  box = {box.width + 2 * kToastPadding, box.height + 2 * kToastPadding};
   double x = (pb.size.width - box.width) / 2;
-  if (alignment_) x = *alignment_ ? pb.size.width - box.width - kMargin : kMargin;
+  if (alignment_) x = *alignment_ ? pb.size.width - box.width - kToastMargin : kToastMargin;
   double y = pb.size.height - safe.bottom - box.height - 60;
-  if (verticalAlignment_ == kTop) y = safe.top + kMargin;
+  if (verticalAlignment_ == kTop) y = safe.top + kToastMargin;
   if (verticalAlignment_ == kCenter) y = (pb.size.height - box.height) / 2;
   setFrame(CGRectMake(pb.origin.x + x, pb.origin.y + y, box.width, box.height));
   if (layoutMode_ == kLayoutInline) {
-    icon_->setFrame(CGRectMake(kPadding, (box.height - iconSize.height) / 2, iconSize.width, iconSize.height));
-    const double left = kPadding + iconSize.width + (both ? kGap : 0);
+    icon_->setFrame(CGRectMake(kToastPadding, (box.height - iconSize.height) / 2, iconSize.width, iconSize.height));
+    const double left = kToastPadding + iconSize.width + (both ? kToastGap : 0);
     label_->setFrame(CGRectMake(left, (box.height - textSize.height) / 2, textSize.width, textSize.height));
   } else {
-    icon_->setFrame(CGRectMake((box.width - iconSize.width) / 2, kPadding, iconSize.width, iconSize.height));
-    const double top = kPadding + iconSize.height + (both ? kGap : 0);
-    label_->setFrame(CGRectMake(kPadding, top, box.width - 2 * kPadding, textSize.height));
+    icon_->setFrame(CGRectMake((box.width - iconSize.width) / 2, kToastPadding, iconSize.width, iconSize.height));
+    const double top = kToastPadding + iconSize.height + (both ? kToastGap : 0);
+    label_->setFrame(CGRectMake(kToastPadding, top, box.width - 2 * kToastPadding, textSize.height));
   }
 }
 
@@ -215,7 +216,7 @@ void H5XUIToast::hide(bool animated) {
   const uint64_t hidden = ++showCount_;
   auto self = selfAs<H5XUIToast>();
   if (!animated) return removeFromSuperview();
-  UIView::animateWithDuration(kFade, [self] { self->setAlpha(0); }, [self, hidden](bool) {
+  UIView::animateWithDuration(kToastFade, [self] { self->setAlpha(0); }, [self, hidden](bool) {
     if (self->showCount_ == hidden) self->removeFromSuperview();
   });
 }

@@ -18,7 +18,7 @@ std::string text(const std::shared_ptr<CLLocation>& location, const std::optiona
   return line + (address ? address->POIName.value_or("?") : std::string("no address"));
 }
 
-class Recorder : public MapServiceLocationManagerDelegate {
+class LocationRecorder : public MapServiceLocationManagerDelegate {
  public:
   std::optional<Done> mapLocationManager(MapServiceLocationManager&, const std::shared_ptr<CLLocation>& l,
                                          const std::optional<MapServiceReGeocode>& a) override {
@@ -78,7 +78,7 @@ class MapServiceLocationManagerTest : public MainQueueFixture {
     DeviceLocation::current().feed({f});
   }
 
-  std::shared_ptr<Recorder> delegate = std::make_shared<Recorder>();
+  std::shared_ptr<LocationRecorder> delegate = std::make_shared<LocationRecorder>();
   std::shared_ptr<MapServiceLocationManager> manager;
 };
 }  // namespace

@@ -32,12 +32,12 @@
 #include "platform/ui/UITapGestureRecognizer.h"
 
 namespace {
-constexpr double kRadians = std::numbers::pi / 180;
+constexpr double kRadiansPerDegree = std::numbers::pi / 180;
 constexpr const char* kDefaultPinIdentifier = "MapServiceDefaultPin";
 
 // A screen vector turned by the map's rotation (clockwise degrees), or back.
 CGPoint rotated(CGPoint v, double degrees) {
-  const double a = degrees * kRadians, c = std::cos(a), s = std::sin(a);
+  const double a = degrees * kRadiansPerDegree, c = std::cos(a), s = std::sin(a);
   return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 }  // namespace
@@ -182,7 +182,7 @@ MapServiceMapRect MapServiceMapView::visibleMapRect() const {
 
 double MapServiceMapView::metersPerPointForZoomLevel(double zoomLevel) const {
   const double circumference = 2 * std::numbers::pi * kCLLocationEarthRadius;
-  return circumference * std::cos(center_.latitude * kRadians) / (256 * std::exp2(zoomLevel));
+  return circumference * std::cos(center_.latitude * kRadiansPerDegree) / (256 * std::exp2(zoomLevel));
 }
 
 // ---- annotations ----------------------------------------------------------------------------
@@ -217,7 +217,7 @@ void MapServiceMapView::addAnnotationView(const std::shared_ptr<MapServiceAnnota
       auto found = self ? self->annotationViews_.find(&a) : decltype(self->annotationViews_)::iterator{};
       if (!self || found == self->annotationViews_.end()) return;
       self->placeAnnotationView(*found->second);
-      found->second->setTransform(CGAffineTransformMakeRotation(a.movingHeading() * kRadians));
+      found->second->setTransform(CGAffineTransformMakeRotation(a.movingHeading() * kRadiansPerDegree));
     });
   }
 }
@@ -607,7 +607,7 @@ void MapServiceMapView::handleRotation(UIGestureRecognizer& recognizer) {
   followGesture(recognizer, none, none, [this] { rotationStart_ = rotation_; },
                 [this, &turn] {
                   // Fingers turning clockwise turn the map with them: its north turns clockwise.
-                  const double degrees = rotationStart_ - turn.rotation() / kRadians;
+                  const double degrees = rotationStart_ - turn.rotation() / kRadiansPerDegree;
                   rotation_ = std::fmod(std::fmod(degrees, 360) + 360, 360);
                 });
 }

@@ -22,7 +22,7 @@
 #include "platform/ui/UIViewRenderer.h"
 
 namespace {
-class Recorder : public MapServiceMapViewDelegate {
+class MapViewRecorder : public MapServiceMapViewDelegate {
  public:
   std::shared_ptr<MapServiceAnnotationView> viewForAnnotation(MapServiceMapView& map,
                                                               const std::shared_ptr<MapServiceAnnotation>& a) override {
@@ -86,7 +86,7 @@ class MapServiceMapViewTest : public UIKitFixture {
     map->layoutIfNeeded();
   }
   std::shared_ptr<MapServiceMapView> map;
-  std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+  std::shared_ptr<MapViewRecorder> recorder = std::make_shared<MapViewRecorder>();
 };
 }  // namespace
 

@@ -9,7 +9,7 @@
 #include "platform/testing/MainQueueFixture.h"
 
 namespace {
-class Recorder : public MapServiceSearchDelegate {
+class SearchRecorder : public MapServiceSearchDelegate {
  public:
   std::optional<Done> onGeocodeSearchDone(const std::shared_ptr<MapServiceGeocodeSearchRequest>& r,
                                           const MapServiceGeocodeSearchResponse& response) override {
@@ -62,7 +62,7 @@ class MapServiceSearchTest : public MainQueueFixture {
     return r;
   }
   std::shared_ptr<MapServiceSearch> search;
-  std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+  std::shared_ptr<SearchRecorder> recorder = std::make_shared<SearchRecorder>();
 };
 }  // namespace
 
@@ -119,7 +119,7 @@ TEST_F(MapServiceSearchTest, RoutesAnswerInOrderUnlessOneIsDelayedAndEachGoesToI
   MapServiceSearchService::shared().delayNext(2);
   search->drivingCalRouteSearch(driving);
   search->walkingRouteSearch(walking);
-  auto other = std::make_shared<Recorder>();
+  auto other = std::make_shared<SearchRecorder>();
   search->setDelegate(other);
   search->transitRouteSearch(transit);  // no origin
   MapServiceSearchService::shared().findNothingNext();

@@ -32,7 +32,7 @@ using ZPFileArguments::textAt;
 double millisecondsOf(double secondsSince1970) { return secondsSince1970 * 1000.0; }
 
 // Unlike the entries' names, a trailing slash is kept: "a/" has no last component.
-std::string lastComponent(const std::string& path) {
+std::string textAfterLastSlash(const std::string& path) {
   auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -45,7 +45,7 @@ std::string fileURLString(const std::string& path) {
 // component; "", "." and ".." (and NUL bytes) give none, and the generated name is used.
 std::string pickedName(const std::string& url) {
   std::string decoded = NSStringEncoding::stringByRemovingPercentEncoding(url).value_or(url);
-  std::string name = lastComponent(decoded);
+  std::string name = textAfterLastSlash(decoded);
   if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos) return {};
   return name;
 }
@@ -217,7 +217,7 @@ void ZPFile::getFileMetadata(const ZPMethod& command) {
   toSucessCallback(cb, nlohmann::json{{"size", static_cast<int64_t>(attributes.value().size)},
                                       {"fullPath", *path},
                                       {"type", JLPathUtil::getMimeTypeFromPath(*path).value_or("")},
-                                      {"name", lastComponent(*path)},
+                                      {"name", textAfterLastSlash(*path)},
                                       {"lastModifiedDate", millisecondsOf(attributes.value().modificationDate)}});
 }
 

@@ -9,6 +9,7 @@
 #include "platform/foundation/TaskScheduler.h"
 #include "platform/ui/UIKitFixture.h"
 #include "platform/ui/UIView.h"
+#include "plugins/core/nview/RectText.h"
 
 using nlohmann::json;
 
@@ -32,11 +33,6 @@ class ZPNVAnimationTest : public UIKitFixture {
   double startedAt = 0, ranFor = -1;
   int completions = 0;
 };
-
-std::string text(const CGRect& r) {
-  return std::to_string(static_cast<int>(r.origin.x)) + "," + std::to_string(static_cast<int>(r.origin.y)) + " " +
-         std::to_string(static_cast<int>(r.size.width)) + "x" + std::to_string(static_cast<int>(r.size.height));
-}
 }  // namespace
 
 TEST(ZPNVAnimationOptionsTest, TypesIgnoreCaseAndDurationsAreMilliseconds) {
@@ -115,14 +111,14 @@ TEST_F(ZPNVAnimationTest, EndFramesPerType) {
     auto bottom = addView(kBottom);
     auto top = c.withTop ? addView(kTop) : nullptr;
     auto animation = begin(top, bottom, {{"type", c.type}});
-    EXPECT_EQ(text(animation->finallyBVRect()), text(kBottom));
+    EXPECT_EQ(rectText(animation->finallyBVRect()), rectText(kBottom));
     advance(0.1);
-    EXPECT_EQ(text(bottom->frame()), c.bottomMidway);
+    EXPECT_EQ(rectText(bottom->frame()), c.bottomMidway);
     advance(1);
     EXPECT_GT(completions, 0);
-    EXPECT_EQ(text(bottom->frame()), c.bottomEnd);
+    EXPECT_EQ(rectText(bottom->frame()), c.bottomEnd);
     if (top) {
-      EXPECT_EQ(text(top->frame()), c.topEnd);
+      EXPECT_EQ(rectText(top->frame()), c.topEnd);
     }
     animation->clearAnimation();
     completions = 0;
@@ -136,11 +132,11 @@ TEST_F(ZPNVAnimationTest, PopOutMovesTheTopViewToTheBottomViewsRightEdgeThenBack
   // Starts a quarter to the left, dimmed, and comes back while the top view leaves.
   EXPECT_NEAR(bottom->presentation().center.x, 50 - 25, 1e-9);
   advance(0.15);
-  EXPECT_EQ(text(top->frame()), "100,0 100x200");
+  EXPECT_EQ(rectText(top->frame()), "100,0 100x200");
   EXPECT_GT(top->presentation().center.x, 60);
   EXPECT_LT(top->presentation().center.x, 150);
   advance(0.2);
-  EXPECT_EQ(text(top->frame()), "10,0 100x200");
+  EXPECT_EQ(rectText(top->frame()), "10,0 100x200");
   EXPECT_TRUE(bottom->subviews().empty());  // no dimming left once uncovered
 }
 
@@ -151,7 +147,7 @@ TEST_F(ZPNVAnimationTest, PopInDimsTheBottomViewUntilCleared) {
   auto dim = animation->TEST_dimmingView();
   ASSERT_TRUE(dim);
   EXPECT_EQ(dim->superview(), bottom);
-  EXPECT_EQ(text(dim->frame()), "0,0 100x200");
+  EXPECT_EQ(rectText(dim->frame()), "0,0 100x200");
   EXPECT_NEAR(top->presentation().center.x, 60 + 100, 1e-9);  // starts off to the right
   EXPECT_NEAR(dim->presentation().alpha, 0, 1e-9);
   advance(0.3);
@@ -159,8 +155,8 @@ TEST_F(ZPNVAnimationTest, PopInDimsTheBottomViewUntilCleared) {
   EXPECT_EQ(bottom->subviews().size(), 1u);
   animation->clearAnimation();
   EXPECT_TRUE(bottom->subviews().empty());
-  EXPECT_EQ(text(bottom->frame()), text(kBottom));
-  EXPECT_EQ(text(top->frame()), text(kTop));
+  EXPECT_EQ(rectText(bottom->frame()), rectText(kBottom));
+  EXPECT_EQ(rectText(top->frame()), rectText(kTop));
 }
 
 TEST_F(ZPNVAnimationTest, ClearRestoresHiddenStateFrameAndSuperview) {
@@ -177,9 +173,9 @@ TEST_F(ZPNVAnimationTest, ClearRestoresHiddenStateFrameAndSuperview) {
   animation->setBottomViewInSuperview(false);
   animation->start();
   advance(0.3);
-  EXPECT_EQ(text(bottom->frame()), "100,0 100x200");
+  EXPECT_EQ(rectText(bottom->frame()), "100,0 100x200");
   animation->clearAnimation();
-  EXPECT_EQ(text(bottom->frame()), text(kBottom));
+  EXPECT_EQ(rectText(bottom->frame()), rectText(kBottom));
   EXPECT_TRUE(bottom->isHidden());
   EXPECT_FALSE(bottom->superview());
   EXPECT_FALSE(animation->bottomView());
@@ -195,13 +191,13 @@ TEST_F(ZPNVAnimationTest, ClearWhileRunningStopsItWhereItBeganAndNothingComplete
     auto animation = begin(top, bottom, {{"type", type}});
     advance(0.1);
     animation->clearAnimation();
-    EXPECT_EQ(text(bottom->frame()), text(kBottom));
-    EXPECT_EQ(text(top->frame()), text(kTop));
+    EXPECT_EQ(rectText(bottom->frame()), rectText(kBottom));
+    EXPECT_EQ(rectText(top->frame()), rectText(kTop));
     EXPECT_NEAR(bottom->presentation().center.x, 50, 1e-9);
     EXPECT_TRUE(bottom->layer()->animationKeys().empty());
     EXPECT_TRUE(bottom->subviews().empty());
     advance(1);
     EXPECT_EQ(completions, 0);
-    EXPECT_EQ(text(bottom->frame()), text(kBottom));
+    EXPECT_EQ(rectText(bottom->frame()), rectText(kBottom));
   }
 }

@@ -14,17 +14,13 @@
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/PluginEngineFixture.h"
 #include "platform/testing/TempDir.h"
+#include "plugins/core/nview/RectText.h"
 
 using nlohmann::json;
 
 namespace {
 // A 1x1 PNG.
 const char* kPixel = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
-
-std::string text(const CGRect& r) {
-  return std::to_string(static_cast<int>(r.origin.x)) + "," + std::to_string(static_cast<int>(r.origin.y)) + " " +
-         std::to_string(static_cast<int>(r.size.width)) + "x" + std::to_string(static_cast<int>(r.size.height));
-}
 
 class ZPNativeObjAnimationsTest : public PluginEngineFixture {
  protected:
@@ -67,9 +63,9 @@ TEST_F(ZPNativeObjAnimationsTest, SlideOutShowsTheViewAndClearPutsItBackHidden) 
   advance(0.3);
   runUntilIdle();
   EXPECT_EQ(answerTexts(), std::vector<std::string>{kDone});
-  EXPECT_EQ(text(view->frame()), "100,0 100x200");
+  EXPECT_EQ(rectText(view->frame()), "100,0 100x200");
   clear();
-  EXPECT_EQ(text(view->frame()), "0,0 100x200");
+  EXPECT_EQ(rectText(view->frame()), "0,0 100x200");
   EXPECT_TRUE(view->isHidden());
   EXPECT_FALSE(view->superview());
 }
@@ -78,7 +74,7 @@ TEST_F(ZPNativeObjAnimationsTest, PopOutWithoutSecondViewSlidesTheFirstOut) {
   auto view = make("v1", "page-a");
   start({{"type", "pop-out"}}, {{"viewId", "page-a"}}, {{"viewId", "nobody"}});  // found by script id
   advance(0.3);
-  EXPECT_EQ(text(view->frame()), "100,0 100x200");
+  EXPECT_EQ(rectText(view->frame()), "100,0 100x200");
   EXPECT_TRUE(view->subviews().empty());  // a slide: nothing dims it
 }
 
@@ -94,11 +90,11 @@ TEST_F(ZPNativeObjAnimationsTest, UnknownTypePopsInAndClearLeavesNoDimming) {
   advance(0.02);
   runUntilIdle();
   EXPECT_EQ(answerTexts(), std::vector<std::string>{kDone});
-  EXPECT_EQ(text(below->frame()), "-100,0 100x200");
-  EXPECT_EQ(text(above->frame()), "0,0 100x200");
+  EXPECT_EQ(rectText(below->frame()), "-100,0 100x200");
+  EXPECT_EQ(rectText(above->frame()), "0,0 100x200");
   clear();
   EXPECT_TRUE(below->subviews().empty());
-  EXPECT_EQ(text(below->frame()), "0,0 100x200");
+  EXPECT_EQ(rectText(below->frame()), "0,0 100x200");
   EXPECT_EQ(below->superview(), window().contentView());  // it was on screen before
   EXPECT_FALSE(above->superview());
 }
@@ -116,7 +112,7 @@ TEST_F(ZPNativeObjAnimationsTest, FirstViewGoesBelowASecondAlreadyOnScreen) {
   EXPECT_GT(at(second), at(other));  // then shown on top
   advance(0.3);
   EXPECT_TRUE(first->subviews().empty());  // popped out: no dimming left
-  EXPECT_EQ(text(second->frame()), "0,0 100x200");
+  EXPECT_EQ(rectText(second->frame()), "0,0 100x200");
 }
 
 TEST_F(ZPNativeObjAnimationsTest, ClearUndoesInStartOrder) {
@@ -128,16 +124,16 @@ TEST_F(ZPNativeObjAnimationsTest, ClearUndoesInStartOrder) {
   view->setOptions({{"left", 50}, {"top", 0}, {"width", 100}, {"height", 200}});
   start({{"type", "slide-out-right"}}, {{"viewId", "v1"}}, nullptr, "two");
   advance(0.3);
-  EXPECT_EQ(text(view->frame()), "150,0 100x200");
+  EXPECT_EQ(rectText(view->frame()), "150,0 100x200");
   clear();
   // The first puts the view back at 0, hidden and off screen; the second then at 50, as it
   // was when that one started.
-  EXPECT_EQ(text(view->frame()), "50,0 100x200");
+  EXPECT_EQ(rectText(view->frame()), "50,0 100x200");
   EXPECT_TRUE(view->isHidden());
   EXPECT_FALSE(view->superview());
   view->setFrame(CGRectMake(7, 0, 100, 200));
   clear();  // the list was emptied
-  EXPECT_EQ(text(view->frame()), "7,0 100x200");
+  EXPECT_EQ(rectText(view->frame()), "7,0 100x200");
 }
 
 TEST_F(ZPNativeObjAnimationsTest, ViewsMadeFromBitmapsAndTexts) {
@@ -180,7 +176,7 @@ TEST_F(ZPNativeObjAnimationsTest, ReleasingThePluginUndoesItsTransitions) {
   EXPECT_FALSE(below->superview());
   EXPECT_FALSE(above->superview());
   EXPECT_TRUE(below->subviews().empty());
-  EXPECT_EQ(text(below->frame()), "0,0 100x200");
+  EXPECT_EQ(rectText(below->frame()), "0,0 100x200");
   EXPECT_TRUE(below->layer()->animationKeys().empty());
 }
 

@@ -9,7 +9,7 @@
 #include "plugins/core/storage/testdata/LegacyFixtures.h"
 
 namespace {
-constexpr const char* kKey = "vexosamplelegacy";
+using legacy_fixtures::kKey;
 
 std::vector<uint8_t> bytesOf(const std::string& path) { return readFileBytes(path).value_or(std::vector<uint8_t>{}); }
 

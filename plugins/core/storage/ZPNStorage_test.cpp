@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-constexpr const char* kKey = "vexosamplelegacy";
+using legacy_fixtures::kKey;
 
 class RecordingObserver : public QLRCoreObserver {
  public:

@@ -17,7 +17,7 @@ json call(const std::string& page, const std::string& action, const json& args, 
   return {{"page", page}, {"feature", "NativeUI"}, {"action", action}, {"sync", sync}, {"args", args}};
 }
 
-std::vector<json> answersTo(const std::vector<json>& lines, const std::string& callbackId) {
+std::vector<json> answersWithKeepFlagTo(const std::vector<json>& lines, const std::string& callbackId) {
   std::vector<json> out;
   for (const auto& l : lines)
     if (l.value("callback", "") == callbackId) out.push_back({{"message", l["message"]}, {"kept", l["keepCallback"]}});
@@ -75,7 +75,7 @@ TEST(ZPNativeUIOverlaysHost, PreviewAnswersEveryLongPressKept) {
       call("main", "closePreviewImage", json::array()), {{"advance", 0.5}}, press,
   }, bundlePath);
   for (const auto& l : lines) EXPECT_FALSE(l.contains("error")) << l;
-  auto answers = answersTo(lines, "lp");
+  auto answers = answersWithKeepFlagTo(lines, "lp");
   ASSERT_EQ(answers.size(), 2u);
   EXPECT_EQ(answers[0], answers[1]);
   EXPECT_EQ(answers[0]["kept"], true);
@@ -94,8 +94,8 @@ TEST(ZPNativeUIOverlaysHost, MenuAnswersHeaderAndItemTaps) {
       menu, {{"tap", {{"title", "Second"}}}}, menu, {{"tap", {{"title", "Menu"}}}},
       menu, call("main", "hideMenu", json::array()), {{"tap", {{"title", "First"}}}},
   });
-  EXPECT_EQ(answersTo(lines, "i"), std::vector<json>{json({{"message", {{"index", 1}}}, {"kept", true}})});
-  EXPECT_EQ(answersTo(lines, "h"), std::vector<json>{json({{"message", json::object()}, {"kept", true}})});
+  EXPECT_EQ(answersWithKeepFlagTo(lines, "i"), std::vector<json>{json({{"message", {{"index", 1}}}, {"kept", true}})});
+  EXPECT_EQ(answersWithKeepFlagTo(lines, "h"), std::vector<json>{json({{"message", json::object()}, {"kept", true}})});
   // After hideMenu nothing shows "First" any more.
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(lines.back().contains("error")) << lines.back();
@@ -113,8 +113,8 @@ TEST(ZPNativeUIOverlaysHost, OneCloseWaitingAnswersEveryPageOnce) {
       call("main", "getTitlebarHeight", json::array(), true),
   });
   for (const auto& l : lines) EXPECT_FALSE(l.contains("error")) << l;
-  EXPECT_EQ(answersTo(lines, "w1"), std::vector<json>{json({{"message", 0}, {"kept", false}})});
-  EXPECT_EQ(answersTo(lines, "w2"), std::vector<json>{json({{"message", 0}, {"kept", false}})});
+  EXPECT_EQ(answersWithKeepFlagTo(lines, "w1"), std::vector<json>{json({{"message", 0}, {"kept", false}})});
+  EXPECT_EQ(answersWithKeepFlagTo(lines, "w2"), std::vector<json>{json({{"message", 0}, {"kept", false}})});
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2], json({{"page", "main"}, {"sync", "false"}}));
   EXPECT_EQ(lines.back(), json({{"page", "main"}, {"sync", "0"}}));

@@ -13,6 +13,7 @@
 #include "platform/core/engine/QLRCoreApp.h"
 #include "platform/core/base/QLRStringConstants.h"
 #include "platform/core/base/ZPPluginParamHelper.h"
+#include "platform/foundation/NSStringCase.h"
 
 namespace {
 constexpr const char* kPrefix = "compressImg_";
@@ -20,13 +21,8 @@ constexpr const char* kPrefix = "compressImg_";
 constexpr const char* kLeft = "left";
 constexpr const char* kTop = "top";
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
 std::optional<int64_t> formatOfName(const std::string& name) {
-  const std::string n = lower(name);
+  const std::string n = lowercaseString(name);
   if (n == "png") return 1;
   if (n == "jpg" || n == "jpeg") return 0;
   return std::nullopt;

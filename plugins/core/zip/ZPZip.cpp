@@ -21,6 +21,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NSSandbox.h"
+#include "platform/foundation/NSStringCase.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/runtime/ClassTable.h"
 #include "plugins/core/zip/ZPZCompressImgOptions.h"
@@ -46,11 +47,6 @@ bool ensureDirExist(const std::string& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   return isFolder(folder);
-}
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
 }
 
 // Written in place, as the page asked for that file.
@@ -173,7 +169,7 @@ void ZPZip::compressImage(const ZPMethod& command) {
   const std::string callbackId = callbackAt(command, 1);
   const auto& format = ZPPluginParamHelper::member(options, "format");
   if (!format.is_null()) {
-    const std::string name = format.is_string() ? lower(format.get<std::string>()) : std::string();
+    const std::string name = format.is_string() ? lowercaseString(format.get<std::string>()) : std::string();
     if (name != "png" && name != "jpg" && name != "jpeg") return toErrorCallback(callbackId, kPathMissing);
   }
   const std::string baseUrl = pageBaseUrl();

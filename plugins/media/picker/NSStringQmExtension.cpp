@@ -6,6 +6,10 @@
 
 bool qm_containsString(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+bool qm_hasSuffix(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 CGSize qm_calculateSizeWithAttributes(const std::string& text, const UIFont& font, CGSize maxSize) {
   TextStyle style;
   style.family = font.familyName;

@@ -7,12 +7,11 @@
 #include "platform/testing/MediaFixtures.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/VNTestMedia.h"
+#include "plugins/media/picker/LibraryHostLine.h"
 
 using json = nlohmann::json;
 
 namespace {
-json library(const json& what) { return {{"library", what}}; }
-
 class PhotoLibraryHostTest : public ::testing::Test {
  protected:
   TempDir sandbox, media;

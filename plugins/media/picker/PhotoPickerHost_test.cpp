@@ -7,6 +7,7 @@
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/VNTestMedia.h"
+#include "plugins/media/picker/LibraryHostLine.h"
 
 using json = nlohmann::json;
 
@@ -14,7 +15,6 @@ namespace {
 const json kAdvance = {{"advance", 1}};
 const json kLog = {{"photoPicker", {{"log", true}}}};
 
-json library(const json& what) { return {{"library", what}}; }
 json open(const json& settings) { return {{"photoPicker", {{"open", settings}}}}; }
 json tapTitle(const std::string& title) { return {{"tap", {{"title", title}}}}; }
 // The select mark of a grid cell on the default phone: four columns under the bar.

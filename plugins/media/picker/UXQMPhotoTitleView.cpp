@@ -8,10 +8,6 @@
 #include "platform/ui/UITextStyle.h"
 #include "plugins/media/picker/UIImageVNQMBundle.h"
 
-namespace {
-constexpr int64_t kTextAlignmentCenter = 1;
-}  // namespace
-
 UXQMPhotoTitleView::UXQMPhotoTitleView(const CGRect& frame) : UIView(frame) {
   setBackgroundColor(UIColor{65 / 255.0, 65 / 255.0, 65 / 255.0, 1});
   layer()->setCornerRadius(15);
@@ -32,7 +28,7 @@ std::shared_ptr<UILabel> UXQMPhotoTitleView::titleLabel() {
     titleLabel_ = std::make_shared<UILabel>();
     titleLabel_->setTextColor(UIColor::whiteColor());
     titleLabel_->setFont(UIFont::systemFontOfSize(16));
-    titleLabel_->setTextAlignment(kTextAlignmentCenter);
+    titleLabel_->setTextAlignment(NSTextAlignmentCenter);
   }
   return titleLabel_;
 }

@@ -9,16 +9,13 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITextAttributes.h"
 #include "platform/ui/UITextStyle.h"
+#include "plugins/media/picker/UIColorVNQMRGB.h"
 #include "plugins/media/picker/VNQMAlbumModel.h"
 #include "plugins/media/picker/VNQMImageManager.h"
 
-namespace {
-UIColor rgb(double r, double g, double b) { return {r / 255, g / 255, b / 255, 1}; }
-}  // namespace
-
 VNQMAlbumCell::VNQMAlbumCell(UITableViewCellStyle style, std::string reuseIdentifier)
     : UITableViewCell(style, std::move(reuseIdentifier)) {
-  setBackgroundColor(rgb(41, 41, 41));
+  setBackgroundColor(qm_rgb(41, 41, 41));
   auto frame = this->frame();
   frame.size.width = UIScreen::mainScreen().bounds().size.width;
   setFrame(frame);
@@ -70,7 +67,7 @@ void VNQMAlbumCell::setModel(std::shared_ptr<VNQMAlbumModel> model) {
   model_ = std::move(model);
   if (!model_) return;
   const UIFont font = UIFont::systemFontOfSize(16);
-  NSAttributedString title(model_->name(), NSTextAttributesMake(font, rgb(217, 217, 217)));
+  NSAttributedString title(model_->name(), NSTextAttributesMake(font, qm_rgb(217, 217, 217)));
   title.appendAttributedString(
       NSAttributedString(countText(*model_), NSTextAttributesMake(font, UIColor::lightGrayColor())));
   titleLabel()->setAttributedText(title);

@@ -21,8 +21,7 @@
 #include "plugins/media/picker/VNQMProgressView.h"
 
 namespace {
-constexpr int64_t kTextAlignmentLeft = 0, kTextAlignmentCenter = 1, kTextAlignmentRight = 2;
-constexpr double kMinimumProgress = 0.02;
+constexpr double kMinimumCellProgress = 0.02;
 
 // A part made on first use, kept by the view it is added to.
 template <class View, class Make>
@@ -67,7 +66,7 @@ std::shared_ptr<UILabel> VNQMAssetCell::indexLabel() {
     auto label = std::make_shared<UILabel>();
     label->setFont(UIFont::systemFontOfSize(14));
     label->setTextColor(UIColor::whiteColor());
-    label->setTextAlignment(kTextAlignmentCenter);
+    label->setTextAlignment(NSTextAlignmentCenter);
     return label;
   });
 }
@@ -85,7 +84,7 @@ std::shared_ptr<UILabel> VNQMAssetCell::timeLength() {
     auto label = std::make_shared<UILabel>();
     label->setFont(UIFont::boldSystemFontOfSize(11));
     label->setTextColor(UIColor::whiteColor());
-    label->setTextAlignment(kTextAlignmentRight);
+    label->setTextAlignment(NSTextAlignmentRight);
     return label;
   });
 }
@@ -208,7 +207,7 @@ void VNQMAssetCell::setType(uint64_t type) {
         timeLength()->setText("GIF");
         videoImgView()->setHidden(true);
         setVnqm_left(*timeLength(), 5);
-        timeLength()->setTextAlignment(kTextAlignmentLeft);
+        timeLength()->setTextAlignment(NSTextAlignmentLeft);
       }
       break;
     case VNQMAssetModelMediaTypeVideo:
@@ -217,7 +216,7 @@ void VNQMAssetCell::setType(uint64_t type) {
       videoImgView()->setHidden(false);
       timeLength()->setText(model_ ? model_->timeLength : std::string());
       setVnqm_left(*timeLength(), vnqm_right(*videoImgView()));
-      timeLength()->setTextAlignment(kTextAlignmentRight);
+      timeLength()->setTextAlignment(NSTextAlignmentRight);
       if (model_ && model_->isSlowMotionVideo) showSlowMotionLength();
       break;
     case VNQMAssetModelMediaTypeAudio:
@@ -291,7 +290,7 @@ void VNQMAssetCell::requestBigImage() {
           return;
         }
         self->progressView()->setHidden(false);
-        self->progressView()->setProgress(std::max(progress, kMinimumProgress));
+        self->progressView()->setProgress(std::max(progress, kMinimumCellProgress));
         self->imageView()->setAlpha(0.4);
         if (progress >= 1) self->hideProgressView();
       });

@@ -7,16 +7,13 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScrollView.h"
 #include "plugins/media/picker/NSBundleVNQMImagePicker.h"
+#include "plugins/media/picker/UIColorVNQMRGB.h"
 #include "plugins/media/picker/VNQMAssetModel.h"
 #include "plugins/media/picker/VNQMCommonTools.h"
 #include "plugins/media/picker/VNQMImageManager.h"
 #include "plugins/media/picker/VNQMImagePickerController.h"
 #include "plugins/media/picker/VNQMImagePickerControllerDelegate.h"
 #include "plugins/media/picker/VNQMPhotoPreviewView.h"
-
-namespace {
-UIColor rgb(double r, double g, double b, double a = 1) { return {r / 255, g / 255, b / 255, a}; }
-}  // namespace
 
 std::shared_ptr<VNQMImagePickerController> VNQMGifPhotoPreviewController::picker() const {
   return std::dynamic_pointer_cast<VNQMImagePickerController>(navigationController());
@@ -43,11 +40,11 @@ void VNQMGifPhotoPreviewController::configPreviewView() {
 void VNQMGifPhotoPreviewController::configBottomToolBar() {
   auto nav = picker();
   toolBar_ = std::make_shared<UIView>(CGRectZero);
-  toolBar_->setBackgroundColor(rgb(34, 34, 34, 0.7));
+  toolBar_->setBackgroundColor(qm_rgb(34, 34, 34, 0.7));
   doneButton_ = UIButton::buttonWithType(UIButtonType::Custom);
   doneButton_->titleLabel()->setFont(UIFont::systemFontOfSize(16));
   doneButton_->setTitle(nav ? nav->doneBtnTitleStr() : vnqm_localizedStringForKey("Done"), UIControlStateNormal);
-  doneButton_->setTitleColor(nav ? nav->oKButtonTitleColorNormal() : rgb(83, 179, 17), UIControlStateNormal);
+  doneButton_->setTitleColor(nav ? nav->oKButtonTitleColorNormal() : qm_rgb(83, 179, 17), UIControlStateNormal);
   std::weak_ptr<VNQMGifPhotoPreviewController> weak = weakAs<VNQMGifPhotoPreviewController>();
   doneButton_->addTarget(nullptr, [weak](UIControl&) {
     if (auto self = weak.lock()) self->doneButtonClick();

@@ -11,6 +11,7 @@
 #include "platform/media/PHImageManager.h"
 #include "platform/media/PHPhotoLibrary.h"
 #include "platform/ui/UIScreen.h"
+#include "plugins/media/picker/NSStringQmExtension.h"
 #include "plugins/media/picker/VNQMAlbumModel.h"
 #include "plugins/media/picker/VNQMAssetModel.h"
 #include "plugins/media/picker/VNQMImagePickerConfig.h"
@@ -57,10 +58,6 @@ PHFetchOptions fetchOptions(bool allowPickingVideo, bool allowPickingImage, bool
   if (!allowPickingImage) options.predicate = NSPredicate::predicateWithFormat("mediaType == %ld", kVideos);
   if (!ascending) options.sortDescriptors = {NSSortDescriptor::sortDescriptorWithKey("creationDate", false)};
   return options;
-}
-
-bool endsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 }  // namespace
 
@@ -248,8 +245,8 @@ uint64_t VNQMImageManager::getAssetType(const std::shared_ptr<PHAsset>& asset) c
     case PHAssetMediaType::Video: return VNQMAssetModelMediaTypeVideo;
     case PHAssetMediaType::Audio: return VNQMAssetModelMediaTypeAudio;
     case PHAssetMediaType::Image:
-      return endsWith(asset->valueForKey("filename").value_or(""), "GIF") ? VNQMAssetModelMediaTypePhotoGif
-                                                                          : VNQMAssetModelMediaTypePhoto;
+      return qm_hasSuffix(asset->valueForKey("filename").value_or(""), "GIF") ? VNQMAssetModelMediaTypePhotoGif
+                                                                              : VNQMAssetModelMediaTypePhoto;
     default: return VNQMAssetModelMediaTypePhoto;
   }
 }

@@ -27,6 +27,7 @@
 #include "platform/media/PHAssetChangeRequest.h"
 #include "platform/media/PHPhotoLibrary.h"
 #include "platform/ui/UIImage.h"
+#include "plugins/media/picker/NSStringQmExtension.h"
 #include "plugins/media/picker/VNQMAlbumModel.h"
 #include "plugins/media/picker/VNQMAssetModel.h"
 #include "plugins/media/shared/ZPGalleryOption.h"
@@ -35,10 +36,6 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr double kSaveJPEGQuality = 0.9;
-
-bool endsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 // Progress reports move to the main queue before the caller hears them.
 PHAssetImageProgressHandler onMainQueue(VNQMImageManager::ProgressHandler handler) {
@@ -173,7 +170,7 @@ void VNQMImageManager::getOriginalPhotoDataWithAsset(const std::shared_ptr<PHAss
   if (!asset) return;
   PHImageRequestOptions options;
   options.networkAccessAllowed = true;
-  if (endsWith(asset->valueForKey("filename").value_or(""), "GIF")) options.version = PHImageRequestOptionsVersion::Original;
+  if (qm_hasSuffix(asset->valueForKey("filename").value_or(""), "GIF")) options.version = PHImageRequestOptionsVersion::Original;
   options.deliveryMode = PHImageRequestOptionsDeliveryMode::HighQualityFormat;
   PHImageManager::defaultManager().requestImageDataForAsset(
       asset, options,

@@ -31,7 +31,6 @@
 
 namespace {
 constexpr const char* kSettingsURL = "app-settings:";  // the app's page in the system settings
-constexpr int64_t kTextAlignmentCenter = 1;
 
 std::string formatted(const std::string& format, const std::string& value) {
   std::string text = format;
@@ -458,7 +457,7 @@ void VNQMImagePickerController::pushPhotoPickerVc() {
 void VNQMImagePickerController::showAuthorizationTip() {
   const CGSize size = view()->bounds().size;
   tipLabel_ = std::make_shared<UILabel>(CGRectMake(8, 120, size.width - 16, 60));
-  tipLabel_->setTextAlignment(kTextAlignmentCenter);
+  tipLabel_->setTextAlignment(NSTextAlignmentCenter);
   tipLabel_->setNumberOfLines(0);
   tipLabel_->setFont(UIFont::systemFontOfSize(16));
   tipLabel_->setTextColor(UIColor::blackColor());

@@ -15,6 +15,7 @@
 #include "platform/ui/UITapGestureRecognizer.h"
 #include "plugins/media/picker/NSBundleVNQMImagePicker.h"
 #include "plugins/media/picker/NSStringQmExtension.h"
+#include "plugins/media/picker/UIColorVNQMRGB.h"
 #include "plugins/media/picker/UIImageVNQMBundle.h"
 #include "plugins/media/picker/UXQMPhotoTitleView.h"
 #include "plugins/media/picker/VNQMAlbumCell.h"
@@ -27,11 +28,9 @@
 
 namespace {
 constexpr const char* kAlbumCell = "QMAlbumCell";
-constexpr double kDoneHeight = 34;
+constexpr double kToolbarDoneHeight = 34;
 
-UIColor rgb(int r, int g, int b, double a = 1) { return UIColor::colorWithRed(r / 255.0, g / 255.0, b / 255.0, a); }
-
-double textWidth(const std::string& text, double fontSize) {
+double toolbarTextWidth(const std::string& text, double fontSize) {
   return qm_calculateSizeWithAttributes(text, UIFont::systemFontOfSize(fontSize), CGSizeMake(1e4, 1e4)).width;
 }
 
@@ -95,7 +94,7 @@ void VNQMPhotoPickerController::configBottomToolBar() {
 
   doneButton_ = customButton(CGRectZero);
   doneButton_->titleLabel()->setFont(UIFont::boldSystemFontOfSize(16));
-  doneButton_->setBackgroundColor(rgb(40, 40, 40));
+  doneButton_->setBackgroundColor(qm_rgb(40, 40, 40));
   doneButton_->layer()->setCornerRadius(5);
   const std::string title = doneButtonTitle_.empty() ? nav->doneBtnTitleStr() : doneButtonTitle_;
   doneButton_->setTitle(title, UIControlStateNormal);
@@ -130,15 +129,15 @@ void VNQMPhotoPickerController::configLimitNotice(UIView& bar) {
   auto tips = std::make_shared<UILabel>(CGRectMake(CGRectGetMaxX(warning->frame()) + 10, 5, screenWidth - 120, 60));
   tips->setText(vnqm_localizedStringForKey("Limit tips"));
   tips->setNumberOfLines(0);
-  tips->setTextColor(rgb(133, 133, 133));
+  tips->setTextColor(qm_rgb(133, 133, 133));
   tips->setFont(UIFont::systemFontOfSize(14));
   onTap(tips, settings);
   bar.addSubview(tips);
   auto forward = customButton(CGRectMake(screenWidth - 50, 15, 40, 40));
   forward->setTitle(std::string(kVNIconTextCodeForward), UIControlStateNormal);
   forward->titleLabel()->setFont(VNIconFont::sharedInstance().fontOfSize(20));
-  forward->setTitleColor(rgb(133, 133, 133), UIControlStateNormal);
-  forward->setTitleColor(rgb(133, 133, 133), UIControlStateHighlighted);
+  forward->setTitleColor(qm_rgb(133, 133, 133), UIControlStateNormal);
+  forward->setTitleColor(qm_rgb(133, 133, 133), UIControlStateHighlighted);
   forward->addTarget(nullptr, [settings](UIControl&) { settings(); }, UIControlEventTouchUpInside);
   bar.addSubview(forward);
   (void)nav;
@@ -159,20 +158,20 @@ void VNQMPhotoPickerController::layoutDoneButton() {
   const double width = view()->bounds().size.width;
   const double barHeight = bottomToolBar_ ? bottomToolBar_->frame().size.height : 0;
   if (doneButton_->isEnabled()) {
-    doneButton_->setBackgroundColor(rgb(3, 184, 89));
+    doneButton_->setBackgroundColor(qm_rgb(3, 184, 89));
     const std::string title = doneButtonTitle_.empty()
                                   ? nav->doneBtnTitleStr() + "(" + std::to_string(nav->selectedModels().size()) + ")"
                                   : doneButtonTitle_;
     doneButton_->setTitle(title, UIControlStateNormal);
     doneButton_->titleLabel()->setTextColor(UIColor::whiteColor());
     doneButton_->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
-    doneButton_->setFrame(CGRectMake(width - 80 - 12, 0, 80, kDoneHeight));
+    doneButton_->setFrame(CGRectMake(width - 80 - 12, 0, 80, kToolbarDoneHeight));
   } else {
-    doneButton_->setBackgroundColor(rgb(72, 72, 72));
+    doneButton_->setBackgroundColor(qm_rgb(72, 72, 72));
     const std::string title = doneButtonTitle_.empty() ? nav->doneBtnTitleStr() : doneButtonTitle_;
     doneButton_->setTitle(title, UIControlStateNormal);
-    doneButton_->titleLabel()->setTextColor(rgb(40, 40, 40));
-    doneButton_->setFrame(CGRectMake(width - 60 - 12, barHeight / 2 - 17, 60, kDoneHeight));
+    doneButton_->titleLabel()->setTextColor(qm_rgb(40, 40, 40));
+    doneButton_->setFrame(CGRectMake(width - 60 - 12, barHeight / 2 - 17, 60, kToolbarDoneHeight));
   }
   if (previewButton_) {
     CGRect frame = doneButton_->frame();
@@ -198,7 +197,7 @@ void VNQMPhotoPickerController::applyAppearance() {
   view()->setBackgroundColor(UIColor::blackColor());
   if (collectionView_) collectionView_->setBackgroundColor(UIColor::blackColor());
   for (const auto& part : {bottomToolBar_, divideLine_})
-    if (part) part->setBackgroundColor(rgb(34, 34, 34, 0.9));
+    if (part) part->setBackgroundColor(qm_rgb(34, 34, 34, 0.9));
   if (previewButton_) {
     previewButton_->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
     previewButton_->setTitleColor(UIColor::whiteColor(), UIControlStateDisabled);
@@ -243,11 +242,11 @@ void VNQMPhotoPickerController::viewDidLayoutSubviews() {
     bottomToolBar_->setFrame(CGRectMake(0, y, size.width, barHeight));
   }
   if (previewButton_) {
-    const double width = nav->allowPreview() ? textWidth(nav->previewBtnTitleStr(), 16) + 2 : 0;
+    const double width = nav->allowPreview() ? toolbarTextWidth(nav->previewBtnTitleStr(), 16) + 2 : 0;
     previewButton_->setFrame(CGRectMake(10, isLimited() ? 73 : 3, nav->showSelectBtn() ? width : 0, 44));
   }
   if (originalPhotoButton_ && bottomToolBar_) {
-    const double w = textWidth(nav->fullImageBtnTitleStr(), 13) + 56;
+    const double w = toolbarTextWidth(nav->fullImageBtnTitleStr(), 13) + 56;
     originalPhotoButton_->setFrame(CGRectMake(bottomToolBar_->frame().size.width / 2 - w / 2, 0, w, 50));
     if (previewButton_) {
       CGRect frame = originalPhotoButton_->frame();
@@ -288,7 +287,7 @@ void VNQMPhotoPickerController::updatePopTableViewByStyle(int64_t style) {
 void VNQMPhotoPickerController::showAlbumTableView() {
   if (!popTableView_) {
     popTableView_ = std::make_shared<UITableView>(CGRectZero, UITableViewStyle::Plain);
-    popTableView_->setBackgroundColor(rgb(41, 41, 41));
+    popTableView_->setBackgroundColor(qm_rgb(41, 41, 41));
     popTableView_->setRowHeight(50);
     popTableView_->setTableFooterView(std::make_shared<UIView>());
     auto self = selfAs<VNQMPhotoPickerController>();

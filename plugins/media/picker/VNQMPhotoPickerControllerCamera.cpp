@@ -19,7 +19,7 @@
 #include "plugins/media/picker/VNQMPhotoPreviewController.h"
 
 namespace {
-constexpr const char* kSettingsURL = "app-settings:";
+constexpr const char* kAppSettingsURL = "app-settings:";
 
 std::string appName() {
   const auto info = VNQMCommonTools::qm_getInfoDictionary();
@@ -40,7 +40,7 @@ void VNQMPhotoPickerController::takePhoto() {
     alert->addAction(UIAlertAction::actionWithTitle(vnqm_localizedStringForKey("Cancel"), UIAlertActionStyle::Cancel, nullptr));
     alert->addAction(UIAlertAction::actionWithTitle(vnqm_localizedStringForKey("Setting"), UIAlertActionStyle::Default,
                                                     [](UIAlertAction&) {
-                                                      UIApplication::sharedApplication()->openURL(kSettingsURL, nlohmann::json::object(), nullptr);
+                                                      UIApplication::sharedApplication()->openURL(kAppSettingsURL, nlohmann::json::object(), nullptr);
                                                     }));
     presentViewController(alert, true);
     return;

@@ -8,7 +8,6 @@
 
 namespace {
 constexpr double kBoxWidth = 120, kBoxHeight = 90;
-constexpr int64_t kTextAlignmentCenter = 1;
 }  // namespace
 
 void VNQMProgressOverlay::build() {
@@ -21,7 +20,7 @@ void VNQMProgressOverlay::build() {
   container_->setClipsToBounds(true);
   indicator_ = std::make_shared<UIActivityIndicatorView>(UIActivityIndicatorViewStyle::White);
   label_ = std::make_shared<UILabel>();
-  label_->setTextAlignment(kTextAlignmentCenter);
+  label_->setTextAlignment(NSTextAlignmentCenter);
   label_->setText(text_);
   label_->setFont(UIFont::systemFontOfSize(15));
   label_->setTextColor(UIColor::whiteColor());

@@ -12,6 +12,7 @@
 #include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UILabel.h"
 #include "plugins/media/picker/NSBundleVNQMImagePicker.h"
+#include "plugins/media/picker/UIColorVNQMRGB.h"
 #include "plugins/media/picker/UIImageVNQMBundle.h"
 #include "plugins/media/picker/VNQMAssetModel.h"
 #include "plugins/media/picker/VNQMCommonTools.h"
@@ -22,7 +23,6 @@
 namespace {
 constexpr const char* kPlayImage = "HJVideoPreviewPlay";
 constexpr const char* kPlayHighlightedImage = "HJVideoPreviewPlayHL";
-UIColor rgb(double r, double g, double b, double a = 1) { return {r / 255, g / 255, b / 255, a}; }
 }  // namespace
 
 VNQMVideoPlayerController::~VNQMVideoPlayerController() { NSNotificationCenter::defaultCenter().removeObserver(this); }
@@ -93,7 +93,7 @@ void VNQMVideoPlayerController::configPlayButton() {
 void VNQMVideoPlayerController::configBottomToolBar() {
   auto nav = picker();
   toolBar_ = std::make_shared<UIView>(CGRectZero);
-  toolBar_->setBackgroundColor(rgb(34, 34, 34, 0.7));
+  toolBar_->setBackgroundColor(qm_rgb(34, 34, 34, 0.7));
   doneButton_ = UIButton::buttonWithType(UIButtonType::Custom);
   doneButton_->titleLabel()->setFont(UIFont::systemFontOfSize(16));
   doneButton_->setEnabled(cover_ != nullptr);
@@ -107,7 +107,7 @@ void VNQMVideoPlayerController::configBottomToolBar() {
     doneButton_->setTitleColor(nav->oKButtonTitleColorDisabled(), UIControlStateDisabled);
   } else {
     doneButton_->setTitle(vnqm_localizedStringForKey("Done"), UIControlStateNormal);
-    doneButton_->setTitleColor(rgb(83, 179, 17), UIControlStateNormal);
+    doneButton_->setTitleColor(qm_rgb(83, 179, 17), UIControlStateNormal);
   }
   toolBar_->addSubview(doneButton_);
   view()->addSubview(toolBar_);

@@ -14,8 +14,8 @@
 
 namespace {
 constexpr double kButtonTop = 64, kButtonBottom = 44;  // clear of the preview's bars
-constexpr const char* kPlayImage = "HJVideoPreviewPlay";
-constexpr const char* kPlayHighlightedImage = "HJVideoPreviewPlayHL";
+constexpr const char* kPreviewPlayImage = "HJVideoPreviewPlay";
+constexpr const char* kPreviewPlayHighlightedImage = "HJVideoPreviewPlayHL";
 }  // namespace
 
 VNQMVideoPreviewCell::~VNQMVideoPreviewCell() { NSNotificationCenter::defaultCenter().removeObserver(this); }
@@ -79,8 +79,8 @@ void VNQMVideoPreviewCell::showPlayer(std::shared_ptr<AVPlayerItem> item) {
 void VNQMVideoPreviewCell::configPlayButton() {
   if (playButton_) playButton_->removeFromSuperview();
   playButton_ = UIButton::buttonWithType(UIButtonType::Custom);
-  playButton_->setImage(imageNamedFromMyBundle(kPlayImage), UIControlStateNormal);
-  playButton_->setImage(imageNamedFromMyBundle(kPlayHighlightedImage), UIControlStateHighlighted);
+  playButton_->setImage(imageNamedFromMyBundle(kPreviewPlayImage), UIControlStateNormal);
+  playButton_->setImage(imageNamedFromMyBundle(kPreviewPlayHighlightedImage), UIControlStateHighlighted);
   std::weak_ptr<VNQMVideoPreviewCell> weak = weakAs<VNQMVideoPreviewCell>();
   playButton_->addTarget(nullptr, [weak](UIControl&) {
     if (auto self = weak.lock()) self->playButtonClick();
@@ -120,6 +120,6 @@ void VNQMVideoPreviewCell::playerItemDidPlayToEnd() {
 
 void VNQMVideoPreviewCell::showPlayImage() {
   auto self = selfAs<VNQMVideoPreviewCell>();
-  if (playButton_) playButton_->setImage(imageNamedFromMyBundle(kPlayImage), UIControlStateNormal);
+  if (playButton_) playButton_->setImage(imageNamedFromMyBundle(kPreviewPlayImage), UIControlStateNormal);
   if (singleTapGestureBlock) singleTapGestureBlock();
 }

@@ -9,6 +9,9 @@
 
 namespace legacy_fixtures {
 
+// The AES key both storage tests encrypt their archives with.
+inline constexpr const char* kKey = "vexosamplelegacy";
+
 inline std::string scriptPath() { return VEXO_SOURCE_DIR "/plugins/core/storage/testdata/make_legacy_store.py"; }
 
 inline std::string quoted(const std::string& text) {

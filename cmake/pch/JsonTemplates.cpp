@@ -1,0 +1,5 @@
+#include "cmake/pch/JsonTemplates.h"
+
+namespace nlohmann::detail {
+VEXO_JSON_TEMPLATES()
+}  // namespace nlohmann::detail
