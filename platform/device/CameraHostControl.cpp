@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
@@ -11,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/device/SimulatedCameras.h"
+#include "platform/foundation/FileUtil.h"
 
 namespace {
 const char* kCameraUsage =
@@ -40,10 +40,10 @@ std::optional<std::string> readPictures(const nlohmann::json& c, const std::stri
   if (!c[name].is_array()) return kCameraUsage;
   for (const auto& file : c[name]) {
     if (!file.is_string()) return kCameraUsage;
-    std::ifstream in(file.get<std::string>(), std::ios::binary);
-    if (!in) return "camera: cannot read " + file.get<std::string>();
+    auto bytes = readFileContents(file.get<std::string>());
+    if (!bytes) return "camera: cannot read " + bytes.error().localizedDescription();
     CameraPicture picture;
-    picture.encoded.assign(std::istreambuf_iterator<char>(in), {});
+    picture.encoded = std::move(bytes).value();
     out.pictures.emplace_back(*position(name), std::move(picture));
   }
   return std::nullopt;

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "platform/foundation/FileUtil.h"
 
 Microphone& Microphone::current() {
   static Microphone microphone;
@@ -78,8 +78,9 @@ void Microphone::feedTone(double hz, double seconds, int sampleRate, int channel
 }
 
 bool Microphone::feedWAVFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto read = readFileBytes(path);
+  if (!read) return false;
+  const std::string bytes(read->begin(), read->end());
   auto u16 = [&](size_t at) { return uint32_t(uint8_t(bytes[at])) | (uint32_t(uint8_t(bytes[at + 1])) << 8); };
   auto u32 = [&](size_t at) { return u16(at) | (u16(at + 2) << 16); };
   if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return false;

@@ -3,19 +3,14 @@
 #include <cerrno>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/foundation/FileUtil.h"
+
 std::unique_ptr<NSFileHandle> NSFileHandle::open(const std::string& path, int flags) {
-  if (path.empty()) return nullptr;
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::unique_ptr<NSFileHandle>(new NSFileHandle(fd));
+  auto opened = openRegularFile(path, flags);
+  if (!opened) return nullptr;
+  return std::unique_ptr<NSFileHandle>(new NSFileHandle(opened.value()));
 }
 
 std::unique_ptr<NSFileHandle> NSFileHandle::fileHandleForReadingAtPath(const std::string& path) {

@@ -9,7 +9,8 @@
 
 class NSFileHandle {
  public:
-  // Null when the file does not exist or cannot be opened; no handle ever creates a file.
+  // Null when the file does not exist, cannot be opened or is not a regular file (a folder,
+  // a fifo, a device: openRegularFile's rule); no handle ever creates a file.
   static std::unique_ptr<NSFileHandle> fileHandleForReadingAtPath(const std::string& path);
   static std::unique_ptr<NSFileHandle> fileHandleForWritingAtPath(const std::string& path);
   static std::unique_ptr<NSFileHandle> fileHandleForUpdatingAtPath(const std::string& path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/ResourceLimits.h"
 #include "platform/graphics/VipsSupport.h"
 
@@ -142,6 +143,8 @@ std::vector<std::shared_ptr<CGImage>> CGImageSource::createAllImages(NSError* er
 }
 
 std::optional<CGImageFileHeader> CGImageSourceCopyHeaderAtPath(const std::string& path) {
+  // libvips opens by name and would wait on a fifo: only a regular file we can read goes in.
+  if (readableFileError(path)) return std::nullopt;
   initVips();
   const char* found = vips_foreign_find_load(path.c_str());
   if (!found) {

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/ResourceLimits.h"
 #include "platform/graphics/VipsSupport.h"
 
 std::optional<CGImageThumbnail> CGImageCreateThumbnailAtPath(const std::string& path, int maxWidth, int maxHeight) {
+  // libvips opens by name and would wait on a fifo: only a regular file we can read goes in.
+  if (readableFileError(path)) return std::nullopt;
   initVips();
   VipsRef header;
   header.image = vips_image_new_from_file(path.c_str(), nullptr);  // the header only

@@ -76,7 +76,7 @@ std::shared_ptr<AVURLAsset> AVURLAsset::URLAssetWithURL(const std::string& url) 
 Result<AVURLAsset::Loaded> AVURLAsset::read(const std::string& path) {
   if (path.empty()) return NSError::make(AVFoundationErrorDomain, AVErrorUnknown, "no media file");
   AVFormatContext* ctx = nullptr;
-  int rc = avformat_open_input(&ctx, path.c_str(), nullptr, nullptr);
+  int rc = ffmpeg::openFormatInput(&ctx, path.c_str());
   if (rc < 0) return mediaError(rc == AVERROR_INVALIDDATA ? AVErrorFileFormatNotRecognized : AVErrorUnknown,
                                 "cannot open " + path, rc);
   std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> owner(ctx, [](AVFormatContext* c) {

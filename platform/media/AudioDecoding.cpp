@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/media/AVURLAsset.h"
+#include "platform/media/FFmpegSupport.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -63,7 +64,7 @@ struct Session {
 Result<DecodedAudio> decode(Session& s, const char* url) {
   static std::once_flag quiet;
   std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });  // failures come back as errors
-  if (avformat_open_input(&s.format, url, nullptr, nullptr) < 0) return failure(AVErrorUnknown, "cannot open the media");
+  if (ffmpeg::openFormatInput(&s.format, url) < 0) return failure(AVErrorUnknown, "cannot open the media");
   if (avformat_find_stream_info(s.format, nullptr) < 0) return failure(AVErrorFileFormatNotRecognized, "no stream information");
   const AVCodec* decoder = nullptr;
   const int stream = av_find_best_stream(s.format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);

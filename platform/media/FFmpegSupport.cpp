@@ -1,8 +1,16 @@
 #include "platform/media/FFmpegSupport.h"
 
+#include <cerrno>
 #include <mutex>
 
+#include "platform/foundation/FileUtil.h"
+
 namespace ffmpeg {
+int openFormatInput(AVFormatContext** context, const char* url) {
+  if (url && url[0] == '/' && readableFileError(url)) return AVERROR(EINVAL);
+  return avformat_open_input(context, url, nullptr, nullptr);
+}
+
 void quietLogs() {
   static std::once_flag once;
   std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
@@ -29,7 +37,7 @@ int streamOfTrackID(const AVFormatContext& ctx, int64_t trackID) {
 Input openInput(const std::string& path, NSError& error, const char* domain, int64_t code) {
   quietLogs();
   AVFormatContext* raw = nullptr;
-  int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+  int rc = openFormatInput(&raw, path.c_str());
   if (rc < 0) {
     error = NSError::make(domain, code, describe("cannot open " + path, rc));
     return nullptr;

@@ -43,6 +43,9 @@ std::string describe(const std::string& what, int code);
 int64_t trackIDOfStream(const AVFormatContext& ctx, unsigned index);
 // The stream index of a track id, or -1.
 int streamOfTrackID(const AVFormatContext& ctx, int64_t trackID);
+// avformat_open_input, but a local file (an absolute path) that is no regular file we can
+// read is refused with AVERROR(EINVAL) first: the library would wait on a fifo.
+int openFormatInput(AVFormatContext** context, const char* url);
 // Opens and probes a file; null with `error` set when it is no media.
 Input openInput(const std::string& path, NSError& error, const char* domain, int64_t code);
 // A decoder for the stream, multi-threaded; null when none opens.

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/graphics/CGImageSource.h"
 #include "platform/graphics/CGImageThumbnail.h"
 #include "platform/media/AVAssetImageGenerator.h"
@@ -20,12 +19,6 @@ namespace {
 constexpr int kDownloadSteps = 4;
 constexpr double kDownloadStepSeconds = 0.25;
 constexpr double kDegradedFraction = 0.25;  // a degraded picture is a quarter of the target's size
-
-std::optional<std::vector<uint8_t>> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string pathFor(const PhotoLibraryRecord& record, PHImageRequestOptionsVersion version) {
   const bool edited = version == PHImageRequestOptionsVersion::Current && !record.editedFile.empty();
@@ -216,7 +209,7 @@ PHImageRequestID PHImageManager::requestImageDataForAsset(const std::shared_ptr<
     }
     const auto record = asset->record();
     const std::string path = pathFor(record, options.version);
-    auto data = readFile(path);
+    auto data = readFileBytes(path);
     auto header = CGImageSourceCopyHeaderAtPath(path);
     if (!data) info.error = NSError::make(PHPhotosErrorDomain, PHPhotosErrorInvalidResource, "cannot read " + path);
     const int64_t orientation = header && header->properties.orientation ? *header->properties.orientation : 1;

@@ -85,7 +85,7 @@ class Run {
  private:
   std::optional<NSError> openInput(const std::string& source) {
     AVFormatContext* raw = nullptr;
-    int code = avformat_open_input(&raw, source.c_str(), nullptr, nullptr);
+    int code = ffmpeg::openFormatInput(&raw, source.c_str());
     if (code < 0) return failure("cannot open " + source, code);
     input_.reset(raw);
     if ((code = avformat_find_stream_info(raw, nullptr)) < 0) return failure("cannot read " + source, code);

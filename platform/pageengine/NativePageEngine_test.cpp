@@ -136,6 +136,8 @@ TEST_F(NativePageComponentsTest, MethodsAreFoundByNameAndCallbacksAnswerAsTheirF
            {{{"op", "callModule"}, {"module", "none"}, {"method", "add"}}, "no module \"none\""},
            {{{"op", "updateAttributes"}, {"ref", "q"}}, "no component \"q\""},
            {{{"op", "fly"}}, "unknown request \"fly\""},
+           // What a module throws stops at the request, which the script engine could not carry.
+           {{{"op", "callModule"}, {"module", "vexo-test"}, {"method", "fail"}}, "unexpected error"},
        })
     EXPECT_EQ(request(c.request), json({{"error", c.error}})) << c.request.dump();
 }

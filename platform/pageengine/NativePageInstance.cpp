@@ -2,6 +2,7 @@
 
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/SystemLog.h"
 #include "platform/pageengine/NativePageEngine.h"
 #include "platform/pageengine/WXComponent.h"
 #include "platform/pageengine/WXExportedMethods.h"
@@ -28,6 +29,19 @@ NativePageInstance::~NativePageInstance() {
 }
 
 json NativePageInstance::handleScriptRequest(const json& request) {
+  // The one way the page's script reaches components and modules: nothing they throw may
+  // cross the script engine, which cannot carry it and would end the app.
+  try {
+    return serveScriptRequest(request);
+  } catch (const std::exception& e) {
+    SystemLog::write("native page request " + textAt(request, "op") + " failed: " + e.what());
+  } catch (...) {
+    SystemLog::write("native page request " + textAt(request, "op") + " failed");
+  }
+  return failure("unexpected error");
+}
+
+json NativePageInstance::serveScriptRequest(const json& request) {
   if (!request.is_object()) return failure("a request is an object");
   const std::string op = textAt(request, "op");
   const std::string ref = textAt(request, "ref");

@@ -45,7 +45,8 @@ class NativePageInstance : public WXSDKInstance {
   void setScriptSink(ScriptSink sink) { scriptSink_ = std::move(sink); }
 
   // One request of the page's script (docs/host-protocol.md, "Native-page components"):
-  // {"value": V} on success, {"error": TEXT} otherwise.
+  // {"value": V} on success, {"error": TEXT} otherwise; what a component or module throws is
+  // {"error": "unexpected error"}.
   nlohmann::json handleScriptRequest(const nlohmann::json& request);
 
   std::shared_ptr<WXComponent> component(const std::string& ref) const;
@@ -55,6 +56,7 @@ class NativePageInstance : public WXSDKInstance {
   void deliverEvent(const std::string& ref, const std::string& name, const nlohmann::json& params) override;
 
  private:
+  nlohmann::json serveScriptRequest(const nlohmann::json& request);
   nlohmann::json create(const nlohmann::json& request);
   nlohmann::json remove(const std::string& ref);
   nlohmann::json callMethod(const nlohmann::json& request, bool onModule);

@@ -1,5 +1,7 @@
 #include "platform/pageengine/NativePageTestComponent.h"
 
+#include <stdexcept>
+
 #include "platform/pageengine/NativePageEngine.h"
 #include "platform/pageengine/WXConvert.h"
 #include "platform/pageengine/WXExportedMethods.h"
@@ -24,6 +26,7 @@ void NativePageTestComponent::registerForTests() {
   WXExportedMethods::exportSyncMethod("NativePageTestModule", "add::", &NativePageTestModule::add);
   WXExportedMethods::exportMethod("NativePageTestModule", "ticks::", &NativePageTestModule::ticks);
   WXExportedMethods::exportSyncMethod("NativePageTestModule", "hasInstance", &NativePageTestModule::hasInstance);
+  WXExportedMethods::exportMethod("NativePageTestModule", "fail", &NativePageTestModule::fail);
   NativePageEngine::shared().registerComponent("vexo-test", "NativePageTestComponent");
   NativePageEngine::shared().registerModule("vexo-test", "NativePageTestModule");
 }
@@ -81,6 +84,8 @@ json NativePageTestComponent::frame(const WXMethodCall&) {
 json NativePageTestModule::add(const WXMethodCall& call) {
   return WXConvert::CGFloat(call.argument(0)) + WXConvert::CGFloat(call.argument(1));
 }
+
+void NativePageTestModule::fail(const WXMethodCall&) { throw std::runtime_error("a module's own failure"); }
 
 void NativePageTestModule::ticks(const WXMethodCall& call) {
   if (!call.callback) return;

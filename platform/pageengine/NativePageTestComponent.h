@@ -48,6 +48,8 @@ class NativePageTestModule : public NSObject, public WXModuleProtocol {
   void ticks(const WXMethodCall& call);
   // "hasInstance" answers whether the module's instance is alive.
   nlohmann::json hasInstance(const WXMethodCall& call);
+  // "fail" throws, as a module's fault would.
+  void fail(const WXMethodCall& call);
 
  private:
   std::weak_ptr<WXSDKInstance> instance_;

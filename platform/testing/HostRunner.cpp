@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -31,14 +32,20 @@ std::string shellQuoted(const std::string& text) {
   return out + "'";
 }
 
-HostRun runHost(const std::string& sandbox, const std::vector<std::string>& calls, const std::string& bundle) {
+HostRun runHost(const std::string& sandbox, const std::vector<std::string>& calls, const std::string& bundle,
+                bool withoutReadOverride) {
   TempDir dir;
   const std::string callsPath = dir.file("calls.jsonl");
   {
     std::ofstream out(callsPath);
     for (const auto& line : calls) out << line << '\n';
   }
-  const std::string command = shellQuoted(VEXO_APP_BINARY) + " --bundle " +
+  // Root's override leaves the app's bounding and inheritable sets, so the app never has it.
+  const std::string launcher =
+      withoutReadOverride && ::geteuid() == 0
+          ? "setpriv --inh-caps=-dac_override,-dac_read_search --bounding-set=-dac_override,-dac_read_search "
+          : "";
+  const std::string command = launcher + shellQuoted(VEXO_APP_BINARY) + " --bundle " +
                               shellQuoted(bundle.empty() ? sampleBundlePath() : bundle) + " --sandbox " +
                               shellQuoted(sandbox) + " --calls " + shellQuoted(callsPath) + " 2>/dev/null";
   HostRun run;
@@ -60,11 +67,11 @@ HostRun runHost(const std::string& sandbox, const std::vector<std::string>& call
 }
 
 std::vector<nlohmann::json> runHostJSON(const std::string& sandbox, const std::vector<nlohmann::json>& calls,
-                                        const std::string& bundle) {
+                                        const std::string& bundle, bool withoutReadOverride) {
   std::vector<std::string> lines;
   for (const auto& call : calls) lines.push_back(call.dump());
   std::vector<nlohmann::json> out;
-  for (const auto& line : runHost(sandbox, lines, bundle).lines)
+  for (const auto& line : runHost(sandbox, lines, bundle, withoutReadOverride).lines)
     if (!line.empty()) out.push_back(nlohmann::json::parse(line, nullptr, false));
   return out;
 }

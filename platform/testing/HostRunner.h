@@ -11,11 +11,13 @@ struct HostRun {
   int exitCode = -1;
 };
 
-// `bundle` empty: the sample app.
-HostRun runHost(const std::string& sandbox, const std::vector<std::string>& calls, const std::string& bundle = {});
+// `bundle` empty: the sample app. `withoutReadOverride`: run as root, the app cannot read past a
+// file's mode either (SpecialFiles::hostCanRunWithoutReadOverride says whether it can be done).
+HostRun runHost(const std::string& sandbox, const std::vector<std::string>& calls, const std::string& bundle = {},
+                bool withoutReadOverride = false);
 // The same with lines as JSON values, answering the printed lines parsed (blank lines skipped).
 std::vector<nlohmann::json> runHostJSON(const std::string& sandbox, const std::vector<nlohmann::json>& calls,
-                                        const std::string& bundle = {});
+                                        const std::string& bundle = {}, bool withoutReadOverride = false);
 // The line that runs script in a page, and the line the host prints for a page's console.log.
 nlohmann::json evalLine(const std::string& page, const std::string& script);
 nlohmann::json consoleLine(const std::string& page, const std::string& text);

@@ -1,10 +1,9 @@
 #include "platform/ui/UIImage.h"
 
-#include <fstream>
-#include <iterator>
 #include <numeric>
 #include <regex>
 
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/ui/UIGraphics.h"
@@ -48,13 +47,13 @@ std::shared_ptr<UIImage> UIImage::imageWithData(const std::vector<uint8_t>& data
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return nullptr;
-  std::vector<uint8_t> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // A stream would throw on a folder and wait on a fifo: the one reader refuses both.
+  auto data = readFileBytes(path);
+  if (!data) return nullptr;
   static const std::regex scaled(R"(@([23])x\.[A-Za-z0-9]+$)");
   std::smatch m;
   double scale = std::regex_search(path, m, scaled) ? std::stod(m[1]) : 1;
-  return imageWithData(data, scale);
+  return imageWithData(*data, scale);
 }
 
 std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {

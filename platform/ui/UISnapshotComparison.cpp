@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "platform/foundation/FileUtil.h"
 #include "platform/graphics/CGImage.h"
 
 double UISnapshotDifferingShare(const CGImage& a, const CGImage& b, int tolerance) {
@@ -27,8 +27,7 @@ double UISnapshotDifferingShareFromReference(const CGImage& image, const std::st
     auto png = image.pngData();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   }
-  std::ifstream file(path, std::ios::binary);
-  std::vector<uint8_t> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const auto data = readFileBytes(path).value_or(std::vector<uint8_t>{});
   auto reference = data.empty() ? std::nullopt : CGImage::decode(data, false);
   if (!reference || reference->frames.empty()) return 1;
   return UISnapshotDifferingShare(image, *reference->frames[0], tolerance);

@@ -303,6 +303,8 @@ void ZPBarcode::captureResult(ZPBarcodeScanView& view, std::shared_ptr<BarcodeRe
 
 std::string ZPBarcode::errorMsgWithCode(int64_t code) {
   if (code == 3) return VNLocalizable::devLocalizedStringForKey("The specified barcode was not found");
+  // The native-page module's text for the same case.
+  if (code == -4) return VNLocalizable::devLocalizedStringForKey("NotFound");
   return ZPPlugin::errorMsgWithCode(code);
 }
 

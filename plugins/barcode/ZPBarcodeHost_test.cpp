@@ -13,6 +13,7 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/testing/HostRunner.h"
+#include "platform/testing/SpecialFiles.h"
 #include "platform/testing/TempDir.h"
 
 using json = nlohmann::json;
@@ -90,6 +91,34 @@ TEST(ZPBarcodeHost, TheNativePageModuleAndComponent) {
                                {"qr", "success", 0},
                                {"error", {{"detail", {{"type", "fail"}, {"code", -3}, {"message", "Not Support"}}}}}}))
       << json(lines).dump();
+}
+
+// A folder, a fifo or an unreadable file named as the picture: the feature and the module
+// each answer their not-found error, and the app goes on to the next line.
+TEST(ZPBarcodeHost, NoPictureFromAFolderAFifoOrAnUnreadableFile) {
+  TempDir sandbox;
+  const std::string qr = intoDocuments(sandbox, "qr-mixed-segments.png", "qr.png");
+  const std::string docs = std::filesystem::path(qr).parent_path().string();
+  const bool strict = SpecialFiles::hostCanRunWithoutReadOverride();
+  std::vector<json> calls = {{{"nativePage", "n1"}}};
+  std::vector<json> expected;
+  for (auto kind : SpecialFiles::all()) {
+    if (kind == SpecialFile::Unreadable && !strict) continue;  // skipped below
+    const std::string name = SpecialFiles::name(kind), page = "_doc/" + name + ".png";
+    ASSERT_TRUE(SpecialFiles::make(docs + "/" + name + ".png", kind, *readFileBytes(qr)));
+    calls.push_back(evalLine("p1", std::string(kLog) + "__vexoBridge.on('" + name + "', function (r) { log('feature', '" +
+                                       name + "', r.status, r.message); });"
+                                       "__vexoBridge.exec('Barcode', 'scan', ['" + name + "', '" + page + "']);"));
+    calls.push_back(evalLine("n1", std::string(kLog) + "__vexoNativePage.callModule('barcode', 'scan', '" + page +
+                                       "', function (r, keep) { log('module', '" + name + "', r, keep); });"));
+    expected.push_back({"feature", name, 2, {{"code", -4}, {"message", "NotFound"}}});
+    expected.push_back({"module", name, {{"detail", {{"type", "fail"}, {"code", -4}, {"message", "NotFound"}}}}, false});
+  }
+  calls.push_back(evalLine("p1", std::string(kLog) + "log('next');"));
+  expected.push_back({"next"});
+  auto lines = runHostJSON(sandbox.path(), calls, {}, true);
+  EXPECT_EQ(consoleOf(lines), expected) << json(lines).dump();
+  if (!strict) GTEST_SKIP() << "the unreadable rows: root's read override cannot be dropped for the app here";
 }
 
 // Views on a shown window's page, as the user sees them: the default overlay and one styled by

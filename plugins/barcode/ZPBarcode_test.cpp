@@ -90,12 +90,16 @@ TEST_F(ZPBarcodeTest, AFileDecodesWithItsFormatOrAnswersItsError) {
   barcode("p1", "scan", {"s4", 42});
   barcode("p1", "scan", {"s5", "_doc/missing.png"});
   barcode("p1", "scan", {"s6", "/etc/hostname"});  // outside the roots: as if missing
+  std::filesystem::create_directories(app()->appInfo().documentPath + "/cam");
+  barcode("p1", "scan", {"s8", "_doc/cam"});  // a folder: no picture, as if missing
   // Codes without a text of the feature's own carry the plugin base's.
   EXPECT_EQ(messageOf("s2"), R"J(2 {"code":-3,"message":"Unknown error (-3)"})J");
   EXPECT_EQ(messageOf("s3"), R"J(2 {"code":-3,"message":"Unknown error (-3)"})J");
   EXPECT_EQ(messageOf("s4"), R"J(2 {"code":-1,"message":"Unknown error (-1)"})J");
-  EXPECT_EQ(messageOf("s5"), R"J(2 {"code":-4,"message":"Unknown error (-4)"})J");
-  EXPECT_EQ(messageOf("s6"), R"J(2 {"code":-4,"message":"Unknown error (-4)"})J");
+  // A picture that cannot be loaded reads as the native-page module words it.
+  EXPECT_EQ(messageOf("s5"), R"J(2 {"code":-4,"message":"NotFound"})J");
+  EXPECT_EQ(messageOf("s6"), R"J(2 {"code":-4,"message":"NotFound"})J");
+  EXPECT_EQ(messageOf("s8"), R"J(2 {"code":-4,"message":"NotFound"})J");
   const std::string blank = writePicture("blank.png", CGImage::withPixels(31, 31, std::vector<uint8_t>(31 * 31 * 4, 255)));
   barcode("p1", "scan", {"s7", blank});
   EXPECT_EQ(messageOf("s7"), R"(2 {"code":3,"message":"The specified barcode was not found"})");

@@ -1,8 +1,6 @@
 #include "plugins/location/ZPMapMarker.h"
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +9,7 @@
 #include "platform/core/base/ZPPluginParamHelper.h"
 #include "platform/core/bundle/JLPathUtil.h"
 #include "platform/core/net/HTTPBodyFetch.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NSStringCase.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/kits/mapservice/MapServiceMapView.h"
@@ -43,11 +42,6 @@ bool textBoolValue(const std::string& text) {
 // Texts equal ignoring letter case; an empty text counts as absent.
 bool sameText(const std::string& a, const std::string& b) { return lowercaseString(a) == lowercaseString(b); }
 
-std::optional<std::vector<uint8_t>> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 }  // namespace
 
 std::shared_ptr<ZPMapMarker> ZPMapMarker::markerWithArray(const json& args, const std::string& baseURL,
@@ -117,13 +111,13 @@ std::shared_ptr<UIImage> ZPMapMarker::getRetainImage(const std::string& pathOrUR
     if (!url) return nullptr;
     path = url->path;
     if (url->isFileURL()) {
-      data = readFile(path);
+      data = readFileBytes(path);
     } else {
       auto fetched = HTTPBodyFetch::fetch(pathOrURL, kMaxRemoteImageBytes, kMaxRemoteImageSeconds);
       if (fetched.ok()) data = std::move(fetched.body);
     }
   } else {
-    data = readFile(path);
+    data = readFileBytes(path);
   }
   if (!data) return nullptr;
   const std::string last = path.substr(path.find_last_of('/') + 1);

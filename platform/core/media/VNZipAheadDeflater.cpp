@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/DispatchSemaphore.h"
 
 namespace {
@@ -29,26 +30,19 @@ struct Deflated {
   int systemError = 0;
 };
 
+// Through the one reader, which refuses a file swapped for a fifo or a device since it was
+// listed, and reads no more than was listed.
 bool readWhole(const std::string& path, uint64_t size, std::vector<unsigned char>& bytes, int& systemError) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    systemError = errno;
+  auto read = readFileContents(path, size);
+  if (!read) {
+    systemError = EIO;
     return false;
   }
-  bytes.resize(size);
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t got = ::read(fd, bytes.data() + done, size - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += static_cast<size_t>(got);
-  }
-  systemError = done == size ? 0 : errno;
-  ::close(fd);
-  bytes.resize(done);
+  bytes = std::move(read).value();
+  systemError = 0;
   // A file that changed size since it was listed is written as it is now by libzip; here
   // it is refused rather than cut.
-  return done == size;
+  return bytes.size() == size;
 }
 
 Deflated deflateFile(const std::string& path, uint64_t size, int level) {

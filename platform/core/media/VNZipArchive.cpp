@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/core/media/VNZipAheadDeflater.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/ResourceLimits.h"
 
 namespace fs = std::filesystem;
@@ -68,7 +69,15 @@ std::optional<NSError> writeArchive(const std::string& zipPath, const std::vecto
     // Deflated ahead on the pool; large files are read and deflated by libzip as it writes.
     zip_source_t* source = ahead.sourceFor(archive.get(), entry.path);
     const bool deflated = source != nullptr;
-    if (!deflated) source = zip_source_file(archive.get(), entry.path.c_str(), 0, -1);
+    if (!deflated) {
+      // Opened by the one reader, so a fifo or device put in the file's place is refused.
+      auto opened = openRegularFile(entry.path, O_RDONLY);
+      if (!opened) return zipError(VNZipArchive::CannotRead, "cannot read " + opened.error().localizedDescription());
+      FILE* file = ::fdopen(opened.value(), "rb");
+      if (!file) ::close(opened.value());
+      source = file ? zip_source_filep(archive.get(), file, 0, -1) : nullptr;
+      if (!source && file) std::fclose(file);
+    }
     if (!source) return zipError(VNZipArchive::CannotRead, "cannot read " + entry.path);
     const zip_int64_t index = zip_file_add(archive.get(), entry.name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
     if (index < 0) {
@@ -261,15 +270,25 @@ std::optional<NSError> VNZipArchive::createZipFileAtPath(const std::string& zipP
 std::optional<NSError> VNZipArchive::createZipFileAtPath(const std::string& zipPath,
                                                          const std::vector<std::string>& withFilesAtPaths) {
   std::vector<Entry> entries;
-  for (const auto& path : withFilesAtPaths) entries.push_back({fs::path(path).filename().string(), path});
+  for (const auto& path : withFilesAtPaths) {
+    // A named file that is no regular file is refused before the archive is begun.
+    if (auto refused = readableFileError(path)) return zipError(CannotRead, "cannot read " + refused->localizedDescription());
+    entries.push_back({fs::path(path).filename().string(), path});
+  }
   return writeArchive(zipPath, entries);
 }
 
 std::optional<NSError> VNZipArchive::unzipFileAtPath(const std::string& zipPath, const std::string& toDestination) {
   const auto maximumBytes = static_cast<uint64_t>(ResourceLimits::current().unzipBytes);
+  // Opened by the one reader: libzip's own open would wait on a fifo.
+  auto opened = openRegularFile(zipPath, O_RDONLY);
+  if (!opened) return zipError(CannotOpen, "cannot open " + opened.error().localizedDescription());
   int code = 0;
-  Archive archive(zip_open(zipPath.c_str(), ZIP_RDONLY, &code));
-  if (!archive) return zipError(CannotOpen, "cannot open " + zipPath + ": " + libzipText(code));
+  Archive archive(zip_fdopen(opened.value(), ZIP_RDONLY, &code));
+  if (!archive) {
+    ::close(opened.value());
+    return zipError(CannotOpen, "cannot open " + zipPath + ": " + libzipText(code));
+  }
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
 
   // Every entry is checked before the first byte is written.

@@ -1,9 +1,8 @@
 #include "platform/kits/mapservice/MapServiceWorld.h"
 
-#include <fstream>
-
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NSBundle.h"
 
 using json = nlohmann::json;
@@ -40,8 +39,8 @@ std::string MapServiceWorld::bundlePath() {
 
 const MapServiceWorld& MapServiceWorld::shared() {
   static const MapServiceWorld world = [] {
-    std::ifstream in(bundlePath() + "/world.json");
-    return fromJSON(json::parse(in, nullptr, false));
+    const auto bytes = readFileBytes(bundlePath() + "/world.json").value_or(std::vector<uint8_t>{});
+    return fromJSON(json::parse(bytes, nullptr, false));
   }();
   return world;
 }

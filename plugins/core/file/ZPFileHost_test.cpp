@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <tuple>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,7 @@
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/LoopbackHTTPServer.h"
 #include "platform/testing/OutsidePaths.h"
+#include "platform/testing/SpecialFiles.h"
 #include "platform/testing/TempDir.h"
 #include "plugins/core/file/ImageFixtures.h"
 
@@ -40,9 +42,9 @@ class ZPFileHostTest : public ::testing::Test {
 
   // Runs the app on the calls; answers the printed lines by callback id (several per id
   // in order), and every line under "*".
-  std::map<std::string, std::vector<json>> run(const std::vector<std::string>& calls) {
+  std::map<std::string, std::vector<json>> run(const std::vector<std::string>& calls, bool withoutReadOverride = false) {
     std::map<std::string, std::vector<json>> answers;
-    auto result = runHost(sandbox.path(), calls, kSample);
+    auto result = runHost(sandbox.path(), calls, kSample, withoutReadOverride);
     EXPECT_EQ(result.exitCode, 0);
     for (const auto& line : result.lines) {
       auto parsed = json::parse(line, nullptr, false);
@@ -199,6 +201,35 @@ TEST_F(ZPFileHostTest, ReadingWritingAndDigests) {
   EXPECT_EQ(answerOf(answers, "cutMissing"), "error 1 File not found");
   EXPECT_FALSE(fs::exists(doc + "/none.txt"));
   EXPECT_EQ(answerOf(answers, "backwards"), "\"\"");
+}
+
+// A folder, a fifo or an unreadable file named as a file: each read answers its error at
+// once (nothing waits on the fifo), and the app answers the next line.
+TEST_F(ZPFileHostTest, FoldersFifosAndUnreadableFilesAreNotRead) {
+  const auto png = makeTestImage(4, 4, "png");
+  const bool strict = SpecialFiles::hostCanRunWithoutReadOverride();
+  std::vector<std::string> calls;
+  std::vector<std::pair<std::string, std::string>> expected;
+  for (auto kind : SpecialFiles::all()) {
+    if (kind == SpecialFile::Unreadable && !strict) continue;  // skipped below
+    const std::string name = SpecialFiles::name(kind), path = doc + "/" + name + ".png";
+    ASSERT_TRUE(SpecialFiles::make(path, kind, png));
+    for (const auto& [action, values, answer] : std::vector<std::tuple<std::string, json, std::string>>{
+             {"readAsText", json::array({path}), "error 1 File not found"},
+             {"readAsBase64", json::array({path}), "error 1 File not found"},
+             {"getFileInfo", json{{"filePath", "_doc/" + name + ".png"}}, "error 10 Execution error"},
+             {"getImageInfo", json("_doc/" + name + ".png"), "error -1 Failed to read picture information"},
+             {"write", json::array({path, "x", 0}), "error 9 Invalid edit"}}) {
+      calls.push_back(fileCall(action + "-" + name, action, values));
+      expected.emplace_back(action + "-" + name, answer);
+    }
+  }
+  ASSERT_TRUE(writeFileAtomically(doc + "/abc.txt", "abc"));
+  calls.push_back(fileCall("next", "readAsText", {doc + "/abc.txt"}));
+  expected.emplace_back("next", "\"abc\"");
+  auto answers = run(calls, true);
+  for (const auto& [id, answer] : expected) EXPECT_EQ(answerOf(answers, id), answer) << id;
+  if (!strict) GTEST_SKIP() << "the unreadable rows: root's read override cannot be dropped for the app here";
 }
 
 TEST_F(ZPFileHostTest, MediaAndImageInformation) {

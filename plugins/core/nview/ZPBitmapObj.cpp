@@ -122,15 +122,17 @@ void ZPBitmapObj::load(const std::string& path, std::function<void(int64_t)> res
   auto self = selfAs<ZPBitmapObj>();
   QLRCore::runInBackgroud([self, path, result = std::move(result)] {
     auto found = findFile(path);
+    // A folder, a fifo, a device or a file we may not read is no file to load.
+    auto data = found ? readFileContents(*found) : Result<std::vector<uint8_t>>(NSError{});
     int64_t code = 0;
     std::shared_ptr<UIImage> image;
     std::string type;
-    if (!found) {
+    if (!data) {
       code = kFileMissing;
+      found.reset();
     } else {
-      auto data = readFileBytes(*found).value_or(std::vector<uint8_t>{});
-      type = contentTypeForImageData(data);
-      image = UIImage::imageWithData(data, scaleOfPath(*found));
+      type = contentTypeForImageData(data.value());
+      image = UIImage::imageWithData(data.value(), scaleOfPath(*found));
       if (!image) code = kUnsupportedImageData;
     }
     QLRCore::runInMainThread([self, found, image, type, code, result] {

@@ -12,6 +12,7 @@
 #include "platform/testing/ClaimedPicture.h"
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/OutsidePaths.h"
+#include "platform/testing/SpecialFiles.h"
 #include "platform/testing/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -144,4 +145,27 @@ TEST(ZPNativeObjBitmapsHost, BitmapsReadOnlyWhatPagesMayReadAndNoOversizedPictur
   EXPECT_EQ(printed[size_t(n) * 2], success("inside", 0));
   EXPECT_EQ(printed[size_t(n) * 2 + 1], error("hugeFile", 10, "Unsupported image data"));
   EXPECT_EQ(printed[size_t(n) * 2 + 2], error("hugeData", 10, "Unsupported image data"));
+}
+
+// A folder, a fifo or an unreadable file to load is no file: -4 at once, and the app answers
+// the next line.
+TEST(ZPNativeObjBitmapsHost, FoldersFifosAndUnreadableFilesDoNotLoad) {
+  TempDir sandbox;
+  const std::string docs = sandbox.file("Documents");
+  fs::create_directories(docs);
+  const auto png = CGImage::withPixels(4, 4, std::vector<uint8_t>(4 * 4 * 4, 200))->pngData();
+  ASSERT_TRUE(writeFileAtomically(docs + "/in.png", png.data(), png.size()));
+  const bool strict = SpecialFiles::hostCanRunWithoutReadOverride();
+  std::vector<json> calls = {bitmapCall("Bitmap", {"b1", nullptr, nullptr})}, expected;
+  for (auto kind : SpecialFiles::all()) {
+    if (kind == SpecialFile::Unreadable && !strict) continue;  // skipped below
+    const std::string name = SpecialFiles::name(kind);
+    ASSERT_TRUE(SpecialFiles::make(docs + "/" + name + ".png", kind, png));
+    calls.push_back(bitmapCall("load", {"b1", "_documents/" + name + ".png", name}));
+    expected.push_back(error(name, -4, "Unknown error (-4)"));
+  }
+  calls.push_back(bitmapCall("load", {"b1", "_documents/in.png", "next"}));
+  expected.push_back(success("next", 0));
+  EXPECT_EQ(runHostJSON(sandbox.path(), calls, {}, true), expected);
+  if (!strict) GTEST_SKIP() << "the unreadable row: root's read override cannot be dropped for the app here";
 }

@@ -126,6 +126,8 @@ void ZPZip::compress(const ZPMethod& command) {
   // Before the existence test, which would tell a page what exists outside its folders.
   if (!source.empty() && !JLPathUtil::allowsReadPath(source, *app)) return toErrorCallback(callbackId, kNotWritable);
   if (source.empty() || !exists(source)) return toErrorCallback(callbackId, kSourceMissing);
+  // A folder is zipped with its contents; anything else must be a file we can read.
+  if (!isFolder(source) && readableFileError(source)) return toErrorCallback(callbackId, kSourceMissing);
   if (zipPath.empty()) return toErrorCallback(callbackId, kPathMissing);
   if (!JLPathUtil::allowsWritePath(zipPath, *app)) return toErrorCallback(callbackId, kNotWritable);
   if (exists(zipPath)) return toErrorCallback(callbackId, kTargetExists);
@@ -250,7 +252,8 @@ void ZPZip::compressVideo(const ZPMethod& command) {
     source = text[0] == '/' ? text : JLPathUtil::h5Path2SysPath(text, pageBaseUrl(), *app).value_or("");
   }
   if (!source.empty() && !JLPathUtil::allowsReadPath(source, *app)) return toErrorCallback(callbackId, kNotWritable);
-  if (source.empty() || !exists(source) || isFolder(source)) return toErrorCallback(callbackId, kSourceMissing);
+  // A folder, a fifo, a device or a file we may not read is no source either.
+  if (source.empty() || !exists(source) || readableFileError(source)) return toErrorCallback(callbackId, kSourceMissing);
 
   std::string output;
   const std::string filename = ZPPluginParamHelper::getStringValueInDict(options, "filename", "");

@@ -2,6 +2,7 @@
 // JSON lines, printing what the page receives.
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/testing/OutsidePaths.h"
+#include "platform/testing/SpecialFiles.h"
 #include "platform/testing/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -192,4 +194,49 @@ TEST(ZPZipHost, ArchivesAndPicturesLargerThanTheLimitsAreRefusedBeforeTheWork) {
   EXPECT_EQ(json::parse(run.lines[0])["message"]["code"], 4);
   EXPECT_FALSE(fs::exists(docs + "/bomb"));
   EXPECT_EQ(json::parse(run.lines[1])["message"]["code"], -4);
+}
+
+// A folder, a fifo or an unreadable file where a source was expected: each action answers its
+// own error at once (a folder is a source only for zipping), and the app answers the next line.
+TEST(ZPZipHost, FoldersFifosAndUnreadableFilesAreNoSources) {
+  TempDir sandbox;
+  const std::string docs = sandbox.file("Documents");
+  fs::create_directories(docs);
+  // What each unreadable file holds: a source the action would take but for its mode.
+  ASSERT_TRUE(VNTestMedia::writeArchive(docs + "/good.zip", {{"a.txt", "alpha"}}));
+  ASSERT_TRUE(VNTestMedia::writePicture(docs + "/good.png", 8, 8, "png"));
+  ASSERT_TRUE(VNTestMedia::writeClip(docs + "/good.mp4", 64, 48, 25, 5, false));
+  ASSERT_TRUE(writeFileAtomically(docs + "/good.txt", "text"));
+  const bool strict = SpecialFiles::hostCanRunWithoutReadOverride();
+  std::vector<json> calls;
+  std::map<std::string, int64_t> expected;
+  for (auto kind : SpecialFiles::all()) {
+    if (kind == SpecialFile::Unreadable && !strict) continue;  // skipped below
+    const std::string name = SpecialFiles::name(kind);
+    for (const char* ext : {"txt", "zip", "png", "mp4"})
+      ASSERT_TRUE(SpecialFiles::make(docs + "/" + name + "." + ext, kind, *readFileBytes(docs + "/good." + ext)));
+    const std::string source = "_documents/" + name;
+    calls.push_back(zipCall("compress", {source + ".txt", "_documents/" + name + "-out.zip", "z-" + name}));
+    calls.push_back(zipCall("decompress", {source + ".zip", "_documents/" + name + "-out", "u-" + name}));
+    calls.push_back(zipCall("compressImage", {{{"src", source + ".png"}, {"dst", "_documents/" + name + "-out.png"}}, "i-" + name}));
+    calls.push_back(zipCall("compressVideo", {{{"src", source + ".mp4"}}, "v-" + name}));
+    expected["z-" + name] = kind == SpecialFile::Folder ? 0 : -4;  // a folder is zipped with its contents
+    expected["u-" + name] = 4;
+    expected["i-" + name] = -4;
+    expected["v-" + name] = -4;
+  }
+  calls.push_back(zipCall("compress", {"_documents/good.txt", "_documents/good-out.zip", "next"}));
+  expected["next"] = 0;
+  std::vector<std::string> lines;
+  for (const auto& call : calls) lines.push_back(call.dump());
+  auto run = runHost(sandbox.path(), lines, {}, true);
+  EXPECT_EQ(run.exitCode, 0);
+  std::map<std::string, int64_t> answered;
+  for (const auto& line : run.lines) {
+    auto printed = json::parse(line, nullptr, false);
+    if (!printed.contains("callback")) continue;
+    answered[printed["callback"]] = printed["status"] == 1 ? 0 : printed["message"].value("code", int64_t{-1000});
+  }
+  EXPECT_EQ(answered, expected);
+  if (!strict) GTEST_SKIP() << "the unreadable rows: root's read override cannot be dropped for the app here";
 }

@@ -2,12 +2,24 @@
 
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <opencore-amrnb/interf_dec.h>
 #include <opencore-amrnb/interf_enc.h>
 
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace {
+// Sources may be a page's files: opened by the one reader, which never waits on a fifo.
+std::FILE* openCodecSource(const char* path) {
+  auto opened = openRegularFile(path ? path : "", O_RDONLY);
+  if (!opened) return nullptr;
+  std::FILE* file = ::fdopen(opened.value(), "rb");
+  if (!file) ::close(opened.value());
+  return file;
+}
 
 constexpr int kBitRates[8] = {4750, 5150, 5900, 6700, 7400, 7950, 10200, 12200};
 // Speech bytes of the storage format's comfort-noise and no-data frames (modes 8 to 15).
@@ -62,7 +74,7 @@ int AmrFileCodec::readPCMFrame(int16_t* speech, std::FILE* file, int channels, i
 }
 
 int AmrFileCodec::encodeWAVEFileToAMRFile(const char* wavPath, const char* amrPath, int channels, int bitsPerSample) {
-  std::FILE* wav = std::fopen(wavPath, "rb");
+  std::FILE* wav = openCodecSource(wavPath);
   if (!wav) return -1;
   std::FILE* amr = std::fopen(amrPath, "wb");
   if (!amr) {
@@ -130,7 +142,7 @@ bool AmrFileCodec::readAMRFrame(std::FILE* file, uint8_t* frame, int frameLength
 }
 
 int AmrFileCodec::decodeAMRFileToWAVEFile(const char* amrPath, const char* wavPath) {
-  std::FILE* amr = std::fopen(amrPath, "rb");
+  std::FILE* amr = openCodecSource(amrPath);
   if (!amr) return 0;
   char magic[6];
   if (std::fread(magic, 1, 6, amr) != 6 || std::memcmp(magic, kMagic, 6) != 0) {

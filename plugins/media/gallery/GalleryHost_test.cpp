@@ -12,6 +12,7 @@
 #include "platform/graphics/CGImage.h"
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/LoopbackHTTPServer.h"
+#include "platform/testing/SpecialFiles.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/VNTestMedia.h"
 
@@ -159,6 +160,37 @@ TEST_F(GalleryHostTest, SaveFilesAndNetworkPictures) {
     sizes.emplace_back(a["pixelWidth"], a["pixelHeight"]);
   }
   EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{16, 12}, {10, 10}, {8, 8}, {20, 20}}));
+}
+
+// A folder, a fifo or an unreadable file is no picture to save: each is refused as a bad
+// source, nothing enters the library, and the app answers the next line.
+TEST_F(GalleryHostTest, FoldersFifosAndUnreadableFilesAreNotSaved) {
+  fs::create_directories(docFile(""));
+  ASSERT_TRUE(VNTestMedia::writePicture(docFile("page.png"), 16, 12, "png"));
+  const bool strict = SpecialFiles::hostCanRunWithoutReadOverride();
+  std::vector<json> calls = {library({{"permission", "authorized"}})};
+  std::vector<std::string> ids;
+  for (auto kind : SpecialFiles::all()) {
+    if (kind == SpecialFile::Unreadable && !strict) continue;  // skipped below
+    const std::string name = SpecialFiles::name(kind);
+    ASSERT_TRUE(SpecialFiles::make(docFile(name + ".png"), kind, *readFileBytes(docFile("page.png"))));
+    calls.push_back(save("_doc/" + name + ".png", name));
+    calls.push_back(kAdvance);
+    ids.push_back(name);
+  }
+  calls.push_back(save("_doc/page.png", "next"));
+  calls.push_back(kAdvance);
+  calls.push_back(library({{"list", true}}));
+  auto lines = runHostJSON(sandbox.path(), calls, {}, true);
+  expectNoErrors(lines);
+  for (const auto& id : ids) EXPECT_EQ(answers(lines, id), std::vector<std::string>{refusal(-3, "invalid path or source")}) << id;
+  ASSERT_EQ(answers(lines, "next").size(), 1u);
+  EXPECT_EQ(answers(lines, "next")[0].rfind("1 ", 0), 0u) << answers(lines, "next")[0];
+  json listed;
+  for (const auto& l : lines)
+    if (l.contains("library") && l["library"].contains("assets")) listed = l["library"];
+  EXPECT_EQ(listed["assets"].size(), 1u) << listed;
+  if (!strict) GTEST_SKIP() << "the unreadable row: root's read override cannot be dropped for the app here";
 }
 
 }  // namespace

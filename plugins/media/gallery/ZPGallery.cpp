@@ -420,6 +420,8 @@ void ZPGallery::saveWithStatus(PHAuthorizationStatus status, const ZPMethod& com
   // Pages name only files the file feature lets them read.
   auto path = app ? JLPathUtil::h5Path2ReadablePath(text, frame ? frame->baseURL() : std::string(), *app) : std::nullopt;
   if (!path) return toErrorCallback(callbackId, kCodeBadSource, errorMsgWithCode(kCodeBadSource));
+  // A folder, a fifo, a device or a file we may not read is no picture or movie to save.
+  if (readableFileError(*path)) return toErrorCallback(callbackId, kCodeBadSource, errorMsgWithCode(kCodeBadSource));
   saveFile(*path, callbackId);
 }
 

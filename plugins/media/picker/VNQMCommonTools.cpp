@@ -1,12 +1,11 @@
 #include "plugins/media/picker/VNQMCommonTools.h"
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/base/JLDeviceOSInfo.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -19,8 +18,7 @@ nlohmann::json VNQMCommonTools::qm_getInfoDictionary() {
   if (auto localized = main.localizedInfoDictionary(); localized.is_object() && !localized.empty()) return localized;
   if (auto info = main.infoDictionary(); info.is_object() && !info.empty()) return info;
   if (auto path = main.pathForResource("Info", "plist")) {
-    std::ifstream in(*path, std::ios::binary);
-    std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    auto bytes = readFileBytes(*path).value_or(std::vector<uint8_t>{});
     if (auto read = propertyListFromData(bytes); read && read.value().is_object()) return read.value();
   }
   return nlohmann::json::object();
