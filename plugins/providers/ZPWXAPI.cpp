@@ -99,15 +99,17 @@ ZPWXAPI::~ZPWXAPI() { cancelPreConn(); }
 
 void ZPWXAPI::reqAccessTokenWithCode(const std::string& code, ResultBlock result) {
   VEXO_DCHECK_MAIN_THREAD();
-  reqWithURL(accountPath("sns/oauth2/access_token",
-                        {{"appid", appId_}, {"secret", appSecret_}, {"code", code}, {"grant_type", "authorization_code"}}),
+  reqWithURL(accountPath("sns/oauth2/access_token", {{"appid", appId_},
+                                                     {"secret", appSecret_},
+                                                     {"code", code},
+                                                     {"grant_type", "authorization_code"}}),
              std::move(result));
 }
 
 void ZPWXAPI::reqAccessTokenWithRefreshToken(const std::string& refreshToken, ResultBlock result) {
   VEXO_DCHECK_MAIN_THREAD();
   reqWithURL(accountPath("sns/oauth2/refresh_token",
-                        {{"appid", appId_}, {"refresh_token", refreshToken}, {"grant_type", "refresh_token"}}),
+                         {{"appid", appId_}, {"refresh_token", refreshToken}, {"grant_type", "refresh_token"}}),
              std::move(result));
 }
 
