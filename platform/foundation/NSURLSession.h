@@ -5,7 +5,7 @@
 // returns) and the end. Every handler and delegate call runs on the session's delegate
 // queue (the main operation queue, say), in the order of the transfer. Transfers run on
 // global-queue tasks over the foundation's libcurl loop: http and https only, certificates
-// always verified. Any thread may make, resume or cancel tasks. The session holds its
+// always verified, each task within the process's ResourceLimits::requestSeconds. Any thread may make, resume or cancel tasks. The session holds its
 // delegate weakly; a running task keeps itself and its session alive.
 #include <cstdint>
 #include <functional>

@@ -34,6 +34,7 @@ ResourceLimits ResourceLimits::fromJSON(const nlohmann::json& limits) {
   readPositive(limits, "xhrRequestSeconds", out.xhrRequestSeconds);
   readPositive(limits, "mediaSourceBytes", out.mediaSourceBytes);
   readPositive(limits, "mediaSourceSeconds", out.mediaSourceSeconds);
+  readPositive(limits, "requestSeconds", out.requestSeconds);
   readPositive(limits, "dataLength", out.dataLength);
   return out;
 }

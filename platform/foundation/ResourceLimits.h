@@ -1,6 +1,6 @@
 #pragma once
 // Bounds on work whose size outside data declares: archives, pictures, HTTP bodies, remote
-// media, lengths a page asks the reflection bridge for. Read from the "limits" object of the
+// media, the time of outside requests, lengths a page asks the reflection bridge for. Read from the "limits" object of the
 // app's settings.json when the engine starts (defaults otherwise); any thread may read them.
 #include <cstdint>
 
@@ -13,6 +13,7 @@ struct ResourceLimits {
   double xhrRequestSeconds = 600;                 // "xhrRequestSeconds": a request's whole time
   int64_t mediaSourceBytes = int64_t{256} << 20;  // "mediaSourceBytes": a remote audio source or cover
   double mediaSourceSeconds = 300;                // "mediaSourceSeconds": its whole download time
+  double requestSeconds = 300;                    // "requestSeconds": any other outside request's whole time
   int64_t dataLength = int64_t{64} << 20;         // "dataLength": the longest data a page may make
 
   // The defaults with the object's numbers (positive ones only) in their place.

@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 
+#include "platform/foundation/ResourceLimits.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace {
@@ -144,7 +145,10 @@ std::optional<NSError> URLTransfer::run(const URLTransferRequest& r, Receive hea
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, (milliseconds(r.stallTimeout) + 999) / 1000);
   }
-  if (r.resourceTimeout > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, milliseconds(r.resourceTimeout));
+  // The idle time-out alone lets a server that drips a byte now and then hold a request for
+  // ever, so each one also has a whole time.
+  const double whole = r.resourceTimeout > 0 ? r.resourceTimeout : ResourceLimits::current().requestSeconds;
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, milliseconds(whole));
   if (r.user) {
     curl_easy_setopt(easy, CURLOPT_USERNAME, r.user->c_str());
     curl_easy_setopt(easy, CURLOPT_PASSWORD, r.password ? r.password->c_str() : "");

@@ -3,7 +3,8 @@
 // session and the core's connection share. run() drives it to its end on the calling thread
 // (a global-queue task); cancel() may come from any other thread and wakes the loop. Only
 // http and https are fetched, redirects included; certificates and host names are always
-// verified. Owned by its caller; not reusable after run().
+// verified. Every transfer has an overall time limit, its own or the process's. Owned by its
+// caller; not reusable after run().
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -24,7 +25,7 @@ struct URLTransferRequest {
   std::optional<std::string> password;
   double connectTimeout = 0;   // seconds to connect; 0: libcurl's
   double stallTimeout = 0;     // seconds without a byte after which it fails; 0: none
-  double resourceTimeout = 0;  // seconds the whole transfer may take; 0: none
+  double resourceTimeout = 0;  // seconds the whole transfer may take; 0: ResourceLimits::requestSeconds
   long maximumRedirects = 16;
   std::optional<std::string> CAFile;  // authorities to trust instead of the system's
 };

@@ -1,5 +1,7 @@
 #include "platform/testing/LoopbackHTTPServer.h"
 
+#include <chrono>
+
 #include <httplib.h>
 
 LoopbackHTTPServer::LoopbackHTTPServer() : server_(std::make_unique<httplib::Server>()) {}
@@ -15,6 +17,10 @@ void LoopbackHTTPServer::start() {
 }
 
 void LoopbackHTTPServer::stop() {
+  {
+    std::lock_guard lock(gateMutex_);
+    stopping_ = true;
+  }
   openGate();
   if (!thread_.joinable()) return;
   server_->stop();
@@ -36,4 +42,14 @@ void LoopbackHTTPServer::openGate() {
     gateOpen_ = true;
   }
   gateCv_.notify_all();
+}
+
+void LoopbackHTTPServer::drip(httplib::Response& res, const std::string& body, const std::string& contentType) {
+  res.set_content_provider(body.size(), contentType, [this, body](size_t offset, size_t, httplib::DataSink& sink) {
+    {
+      std::unique_lock lock(gateMutex_);
+      if (gateCv_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) return false;
+    }
+    return sink.write(body.data() + offset, 1);  // false once the client has gone
+  });
 }

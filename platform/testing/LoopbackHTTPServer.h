@@ -10,6 +10,7 @@
 
 namespace httplib {
 class Server;
+struct Response;
 }
 
 class LoopbackHTTPServer {
@@ -35,11 +36,17 @@ class LoopbackHTTPServer {
   void waitAtGate();
   void openGate();
 
+  // Answers `res` with `body` one byte a second: a server that never quite stalls, for the
+  // peer's overall time limit. Real time, as the peer's limit is; it ends early when the
+  // client hangs up or the server stops. Call from a handler.
+  void drip(httplib::Response& res, const std::string& body, const std::string& contentType);
+
  private:
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   int port_ = 0;
   std::mutex gateMutex_;
   std::condition_variable gateCv_;
-  bool gateOpen_ = false;
+  bool gateOpen_ = false;  // guarded by gateMutex_
+  bool stopping_ = false;  // guarded by gateMutex_
 };

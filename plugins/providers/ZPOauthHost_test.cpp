@@ -3,18 +3,21 @@
 // provider, the page); the account API is a loopback HTTPS server in this process.
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/base/VNAESCrypt.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NSKeyedUnarchiver.h"
 #include "platform/testing/HostRunner.h"
+#include "platform/testing/LoopbackHTTPServer.h"
 #include "platform/testing/TempDir.h"
 #include "plugins/providers/ProviderTestPage.h"
 #include "plugins/providers/ZPWXTestWorld.h"
@@ -39,8 +42,8 @@ json requestsLine(const std::vector<json>& out, size_t index) {
 
 class ZPOauthHostTest : public ::testing::Test {
  protected:
-  std::vector<json> run(const std::vector<json>& lines) {
-    return runHostJSON(sandbox.path(), lines, writeOauthBundle(bundleFolder.path(), api));
+  std::vector<json> run(const std::vector<json>& lines, const json& settings = json::object()) {
+    return runHostJSON(sandbox.path(), lines, writeOauthBundle(bundleFolder.path(), api, json::object(), settings));
   }
   std::string cacheFile() const { return sandbox.file("Library/apps/OauthTest/data/weixin_oauth"); }
 
@@ -156,5 +159,59 @@ TEST_F(ZPOauthHostTest, ForgedCallbacksChangeNothingAndTheWaitingLoginCompletes)
     for (const char* secret : {"secret=S", "AT1", "RT1", kTestCacheKey})
       EXPECT_EQ(text.find(secret), std::string::npos) << entry.path();
   }
+}
+
+TEST_F(ZPOauthHostTest, WithoutAPageStateOnlyTheAnswerToTheProvidersOwnRequestCounts) {
+  auto out = run({
+      services(),
+      messagingApp({{"answers", {{"auth", {{"code", "C1"}, {"hold", true}}}}}}),
+      login("l", "{}"),
+      // What any app on the phone can open: the app's scheme with a code of its choosing.
+      {{"event", 5}, {"url", "A://auth?code=FORGED&errCode=0"}},
+      {{"event", 5}, {"url", "A://auth?code=FORGED&state=&errCode=0"}},
+      {{"event", 5}, {"url", "A://auth?code=FORGED&state=wrong&errCode=0"}},
+      {{"event", 5}, {"url", "A://auth?errCode=-2&errStr=cancelled"}},
+      page("console.log('waiting');"),
+      messagingApp({{"log", true}}),
+      messagingApp({{"release", true}}),
+  });
+  auto lines = console(out);
+  ASSERT_EQ(lines.size(), 3u) << json(out).dump();
+  EXPECT_EQ(lines[1], "waiting");
+  ASSERT_EQ(lines[2].substr(0, 4), "l 1 ");
+  EXPECT_FALSE(json::parse(lines[2].substr(4)).contains("extra"));  // the page gave no state
+  EXPECT_EQ(api.log(), std::vector<std::string>{kTestCodeExchange});  // the genuine code alone
+  const auto requests = requestsLine(out, 0);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0]["state"].get<std::string>().size(), 32u) << "the provider's own state went out";
+}
+
+TEST_F(ZPOauthHostTest, AnAccountAPIThatDripsEndsTheLoginWithTheNetworkError) {
+  // A byte a second, some twenty in all, against a whole time of 2 s: far above what a
+  // loopback answer needs, far below the drip.
+  api.answerSlowly("sns/oauth2/access_token", {{"access_token", "AT9"}});
+  auto lines = console(run({services(), login("l")}, {{"limits", {{"requestSeconds", 2}}}}));
+  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines[1].substr(0, 4), "l 2 ") << lines[1];
+  EXPECT_EQ(json::parse(lines[1].substr(4))["code"], -1001) << lines[1];
+}
+
+TEST_F(ZPOauthHostTest, AnAccountAPIBaseThatIsNotHttpsIsRefusedAndTheSecretNeverSent) {
+  LoopbackHTTPServer plain;
+  std::mutex mutex;
+  std::vector<std::string> targets;  // guarded by mutex
+  plain.server().Get(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(mutex);
+    targets.push_back(req.target);
+    res.set_content(R"({"access_token": "AT1", "expires_in": 7200})", "application/json");
+  });
+  plain.start();
+  auto lines = console(run({services(), login("l")}, {{"weixinApiBaseURL", plain.url("/")}}));
+  plain.stop();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], R"(l 2 {"code":-1,"message":"ZPWXAPI error -1"})");
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(targets, std::vector<std::string>{});
+  EXPECT_TRUE(api.log().empty());
 }
 }  // namespace

@@ -40,11 +40,15 @@ class ZPShareHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     shortLinks.server().Post("/sd/reg", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard lock(mutex);
+      std::unique_lock lock(mutex);
       json fields = json::object();
       for (const auto& [name, value] : req.params) fields[name] = value;
       registrations.push_back(fields);
-      res.set_content(answer, "application/json");
+      const std::string body = answer;
+      const bool slow = dripping;
+      lock.unlock();
+      if (slow) shortLinks.drip(res, body, "application/json");
+      else res.set_content(body, "application/json");
     });
     shortLinks.start();
     bundle = writeProviderBundle(bundleFolder.path(), kShareFeatures, json::object(),
@@ -72,6 +76,7 @@ class ZPShareHostTest : public ::testing::Test {
   std::mutex mutex;
   std::vector<json> registrations;  // guarded by mutex
   std::string answer = R"({"surl": "http://s.x/q"})";
+  bool dripping = false;  // guarded by mutex
 };
 
 TEST_F(ZPShareHostTest, AWebPageGoesToTheTimelineWithAThumbnailUnderTheLimit) {
@@ -197,6 +202,29 @@ TEST_F(ZPShareHostTest, AShortLinkAnswerThatIsNoWebAddressIsIgnored) {
   const auto requests = linesWith(out, "messagingApp").at(0)["requests"];
   ASSERT_EQ(requests.size(), 1u) << json(out).dump();
   EXPECT_EQ(requests[0]["webpageUrl"], "https://a.b/p");
+}
+
+TEST_F(ZPShareHostTest, AShortLinkServiceThatDripsEndsWithinTheWholeTimeAndChangesNothing) {
+  {
+    std::lock_guard lock(mutex);
+    dripping = true;  // the answer's 24 bytes one a second, against a whole time of 2 s
+  }
+  bundle = writeProviderBundle(bundleFolder.path(), kShareFeatures, json::object(),
+                               {{"shortLinkServiceURL", service()}, {"limits", {{"requestSeconds", 2}}}});
+  auto out = run({
+      {{"sharePanel", {{"app", {{"appName", "Demo"}, {"appId", "A1"}, {"href", "https://a.b/p"}}}}}},
+      {{"tap", {{"title", "Cancel"}}}},
+      {{"advance", 1}},
+      {{"sharePanel", {{"app", {{"appName", "Demo"}, {"appId", "A1"}}}}}},
+      {{"tap", {{"title", "WeChat friends"}}}},
+      {{"advance", 1}},
+      {{"messagingApp", {{"log", true}}}},
+  });
+  const auto requests = linesWith(out, "messagingApp").at(0)["requests"];
+  ASSERT_EQ(requests.size(), 1u) << json(out).dump();
+  EXPECT_EQ(requests[0]["webpageUrl"], "https://a.b/p");
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(registrations.size(), 1u);
 }
 
 TEST_F(ZPShareHostTest, TheSystemShareSheetAnswersWhetherTheUserShared) {

@@ -4,11 +4,14 @@
 #include <utility>
 #include <vector>
 
+#include <strings.h>
+
 #include "platform/core/net/JLNetConnection.h"
 #include "platform/core/net/JLNetConnectionDelegate.h"
 #include "platform/core/engine/QLRCore.h"
 #include "platform/foundation/MainThreadCheck.h"
 #include "platform/foundation/NSStringEncoding.h"
+#include "platform/foundation/SystemLog.h"
 #include "plugins/providers/ZPProviderSettings.h"
 
 namespace {
@@ -19,8 +22,8 @@ using Query = std::vector<std::pair<std::string, std::string>>;
 
 // Every value is escaped, so a "&" or "#" in a page's app id or secret cannot add or
 // override parameters.
-std::string accountURL(const std::string& path, const Query& query) {
-  std::string url = providerSetting("weixinApiBaseURL").value_or("") + path;
+std::string accountPath(const std::string& path, const Query& query) {
+  std::string url = path;
   char separator = '?';
   for (const auto& [name, value] : query) {
     url += separator + name + "=" + NSStringEncoding::stringByAddingPercentEncoding(value, "");
@@ -48,6 +51,7 @@ class ZPWXAPI::Request : public JLNetConnectionDelegate, public std::enable_shar
   void cancel() {
     if (connection_) connection_->abort();
   }
+  void refuse() { report(std::nullopt, apiError()); }
 
   // ---- the connection's thread ----
   void netConnection(JLNetConnection&, const NSHTTPURLResponse&) override {}
@@ -95,22 +99,24 @@ ZPWXAPI::~ZPWXAPI() { cancelPreConn(); }
 
 void ZPWXAPI::reqAccessTokenWithCode(const std::string& code, ResultBlock result) {
   VEXO_DCHECK_MAIN_THREAD();
-  reqWithURL(accountURL("sns/oauth2/access_token",
-                        {{"appid", appId_}, {"secret", appSecret_}, {"code", code}, {"grant_type", "authorization_code"}}),
+  reqWithURL(accountPath("sns/oauth2/access_token", {{"appid", appId_},
+                                                     {"secret", appSecret_},
+                                                     {"code", code},
+                                                     {"grant_type", "authorization_code"}}),
              std::move(result));
 }
 
 void ZPWXAPI::reqAccessTokenWithRefreshToken(const std::string& refreshToken, ResultBlock result) {
   VEXO_DCHECK_MAIN_THREAD();
-  reqWithURL(accountURL("sns/oauth2/refresh_token",
-                        {{"appid", appId_}, {"refresh_token", refreshToken}, {"grant_type", "refresh_token"}}),
+  reqWithURL(accountPath("sns/oauth2/refresh_token",
+                         {{"appid", appId_}, {"refresh_token", refreshToken}, {"grant_type", "refresh_token"}}),
              std::move(result));
 }
 
 void ZPWXAPI::reqUserInfoWithAccessToken(const std::string& accessToken, const std::string& withOpenId,
                                          ResultBlock result) {
   VEXO_DCHECK_MAIN_THREAD();
-  reqWithURL(accountURL("sns/userinfo", {{"access_token", accessToken}, {"openid", withOpenId}, {"lang", "zh-CN"}}),
+  reqWithURL(accountPath("sns/userinfo", {{"access_token", accessToken}, {"openid", withOpenId}, {"lang", "zh-CN"}}),
              std::move(result));
 }
 
@@ -119,10 +125,20 @@ void ZPWXAPI::cancelPreConn() {
   current_.reset();
 }
 
-void ZPWXAPI::reqWithURL(const std::string& url, ResultBlock result) {
+void ZPWXAPI::reqWithURL(const std::string& pathAndQuery, ResultBlock result) {
   cancelPreConn();
   current_ = std::make_shared<Request>(weak_from_this(), std::move(result));
-  current_->start(url);
+  if (!baseURL_) return current_->refuse();
+  current_->start(*baseURL_ + pathAndQuery);
+}
+
+std::optional<std::string> ZPWXAPI::baseURLFromSettings() {
+  auto base = providerSetting("weixinApiBaseURL");
+  if (!base) return std::nullopt;
+  if (base->size() > 8 && strncasecmp(base->c_str(), "https://", 8) == 0) return base;
+  SystemLog::write("login: refused the account API's base address (weixinApiBaseURL): it must be https://, "
+                   "so the app secret and the tokens never travel in the clear; login requests are not sent");
+  return std::nullopt;
 }
 
 void ZPWXAPI::finish(const std::shared_ptr<Request>& request, std::optional<nlohmann::json> answer,

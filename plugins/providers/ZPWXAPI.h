@@ -3,7 +3,8 @@
 // address of the bundle setting "weixinApiBaseURL" (HTTPS, ending in a slash), each answer
 // parsed as JSON. One request at a time: a new request or cancelPreConn() drops the one in
 // progress, whose result is never called. Results come on the main thread. The URLs carry
-// tokens and the app secret: nothing here logs them. Main thread only.
+// tokens and the app secret: nothing here logs them, and nothing is sent without a base
+// address over https. Main thread only.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,13 @@ class ZPWXAPI : public std::enable_shared_from_this<ZPWXAPI> {
   void setAppId(std::string appId) { appId_ = std::move(appId); }
   std::string appSecret() const { return appSecret_; }
   void setAppSecret(std::string appSecret) { appSecret_ = std::move(appSecret); }
+  // Without one every request answers the error of domain "ZPWXAPI", code -1, unsent.
+  const std::optional<std::string>& baseURL() const { return baseURL_; }
+  void setBaseURL(std::optional<std::string> baseURL) { baseURL_ = std::move(baseURL); }
+
+  // The setting "weixinApiBaseURL" when it is an https address; a setting of another scheme
+  // is refused with a log line (the secret and the tokens would travel in the clear).
+  static std::optional<std::string> baseURLFromSettings();
 
   void reqAccessTokenWithCode(const std::string& code, ResultBlock result);
   void reqAccessTokenWithRefreshToken(const std::string& refreshToken, ResultBlock result);
@@ -33,11 +41,13 @@ class ZPWXAPI : public std::enable_shared_from_this<ZPWXAPI> {
 
  private:
   class Request;
-  void reqWithURL(const std::string& url, ResultBlock result);
+  // `pathAndQuery` goes after the base address.
+  void reqWithURL(const std::string& pathAndQuery, ResultBlock result);
   void finish(const std::shared_ptr<Request>& request, std::optional<nlohmann::json> answer,
               std::optional<NSError> error);
 
   std::string appId_;
   std::string appSecret_;
+  std::optional<std::string> baseURL_;
   std::shared_ptr<Request> current_;  // the request in progress
 };

@@ -1,5 +1,7 @@
 #include "plugins/providers/ZPWXOauth.h"
 
+#include <openssl/rand.h>
+
 #include "platform/core/engine/QLRCoreApp.h"
 #include "platform/core/base/VNLocalizable.h"
 #include "platform/core/engine/VNZelityHandleMediator.h"
@@ -17,6 +19,17 @@ using nlohmann::json;
 
 constexpr const char* kDefaultScope = "snsapi_userinfo";
 
+// 128 bits from the system's generator, as hexadecimal text: what no other app can guess.
+// None when the generator fails: then no answer counts, as none can be told from a forgery.
+std::optional<std::string> randomState() {
+  unsigned char bytes[16];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) return std::nullopt;
+  static const char* kDigits = "0123456789abcdef";
+  std::string text;
+  for (unsigned char b : bytes) text += {kDigits[b >> 4], kDigits[b & 15]};
+  return text;
+}
+
 std::optional<std::string> textIn(const std::optional<json>& options, const char* key) {
   return options ? P::stringValueOrNone(P::member(*options, key)) : std::nullopt;
 }
@@ -30,6 +43,7 @@ void ZPWXOauth::initWithWebView(std::shared_ptr<QLRCoreAppFrame> webView, std::s
   setIdentify("weixin");
   setNote(VNLocalizable::devLocalizedStringForKey("WeChat"));
   setNativeClient(MessagingKit::isAppInstalled());
+  apiBaseURL_ = ZPWXAPI::baseURLFromSettings();
   if (!configuration.appId) return;
   appId_ = configuration.appId;
   appSecret_ = configuration.appSecret;
@@ -179,6 +193,7 @@ std::shared_ptr<ZPWXAPI> ZPWXOauth::api() {
   if (!api_) api_ = std::make_shared<ZPWXAPI>();
   api_->setAppId(appId_.value_or(""));
   api_->setAppSecret(appSecret_.value_or(""));
+  api_->setBaseURL(apiBaseURL_);
   return api_;
 }
 
@@ -253,9 +268,11 @@ void ZPWXOauth::answerInnerError(std::optional<std::string>& callbackId, int64_t
 // ---- the messaging app -------------------------------------------------------------------
 
 void ZPWXOauth::sendAuthRequest() {
+  sentStateIsOurs_ = !extra_ || extra_->empty();
+  sentState_ = sentStateIsOurs_ ? randomState() : extra_;
   MessagingAuthReq request;
   request.scope = mscope();
-  request.state = extra_.value_or("");
+  request.state = sentState_.value_or("");
   if (MessagingKit::isAppInstalled()) {
     VNZelityHandleMediator::sharedMediator().setVnzelity_wxHandler(selfAs<ZPWXOauth>());
     MessagingKit::sendReq(request, nullptr);
@@ -282,8 +299,9 @@ void ZPWXOauth::onResp(const MessagingBaseResp& resp) {
   }
   auto* auth = dynamic_cast<const MessagingAuthResp*>(&resp);
   if (!auth) return;
-  // A response to another request than ours (a forged callback, say) changes nothing.
-  if (extra_ && auth->state != *extra_) return;
+  // Any app may open our URL scheme: only the answer carrying the state we sent counts, once.
+  if (!sentState_ || auth->state != *sentState_) return;
+  sentState_.reset();
   if (auth->errCode != 0) {
     answerInnerError(authorizeCallbackId_, auth->errCode, auth->errStr);
     answerInnerError(callbackId_, auth->errCode, auth->errStr);
@@ -294,7 +312,7 @@ void ZPWXOauth::onResp(const MessagingBaseResp& resp) {
     toSucessCallback(*authorizeCallbackId_, {{"country", auth->country},
                                              {"lang", auth->lang},
                                              {"code", auth->code},
-                                             {"state", auth->state},
+                                             {"state", sentStateIsOurs_ ? std::string() : auth->state},
                                              {"scope", mscope()}});
     authorizeCallbackId_.reset();
   }

@@ -3,7 +3,9 @@
 // messaging app through its kit (or the kit's own page without the app), exchanges it for
 // tokens at the account API (ZPWXAPI), keeps tokens and user information in the encrypted
 // token cache "weixin_oauth" and refreshes expired tokens. The outside-app mediator hands it
-// the messaging app's callbacks. Owned by the login feature's manager; main thread only.
+// the messaging app's callbacks; it takes only the answer that carries the state of the
+// request it sent (the page's, or one of its own). Owned by the login feature's manager;
+// main thread only.
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,7 +23,8 @@ struct NSError;
 class ZPWXOauth : public ZPOauth, public VNZelityHandleProtocol, public MessagingKitDelegate {
  public:
   // Reads the configuration ("weixin" in the information property list, else the URL type
-  // "weixin"), registers with the kit and becomes the mediator's handler.
+  // "weixin") and the account API's base address, registers with the kit and becomes the
+  // mediator's handler.
   void initWithWebView(std::shared_ptr<QLRCoreAppFrame> webView, std::shared_ptr<QLRCoreApp> appContext) override;
   // Observes, then restores the token cache.
   void initalize() override;
@@ -58,6 +61,8 @@ class ZPWXOauth : public ZPOauth, public VNZelityHandleProtocol, public Messagin
   void registerWithKit();
   bool hasAccessToken() const { return accessToken_ && !accessToken_->empty(); }
   bool accessTokenIsValid() const;
+  // Sends the authorisation request with the page's state, or a random one of ours when the
+  // page gave none, and waits for the answer carrying it.
   void sendAuthRequest();
   // Stores "access_token", the expiry, "openid" and "refresh_token" of an account answer.
   void storeTokens(const nlohmann::json& answer);
@@ -80,6 +85,10 @@ class ZPWXOauth : public ZPOauth, public VNZelityHandleProtocol, public Messagin
   std::optional<std::string> extra_;
   std::optional<std::string> callbackId_;
   std::optional<std::string> authorizeCallbackId_;
+  // The state of the authorisation request waiting for its answer; none when none waits.
+  std::optional<std::string> sentState_;
+  bool sentStateIsOurs_ = false;  // made here: the page gave none
+  std::optional<std::string> apiBaseURL_;  // none: the setting is missing or was refused
   std::shared_ptr<ZPWXAPI> api_;
 };
 

@@ -1,11 +1,14 @@
 #include "plugins/providers/ZPWXOauth.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <mutex>
 
 #include <sys/stat.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/engine/QLRCore.h"
@@ -21,6 +24,7 @@
 #include "platform/foundation/SystemLog.h"
 #include "platform/kits/messaging/MessagingKit.h"
 #include "platform/runtime/ClassTable.h"
+#include "platform/testing/LoopbackHTTPServer.h"
 #include "platform/testing/PluginEngineFixture.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIKitTypes.h"
@@ -323,6 +327,29 @@ TEST_F(ZPWXOauthTest, NoLogLineHoldsASecretOrAToken) {
   for (const auto& line : SystemLog::lines())
     for (const char* secret : {"secret=", "AT1", "RT1", kTestCacheKey, "access_token="})
       EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+TEST_F(ZPWXOauthTest, AnAccountAPIBaseOverPlainHTTPIsRefusedAtStartAndNothingIsSent) {
+  LoopbackHTTPServer plain;
+  std::mutex mutex;
+  std::vector<std::string> targets;  // guarded by mutex
+  plain.server().Get(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(mutex);
+    targets.push_back(req.target);
+    res.set_content(R"({"access_token": "AT1", "expires_in": 7200})", "application/json");
+  });
+  plain.start();
+  startEngine(writeOauthBundle(sandbox.path(), api, json::object(), {{"weixinApiBaseURL", plain.url("/")}}));
+  call("getServices", {"s"});
+  const auto log = SystemLog::lines();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& line) { return line.find("weixinApiBaseURL") != std::string::npos; }),
+            1);
+  EXPECT_EQ(error(login("c1")), R"(2 {"code":-1,"message":"ZPWXAPI error -1"})");
+  EXPECT_EQ(appRequests(), 1u) << "the messaging app was still asked";
+  plain.stop();
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(targets, std::vector<std::string>{});
 }
 
 TEST_F(ZPWXOauthTest, TheLatestProviderIsTheMediatorsHandlerAndLaunchMessagesAreKept) {

@@ -14,9 +14,13 @@ ZPWXTestAccountAPI::ZPWXTestAccountAPI(const std::string& folder) : certificate_
   auto ssl = std::make_unique<httplib::SSLServer>(certificate_.certificatePath().c_str(), certificate_.keyPath().c_str());
   for (const char* path : {"sns/oauth2/access_token", "sns/oauth2/refresh_token", "sns/userinfo"}) {
     ssl->Get(std::string("/") + path, [this, path = std::string(path)](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
       log_.push_back(req.target);
-      res.set_content(answers_[path].dump(), "application/json");
+      const std::string body = answers_[path].dump();
+      const bool slow = slow_.count(path) > 0;
+      lock.unlock();
+      if (slow) server_->drip(res, body, "application/json");
+      else res.set_content(body, "application/json");
     });
   }
   server_ = std::make_unique<LoopbackHTTPServer>(std::move(ssl));
@@ -30,6 +34,12 @@ std::string ZPWXTestAccountAPI::baseURL() const { return "https://127.0.0.1:" + 
 void ZPWXTestAccountAPI::answer(const std::string& path, nlohmann::json body) {
   std::lock_guard lock(mutex_);
   answers_[path] = std::move(body);
+}
+
+void ZPWXTestAccountAPI::answerSlowly(const std::string& path, nlohmann::json body) {
+  std::lock_guard lock(mutex_);
+  answers_[path] = std::move(body);
+  slow_.insert(path);
 }
 
 std::vector<std::string> ZPWXTestAccountAPI::log() const {

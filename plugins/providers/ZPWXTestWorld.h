@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ class ZPWXTestAccountAPI {
   // The answer to requests on `path` ("sns/oauth2/access_token", "sns/oauth2/refresh_token",
   // "sns/userinfo") from now on.
   void answer(const std::string& path, nlohmann::json body);
+  // The same, each answer sent one byte a second (LoopbackHTTPServer::drip).
+  void answerSlowly(const std::string& path, nlohmann::json body);
   // Every request target ("/sns/...?..."), in order.
   std::vector<std::string> log() const;
 
@@ -33,6 +36,7 @@ class ZPWXTestAccountAPI {
   std::unique_ptr<LoopbackHTTPServer> server_;
   mutable std::mutex mutex_;
   std::map<std::string, nlohmann::json> answers_;  // guarded by mutex_
+  std::set<std::string> slow_;                     // guarded by mutex_
   std::vector<std::string> log_;                   // guarded by mutex_
 };
 

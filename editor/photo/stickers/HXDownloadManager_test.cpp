@@ -2,6 +2,7 @@
 // counts its hits.
 #include "editor/photo/stickers/HXDownloadManager.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -17,7 +18,9 @@
 #include "platform/foundation/NSStringEncoding.h"
 #include "platform/foundation/NSURLSession.h"
 #include "platform/foundation/NSOperationQueue.h"
+#include "platform/foundation/ResourceLimits.h"
 #include "platform/foundation/TaskScheduler.h"
+#include "platform/testing/LimitsScope.h"
 #include "platform/testing/LoopbackHTTPServer.h"
 #include "platform/testing/TempDir.h"
 #include "platform/ui/UIKitFixture.h"
@@ -41,6 +44,8 @@ class HXDownloadManagerTest : public UIKitFixture {
       } else if (req.path == "/flaky" && hit == 1) {
         res.status = 500;
         res.set_content("busy", "text/html");
+      } else if (req.path.rfind("/drip", 0) == 0) {
+        http.drip(res, "22 bytes, one a second", "image/png");
       } else if (req.path.rfind("/gate", 0) == 0) {
         http.waitAtGate();
         res.set_content("late", "text/plain");
@@ -134,6 +139,24 @@ TEST_F(HXDownloadManagerTest, AnErrorPageIsRetriedOnceAnsweredAsAnErrorAndNeverC
   manager->hx_downloadURL(url("/flaky"), nullptr, nullptr);
   runUntilIdle();
   EXPECT_EQ(hitsOf("/flaky"), 3);
+}
+
+TEST_F(HXDownloadManagerTest, AServerThatDripsEndsStickersAndPicturesWithTheNetworkError) {
+  ResourceLimits limits;
+  limits.requestSeconds = 2;  // far above what a loopback answer needs, far below the drip
+  LimitsScope scope(limits);
+  request(url("/drip/sticker.png"), "sticker");
+  manager->hx_requestGetURL(url("/drip/picture.png"),
+                            [this](std::optional<std::vector<uint8_t>> data, std::optional<NSError> error,
+                                   const NSURL&) { notes.push_back("picture " + answer(data, error)); });
+  runUntilIdle();
+  Texts ends;
+  for (const auto& note : notes)
+    if (note.find(" progress ") == std::string::npos) ends.push_back(note);
+  std::sort(ends.begin(), ends.end());
+  EXPECT_EQ(ends, (Texts{"picture error -1001", "sticker error -1001"}));
+  EXPECT_EQ(hitsOf("/drip/sticker.png"), 2) << "tried again once";
+  EXPECT_EQ(cachedFiles(), 0u);
 }
 
 TEST_F(HXDownloadManagerTest, URLsWhoseNamesWouldMakeFoldersOrPassTheNameLimitAreCached) {

@@ -22,7 +22,7 @@ class HTTPBodyFetch {
   };
 
   // A body above `maxBytes` (0: no bound) stops the transfer, and so does a transfer longer
-  // than `maxSeconds` (0: no bound). A source that sends nothing for a minute, or cannot be
+  // than `maxSeconds` (0: the process's ResourceLimits::requestSeconds). A source that sends nothing for a minute, or cannot be
   // connected to in 30 seconds, has failed. Bodies are taken as sent: nothing is decompressed.
   static Outcome fetch(const std::string& url, size_t maxBytes = 0, double maxSeconds = 0);
 };

@@ -41,7 +41,8 @@ class JLNetConnection : public NSObject {
   // authority, say); certificates and host names are still verified. None: the system's.
   std::optional<std::string> CAFile() const;
   void setCAFile(std::optional<std::string> path);
-  // Seconds the whole request may take, however it progresses; 0: no limit.
+  // Seconds the whole request may take, however it progresses; 0: the process's limit for
+  // outside requests (ResourceLimits::requestSeconds).
   double timeoutIntervalForResource() const;
   void setTimeoutIntervalForResource(double seconds);
   // The longest body taken; a longer one stops the request with NSURLErrorDataLengthExceedsMaximum
