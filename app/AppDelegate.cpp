@@ -90,7 +90,15 @@ std::optional<Done> AppDelegate::applicationDidBecomeActive(UIApplication&) {
   return done;
 }
 
-std::optional<Done> AppDelegate::applicationWillTerminate(UIApplication&) {
+// The app ends in order: first what is on screen (the windows, what their roots present,
+// the delegate's window and controllers), then the plugins (each frame closes, the engine is
+// destroyed), then the host stops reading; process-wide services go with the process.
+std::optional<Done> AppDelegate::applicationWillTerminate(UIApplication& app) {
+  for (const auto& window : app.windows()) window->tearDown();
+  if (window_) window_->tearDown();
+  window_.reset();
+  rootViewController_.reset();
+  h5ViewContoller_.reset();
   QLRCore::destoryEngine();
   if (host_) host_->end();
   return done;

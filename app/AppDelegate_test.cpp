@@ -171,6 +171,36 @@ TEST_F(AppDelegateTest, TerminationDestroysTheEngineAndSendsNoEvent) {
   EXPECT_EQ(observer->eventsText(), "");
 }
 
+namespace {
+// Says, as it goes, whether the engine (and with it the plugins) was still there.
+class TeardownProbe : public UIViewController {
+ public:
+  explicit TeardownProbe(std::vector<std::string>& seen) : seen_(seen) {}
+  ~TeardownProbe() override { seen_.push_back(QLRCore::Instance() ? "before the engine" : "after the engine"); }
+
+ private:
+  std::vector<std::string>& seen_;
+};
+}  // namespace
+
+TEST_F(AppDelegateTest, TerminationLetsGoOfTheScreensBeforeTheEngine) {
+  launchAndStart();
+  std::vector<std::string> seen;
+  delegate->h5ViewContoller()->presentViewController(std::make_shared<TeardownProbe>(seen), false);
+  runUntilIdle();
+  ASSERT_TRUE(delegate->h5ViewContoller()->presentedViewController());
+  std::weak_ptr<UIWindow> window = delegate->window();
+  std::weak_ptr<UIViewController> root = delegate->rootViewController(), container = delegate->h5ViewContoller();
+
+  app->terminate();
+
+  EXPECT_EQ(seen, std::vector<std::string>{"before the engine"});
+  EXPECT_FALSE(QLRCore::Instance());
+  EXPECT_TRUE(window.expired());
+  EXPECT_TRUE(root.expired());
+  EXPECT_TRUE(container.expired());
+}
+
 TEST_F(AppDelegateTest, MemoryWarningAndRotationGoToTheRunningInstance) {
   launchAndStart();
   app->receiveMemoryWarning();

@@ -13,20 +13,22 @@ endfunction()
 # at -O1 and gain nothing from it at run time; the code they test keeps -O1 and every check.
 set(VEXO_TEST_COMPILE_OPTIONS $<$<CONFIG:Debug>:-O0>)
 
-# vexo_tests(NAME SOURCES ... DEPS ...): a GoogleTest binary registered with ctest, one ctest
-# test per GoogleTest test; a sanitizer build registers the binary as one test instead, since
-# each instrumented process takes a second or more to start and to scan for leaks at exit.
+# vexo_tests(NAME [EACH_TEST] SOURCES ... DEPS ...): a GoogleTest binary registered with ctest,
+# one ctest test per GoogleTest test; a sanitizer build registers the binary as one test
+# instead, since each instrumented process takes a second or more to start and to scan for
+# leaks at exit, unless EACH_TEST asks for one each there too (tests that each run the app,
+# which take longer than that start, and which ctest then runs side by side).
 function(vexo_tests name)
   if(NOT VEXO_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "EACH_TEST" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vexo_testing vexo_testing_main GTest::gmock GTest::gtest)
   target_compile_options(${name} PRIVATE ${VEXO_TEST_COMPILE_OPTIONS})
   vexo_target_defaults(${name} PCH vexo_pch_tests)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  if(VEXO_SANITIZE)
+  if(VEXO_SANITIZE AND NOT ARG_EACH_TEST)
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   else()
     gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DISCOVERY_TIMEOUT 60)

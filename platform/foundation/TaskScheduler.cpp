@@ -232,6 +232,19 @@ void TaskScheduler::notifyAll() {
   activity_.notify_all();
 }
 
+void TaskScheduler::dropPendingWork() {
+  for (;;) {
+    std::deque<Task> tasks;
+    std::map<std::pair<double, uint64_t>, Task> timers;
+    {
+      std::lock_guard lock(mutex_);
+      if (mainTasks_.empty() && timers_.empty()) return;
+      tasks.swap(mainTasks_);
+      timers.swap(timers_);
+    }
+  }
+}
+
 void TaskScheduler::TEST_reset() {
   std::lock_guard lock(mutex_);
   mainTasks_.clear();

@@ -50,6 +50,11 @@ class TaskScheduler {
   void notifyAll();
   std::mutex& mutex() { return mutex_; }
 
+  // Drops the main-queue tasks and timers still waiting, when the app has ended and nothing
+  // is to run any more: what they hold goes now, not among the statics. They are destroyed
+  // with no lock held, so what goes with them may post again (and that goes too).
+  void dropPendingWork();
+
   // Drops queued main-queue tasks and timers left by an earlier test.
   void TEST_reset();
 

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the app binary (build/bin/vexo-app) on a list of host-protocol lines, as the demo
-// does, and answers the lines it printed. For host tests of any folder.
+// does, and answers the lines it printed, what it wrote on standard error and how it ended.
+// For host tests of any folder.
 #include <string>
 #include <vector>
 
@@ -8,8 +9,14 @@
 
 struct HostRun {
   std::vector<std::string> lines;  // printed on standard output
-  int exitCode = -1;
+  std::string errors;              // written on standard error
+  int exitCode = -1;               // the exit status; -1 when a signal ended the run
+  int signal = 0;                  // the signal that ended the run, else 0
 };
+
+// Empty when the run exited with status 0 and wrote no sanitizer report; else what went
+// wrong: the status or signal, and the report's first lines.
+std::string faultOfRun(const HostRun& run);
 
 // `bundle` empty: the sample app. `withoutReadOverride`: run as root, the app cannot read past a
 // file's mode either (SpecialFiles::hostCanRunWithoutReadOverride says whether it can be done).

@@ -7,6 +7,7 @@
 #include "platform/device/URLOpener.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TaskScheduler.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/ui/UIApplicationDelegate.h"
 #include "platform/ui/UIDevice.h"
@@ -321,6 +322,12 @@ int UIApplicationMain(int, char**, const char*, const char* delegateClassName) {
   app->becomeActive();
   RunLoop::main().run();
   if (!app->isTerminated()) app->terminate();
+  // The delegate tore the app down as it was told of the end; what is left of it goes now,
+  // before the process's statics: the delegate, then the work still queued for the app.
+  app->setDelegate(nullptr);
+  delegate.reset();
+  object.reset();
+  TaskScheduler::shared().dropPendingWork();
   return 0;
 }
 

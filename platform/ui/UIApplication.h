@@ -106,4 +106,6 @@ class UIApplication : public NSObject {
 
 // Creates the application and its delegate (by class name, through the class table), sends
 // the launch, then runs the main run loop until the app terminates or has nothing left to do.
+// Then, before it returns, it lets go of the delegate and drops the work still queued, so
+// nothing of the app is left to the process's statics.
 int UIApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName);

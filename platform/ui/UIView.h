@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/runtime/LiveObjectCount.h"
 #include "platform/ui/CALayer.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIGeometry.h"
@@ -39,6 +40,8 @@ class UIView : public UIResponder {
  public:
   UIView();
   explicit UIView(const CGRect& frame);
+  // Views alive in the process.
+  static int64_t liveCount() { return LiveObjectCount<UIView>::alive(); }
 
   // ---- geometry ----
   CGRect frame() const;
@@ -184,6 +187,7 @@ class UIView : public UIResponder {
   CGPoint fromSuperview(CGPoint p) const;
 
  private:
+  LiveObjectCount<UIView> live_;
   static std::vector<GestureRecognizerObserver>& gestureRecognizerObservers();
   void attach(std::shared_ptr<UIView> view, size_t index);  // by value: callers may pass a sibling slot
   void notifyWindowChange();

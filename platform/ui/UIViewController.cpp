@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/device/Device.h"
 #include "platform/foundation/TaskScheduler.h"
@@ -218,6 +219,16 @@ void UIViewController::dropPresentedChain(UIViewController& vc) {
   above->endAppearanceTransition();
   vc.presented_.reset();
   above->presenting_.reset();
+}
+
+void UIViewController::releasePresentedChain() {
+  VEXO_DCHECK_MAIN_THREAD();
+  auto above = std::exchange(presented_, nullptr);
+  while (above) {
+    above->removePresentedView();
+    above->presenting_.reset();
+    above = std::exchange(above->presented_, nullptr);
+  }
 }
 
 void UIViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {

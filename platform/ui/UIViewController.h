@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/LiveObjectCount.h"
 #include "platform/ui/UINavigationItem.h"
 #include "platform/ui/UIResponder.h"
 #include "platform/ui/UIView.h"
@@ -57,6 +58,9 @@ class UIViewController : public UIResponder {
   void dismissViewControllerAnimated(bool animated, std::function<void()> completion = nullptr);
   bool isBeingPresented() const { return beingPresented_; }
   bool isBeingDismissed() const { return beingDismissed_; }
+  // The app's end: lets go of the controllers presented over this one (the whole chain) and
+  // takes their views off screen, with no appearance calls and nothing left queued.
+  void releasePresentedChain();
 
   // ---- appearance ----
   // Sends the will-half (and to the children that show) unless already in that state.
@@ -94,6 +98,8 @@ class UIViewController : public UIResponder {
   // The living controller whose view `view` is, for the view's layout pass; null for others.
   static std::shared_ptr<UIViewController> controllerOfView(const UIView& view);
   ~UIViewController() override;
+  // Controllers alive in the process.
+  static int64_t liveCount() { return LiveObjectCount<UIViewController>::alive(); }
 
   bool automaticallyAdjustsScrollViewInsets() const { return adjustsScrollViewInsets_; }
   void setAutomaticallyAdjustsScrollViewInsets(bool v) { adjustsScrollViewInsets_ = v; }
@@ -112,6 +118,7 @@ class UIViewController : public UIResponder {
   static constexpr double kTransitionDuration = 0.3;
 
  private:
+  LiveObjectCount<UIViewController> live_;
   friend class UINavigationController;
   enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
   void registerViewOwner();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/device/Device.h"
 #include "platform/foundation/TaskScheduler.h"
@@ -34,6 +35,15 @@ void UIWindow::setRootViewController(std::shared_ptr<UIViewController> vc) {
   if (visible) rootViewController_->beginAppearanceTransition(true, false);
   insertSubview(view, 0);
   if (visible) rootViewController_->endAppearanceTransition();
+}
+
+void UIWindow::tearDown() {
+  VEXO_DCHECK_MAIN_THREAD();
+  auto self = selfAs<UIWindow>();
+  if (auto root = std::exchange(rootViewController_, nullptr)) root->releasePresentedChain();
+  for (const auto& view : std::vector<std::shared_ptr<UIView>>(subviews())) view->removeFromSuperview();
+  touches_.clear();
+  setHidden(true);
 }
 
 void UIWindow::makeKeyAndVisible() {

@@ -24,6 +24,9 @@ class UIWindow : public UIView {
 
   std::shared_ptr<UIViewController> rootViewController() const { return rootViewController_; }
   void setRootViewController(std::shared_ptr<UIViewController> vc);
+  // The app's end: the window lets go of what it shows, with no appearance calls: what its
+  // root controller presents, the root controller and every view in it; then it hides.
+  void tearDown();
   void makeKeyAndVisible();
   bool isKeyWindow() const;
   // A window shown (not hidden) takes part in touches and snapshots, key or not.

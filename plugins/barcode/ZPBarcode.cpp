@@ -1,6 +1,7 @@
 #include "plugins/barcode/ZPBarcode.h"
 
 #include <cmath>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -319,6 +320,17 @@ void ZPBarcode::onAppFrameWillClose(const std::shared_ptr<QLRCoreAppFrame>& fram
     view->removeFromSuperview();
     views.erase(it);
     return;  // one view per call
+  }
+}
+
+void ZPBarcode::onAppClose() {
+  auto views = std::exchange(scanViewRegistry(), {});
+  barcodeIdRegistry().clear();
+  curScanWidget_.reset();
+  for (const auto& [uuid, view] : views) {
+    view->clearListener();
+    cancelView(*view);
+    view->removeFromSuperview();
   }
 }
 

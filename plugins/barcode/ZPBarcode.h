@@ -37,6 +37,8 @@ class ZPBarcode : public ZPPlugin, public ZPBarcodeScanViewDelegate {
   void captureResult(ZPBarcodeScanView& view, std::shared_ptr<BarcodeResult> result) override;
   std::string errorMsgWithCode(int64_t code) override;
   void onAppFrameWillClose(const std::shared_ptr<QLRCoreAppFrame>& frame) override;
+  // The app is closing: every view of the process goes, so none is left to the statics.
+  void onAppClose() override;
   void onAppEnterBackground() override;
   void onAppEnterForeground() override;
 
@@ -72,7 +74,7 @@ class ZPBarcode : public ZPPlugin, public ZPBarcodeScanViewDelegate {
   static FileDecode decodeFile(const nlohmann::json& pagePath, const nlohmann::json& filters, bool autoDecodeCharset,
                                const std::shared_ptr<QLRCoreApp>& app);
 
-  // The process's views by uuid and uuids by the page's barcode id.
+  // The process's views by uuid and uuids by the page's barcode id; emptied when the app closes.
   static std::map<std::string, std::shared_ptr<ZPBarcodeScanView>>& scanViewRegistry();
   static std::map<std::string, std::string>& barcodeIdRegistry();
 

@@ -1,11 +1,15 @@
 #include "plugins/providers/VNQAppShareView.h"
 
+#include <utility>
+
 #include "platform/core/base/JLDeviceInfo.h"
 #include "platform/core/base/QLRStringConstants.h"
 #include "platform/core/base/VNLocalizable.h"
 #include "platform/core/base/VNURLEncode.h"
 #include "platform/core/net/JLNetFormPost.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/ui/UIActionSheet.h"
+#include "platform/ui/UIApplication.h"
 #include "plugins/providers/VNQAPPShareManager.h"
 #include "plugins/providers/ZPProviderSettings.h"
 #include "plugins/providers/ZPShare.h"
@@ -50,7 +54,15 @@ const char* providerOfType(int64_t type) {
 
 std::shared_ptr<VNQAppShareView> VNQAppShareView::Instance() {
   auto& panel = instance();
-  if (!panel) panel = std::make_shared<VNQAppShareView>();
+  if (!panel) {
+    panel = std::make_shared<VNQAppShareView>();
+    // The panel, its sheet and its share manager go with the app, not among the statics.
+    auto& center = NSNotificationCenter::defaultCenter();
+    center.removeObserver(&instance(), UIApplicationWillTerminateNotification);
+    center.addObserver(&instance(), UIApplicationWillTerminateNotification, [](const NSNotification&) {
+      auto gone = std::exchange(instance(), nullptr);
+    });
+  }
   return panel;
 }
 

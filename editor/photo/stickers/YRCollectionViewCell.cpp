@@ -16,19 +16,20 @@
 #include "platform/ui/UIWindow.h"
 
 namespace {
-// The one preview panel of the process, its picture view and the sticker it previews.
+// The one preview panel of the process, its picture view and the sticker it previews. The
+// window the panel is put in owns it, so it goes with the window, not among the statics.
 struct Preview {
-  std::shared_ptr<UIView> panel;
-  std::shared_ptr<HXMEGifView> imageView;
+  std::weak_ptr<UIView> panel;
+  std::weak_ptr<HXMEGifView> imageView;
   std::shared_ptr<YRStickerContent> content;
 };
 Preview& preview() {
-  static auto* shared = new Preview;  // never freed: views must not go at exit
-  return *shared;
+  static Preview shared;
+  return shared;
 }
 
 void hidePanel() {
-  if (preview().panel) preview().panel->setHidden(true);
+  if (auto panel = preview().panel.lock()) panel->setHidden(true);
 }
 
 // Nearest whole point, halves away from zero, in single precision.
@@ -205,15 +206,19 @@ void YRCollectionViewCell::_showDisplayView(const std::shared_ptr<YRImageCollect
 
   const double m = margin();
   const CGRect R = CGRectInset(cell->convertRect(cell->bounds(), window.get()), -m / 2, -m / 2);
-  if (!shown.panel) {
-    shown.panel = std::make_shared<UIView>(CGRectZero);
-    shown.panel->setBackgroundColor(UIColor::whiteColor());
-    shown.panel->setHidden(true);
-    shown.imageView = std::make_shared<HXMEGifView>(CGRectZero);
-    shown.panel->addSubview(shown.imageView);
+  auto panel = shown.panel.lock();
+  auto imageView = shown.imageView.lock();
+  if (!panel || !imageView) {
+    panel = std::make_shared<UIView>(CGRectZero);
+    panel->setBackgroundColor(UIColor::whiteColor());
+    panel->setHidden(true);
+    imageView = std::make_shared<HXMEGifView>(CGRectZero);
+    panel->addSubview(imageView);
+    shown.panel = panel;
+    shown.imageView = imageView;
   }
-  window->addSubview(shown.panel);
-  window->bringSubviewToFront(shown.panel);
+  window->addSubview(panel);
+  window->bringSubviewToFront(panel);
 
   const double iw = imageSize.width, ih = imageSize.height;
   const double boxW = 2 * R.size.width - 16, boxH = 2 * R.size.height - 16;
@@ -241,28 +246,29 @@ void YRCollectionViewCell::_showDisplayView(const std::shared_ptr<YRImageCollect
     if (y + height > win.height) y = top - m - height;
   }
   if (x < 0) x = 0;
-  shown.panel->setFrame(CGRectMake(x, y, width, height));
-  shown.panel->layer()->setCornerRadius(0.05 * std::min(width, height));
-  shown.imageView->setFrame(CGRectMake(8, 8, pw, ph));
+  panel->setFrame(CGRectMake(x, y, width, height));
+  panel->layer()->setCornerRadius(0.05 * std::min(width, height));
+  imageView->setFrame(CGRectMake(8, 8, pw, ph));
 
   auto content = shown.content;
   content->yr_getImage([content](std::shared_ptr<UIImage> image, bool) {
     auto& now = preview();
-    if (!image || now.content != content || !now.panel) return;
-    now.imageView->setImage(image);
-    now.panel->setHidden(false);
+    auto panel = now.panel.lock();
+    auto imageView = now.imageView.lock();
+    if (!image || now.content != content || !panel || !imageView) return;
+    imageView->setImage(image);
+    panel->setHidden(false);
   });
 }
 
 void YRCollectionViewCell::_removeDisplayView() {
   auto& shown = preview();
-  if (!shown.panel) return;
-  shown.imageView->removeFromSuperview();
-  shown.panel->removeFromSuperview();
-  shown.panel = nullptr;
-  shown.imageView = nullptr;
-  shown.content = nullptr;
+  auto panel = shown.panel.lock();
+  if (!panel) return;
+  if (auto imageView = shown.imageView.lock()) imageView->removeFromSuperview();
+  panel->removeFromSuperview();
+  shown = Preview{};
 }
 
-std::shared_ptr<UIView> YRCollectionViewCell::TEST_displayView() { return preview().panel; }
-std::shared_ptr<UIView> YRCollectionViewCell::TEST_displayImageView() { return preview().imageView; }
+std::shared_ptr<UIView> YRCollectionViewCell::TEST_displayView() { return preview().panel.lock(); }
+std::shared_ptr<UIView> YRCollectionViewCell::TEST_displayImageView() { return preview().imageView.lock(); }

@@ -15,6 +15,7 @@
 #include "platform/core/base/QLRPluginResult.h"
 #include "platform/core/base/ZPMethod.h"
 #include "platform/foundation/NSError.h"
+#include "platform/runtime/LiveObjectCount.h"
 #include "platform/runtime/NSObject.h"
 
 class QLRCoreApp;
@@ -39,6 +40,8 @@ using ZPSyncResult = std::optional<std::string>;
 class ZPPlugin : public NSObject {
  public:
   ~ZPPlugin() override = default;
+  // Plugin objects alive in the process.
+  static int64_t liveCount() { return LiveObjectCount<ZPPlugin>::alive(); }
 
   virtual void initWithWebView(std::shared_ptr<QLRCoreAppFrame> webView, std::shared_ptr<QLRCoreApp> appContext);
   std::shared_ptr<QLRCoreAppFrame> JSFrameContext() const;
@@ -122,6 +125,7 @@ class ZPPlugin : public NSObject {
   virtual void onAppUpgradesNoClose() {}
 
  private:
+  LiveObjectCount<ZPPlugin> live_;
   mutable std::mutex contextMutex_;
   std::shared_ptr<QLRCoreAppFrame> frame_;  // guarded by contextMutex_
   std::shared_ptr<QLRCoreApp> app_;         // guarded by contextMutex_

@@ -41,14 +41,20 @@ void ZPCamera::prepareCrop(const std::shared_ptr<UIImage>& image, const std::sha
   const std::string target = saveFileName;
   const bool saveToAlbum = galleryOption->saveToAlbum;
   auto manager = VNQMImageManager::manager();
-  // The callbacks hold the plugin and what this capture answers with, so they read no state of
-  // the main thread from the editor's queue.
-  manager->setCropFailCallback([self, callbackId](NSError) { self->cropFailed(callbackId); });
-  manager->setCropCancelCallback([self](std::shared_ptr<UIViewController> editor) {
-    QLRCore::runInMainThread([self, editor] { self->cropCancelled(editor); });
+  // The callbacks hold what this capture answers with, so they read no state of the main
+  // thread from the editor's queue, and the plugin weakly: the manager is process-wide, and
+  // the cancel callback stays in it after the crop.
+  std::weak_ptr<ZPCamera> weak = self;
+  manager->setCropFailCallback([weak, callbackId](NSError) {
+    if (auto plugin = weak.lock()) plugin->cropFailed(callbackId);
   });
-  manager->setCropSuccessCallback([self, options, target, saveToAlbum](std::shared_ptr<UIImage> cropped) {
-    self->cropSucceeded(cropped, options, target, saveToAlbum);
+  manager->setCropCancelCallback([weak](std::shared_ptr<UIViewController> editor) {
+    QLRCore::runInMainThread([weak, editor] {
+      if (auto plugin = weak.lock()) plugin->cropCancelled(editor);
+    });
+  });
+  manager->setCropSuccessCallback([weak, options, target, saveToAlbum](std::shared_ptr<UIImage> cropped) {
+    if (auto plugin = weak.lock()) plugin->cropSucceeded(cropped, options, target, saveToAlbum);
   });
   std::weak_ptr<ZPImagePickerController> picker = pickerController_;
   DispatchQueue::main()->async([self, image, options, picker, callbackId] {

@@ -26,14 +26,22 @@ std::string cropFileName() {
 }  // namespace
 
 void ZPGallery::installCropCallbacks(const std::shared_ptr<ZPGalleryOption>& options) {
-  auto self = selfAs<ZPGallery>();
+  // The manager is process-wide and its cancel callback stays after the crop: it holds the
+  // plugin weakly.
+  std::weak_ptr<ZPGallery> weak = selfAs<ZPGallery>();
   auto manager = VNQMImageManager::manager();
   const std::string callbackId = options->callbackId.value_or("");
-  manager->setCropFailCallback([self, callbackId](NSError) { self->cropFailed(callbackId); });
-  manager->setCropCancelCallback([self](std::shared_ptr<UIViewController> editor) {
-    QLRCore::runInMainThread([self, editor] { self->cropCancelled(editor); });
+  manager->setCropFailCallback([weak, callbackId](NSError) {
+    if (auto plugin = weak.lock()) plugin->cropFailed(callbackId);
   });
-  manager->setCropSuccessCallback([self, options](std::shared_ptr<UIImage> cropped) { self->cropSucceeded(cropped, options); });
+  manager->setCropCancelCallback([weak](std::shared_ptr<UIViewController> editor) {
+    QLRCore::runInMainThread([weak, editor] {
+      if (auto plugin = weak.lock()) plugin->cropCancelled(editor);
+    });
+  });
+  manager->setCropSuccessCallback([weak, options](std::shared_ptr<UIImage> cropped) {
+    if (auto plugin = weak.lock()) plugin->cropSucceeded(cropped, options);
+  });
 }
 
 void ZPGallery::cropFailed(const std::string& callbackId) {

@@ -1,0 +1,205 @@
+// Whole runs of vexo-app, each ended as the system ends the app (the end of the input, or a
+// quit line) while a screen is still open: every run must exit with status 0 and leave no
+// sanitizer report, nothing of the app outliving its teardown. One row a run, one line a row;
+// each row is its own ctest test, so rows run side by side.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/barcode/BarcodeTestImages.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/testing/HostRunner.h"
+#include "platform/testing/TempDir.h"
+#include "platform/testing/VNTestMedia.h"
+
+using json = nlohmann::json;
+using Lines = std::vector<json>;
+
+namespace {
+// Pictures the rows hand to the phone, made in the row's own folder.
+class RunMedia {
+ public:
+  // A 400 x 300 JPEG photo.
+  std::string photo(const std::string& name = "photo.jpg") {
+    const std::string path = dir_.file(name);
+    EXPECT_TRUE(VNTestMedia::writePicture(path, 400, 300, "jpg"));
+    return path;
+  }
+  // What the back camera sees: a QR code.
+  std::string qrFrame() {
+    const std::string path = dir_.file("qr.png");
+    const auto png = BarcodeTestImages::cameraFrame("whole run")->pngData();
+    EXPECT_TRUE(writeFileAtomically(path, png.data(), png.size()));
+    return path;
+  }
+  std::string folder(const std::string& name) {
+    std::filesystem::create_directories(dir_.file(name));
+    return dir_.file(name);
+  }
+
+ private:
+  TempDir dir_;
+};
+
+const json kQuit = {{"quit", true}};
+json advance(double seconds = 1) { return {{"advance", seconds}}; }
+json tap(double x, double y) { return {{"tap", {{"point", {x, y}}}}}; }
+json tapTitle(const std::string& title) { return {{"tap", {{"title", title}}}}; }
+Lines plus(Lines a, const Lines& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Page script calling a feature with callbacks under the row's own ids ("cb-...").
+json exec(const std::string& page, const std::string& feature, const std::string& action, const json& args) {
+  std::string script;
+  for (const auto& id : args)
+    if (id.is_string() && id.get<std::string>().rfind("cb-", 0) == 0)
+      script += "__vexoBridge.on('" + id.get<std::string>() + "', function (r) {});";
+  return evalLine(page, script + "__vexoBridge.exec('" + feature + "', '" + action + "', " + args.dump() + ");");
+}
+
+// ---- the photo library and the gallery's picker, in a shown window on the default phone ----
+Lines libraryWithPhotos(RunMedia& media) {
+  return {{{"library", {{"permission", "authorized"}}}},
+          {{"library", {{"add", {{"file", media.photo("a.jpg")}}}}}},
+          {{"library", {{"add", {{"file", media.photo("b.jpg")}}}}}},
+          showEmptyWindowLine("main", "w1"), advance()};
+}
+json pick(const json& options) { return exec("w1", "Gallery", "pick", json::array({"cb-pick", options, ""})); }
+const json kFirstCell = tap(50, 150), kFirstMark = tap(76, 111), kPreviewEdit = tap(30, 785);
+
+Lines gridSelectionAndPreview(RunMedia& media) {
+  return plus(libraryWithPhotos(media),
+              {pick({{"multiple", true}}), advance(), kFirstMark, advance(), kFirstCell, advance(), advance()});
+}
+Lines editorFromThePreview(RunMedia& media) {
+  return plus(libraryWithPhotos(media), {pick({{"editable", true}, {"filter", "image"}}), advance(), kFirstCell,
+                                         advance(), advance(), kPreviewEdit, advance(), advance()});
+}
+
+// ---- the camera ----
+json camera(const json& what) { return {{"camera", what}}; }
+json capture(const json& options) { return exec("main", "Camera", "captureImage", json::array({"cb-camera", options})); }
+const json kCrop = {{"crop", {{"width", 300}, {"height", 200}, {"quality", 90}}}};
+// The size editor's clip toolbar along the bottom of the default phone.
+const json kCropCancel = tap(32, 788), kCropDone = tap(358, 788);
+
+Lines cameraPhoto(RunMedia& media) {
+  return {camera({{"permission", "authorized"}}), capture(json::object()), advance(0.5),
+          camera({{"photo", media.photo()}}), advance(0.5)};
+}
+Lines cameraScreenOpen(RunMedia&) { return {camera({{"permission", "authorized"}}), capture(json::object()), advance()}; }
+Lines cameraCrop(RunMedia& media, const json& sizeEditorButton) {
+  return {camera({{"permission", "authorized"}}), capture(kCrop), advance(0.5), camera({{"photo", media.photo()}}),
+          advance(0.5), advance(0.5), sizeEditorButton, advance(0.5), advance()};
+}
+
+// ---- the photo editor, opened by its host line ----
+json photoEditor(const json& what) { return {{"photoEditor", what}}; }
+const json kEditorState = photoEditor({{"state", true}});
+Lines photoEditorOpen(RunMedia& media) {
+  return {photoEditor({{"image", media.photo()}, {"naviHeight", 64}, {"output", media.folder("out")}}), advance(),
+          kEditorState};
+}
+// Each tool once, then Done: draw and splash strokes, a sticker, a text, a filter, a crop.
+Lines photoEditorEachToolThenDone(RunMedia& media) {
+  const json stroke = {{"drag", {{100, 400}, {200, 410}, {300, 400}}}, {"seconds", 0.3}};
+  return plus(photoEditorOpen(media), {
+      photoEditor({{"tool", 1}}), stroke, advance(2), photoEditor({{"tool", 1}}),
+      photoEditor({{"tool", 8}}), stroke, advance(2), photoEditor({{"tool", 8}}),
+      photoEditor({{"tool", 4}}), advance(0.5), {{"type", "Hi"}}, tapTitle("Done"), advance(),
+      photoEditor({{"tool", 16}}), advance(), tap(120, 720), advance(), tap(195, 422), advance(),
+      photoEditor({{"tool", 32}}), advance(), tap(358, 788), advance(),
+      tapTitle("Done"), advance(), advance(), photoEditor({{"log", true}, {"state", true}}),
+  });
+}
+
+// ---- the native page's map, with markers gathered into clusters ----
+Lines mapWithMarkersAndClusters(RunMedia&) {
+  return {showEmptyWindowLine("main", "w1"), advance(0.1), {{"nativePage", "w1"}},
+          evalLine("w1", "var n = __vexoNativePage;"
+                         "n.createElement('map', {ref: 'm', styles: {width: 750, height: 750},"
+                         "  attributes: {latitude: 39.9, longitude: 116.4, markers: [{id: 7, latitude: 39.9, longitude: 116.4}]}});"
+                         "n.callComponentMethod('m', 'initMarkerCluster', {enableDefaultStyle: true}, function () {});"
+                         "n.callComponentMethod('m', 'on', 'markerClusterCreate', function () {});"
+                         "n.callComponentMethod('m', 'addMarkers', {clear: true, markers: ["
+                         "  {id: 1, latitude: 39.9, longitude: 116.4, joinCluster: true},"
+                         "  {id: 2, latitude: 39.9001, longitude: 116.4001, joinCluster: true}]}, function () {});"),
+          advance(0.3), tap(195, 195), advance(0.3)};
+}
+
+// ---- the barcode scan view, running on a shown window, reading what the camera sees ----
+Lines scanViewReadingAFrame(RunMedia& media) {
+  return {showEmptyWindowLine("main", "w1"), advance(0.1),
+          evalLine("w1", "__vexoBridge.on('cb-scan', function (r) { console.log('read ' + r.status); });"
+                         "__vexoBridge.exec('Barcode', 'Barcode', ['v1', 'cb-scan', 'b1', [0, 0, 320, 480], null, null]);"
+                         "__vexoBridge.exec('Barcode', 'start', ['v1', {sound: 'none'}]);"),
+          advance(0.5), camera({{"back", {media.qrFrame()}}, {"step", "back"}}), advance(0.5)};
+}
+
+// ---- sharing ----
+Lines shareSheetOpen(RunMedia&) {
+  return {exec("main", "Share", "sendWithSystem", json::array({"cb-share", {{"content", "C"}, {"href", "https://h.x/"}}})),
+          advance(), {{"shareSheet", {{"log", true}}}}};
+}
+Lines sharePanelOpen(RunMedia&) {
+  return {{{"sharePanel", {{"page", {{"title", "T"}, {"content", "C"}, {"href", "https://a.b/"}}}}}}, advance()};
+}
+
+// ---- the login page the messaging kit shows when the messaging app is not installed ----
+Lines loginPageOpen(RunMedia&) {
+  return {{{"messagingApp", {{"installed", false}, {"answers", {{"auth", {{"via", "none"}}}}}}}},
+          exec("main", "OAuth", "getServices", json::array({"cb-services"})),
+          exec("main", "OAuth", "login", json::array({"weixin", "cb-login", {{"state", "S1"}}})), advance()};
+}
+
+struct WholeRun {
+  const char* name;
+  std::function<Lines(RunMedia&)> lines;  // what the user and the world do, before the app ends
+  bool quits = false;                     // ends with {"quit": true}, else at the end of the input
+};
+
+const WholeRun kRuns[] = {
+    {"AlbumGridWithASelectionAndThePreview", gridSelectionAndPreview},
+    {"EditorOpenedFromThePreview", editorFromThePreview, true},
+    {"CameraPhoto", cameraPhoto},
+    {"CameraScreenOpen", cameraScreenOpen, true},
+    {"CameraCropDone", [](RunMedia& m) { return cameraCrop(m, kCropDone); }},
+    {"CameraCropCancel", [](RunMedia& m) { return cameraCrop(m, kCropCancel); }},
+    {"CameraCropCancelQuit", [](RunMedia& m) { return cameraCrop(m, kCropCancel); }, true},
+    {"PhotoEditorOpen", photoEditorOpen},
+    {"PhotoEditorOpenQuit", photoEditorOpen, true},
+    {"PhotoEditorEachToolThenDone", photoEditorEachToolThenDone},
+    {"MapWithMarkersAndClusters", mapWithMarkersAndClusters},
+    {"ScanViewReadingAFrame", scanViewReadingAFrame},
+    {"ShareSheetOpen", shareSheetOpen, true},
+    {"SharePanelOpen", sharePanelOpen},
+    {"LoginPageOpen", loginPageOpen},
+};
+
+class WholeRunTest : public ::testing::TestWithParam<WholeRun> {};
+
+TEST_P(WholeRunTest, EndsCleanly) {
+  TempDir sandbox;
+  RunMedia media;
+  std::vector<std::string> in;
+  for (const auto& line : GetParam().lines(media)) in.push_back(line.dump());
+  if (GetParam().quits) in.push_back(kQuit.dump());
+  const HostRun run = runHost(sandbox.path(), in);
+  EXPECT_EQ(faultOfRun(run), "");
+  // A row that never reached its screen would prove nothing.
+  for (const auto& line : run.lines) {
+    const auto printed = json::parse(line, nullptr, false);
+    EXPECT_FALSE(printed.contains("error") || printed.contains("exception")) << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WholeRunTest, ::testing::ValuesIn(kRuns),
+                         [](const ::testing::TestParamInfo<WholeRun>& row) { return std::string(row.param.name); });
+}  // namespace
