@@ -80,6 +80,7 @@ TEST(ZPBarcodeHost, AReadPlaysOnlyASoundPagesMayRead) {
   TempDir sandbox, outside;
   const std::string doc = sandbox.path() + "/Library/apps/VXSample/doc", frame = sandbox.file("frame.png");
   const std::string secret = outside.file("secret.wav"), beep = doc + "/sounds/beep.wav";
+  std::filesystem::create_directories(doc + "/sounds");
   ASSERT_TRUE(MediaFixtures::writeAudio(secret, 0.1));
   ASSERT_TRUE(MediaFixtures::writeAudio(beep, 0.1));
   auto png = BarcodeTestImages::cameraFrame("sound")->pngData();
@@ -99,14 +100,15 @@ TEST(ZPBarcodeHost, AReadPlaysOnlyASoundPagesMayRead) {
         {{"camera", {{"back", {frame}}, {"step", "back"}}}},
         {{"audioDevice", {{"systemSounds", true}}}},
     });
-    ASSERT_FALSE(lines.empty());
-    ASSERT_TRUE(lines.back().contains("systemSounds")) << json(lines).dump();
-    const auto played = lines.back()["systemSounds"];
-    ASSERT_EQ(played.size(), c.plays ? 2u : 1u) << played.dump();
-    EXPECT_EQ(played[0], "vibrate");
-    if (c.plays) {
-      EXPECT_EQ(std::filesystem::canonical(played[1].get<std::string>()), std::filesystem::canonical(beep));
+    const json played = lines.empty() ? json() : lines.back().value("systemSounds", json());
+    if (!c.plays) {
+      EXPECT_EQ(played, json::array({"vibrate"})) << json(lines).dump();
+      continue;
     }
+    EXPECT_EQ(played.size(), 2u) << json(lines).dump();
+    if (played.size() != 2) continue;
+    EXPECT_EQ(played[0], "vibrate");
+    EXPECT_EQ(std::filesystem::canonical(played[1].get<std::string>()), std::filesystem::canonical(beep));
   }
 }
 
