@@ -6,14 +6,16 @@
 
 #include "platform/device/AudioHardware.h"
 #include "platform/device/RemoteControl.h"
+#include "platform/media/AudioServices.h"
 
 HostLineAnswer AudioDeviceHostControl::serve(const nlohmann::json& line) {
   const auto& a = line["audioDevice"];
   if (!a.is_object()) return hostLineError("\"audioDevice\" takes an object");
   HostLineAnswer answer;
-  if (a.contains("show")) {
+  if (a.contains("show") || a.contains("systemSounds")) {
     nlohmann::ordered_json out;
-    out["nowPlaying"] = RemoteControl::current().nowPlaying();
+    if (a.contains("show")) out["nowPlaying"] = RemoteControl::current().nowPlaying();
+    if (a.contains("systemSounds")) out["systemSounds"] = AudioServicesTEST_played();
     answer.line = std::move(out);
   }
   if (a.contains("interruption")) {

@@ -1,7 +1,8 @@
 #pragma once
 // System sounds: a short sound made from a file under an id, played and disposed of; the id
 // 4095 (kSystemSoundID_Vibrate) vibrates the phone. What was played is recorded in order for
-// tests ("vibrate", or the sound's file path), and so are the ids still made. Any thread.
+// tests and the host's audio-device line ("vibrate", or the sound's file path), and so are the
+// ids still made. Any thread.
 #include <cstdint>
 #include <string>
 #include <vector>

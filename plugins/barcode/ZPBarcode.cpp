@@ -120,7 +120,7 @@ void ZPBarcode::Barcode(const ZPMethod& method) {
   const bool autoDecodeCharset = ZPPluginParamHelper::getBoolValue(method.getArgumentAtIndex(6), false);
   auto hints = BarcodeCapture::decodeHintsWithFilters(method.getArgumentAtIndex(4));
   if (!hints) return toErrorCallback(callbackId, -3);
-  if (!uuid) return;
+  if (!uuid) return toErrorCallback(callbackId, -1);  // no view to make: the parameter error
   if (pageId) {
     auto known = barcodeIdRegistry().find(*pageId);
     if (known != barcodeIdRegistry().end() && scanViewRegistry().contains(known->second)) return;
@@ -165,7 +165,8 @@ ZPBarcode::StartSettings ZPBarcode::applyStartOptions(ZPBarcodeScanView& view, c
   if (sound == g_qlr_string_default) {  // the bundled beep
     soundPath = NSBundle::mainBundle().pathForResource("beep-beep", "caf", "QueloraApi.bundle");
   } else if (sound != g_qlr_string_none && app) {
-    soundPath = JLPathUtil::h5Path2SysPath(ZPPluginParamHelper::getStringValueInDict(options, "sound", ""), baseURL, *app);
+    // The page names the file: only one pages may read.
+    soundPath = JLPathUtil::h5Path2ReadablePath(ZPPluginParamHelper::getStringValueInDict(options, "sound", ""), baseURL, *app);
   }
   if (soundPath && !soundPath->empty()) view.setSoundToPlay("file://" + *soundPath);
   return settings;

@@ -55,7 +55,8 @@ class ZPBarcode : public ZPPlugin, public ZPBarcodeScanViewDelegate {
 
   // What a start's options ask of a view ("conserve", "filename", "vibrate", "sound"), the
   // paths resolved against `app` (the frame file only inside its writable roots, a sound
-  // page path against `baseURL`). Answers whether to save and where.
+  // page path against `baseURL` and only where pages may read). Answers whether to save and
+  // where.
   struct StartSettings {
     bool saveFrame = false;
     std::optional<std::string> framePath;

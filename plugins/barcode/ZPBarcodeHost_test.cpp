@@ -13,6 +13,8 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/testing/HostRunner.h"
+#include "platform/testing/MediaFixtures.h"
+#include "platform/testing/OutsidePaths.h"
 #include "platform/testing/SpecialFiles.h"
 #include "platform/testing/TempDir.h"
 
@@ -70,6 +72,63 @@ TEST(ZPBarcodeHost, TwoPagesHearOneRead) {
       {{"camera", {{"step", "back"}}}},  // stopped until the next start
   });
   EXPECT_EQ(consoleOf(lines), (std::vector<json>{{"A", 1, true, nullptr}, {"B", 1, true, nullptr}})) << json(lines).dump();
+}
+
+// The sound a page names plays on a read only where pages may read: a sound outside, named
+// any of the six ways, is not even loaded (the read only vibrates); the same six ways to a
+// sound inside the app's documents play it.
+TEST(ZPBarcodeHost, AReadPlaysOnlyASoundPagesMayRead) {
+  TempDir sandbox, outside;
+  const std::string doc = sandbox.path() + "/Library/apps/VXSample/doc", frame = sandbox.file("frame.png");
+  const std::string secret = outside.file("secret.wav"), beep = doc + "/sounds/beep.wav";
+  std::filesystem::create_directories(doc + "/sounds");
+  ASSERT_TRUE(MediaFixtures::writeAudio(secret, 0.1));
+  ASSERT_TRUE(MediaFixtures::writeAudio(beep, 0.1));
+  auto png = BarcodeTestImages::cameraFrame("sound")->pngData();
+  std::ofstream(frame, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  struct Case {
+    std::string sound;
+    bool plays;
+  };
+  std::vector<Case> cases;
+  for (const auto& path : plantPagePaths(secret, doc, "_doc/", "out")) cases.push_back({path, false});
+  for (const auto& path : plantPagePaths(beep, doc, "_doc/", "in")) cases.push_back({path, true});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sound);
+    auto lines = runHostJSON(sandbox.path(), {
+        evalLine("p1", "__vexoBridge.exec('Barcode', 'Barcode', ['v1', 'a', 'b1', [0, 0, 320, 480], null, null]);"
+                       "__vexoBridge.exec('Barcode', 'start', ['v1', {sound: " + json(c.sound).dump() + "}]);"),
+        {{"camera", {{"back", {frame}}, {"step", "back"}}}},
+        {{"audioDevice", {{"systemSounds", true}}}},
+    });
+    const json played = lines.empty() ? json() : lines.back().value("systemSounds", json());
+    if (!c.plays) {
+      EXPECT_EQ(played, json::array({"vibrate"})) << json(lines).dump();
+      continue;
+    }
+    EXPECT_EQ(played.size(), 2u) << json(lines).dump();
+    if (played.size() != 2) continue;
+    EXPECT_EQ(played[0], "vibrate");
+    EXPECT_EQ(std::filesystem::canonical(played[1].get<std::string>()), std::filesystem::canonical(beep));
+  }
+}
+
+// A view without a text id cannot be made: the call is answered once, with the parameter error.
+TEST(ZPBarcodeHost, AViewWithoutATextIdIsAnsweredOnce) {
+  TempDir sandbox;
+  auto lines = runHostJSON(sandbox.path(), {
+      evalLine("p1", std::string(kLog) +
+                     "['missing', 'number', 'object'].forEach(function (id) {"
+                     "  __vexoBridge.on(id, function (r) { log(id, r.status, r.message); }); });"
+                     "__vexoBridge.exec('Barcode', 'Barcode', [null, 'missing', 'b1', [0, 0, 300, 300]]);"
+                     "__vexoBridge.exec('Barcode', 'Barcode', [42, 'number', 'b2', [0, 0, 300, 300]]);"
+                     "__vexoBridge.exec('Barcode', 'Barcode', [{}, 'object', 'b3', [0, 0, 300, 300]]);"
+                     "log('byId', JSON.parse(__vexoBridge.execSync('Barcode', 'getBarcodeById', ['b2'])));"),
+  });
+  const json error = {{"code", -1}, {"message", "Unknown error (-1)"}};
+  EXPECT_EQ(consoleOf(lines), (std::vector<json>{{"missing", 2, error}, {"number", 2, error}, {"object", 2, error},
+                                                 {"byId", nullptr}}))
+      << json(lines).dump();
 }
 
 TEST(ZPBarcodeHost, TheNativePageModuleAndComponent) {

@@ -134,6 +134,18 @@ TEST_F(ZPOauthHostTest, RefreshUserInformationLogoutAndAuthorize) {
   EXPECT_EQ(lines[6], R"(auth 2 {"code":-1002,"message":"Client is not installed"})");
 }
 
+// A logout that finds no provider is answered once, as the other actions answer it.
+TEST_F(ZPOauthHostTest, ALogoutWithoutAKnownProviderAnswersMinusThree) {
+  auto logout = [](const std::string& id, const std::string& tag) {
+    return page("__vexoBridge.exec('OAuth', 'logout', [" + id + ", show('" + tag + "')]);");
+  };
+  auto lines = console(run({logout("'weixin'", "early"), services(), logout("'qq'", "unknown"), logout("42", "number"),
+                            logout("null", "missing"), {{"advance", 1}}}));
+  const std::string notFound = R"~( 2 {"code":-3,"message":"Unknown error (-3)"})~";
+  EXPECT_EQ(lines, (std::vector<std::string>{"early" + notFound, R"(services 1 [{"description":"WeChat","id":"weixin","nativeClient":true}])",
+                                             "unknown" + notFound, "number" + notFound, "missing" + notFound}));
+}
+
 TEST_F(ZPOauthHostTest, ForgedCallbacksChangeNothingAndTheWaitingLoginCompletes) {
   auto out = run({
       services(),

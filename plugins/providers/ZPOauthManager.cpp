@@ -93,7 +93,11 @@ void ZPOauthManager::authorize(const ZPMethod& command) {
 }
 
 void ZPOauthManager::logout(const ZPMethod& command) {
-  if (auto provider = getOauthObjectById(command.getArgumentAtIndex(0))) provider->logout(callbackAt(command, 1));
+  const std::string callbackId = callbackAt(command, 1);
+  auto provider = getOauthObjectById(command.getArgumentAtIndex(0));
+  // Answered as the other actions answer an id no provider has (a missing one included).
+  if (!provider) return toErrorCallback(callbackId, kProviderNotFound);
+  provider->logout(callbackId);
 }
 
 void ZPOauthManager::getUserInfo(const ZPMethod& command) {

@@ -29,7 +29,7 @@ class ZPOauthManager : public ZPPlugin {
   ZPSyncResult getCheckBoxState(const ZPMethod& command);
   // [0] provider id, [1] cb, [2] options; not found or refused: -3.
   void authorize(const ZPMethod& command);
-  // [0] provider id (text), [1] cb; not found: nothing.
+  // [0] provider id (text), [1] cb; not found (or no text id): -3.
   void logout(const ZPMethod& command);
   // [0] provider id, [1] cb; not found: -3.
   void getUserInfo(const ZPMethod& command);

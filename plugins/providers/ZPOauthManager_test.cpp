@@ -117,9 +117,9 @@ TEST_F(ZPOauthManagerTest, ActionsFindTheFirstProviderWhoseIdMatchesIgnoringCase
   EXPECT_TRUE(QLRCore::Instance()->isOauth_Pay_Share());
   call("authorize", {"alpha", "c3", json::object()});  // alpha answers NO
   call("authorize", {"beta", "c4", json::object()});
-  call("logout", {7, "c5"});  // an id that is no text does nothing
+  call("logout", {7, "c5"});  // an id that is no text finds nobody either
   call("logout", {"unknown", "c6"});
-  EXPECT_EQ(answered(), std::vector<std::string>{notFound("c3")});
+  EXPECT_EQ(answered(), (std::vector<std::string>{notFound("c3"), notFound("c5"), notFound("c6")}));
   EXPECT_EQ(calls().back(), "authorize Beta c4");
 }
 

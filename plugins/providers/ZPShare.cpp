@@ -50,7 +50,7 @@ void ZPShare::forbid(const ZPMethod&) {
 
 void ZPShare::send(const ZPMethod& command) {
   auto message = getMsgWithDict(command.getArgumentAtIndex(2));
-  if (!message) return;
+  if (!message) return toErrorCallback(command.callbackId(), kShareParameterError, kShareParameterErrorText);
   auto request = std::make_shared<ZPJSRequest>();
   request->callBackID = optionalId(command.callbackId());
   request->payload = std::move(message);

@@ -19,6 +19,10 @@
 class ClassTable;
 class ZPAuthorizeView;
 
+// The share feature's parameter error: a message it cannot send as the page gave it.
+inline constexpr int64_t kShareParameterError = -1;
+inline constexpr const char* kShareParameterErrorText = "Parameter error";
+
 class ZPShare : public ZPProviderPlugin {
  public:
   const std::string& type() const { return type_; }
@@ -41,7 +45,8 @@ class ZPShare : public ZPProviderPlugin {
   // [0] cb: the description when authorised, else an authorisation.
   virtual void authorize(const ZPMethod& command);
   virtual void forbid(const ZPMethod& command);
-  // [0] cb, [2] message: queued, then sent in turn.
+  // [0] cb, [2] message: queued, then sent in turn; a message that is no object is the
+  // parameter error.
   virtual void send(const ZPMethod& command);
   virtual bool launchMiniProgram(const ZPMethod& /*command*/) { return false; }
   virtual bool openCustomerServiceChat(const ZPMethod& /*command*/) { return false; }

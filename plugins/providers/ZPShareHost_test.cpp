@@ -14,6 +14,7 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/LoopbackHTTPServer.h"
+#include "platform/testing/OutsidePaths.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/VNTestMedia.h"
 #include "plugins/providers/ProviderTestPage.h"
@@ -144,21 +145,54 @@ TEST_F(ZPShareHostTest, AuthoriseLaunchAMiniProgramAndOpenACustomerServiceChat) 
   EXPECT_EQ(requests[1].dump(), R"({"appId":"A","corpid":"c1","kind":"customerService","url":"https://k.x/"})");
 }
 
-TEST_F(ZPShareHostTest, PicturesOutsideTheReadRootsGiveNoPicture) {
-  TempDir outside;
-  ASSERT_TRUE(VNTestMedia::writePicture(outside.file("p.jpg"), 20, 20, "jpg"));
+// A picture or thumbnail the page may not read, named any of the six ways, fails the send with
+// the parameter error and nothing reaches the messaging app; one inside still goes out.
+TEST_F(ZPShareHostTest, APictureOutsideTheReadRootsIsRefusedAndNothingIsSent) {
+  TempDir work;
+  const auto jpeg = VNTestMedia::blackPicture(20, 20, "jpg");
+  OutsidePaths outside(work.path(), sandbox.path(), "p.jpg", std::string(jpeg.begin(), jpeg.end()));
+  std::vector<json> lines = {page("__vexoBridge.exec('Share', 'getServices', [show('s')]);")};
+  std::vector<std::string> expected = {R"(s 1 [{"authenticated":true,"description":"WeChat","id":"weixin","nativeClient":true}])"};
+  int n = 0;
+  for (const auto& path : outside.pagePaths()) {
+    const std::string at = std::to_string(n++), quoted = json(path).dump();
+    lines.push_back(send(R"({type: "image", pictures: [)" + quoted + "]}", "picture" + at));
+    lines.push_back({{"advance", 0.1}});
+    lines.push_back(send(R"({type: "none", href: "https://e.x/", thumbs: [)" + quoted + "]}", "thumb" + at));
+    lines.push_back({{"advance", 0.1}});
+    for (const char* kind : {"picture", "thumb"})
+      expected.push_back(kind + at + R"( 2 {"code":-1,"message":"Parameter error"})");
+  }
+  lines.push_back(send(R"({type: "image", pictures: ["_doc/t40k.jpg"]})", "inside"));
+  lines.push_back({{"advance", 0.1}});
+  lines.push_back({{"messagingApp", {{"log", true}}}});
+  expected.push_back("inside 1 0");
+  auto out = run(lines);
+  EXPECT_EQ(console(out), expected) << json(out).dump();
+  const auto requests = linesWith(out, "messagingApp").at(0)["requests"];
+  ASSERT_EQ(requests.size(), 1u) << requests.dump();
+  EXPECT_EQ(requests[0]["imageBytes"], "40000");
+}
+
+// Messages that are no object get one answer, the parameter error, from either way of sharing.
+TEST_F(ZPShareHostTest, AMessageThatIsNoObjectIsAnsweredOnceWithTheParameterError) {
   auto out = run({
       page("__vexoBridge.exec('Share', 'getServices', [show('s')]);"),
-      send(R"({type: "image", pictures: ["file://)" + outside.file("p.jpg") + R"("], thumbs: [")" + outside.file("p.jpg") +
-               R"("]})",
-           "img"),
-      {{"advance", 0.1}},
+      send("'text'", "text"),
+      send("42", "number"),
+      send("null", "null"),
+      page("__vexoBridge.exec('Share', 'sendWithSystem', [show('systemNull'), null]);"),
+      page("__vexoBridge.exec('Share', 'sendWithSystem', [show('systemMissing')]);"),
+      {{"advance", 1}},
       {{"messagingApp", {{"log", true}}}},
   });
-  const auto request = linesWith(out, "messagingApp").at(0)["requests"].at(0);
-  EXPECT_EQ(request["object"], "image");
-  EXPECT_EQ(request["imageBytes"], "0");
-  EXPECT_EQ(request["thumbBytes"], "0");
+  auto lines = console(out);
+  ASSERT_EQ(lines.size(), 6u) << json(out).dump();
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::string tag = lines[i].substr(0, lines[i].find(' '));
+    EXPECT_EQ(lines[i], tag + R"( 2 {"code":-1,"message":"Parameter error"})");
+  }
+  EXPECT_TRUE(linesWith(out, "messagingApp").at(0)["requests"].empty());
 }
 
 TEST_F(ZPShareHostTest, ThePanelSharesTheAppAndRegistersItsShortLink) {

@@ -178,10 +178,9 @@ std::optional<std::string> ZPShareManager::urlWithPath(const std::string& path) 
 
 void ZPShareManager::sendWithSystem(const ZPMethod& command) {
   const std::string callbackId = command.callbackId();
-  const auto& slot = command.getArgumentAtIndex(1);
-  if (slot.is_null()) return;
-  auto message = ZPShareMessage::msgWithDict(slot);
-  if (!message) return toErrorCallback(callbackId, -1, "Parameter error");
+  // No message, or one that is no object: nothing to share.
+  auto message = ZPShareMessage::msgWithDict(command.getArgumentAtIndex(1));
+  if (!message) return toErrorCallback(callbackId, kShareParameterError, kShareParameterErrorText);
   auto app = appContext();
   auto frame = JSFrameContext();
 

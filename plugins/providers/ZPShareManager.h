@@ -39,7 +39,8 @@ class ZPShareManager : public ZPProviderPlugin {
   void load(const ZPMethod& command);
   // [0] control id, [1] visible (text or number).
   void setVisible(const ZPMethod& command);
-  // [0] cb, [1] message: the content, the thumbnails (else the pictures), the href.
+  // [0] cb, [1] message: the content, the thumbnails (else the pictures), the href; no
+  // message, or one that is no object, is the parameter error.
   void sendWithSystem(const ZPMethod& command);
 
   // Makes the provider named by the feature entry's argument.

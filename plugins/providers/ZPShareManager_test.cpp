@@ -223,6 +223,6 @@ TEST_F(ZPShareManagerTest, OnATabletTheShareSheetIsAPopoverAtThePagesFoot) {
   EXPECT_TRUE(ShareSheets::current().answer(true));
   advance(1);
   EXPECT_EQ(answered(), Lines{"c 1 0"});
-  EXPECT_TRUE(call("sendWithSystem", {"c2"}).empty());  // no message: nothing
+  EXPECT_EQ(call("sendWithSystem", {"c2"}), Lines{R"(c2 2 {"code":-1,"message":"Parameter error"})"});  // no message
 }
 }  // namespace

@@ -12,8 +12,6 @@
 namespace {
 bool hasPrefix(const std::string& text, const char* prefix) { return strncasecmp(text.c_str(), prefix, strlen(prefix)) == 0; }
 
-bool isRemote(const std::string& path) { return hasPrefix(path, "http://") || hasPrefix(path, "https://"); }
-
 std::optional<std::string> sysPath(const std::string& path, const std::shared_ptr<QLRCoreAppFrame>& frame,
                                    const QLRCoreApp& app) {
   auto mapped = JLPathUtil::h5Path2SysPath(path, frame ? frame->baseURL() : std::string(), app);
@@ -22,9 +20,11 @@ std::optional<std::string> sysPath(const std::string& path, const std::shared_pt
 }
 }  // namespace
 
+bool isRemoteSharePath(const std::string& path) { return hasPrefix(path, "http://") || hasPrefix(path, "https://"); }
+
 std::optional<std::string> shareURLWithPath(const std::string& path, const std::shared_ptr<QLRCoreAppFrame>& frame,
                                             const QLRCoreApp& app) {
-  if (isRemote(path) || hasPrefix(path, "file://")) return path;
+  if (isRemoteSharePath(path) || hasPrefix(path, "file://")) return path;
   auto mapped = sysPath(path, frame, app);
   if (!mapped) return std::nullopt;
   return "file://" + *mapped;
@@ -32,7 +32,7 @@ std::optional<std::string> shareURLWithPath(const std::string& path, const std::
 
 std::optional<std::vector<uint8_t>> readSharedFile(const std::string& path, const std::shared_ptr<QLRCoreAppFrame>& frame,
                                                    const QLRCoreApp& app) {
-  if (isRemote(path)) return std::nullopt;
+  if (isRemoteSharePath(path)) return std::nullopt;
   auto mapped = sysPath(path, frame, app);
   if (!mapped || !JLPathUtil::allowsReadPath(*mapped, app)) return std::nullopt;
   return readFileBytes(*mapped);

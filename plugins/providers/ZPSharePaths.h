@@ -11,6 +11,8 @@
 class QLRCoreApp;
 class QLRCoreAppFrame;
 
+// Whether `path` is an http(s) address rather than a file.
+bool isRemoteSharePath(const std::string& path);
 // http(s) and file URLs as they are; any other page path mapped against the frame's base URL
 // to a file URL; none when it maps to nothing.
 std::optional<std::string> shareURLWithPath(const std::string& path, const std::shared_ptr<QLRCoreAppFrame>& frame,

@@ -14,6 +14,12 @@ using P = ZPPluginParamHelper;
 using nlohmann::json;
 constexpr int64_t kRefused = 640015;
 
+// A file the page named that gave no bytes: refused by the read rule, or unreadable. Network
+// addresses are not fetched and send no data.
+bool namedButUnread(const std::optional<std::string>& path, const std::optional<std::vector<uint8_t>>& data) {
+  return path && !data && !isRemoteSharePath(*path);
+}
+
 std::optional<std::string> nonEmptyText(const json& value) {
   auto text = P::stringValueOrNone(value);
   if (text && text->empty()) return std::nullopt;
@@ -71,6 +77,11 @@ bool ZPWXShare::send(const ZPShareMessage& message, const std::shared_ptr<ZPJSRe
   auto app = appContext();
   if (app && message.sendPict) post.pic = readSharedFile(*message.sendPict, JSFrameContext(), *app);
   if (app && message.sendThumb) post.thumb = readSharedFile(*message.sendThumb, JSFrameContext(), *app);
+  // Not sent as a message with an empty picture that reports success.
+  if (namedButUnread(message.sendPict, post.pic) || namedButUnread(message.sendThumb, post.thumb)) {
+    request->onFailure(NSError::make("ZPShare", kShareParameterError, kShareParameterErrorText));
+    return true;
+  }
   post.content = message.content;
   post.title = message.title;
   post.href = message.href;

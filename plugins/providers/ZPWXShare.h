@@ -22,6 +22,8 @@ class ZPWXShare : public ZPShare, public WXEngineDelegate {
   void doInit() override;
   // [0] cb, [2] options {"appid", "universalLink"}: registers again; 640015 when refused.
   void authorize(const ZPMethod& command) override;
+  // A picture or thumbnail file the page names but may not (or cannot) read fails the send
+  // with the parameter error; nothing goes to the messaging app.
   bool send(const ZPShareMessage& message, const std::shared_ptr<ZPJSRequest>& request) override;
   bool authorizeWithURL(const std::optional<std::string>& url, const std::shared_ptr<ZPJSRequest>& request) override;
   std::optional<std::string> getToken() override;

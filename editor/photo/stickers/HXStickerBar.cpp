@@ -6,6 +6,7 @@
 #include "editor/photo/common/NSBundleHXMediaEditing.h"
 #include "editor/photo/stickers/HXStickerBarDelegate.h"
 #include "editor/photo/stickers/HXStickerContent.h"
+#include "platform/core/bundle/JLPathUtil.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSStringEncoding.h"
@@ -62,13 +63,22 @@ NSURL fileURL(const fs::path& path) {
   return url ? *url : NSURL{};
 }
 
+// Whether the entry, links resolved, lies below the (resolved) folder: a link must not lead
+// out of the folder the app named.
+bool staysInside(const fs::path& entry, const std::string& realFolder) {
+  const auto real = JLPathUtil::resolvingSymlinksInPath(entry.string());
+  return real && *real != realFolder && JLPathUtil::isPath(*real, realFolder);
+}
+
 // The folder's visible entries as file URLs in name order; `keep` tests each name.
 std::vector<HXStickerSource> listFolder(const fs::path& folder, const std::function<bool(const std::string&)>& keep) {
   auto names = NSFileManager::defaultManager().contentsOfDirectoryAtPath(folder.string());
-  if (!names) return {};
+  const auto realFolder = JLPathUtil::resolvingSymlinksInPath(folder.string());
+  if (!names || !realFolder) return {};
   std::vector<std::string> kept;
   for (const auto& name : names.value())
-    if (!name.empty() && name[0] != '.' && (!keep || keep(name))) kept.push_back(name);
+    if (!name.empty() && name[0] != '.' && (!keep || keep(name)) && staysInside(folder / name, *realFolder))
+      kept.push_back(name);
   std::sort(kept.begin(), kept.end(), numericLess);
   std::vector<HXStickerSource> out;
   out.reserve(kept.size());

@@ -109,6 +109,12 @@ TEST_F(HXStickerBarTest, EachKindOfSourceListsItsStickers) {
   file("mixed/A.PNG"), file("mixed/b.gif"), file("mixed/c.txt"), file("mixed/.d.png"), file("mixed/sub/e.png");
   file("numbers/1.png"), file("numbers/10.png"), file("numbers/2.png"), file("numbers/B.jpeg"), file("numbers/a.JPG");
   file("notes.txt", "not a picture");
+  // Links inside the folder stay; links out of it (to a file, by "..", to a folder) do not.
+  file("linked/in.png"), file("away/out.png");
+  fs::create_symlink(dir.file("linked/in.png"), dir.file("linked/inner.png"));
+  fs::create_symlink(dir.file("away/out.png"), dir.file("linked/out.png"));
+  fs::create_symlink("../away/out.png", dir.file("linked/up.png"));
+  fs::create_symlink(dir.file("away"), dir.file("linked/folder.png"));
   PhotoLibraryAlbum album;
   album.title = "Trips";
   lib().addAlbum(album);
@@ -138,6 +144,8 @@ TEST_F(HXStickerBarTest, EachKindOfSourceListsItsStickers) {
       {"files: is a local path too, kept as given", {url("files:" + dir.path() + "/notes.txt")},
        {"files:" + dir.path() + "/notes.txt"}},
       {"a missing path gives nothing", {url(root + "/nothing-here")}, {}},
+      {"links are listed only while they stay inside the folder", {url(root + "/linked")},
+       {"file:in.png", "file:inner.png"}},
       {"a remote URL is one sticker", {url("https://example.com/s.png")}, {"https://example.com/s.png"}},
       {"the whole library: images, newest first", {text("HXStickerContentAllAlbum")},
        {"asset@300", "asset@200", "asset@100", "asset@50"}},

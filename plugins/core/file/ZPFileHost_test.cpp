@@ -137,7 +137,9 @@ TEST_F(ZPFileHostTest, LinksAndClimbsLeadNowhereOutsideTheRoots) {
     add("copyTo", {path, doc, "copy.txt"}, notRead);
   }
   for (const auto& path : outside.pagePaths()) {
-    add("resolveLocalFileSystemURL", {path}, notRead);
+    // This action takes a file URL as written: "%2e%2e" names a folder inside that is not there.
+    const bool literal = path.find("%2e%2e") != std::string::npos;
+    add("resolveLocalFileSystemURL", {path}, literal ? "error 1 File not found" : notRead);
     add("getFileInfo", {{"filePath", path}}, notRead);
   }
   add("readEntries", {planted}, notRead);
