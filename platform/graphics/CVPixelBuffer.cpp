@@ -10,6 +10,14 @@ namespace {
 void swapRedAndBlue(const uint8_t* from, uint8_t* to) {
   to[0] = from[2], to[1] = from[1], to[2] = from[0], to[3] = from[3];
 }
+
+int alignedRow(int bytes) {
+  return (bytes + kCVPixelBufferRowAlignment - 1) / kCVPixelBufferRowAlignment * kCVPixelBufferRowAlignment;
+}
+
+size_t planeBytes(int bytesPerRow, int rows) {
+  return static_cast<size_t>(bytesPerRow) * rows + kCVPixelBufferRowAlignment;
+}
 }  // namespace
 
 std::shared_ptr<CVPixelBuffer> CVPixelBufferCreate(int width, int height, uint32_t pixelFormatType) {
@@ -20,16 +28,16 @@ std::shared_ptr<CVPixelBuffer> CVPixelBufferCreate(int width, int height, uint32
   buffer->height = height;
   switch (pixelFormatType) {
     case kCVPixelFormatType_32BGRA:
-      buffer->bytesPerRow = 4 * width;
-      buffer->data.assign(static_cast<size_t>(buffer->bytesPerRow) * height, 0);
+      buffer->bytesPerRow = alignedRow(4 * width);
+      buffer->data.assign(planeBytes(buffer->bytesPerRow, height), 0);
       return buffer;
     case kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange:
     case kCVPixelFormatType_420YpCbCr8BiPlanarFullRange: {
       const bool video = pixelFormatType == kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange;
-      buffer->bytesPerRow = width;
-      buffer->data.assign(static_cast<size_t>(width) * height, video ? 16 : 0);
-      buffer->chromaBytesPerRow = 2 * ((width + 1) / 2);
-      buffer->chroma.assign(static_cast<size_t>(buffer->chromaBytesPerRow) * ((height + 1) / 2), 128);
+      buffer->bytesPerRow = alignedRow(width);
+      buffer->data.assign(planeBytes(buffer->bytesPerRow, height), video ? 16 : 0);
+      buffer->chromaBytesPerRow = alignedRow(2 * ((width + 1) / 2));
+      buffer->chroma.assign(planeBytes(buffer->chromaBytesPerRow, (height + 1) / 2), 128);
       return buffer;
     }
     default:

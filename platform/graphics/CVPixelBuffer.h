@@ -13,18 +13,25 @@ inline constexpr uint32_t kCVPixelFormatType_32BGRA = 1111970369;               
 inline constexpr uint32_t kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange = 875704438;  // '420v'
 inline constexpr uint32_t kCVPixelFormatType_420YpCbCr8BiPlanarFullRange = 875704422;   // '420f'
 
+// The codec library's scaler reads and writes rows in whole blocks of 64 bytes, so past the
+// end of a row whose length is not a multiple of that (a 1080-pixel BGRA row by 32 bytes).
+// Rows padded to a multiple of this, and as many spare bytes after a plane's last row, keep
+// it inside the buffer.
+inline constexpr int kCVPixelBufferRowAlignment = 64;
+
 struct CVPixelBuffer {
   uint32_t pixelFormatType = kCVPixelFormatType_32BGRA;
   int width = 0, height = 0, bytesPerRow = 0;
-  std::vector<uint8_t> data;  // BGRA pixels or the luma plane: bytesPerRow * height bytes
+  std::vector<uint8_t> data;  // BGRA pixels or the luma plane: at least bytesPerRow * height bytes
   int chromaBytesPerRow = 0;  // 4:2:0 only: CbCr pairs, (height + 1) / 2 rows
   std::vector<uint8_t> chroma;
 
   bool isBiPlanar() const { return pixelFormatType != kCVPixelFormatType_32BGRA; }
 };
 
-// A black (or, for BGRA, transparent) buffer; null for a size not above 0, past the pixel
-// limit, or an unknown format.
+// A black (or, for BGRA, transparent) buffer, its rows padded to a multiple of
+// kCVPixelBufferRowAlignment bytes and that many spare bytes after each plane; null for a
+// size not above 0, past the pixel limit, or an unknown format.
 std::shared_ptr<CVPixelBuffer> CVPixelBufferCreate(int width, int height, uint32_t pixelFormatType);
 // A buffer's pixels as an image, BGRA or bi-planar 4:2:0 converted to RGB; null when the
 // buffer is smaller than its size says.

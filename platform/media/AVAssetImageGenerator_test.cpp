@@ -68,3 +68,32 @@ TEST(AVAssetImageGeneratorTest, TheTrackTransformTurnsPicturesUpright) {
   EXPECT_LT(p[1], 80);
   EXPECT_FALSE(MediaFixtures::topLeftIsRed(*upright));
 }
+
+// The codec library's scaler writes rows in whole blocks: 1080 and 1000 pixels of BGRA end
+// 32 bytes into one, 1084 16 bytes; 720 and 1920 end on one. Each picture twice, as the
+// editor's result and poster ask for the same picture again.
+TEST(AVAssetImageGeneratorTest, PicturesOfAnyWidthComeWholeCallAfterCall) {
+  struct Size {
+    int width, height;
+  };
+  for (const Size size : {Size{1080, 192}, Size{1000, 64}, Size{1084, 64}, Size{720, 64}, Size{1920, 64}}) {
+    SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
+    TempDir dir;
+    VideoFixture fixture;
+    fixture.width = size.width, fixture.height = size.height, fixture.frames = 3, fixture.numbered = true;
+    ASSERT_TRUE(MediaFixtures::writeVideo(dir.file("v.mp4"), fixture));
+    auto generator = AVAssetImageGenerator::assetImageGeneratorWithAsset(AVURLAsset::URLAssetWithURL(dir.file("v.mp4")));
+    generator->setAppliesPreferredTrackTransform(true);
+    for (int call = 0; call < 2; ++call) {
+      NSError error;
+      auto image = generator->copyCGImageAtTime(CMTimeMake(1, 600), nullptr, &error);
+      ASSERT_TRUE(image) << error.localizedDescription();
+      EXPECT_EQ(image->width(), size.width);
+      EXPECT_EQ(image->height(), size.height);
+      EXPECT_TRUE(MediaFixtures::topLeftIsRed(*image));
+      const auto corner = image->pixelAt(size.width - 1, size.height - 1);  // the fixture's grey
+      EXPECT_NEAR(corner[0], 130, 12);
+      EXPECT_NEAR(corner[2], 130, 12);
+    }
+  }
+}

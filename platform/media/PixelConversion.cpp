@@ -1,5 +1,6 @@
 #include "platform/media/PixelConversion.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -30,6 +31,43 @@ bool scale(ffmpeg::Scaler& scaler, const uint8_t* const src[4], const int srcStr
   return sws_scale(scaler.get(), src, srcStride, 0, srcH, dst, dstStride) > 0;
 }
 
+// Whether the scaler may read and write the buffer's planes in whole blocks (see
+// CVPixelBuffer.h), as buffers made by CVPixelBufferCreate allow.
+bool laidOutForScaler(const CVPixelBuffer& buffer) {
+  auto fits = [](int stride, int rowBytes, int rows, size_t size) {
+    return stride % kCVPixelBufferRowAlignment == 0 && stride >= rowBytes &&
+           size >= static_cast<size_t>(stride) * rows + kCVPixelBufferRowAlignment;
+  };
+  if (!buffer.isBiPlanar()) return fits(buffer.bytesPerRow, 4 * buffer.width, buffer.height, buffer.data.size());
+  return fits(buffer.bytesPerRow, buffer.width, buffer.height, buffer.data.size()) &&
+         fits(buffer.chromaBytesPerRow, 2 * ((buffer.width + 1) / 2), (buffer.height + 1) / 2, buffer.chroma.size());
+}
+
+bool copyPlane(const std::vector<uint8_t>& from, int fromStride, std::vector<uint8_t>& to, int toStride, int rowBytes,
+               int rows) {
+  if (rows <= 0 || fromStride < rowBytes || from.size() < static_cast<size_t>(fromStride) * (rows - 1) + rowBytes)
+    return false;
+  for (int y = 0; y < rows; ++y)
+    std::copy_n(&from[static_cast<size_t>(y) * fromStride], rowBytes, &to[static_cast<size_t>(y) * toStride]);
+  return true;
+}
+
+// A buffer made elsewhere (packed rows of an image, a camera's) copied into one laid out for
+// the scaler; null when its planes are smaller than its size says.
+std::shared_ptr<const CVPixelBuffer> copiedForScaler(const CVPixelBuffer& buffer) {
+  auto out = CVPixelBufferCreate(buffer.width, buffer.height, buffer.pixelFormatType);
+  if (!out) return nullptr;
+  if (!buffer.isBiPlanar())
+    return copyPlane(buffer.data, buffer.bytesPerRow, out->data, out->bytesPerRow, 4 * buffer.width, buffer.height)
+               ? out
+               : nullptr;
+  const bool copied =
+      copyPlane(buffer.data, buffer.bytesPerRow, out->data, out->bytesPerRow, buffer.width, buffer.height) &&
+      copyPlane(buffer.chroma, buffer.chromaBytesPerRow, out->chroma, out->chromaBytesPerRow,
+                2 * ((buffer.width + 1) / 2), (buffer.height + 1) / 2);
+  return copied ? out : nullptr;
+}
+
 bool frameIsFullRange(const AVFrame& frame) {
   const auto format = static_cast<AVPixelFormat>(frame.format);
   return frame.color_range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
@@ -52,22 +90,26 @@ std::shared_ptr<CVPixelBuffer> PixelConversion::bufferFromFrame(const AVFrame& f
 std::shared_ptr<const CVPixelBuffer> PixelConversion::convert(const std::shared_ptr<const CVPixelBuffer>& buffer,
                                                               uint32_t format) {
   if (!buffer || buffer->pixelFormatType == format) return buffer;
-  auto out = CVPixelBufferCreate(buffer->width, buffer->height, format);
+  auto source = laidOutForScaler(*buffer) ? buffer : copiedForScaler(*buffer);
+  auto out = source ? CVPixelBufferCreate(source->width, source->height, format) : nullptr;
   if (!out) return nullptr;
   const uint8_t* src[4];
   int srcStride[4];
-  pointersOf(*buffer, src, srcStride);
+  pointersOf(*source, src, srcStride);
   uint8_t* dst[4] = {out->data.data(), out->isBiPlanar() ? out->chroma.data() : nullptr, nullptr, nullptr};
   int dstStride[4] = {out->bytesPerRow, out->chromaBytesPerRow, 0, 0};
-  if (!scale(scaler_, src, srcStride, buffer->width, buffer->height, avFormatOf(buffer->pixelFormatType),
-             isFullRange(buffer->pixelFormatType), dst, dstStride, out->width, out->height, avFormatOf(format),
+  if (!scale(scaler_, src, srcStride, source->width, source->height, avFormatOf(source->pixelFormatType),
+             isFullRange(source->pixelFormatType), dst, dstStride, out->width, out->height, avFormatOf(format),
              isFullRange(format)))
     return nullptr;
   return out;
 }
 
-bool PixelConversion::fillFrame(const CVPixelBuffer& buffer, AVFrame& frame) {
-  if (buffer.width <= 0 || buffer.height <= 0) return false;
+bool PixelConversion::fillFrame(const CVPixelBuffer& given, AVFrame& frame) {
+  if (given.width <= 0 || given.height <= 0) return false;
+  std::shared_ptr<const CVPixelBuffer> copy;
+  if (!laidOutForScaler(given) && !(copy = copiedForScaler(given))) return false;
+  const CVPixelBuffer& buffer = copy ? *copy : given;
   // The part of the source with the frame's aspect, centred; even offsets keep 4:2:0 whole.
   const double sourceAspect = static_cast<double>(buffer.width) / buffer.height;
   const double targetAspect = static_cast<double>(frame.width) / frame.height;

@@ -2,6 +2,8 @@
 // Private to platform/media: pictures between the codec library's frames and pixel
 // buffers, format conversion, and drawing through an affine transform. Callers keep one
 // PixelConversion per stream of frames so the scaler is reused; one thread at a time.
+// Buffers it makes are CVPixelBufferCreate's; a buffer handed in whose rows are laid out
+// otherwise (packed, as an image's) is copied into that layout before the scaler reads it.
 #include <memory>
 
 #include "platform/graphics/CGGeometry.h"

@@ -130,6 +130,33 @@ TEST_F(HXVideoEditorHostTest, AnExportLeavesOnlyItsOwnFileWithTheResultReadFromI
   EXPECT_EQ(r[0]["videoEdit"]["editData"], true);
 }
 
+TEST_F(HXVideoEditorHostTest, APortraitExportHasItsPictureAndPosterAndStaysUpright) {
+  // 1080 pixels of BGRA do not end on the scaler's blocks: the result's first picture once
+  // wrote past its buffer.
+  VideoFixture fixture;
+  fixture.width = 1080, fixture.height = 1920, fixture.fps = 5, fixture.frames = 5, fixture.numbered = true;
+  ASSERT_TRUE(MediaFixtures::writeVideo(dir_.file("portrait.mp4"), fixture));
+  auto out = run({open(dir_.file("portrait.mp4"), {{"operationType", 125}, {"attributes", {{"HXVideoEditRateAttributeName", 2}}}}),
+                  advance(1), tap(370, kTopBarY), advance(1)});
+  EXPECT_EQ(errors(out), std::vector<json>{});
+  const auto r = reports(out);
+  ASSERT_EQ(r.size(), 1u);
+  ASSERT_TRUE(r[0]["videoEdit"].is_object()) << r[0];
+  EXPECT_EQ(r[0]["videoEdit"]["editPreviewImage"], (json{1080, 1920})) << "fits the screen's pixels as it is";
+  EXPECT_EQ(r[0]["videoEdit"]["editPosterImage"], (json{160, 285}));
+  const std::string file = r[0]["videoEdit"]["editFinalURL"].get<std::string>().substr(7);
+  auto probed = MediaFixtures::probe(file);
+  ASSERT_TRUE(probed);
+  const ProbedStream* video = probed->stream("video");
+  ASSERT_TRUE(video);
+  EXPECT_EQ(video->width, 1080);
+  EXPECT_EQ(video->height, 1920);
+  EXPECT_FALSE(video->rotation);
+  auto frames = MediaFixtures::decodeVideoFrames(file, 1);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_TRUE(MediaFixtures::topLeftIsRed(*frames[0])) << "upright: the coded top-left stays there";
+}
+
 TEST_F(HXVideoEditorHostTest, AClipOnlyEditorEndsWithTheClipToolbarsButtons) {
   const auto path = video("trim.mp4", 4);
   auto out = run({open(path, {{"operationType", 64}, {"defaultOperationType", 64}}), advance(1), state(),
