@@ -41,7 +41,7 @@ std::optional<std::string> readPictures(const nlohmann::json& c, const std::stri
   for (const auto& file : c[name]) {
     if (!file.is_string()) return kCameraUsage;
     auto bytes = readFileContents(file.get<std::string>());
-    if (!bytes) return "camera: cannot read " + bytes.error().localizedDescription();
+    if (!bytes) return "camera: cannot read " + file.get<std::string>();
     CameraPicture picture;
     picture.encoded = std::move(bytes).value();
     out.pictures.emplace_back(*position(name), std::move(picture));
