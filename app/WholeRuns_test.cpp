@@ -4,6 +4,7 @@
 // each row is its own ctest test, so rows run side by side.
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -107,15 +108,18 @@ Lines photoEditorOpen(RunMedia& media) {
   return {photoEditor({{"image", media.photo()}, {"naviHeight", 64}, {"output", media.folder("out")}}), advance(),
           kEditorState};
 }
-// Each tool once, then Done: draw and splash strokes, a sticker, a text, a filter, a crop.
+// Each tool once, then Done: draw and splash strokes, a text, a sticker, a filter, a crop. A
+// fresh sandbox shows each first-time tip once; a tap lets it go.
 Lines photoEditorEachToolThenDone(RunMedia& media) {
-  const json stroke = {{"drag", {{100, 400}, {200, 410}, {300, 400}}}, {"seconds", 0.3}};
+  auto stroke = [](double y) { return json{{"drag", {{100, y}, {200, y + 10}, {300, y}}}, {"seconds", 0.3}}; };
+  const json firstSticker = tap(54, 543), filterCell = tap(155, 745), clipOK = tap(358, 788), picture = tap(195, 300);
   return plus(photoEditorOpen(media), {
-      photoEditor({{"tool", 1}}), stroke, advance(2), photoEditor({{"tool", 1}}),
-      photoEditor({{"tool", 8}}), stroke, advance(2), photoEditor({{"tool", 8}}),
-      photoEditor({{"tool", 4}}), advance(0.5), {{"type", "Hi"}}, tapTitle("Done"), advance(),
-      photoEditor({{"tool", 16}}), advance(), tap(120, 720), advance(), tap(195, 422), advance(),
-      photoEditor({{"tool", 32}}), advance(), tap(358, 788), advance(),
+      photoEditor({{"tool", 1}}), stroke(400), advance(2), photoEditor({{"tool", 1}}),
+      photoEditor({{"tool", 8}}), stroke(450), advance(2), photoEditor({{"tool", 8}}),
+      photoEditor({{"tool", 4}}), advance(0.5), {{"type", "Hi"}}, tapTitle("Done"), advance(), tap(195, 422), advance(),
+      photoEditor({{"tool", 2}}), advance(), firstSticker, advance(), firstSticker, advance(),
+      photoEditor({{"tool", 16}}), advance(), filterCell, advance(),
+      photoEditor({{"tool", 32}}), advance(), clipOK, advance(), picture, advance(),
       tapTitle("Done"), advance(), advance(), photoEditor({{"log", true}, {"state", true}}),
   });
 }
@@ -163,25 +167,28 @@ struct WholeRun {
   const char* name;
   std::function<Lines(RunMedia&)> lines;  // what the user and the world do, before the app ends
   bool quits = false;                     // ends with {"quit": true}, else at the end of the input
+  const char* shows = nullptr;            // printed once the screen is up, where it prints one
 };
 
 const WholeRun kRuns[] = {
     {"AlbumGridWithASelectionAndThePreview", gridSelectionAndPreview},
     {"EditorOpenedFromThePreview", editorFromThePreview, true},
-    {"CameraPhoto", cameraPhoto},
+    {"CameraPhoto", cameraPhoto, false, R"("callback":"cb-camera","status":1,"message":"_doc/photo_)"},
     {"CameraScreenOpen", cameraScreenOpen, true},
-    {"CameraCropDone", [](RunMedia& m) { return cameraCrop(m, kCropDone); }},
+    {"CameraCropDone", [](RunMedia& m) { return cameraCrop(m, kCropDone); }, false, R"("message":"_doc/photo_)"},
     {"CameraCropCancel", [](RunMedia& m) { return cameraCrop(m, kCropCancel); }},
     {"CameraCropCancelQuit", [](RunMedia& m) { return cameraCrop(m, kCropCancel); }, true},
-    {"PhotoEditorOpen", photoEditorOpen},
-    {"PhotoEditorOpenQuit", photoEditorOpen, true},
-    {"PhotoEditorEachToolThenDone", photoEditorEachToolThenDone},
+    {"PhotoEditorOpen", photoEditorOpen, false, R"("open":true)"},
+    {"PhotoEditorOpenQuit", photoEditorOpen, true, R"("open":true)"},
+    {"PhotoEditorEachToolThenDone", photoEditorEachToolThenDone, false, "didFinishPhotoEdit:"},
     {"MapWithMarkersAndClusters", mapWithMarkersAndClusters},
-    {"ScanViewReadingAFrame", scanViewReadingAFrame},
-    {"ShareSheetOpen", shareSheetOpen, true},
+    {"ScanViewReadingAFrame", scanViewReadingAFrame, false, "read 1"},
+    {"ShareSheetOpen", shareSheetOpen, true, R"("offers":[{"items":["text: C")"},
     {"SharePanelOpen", sharePanelOpen},
     {"LoginPageOpen", loginPageOpen},
 };
+
+void PrintTo(const WholeRun& run, std::ostream* out) { *out << run.name; }
 
 class WholeRunTest : public ::testing::TestWithParam<WholeRun> {};
 
@@ -194,9 +201,14 @@ TEST_P(WholeRunTest, EndsCleanly) {
   const HostRun run = runHost(sandbox.path(), in);
   EXPECT_EQ(faultOfRun(run), "");
   // A row that never reached its screen would prove nothing.
+  std::string printed;
   for (const auto& line : run.lines) {
-    const auto printed = json::parse(line, nullptr, false);
-    EXPECT_FALSE(printed.contains("error") || printed.contains("exception")) << line;
+    const auto parsed = json::parse(line, nullptr, false);
+    EXPECT_FALSE(parsed.contains("error") || parsed.contains("exception")) << line;
+    printed += line + "\n";
+  }
+  if (GetParam().shows) {
+    EXPECT_NE(printed.find(GetParam().shows), std::string::npos) << printed;
   }
 }
 

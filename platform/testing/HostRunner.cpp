@@ -43,11 +43,13 @@ std::string readAll(const std::string& path) {
   return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
-// The sanitizers' and the C library's words for a fault found at run time.
+// The sanitizers' and the C library's words for a fault found at run time, and the app's own
+// when something of it was left to the process's statics.
 constexpr const char* kReportMarkers[] = {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
                                           "ERROR: UndefinedBehaviorSanitizer", "runtime error:",
                                           "Sanitizer:DEADLYSIGNAL", "WARNING: ThreadSanitizer",
-                                          "free(): ", "malloc(): ", "double free or corruption"};
+                                          "free(): ", "malloc(): ", "double free or corruption",
+                                          "outlived the app"};
 }  // namespace
 
 HostRun runHost(const std::string& sandbox, const std::vector<std::string>& calls, const std::string& bundle,

@@ -1,5 +1,7 @@
 #include "platform/ui/UIActionSheet.h"
 
+#include <utility>
+
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
@@ -30,26 +32,30 @@ std::string UIActionSheet::buttonTitleAtIndex(int64_t index) const {
   return index >= 0 && index < numberOfButtons() ? buttons_[size_t(index)] : std::string();
 }
 
-bool UIActionSheet::isVisible() const { return shown_ && shown_->presentingViewController(); }
+bool UIActionSheet::isVisible() const {
+  auto shown = shown_.lock();
+  return shown && shown->presentingViewController();
+}
 
 void UIActionSheet::showInView(const std::shared_ptr<UIView>&) {
   auto presenter = topController();
-  if (!presenter || shown_) return;
-  shown_ = UIAlertController::alertControllerWithTitle(title_, std::nullopt, UIAlertControllerStyle::ActionSheet);
+  if (!presenter || !shown_.expired()) return;
+  auto shown = UIAlertController::alertControllerWithTitle(title_, std::nullopt, UIAlertControllerStyle::ActionSheet);
+  shown_ = shown;
   auto self = selfAs<UIActionSheet>();  // held by its buttons while on screen
   for (int64_t i = 0; i < numberOfButtons(); ++i) {
     auto style = i == cancel_ ? UIAlertActionStyle::Cancel
                               : (i == destructive_ ? UIAlertActionStyle::Destructive : UIAlertActionStyle::Default);
-    shown_->addAction(UIAlertAction::actionWithTitle(buttons_[size_t(i)], style, [self, i](UIAlertAction&) {
+    shown->addAction(UIAlertAction::actionWithTitle(buttons_[size_t(i)], style, [self, i](UIAlertAction&) {
       self->shown_.reset();
       self->clickButtonAtIndex(i);
     }));
   }
-  presenter->presentViewController(shown_, true);
+  presenter->presentViewController(shown, true);
 }
 
 void UIActionSheet::dismissWithClickedButtonIndex(int64_t, bool animated) {
-  auto shown = std::move(shown_);
+  auto shown = std::exchange(shown_, {}).lock();
   if (shown) shown->dismissViewControllerAnimated(animated);
 }
 

@@ -45,5 +45,6 @@ class UIActionSheet : public NSObject {
   std::weak_ptr<UIActionSheetDelegate> delegate_;
   std::vector<std::string> buttons_;
   int64_t cancel_ = -1, destructive_ = -1;
-  std::shared_ptr<UIAlertController> shown_;
+  // Held by its presenter while on screen; its buttons hold the sheet.
+  std::weak_ptr<UIAlertController> shown_;
 };

@@ -1,5 +1,7 @@
 #include "platform/ui/UIAlertView.h"
 
+#include <utility>
+
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
@@ -29,26 +31,27 @@ void UIAlertView::show() {
   auto window = UIApplication::sharedApplication()->keyWindow();
   auto presenter = window ? window->rootViewController() : nullptr;
   while (presenter && presenter->presentedViewController()) presenter = presenter->presentedViewController();
-  if (!presenter || shown_) return;
-  shown_ = UIAlertController::alertControllerWithTitle(title_, message_, UIAlertControllerStyle::Alert);
+  if (!presenter || !shown_.expired()) return;
+  auto shown = UIAlertController::alertControllerWithTitle(title_, message_, UIAlertControllerStyle::Alert);
+  shown_ = shown;
   if (field_) {
-    shown_->addTextFieldWithConfigurationHandler(nullptr);
+    shown->addTextFieldWithConfigurationHandler(nullptr);
     // The alert's own field stands for this one: the text typed there is read back on a tap.
-    shown_->textFields().front()->setPlaceholder(field_->placeholder());
+    shown->textFields().front()->setPlaceholder(field_->placeholder());
   }
   auto self = selfAs<UIAlertView>();  // held by its buttons while on screen
   for (int64_t i = 0; i < numberOfButtons(); ++i) {
     auto style = i == cancel_ ? UIAlertActionStyle::Cancel : UIAlertActionStyle::Default;
-    shown_->addAction(UIAlertAction::actionWithTitle(buttons_[size_t(i)], style, [self, i](UIAlertAction&) {
-      auto shown = std::move(self->shown_);
+    shown->addAction(UIAlertAction::actionWithTitle(buttons_[size_t(i)], style, [self, i](UIAlertAction&) {
+      auto shown = std::exchange(self->shown_, {}).lock();
       if (self->field_ && shown && !shown->textFields().empty()) self->field_->setText(shown->textFields().front()->text());
       if (auto d = self->delegate()) d->didDismissWithButtonIndex(*self, i);
     }));
   }
-  presenter->presentViewController(shown_, true);
+  presenter->presentViewController(shown, true);
 }
 
 void UIAlertView::dismissWithClickedButtonIndex(int64_t, bool animated) {
-  auto shown = std::move(shown_);
+  auto shown = std::exchange(shown_, {}).lock();
   if (shown) shown->dismissViewControllerAnimated(animated);
 }

@@ -43,5 +43,6 @@ class UIAlertView : public NSObject {
   std::vector<std::string> buttons_;
   int64_t cancel_ = -1;
   std::shared_ptr<UITextField> field_;
-  std::shared_ptr<UIAlertController> shown_;
+  // Held by its presenter while on screen; its buttons hold the alert view.
+  std::weak_ptr<UIAlertController> shown_;
 };

@@ -105,6 +105,22 @@ TEST_F(ZPBarcodeTest, AFileDecodesWithItsFormatOrAnswersItsError) {
   EXPECT_EQ(messageOf("s7"), R"(2 {"code":3,"message":"The specified barcode was not found"})");
 }
 
+TEST_F(ZPBarcodeTest, TheAppClosingTakesEveryScanViewDown) {
+  barcode("p1", "Barcode", {"v1", "a1", "b1", {0, 0, 320, 480}, nullptr, nullptr});
+  barcode("p2", "Barcode", {"v2", "a2", "b2", {0, 0, 100, 100}, nullptr, nullptr});
+  barcode("p1", "start", {"v1", {{"sound", "none"}}});
+  ASSERT_EQ(ZPBarcode::scanViewRegistry().size(), 2u);
+  std::weak_ptr<ZPBarcodeScanView> scanning = ZPBarcode::scanViewRegistry().at("v1");
+  ASSERT_TRUE(scanning.lock()->scaning());
+
+  app()->close();
+  runUntilIdle();
+
+  EXPECT_TRUE(ZPBarcode::scanViewRegistry().empty()) << "nothing is left to the statics";
+  EXPECT_TRUE(ZPBarcode::barcodeIdRegistry().empty());
+  EXPECT_TRUE(scanning.expired());
+}
+
 TEST_F(ZPBarcodeTest, EveryListeningPageGetsEachReadOnce) {
   barcode("p1", "Barcode", {"v1", "a1", "b1", {0, 0, 320, 480}, nullptr, nullptr});
   barcode("p2", "addCallBack", {"v1", "b2"});
