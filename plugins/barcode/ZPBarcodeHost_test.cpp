@@ -126,8 +126,9 @@ TEST(ZPBarcodeHost, AViewWithoutATextIdIsAnsweredOnce) {
                      "log('byId', JSON.parse(__vexoBridge.execSync('Barcode', 'getBarcodeById', ['b2'])));"),
   });
   const json error = {{"code", -1}, {"message", "Unknown error (-1)"}};
-  EXPECT_EQ(consoleOf(lines), (std::vector<json>{{"missing", 2, error}, {"number", 2, error}, {"object", 2, error},
-                                                 {"byId", nullptr}}))
+  // The answers come after the script, which found no view under the page's id.
+  EXPECT_EQ(consoleOf(lines), (std::vector<json>{{"byId", nullptr}, {"missing", 2, error}, {"number", 2, error},
+                                                 {"object", 2, error}}))
       << json(lines).dump();
 }
 

@@ -91,7 +91,7 @@ TEST_F(ZPOauthManagerTest, NoProviderIsFoundBeforeTheFirstGetServices) {
   call("logout", {"alpha", "cb-logout"});
   EXPECT_EQ(answered(), (std::vector<std::string>{notFound("cb-login"), notFound("cb-authorize"),
                                                    notFound("cb-getUserInfo"), notFound("cb-addPhoneNumber"),
-                                                   notFound("cb-preLogin")}));
+                                                   notFound("cb-preLogin"), notFound("cb-logout")}));
   EXPECT_TRUE(calls().empty());
   EXPECT_FALSE(QLRCore::Instance()->isOauth_Pay_Share());
 }
