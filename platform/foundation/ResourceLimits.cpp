@@ -35,6 +35,8 @@ ResourceLimits ResourceLimits::fromJSON(const nlohmann::json& limits) {
   readPositive(limits, "mediaSourceBytes", out.mediaSourceBytes);
   readPositive(limits, "mediaSourceSeconds", out.mediaSourceSeconds);
   readPositive(limits, "dataLength", out.dataLength);
+  readPositive(limits, "mapMarkers", out.mapMarkers);
+  readPositive(limits, "mapMarkersPerCall", out.mapMarkersPerCall);
   return out;
 }
 
