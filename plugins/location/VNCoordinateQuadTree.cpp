@@ -165,7 +165,7 @@ void VNCoordinateQuadTree::buildTreeWithMarkers(const std::vector<std::shared_pt
 void VNCoordinateQuadTree::clean() {
   if (!root_) return;
   QLRLOG::shared().debug("free tree.");
-  index_.reset();
+  index_.reset();  // the markers' references
   VNQuadTreeNodeFree(root_);
   root_ = nullptr;
 }
@@ -173,8 +173,20 @@ void VNCoordinateQuadTree::clean() {
 VNCoordinateQuadTree::Clusters VNCoordinateQuadTree::getAnnotationsWithoutClusteredInMapRect(
     const MapServiceMapRect& rect) const {
   Clusters clusters;
-  VNQuadTreeVisitRange(root_, BoundingBoxFromMapRect(rect),
-                       [&](const VNQuadTreeNodeData& point) { clusters.push_back(clusterOfOne(point.data)); });
+  if (!index_) return clusters;
+  // The tree's own visit, over the index, which holds the markers.
+  const BoundingBox range = BoundingBoxFromMapRect(rect);
+  const auto& nodes = index_->nodes();
+  for (size_t k = 0; k < nodes.size();) {
+    const VNQuadTreeIndex::Node& node = nodes[k];
+    if (!rangeMeets(range, node.box)) {
+      k = node.next;
+      continue;
+    }
+    for (uint32_t i = node.begin; i < node.own; ++i)
+      if (rangeHolds(range, index_->coordinates()[i])) clusters.push_back(clusterOfOne((*index_->markers())[i]));
+    ++k;
+  }
   return clusters;
 }
 

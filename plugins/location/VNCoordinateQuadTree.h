@@ -3,9 +3,10 @@
 // clusters in a visible rectangle, freed with the map. Clustering is greedy in visit order:
 // each marker joins the first cluster (in creation order) whose moving centre is strictly
 // closer than the distance, else starts one. Each build also lays the points out flat in visit
-// order (VNQuadTreeIndex), so a query walks arrays, and a subtree that the bounds show to join
-// one cluster whole joins it at once, with the same centre, count and members the point-by-point
-// walk gives. Not safe for concurrent use: the caller's map queue serialises it.
+// order (VNQuadTreeIndex, which then holds the markers' references), so a query walks arrays,
+// and a subtree that the bounds show to join one cluster whole joins it at once, with the same
+// centre, count and members the point-by-point walk gives. Not safe for concurrent use: the
+// caller's map queue serialises it.
 #include <memory>
 #include <vector>
 

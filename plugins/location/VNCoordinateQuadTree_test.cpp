@@ -13,6 +13,7 @@
 #include "platform/location/MKGeometry.h"
 #include "plugins/location/VNClusterAnnotation.h"
 #include "plugins/location/VNMapMarkerModel.h"
+#include "plugins/location/VNQuadTree.h"
 
 namespace {
 constexpr double kMetresPerDegree = kCLLocationEarthRadius * 3.141592653589793 / 180;
@@ -287,8 +288,18 @@ TEST(VNCoordinateQuadTreeTest, SubtreesJoinedWholeGiveThePlainLoopsAnswerToTheBi
       const CLLocationCoordinate2D nw{centre.latitude + 0.06 - h * unit(random), centre.longitude - 0.06 + w * unit(random)};
       const MapServiceMapRect rect =
           query == 0 ? rectOf({85, -180}, {-85, 180}) : rectOf(nw, {nw.latitude - h, nw.longitude + w});
+      // The order of the plain tree's own range visit.
+      std::vector<VNQuadTreeNodeData> records(markers.size());
+      VNQuadTreeNode* plain =
+          VNQuadTreeBuild(records.data(), static_cast<int64_t>(records.size()),
+                          VNQuadTreeDataFromMarkers(markers, records.data()), 4);
       std::vector<std::shared_ptr<VNAMapMarker>> visited;
-      for (const auto& c : tree.getAnnotationsWithoutClusteredInMapRect(rect)) visited.push_back(c->markers()[0]);
+      VNQuadTreeVisitRange(plain, BoundingBoxFromMapRect(rect),
+                           [&](const VNQuadTreeNodeData& point) { visited.push_back(point.data); });
+      VNQuadTreeNodeFree(plain);
+      std::vector<std::shared_ptr<VNAMapMarker>> unclustered;
+      for (const auto& c : tree.getAnnotationsWithoutClusteredInMapRect(rect)) unclustered.push_back(c->markers()[0]);
+      EXPECT_EQ(unclustered, visited);
       EXPECT_EQ(exact(tree.clusteredAnnotationsWithinMapRect(rect, distance, 12), markers),
                 exact(plainClusters(visited, distance), markers))
           << "distance " << distance;

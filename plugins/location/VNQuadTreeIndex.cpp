@@ -6,7 +6,7 @@
 #include "plugins/location/VNAMapMarker.h"
 #include "plugins/location/VNClusterGrid.h"
 
-VNQuadTreeIndex::VNQuadTreeIndex(const VNQuadTreeNode* root, size_t points) {
+VNQuadTreeIndex::VNQuadTreeIndex(VNQuadTreeNode* root, size_t points) {
   auto markers = std::make_shared<MarkerList>();
   std::vector<uint32_t> parents;
   markers->reserve(points);
@@ -15,7 +15,7 @@ VNQuadTreeIndex::VNQuadTreeIndex(const VNQuadTreeNode* root, size_t points) {
   parents.reserve(points / 2);
   // Preorder without recursion: chains at one coordinate run tens of thousands deep. A node
   // with no points of its own has none below either (only a full node splits).
-  std::vector<std::pair<const VNQuadTreeNode*, uint32_t>> stack;
+  std::vector<std::pair<VNQuadTreeNode*, uint32_t>> stack;
   if (root && root->count > 0) stack.push_back({root, UINT32_MAX});
   while (!stack.empty()) {
     const auto [node, parent] = stack.back();
@@ -25,7 +25,7 @@ VNQuadTreeIndex::VNQuadTreeIndex(const VNQuadTreeNode* root, size_t points) {
     flat.begin = static_cast<uint32_t>(coordinates_.size());
     for (int32_t i = 0; i < node->count; ++i) {
       coordinates_.push_back({node->points[i].x, node->points[i].y});
-      markers->push_back(node->points[i].data);
+      markers->push_back(std::move(node->points[i].data));
     }
     flat.own = flat.end = static_cast<uint32_t>(coordinates_.size());
     flat.next = index + 1;
@@ -38,7 +38,7 @@ VNQuadTreeIndex::VNQuadTreeIndex(const VNQuadTreeNode* root, size_t points) {
     nodes_.push_back(flat);
     parents.push_back(parent);
     // Pushed backwards, so south-west comes off first.
-    for (const VNQuadTreeNode* child : {node->northEast, node->southEast, node->northWest, node->southWest})
+    for (VNQuadTreeNode* child : {node->northEast, node->southEast, node->northWest, node->southWest})
       if (child && child->count > 0) stack.push_back({child, index});
   }
   // Children follow their parents: one backward pass hands every subtree's extent upwards.

@@ -29,8 +29,9 @@ class VNQuadTreeIndex {
     uint32_t next = 0;         // the node after this subtree; its first child is the next one
   };
 
-  // Empty for no tree; `points`, about how many the tree holds, sizes the lists up front.
-  VNQuadTreeIndex(const VNQuadTreeNode* root, size_t points);
+  // Empty for no tree; `points`, about how many the tree holds, sizes the lists up front. The
+  // records' marker references move into markers(): the index holds them for the tree.
+  VNQuadTreeIndex(VNQuadTreeNode* root, size_t points);
 
   const std::vector<Node>& nodes() const { return nodes_; }
   // The records' coordinates (latitude x, longitude y) and markers, in visit order.
