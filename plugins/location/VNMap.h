@@ -113,9 +113,7 @@ class VNMap : public NSObject,
   std::shared_ptr<MapServiceAnnotationView> userLocationAnnotationView() const { return userLocationAnnotationView_.lock(); }
 
   // ---- the parts the page's attributes and methods run ----
-  // False, with nothing changed, when the list is longer than the limits allow for one call
-  // or would take the map past its most markers (ResourceLimits).
-  bool addMarker(const nlohmann::json& markers, bool clear);
+  void addMarker(const nlohmann::json& markers, bool clear);
   void updateClusterAnnotationStyleWithItem(const nlohmann::json& item);
   void updateJoinClusterMarkers();
   void reAddJoinClusterMarkers(const std::vector<std::shared_ptr<VNClusterAnnotation>>& clusters);
@@ -189,7 +187,6 @@ class VNMap : public NSObject,
   std::shared_ptr<DispatchQueue> mapQueue_;
   CLLocationCoordinate2D centerCoordinate_;
   CLLocationCoordinate2D lastUserCoordinate_{0, 0};
-  int64_t queuedMarkers_ = 0;  // markers named by marker tasks whose main-queue step is still to run
 
   // ---- the lock on the controller: reading the visible region and enqueueing a clustering task ----
   std::mutex clusterMutex_;
