@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +30,21 @@ class NSBundle {
   // The app's texts are localised by the core, so this is the information dictionary too.
   nlohmann::json localizedInfoDictionary() const { return infoDictionary(); }
   std::string bundleIdentifier() const;
+
+  // Localised texts: a localisation folder "<language>.lproj" holds the table strings.json
+  // ({KEY: TEXT}). The localisations the bundle holds ("en" for en.lproj), sorted.
+  std::vector<std::string> localizations() const;
+  // Of `available`, the localisation that serves the first of the user's `preferences`
+  // (languages such as "zh-Hans-CN", first preferred first) that any of them serves: the
+  // language as given, then without its region, then without its script; Chinese without a
+  // script goes by its region (Taiwan, Hong Kong and Macao traditional, else simplified).
+  // "en" when none serves, or the first available; nullopt when none is available.
+  static std::optional<std::string> preferredLocalization(const std::vector<std::string>& available,
+                                                          const std::vector<std::string>& preferences);
+  // The text for `key` in the table of the localisation folder `localization`, or in the
+  // bundle's own strings.json when `localization` is empty (a bundle that is itself a
+  // localisation folder); nullopt when the table has none. Each table is read once.
+  std::optional<std::string> localizedStringForKey(const std::string& key, const std::string& localization = {}) const;
 
  private:
   mutable std::mutex mutex_;

@@ -36,6 +36,8 @@ ResourceLimits ResourceLimits::fromJSON(const nlohmann::json& limits) {
   readPositive(limits, "mediaSourceSeconds", out.mediaSourceSeconds);
   readPositive(limits, "requestSeconds", out.requestSeconds);
   readPositive(limits, "dataLength", out.dataLength);
+  readPositive(limits, "mapMarkers", out.mapMarkers);
+  readPositive(limits, "mapMarkersPerCall", out.mapMarkersPerCall);
   return out;
 }
 

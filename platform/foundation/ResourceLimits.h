@@ -1,6 +1,7 @@
 #pragma once
 // Bounds on work whose size outside data declares: archives, pictures, HTTP bodies, remote
-// media, the time of outside requests, lengths a page asks the reflection bridge for. Read from the "limits" object of the
+// media, the time of outside requests, lengths a page asks the reflection bridge for, markers a
+// page puts on a map. Read from the "limits" object of the
 // app's settings.json when the engine starts (defaults otherwise); any thread may read them.
 #include <cstdint>
 
@@ -15,6 +16,8 @@ struct ResourceLimits {
   double mediaSourceSeconds = 300;                // "mediaSourceSeconds": its whole download time
   double requestSeconds = 300;                    // "requestSeconds": any other outside request's whole time
   int64_t dataLength = int64_t{64} << 20;         // "dataLength": the longest data a page may make
+  int64_t mapMarkers = 500'000;                   // "mapMarkers": the most markers one map holds
+  int64_t mapMarkersPerCall = 200'000;            // "mapMarkersPerCall": the most one call names
 
   // The defaults with the object's numbers (positive ones only) in their place.
   static ResourceLimits fromJSON(const nlohmann::json& limits);

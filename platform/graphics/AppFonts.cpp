@@ -6,6 +6,8 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include "platform/graphics/FontConfiguration.h"
+
 namespace {
 std::mutex& fontMutex() {
   static std::mutex mutex;
@@ -32,6 +34,7 @@ std::optional<FontFace> AppFonts::describe(const std::string& path) {
 std::optional<FontFace> AppFonts::add(const std::string& path) {
   auto face = describe(path);
   if (!face) return std::nullopt;
+  FontConfiguration::install();
   std::lock_guard lock(fontMutex());
   FcConfig* config = FcConfigGetCurrent();
   if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str()))) return std::nullopt;

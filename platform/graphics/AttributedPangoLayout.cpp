@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/graphics/FontConfiguration.h"
 #include "platform/graphics/NSAttributedString.h"
 
 namespace {
@@ -19,6 +20,7 @@ guint16 channel(double v) { return guint16(std::lround(std::clamp(v, 0.0, 1.0) *
 }  // namespace
 
 PangoLayout* buildAttributedPangoLayout(cairo_t* cr, const NSAttributedString& text, double width) {
+  FontConfiguration::install();
   PangoLayout* layout = pango_cairo_create_layout(cr);
   // Points are cairo user units one to one, whatever the machine's font settings.
   pango_cairo_context_set_resolution(pango_layout_get_context(layout), 72);

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "platform/graphics/FontConfiguration.h"
+
 PangoLayout* buildPangoLayout(cairo_t* cr, const std::string& text, const TextStyle& style, double width) {
+  FontConfiguration::install();
   PangoLayout* layout = pango_cairo_create_layout(cr);
   // Points map to cairo user units one to one; fix the resolution so sizes do not follow
   // the machine's font settings.

@@ -196,9 +196,11 @@ void UIView::removeFromSuperview() {
   const bool hadWindow = window() != nullptr;
   willMoveToSuperview(nullptr);
   parent->willRemoveSubview(this);
+  // A view is among its parent's subviews once; looked for from the end, where the views
+  // added last (and so most often taken away first) are.
   auto& siblings = parent->subviews_;
-  siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [this](const auto& v) { return v.get() == this; }),
-                 siblings.end());
+  auto it = std::find_if(siblings.rbegin(), siblings.rend(), [this](const auto& v) { return v.get() == this; });
+  if (it != siblings.rend()) siblings.erase(std::next(it).base());
   superview_.reset();
   didMoveToSuperview();
   if (hadWindow) notifyWindowChange();

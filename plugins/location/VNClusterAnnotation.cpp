@@ -80,6 +80,39 @@ void VNClusterAnnotation::configDefaultStyles() {
   model->alpha = 1;
 }
 
+void VNClusterAnnotation::setMemberRuns(std::shared_ptr<const MemberList> list,
+                                        std::vector<std::pair<uint32_t, uint32_t>> runs) {
+  markers_.clear();
+  runList_ = std::move(list);
+  runs_ = std::move(runs);
+  if (!runList_) runs_.clear();
+}
+
+void VNClusterAnnotation::takeRuns() const {
+  if (!runList_) return;
+  size_t total = markers_.size();
+  for (const auto& [first, last] : runs_) total += last - first;
+  markers_.reserve(total);
+  for (const auto& [first, last] : runs_)
+    markers_.insert(markers_.end(), runList_->begin() + first, runList_->begin() + last);
+  runList_.reset();
+  runs_.clear();
+}
+
+size_t VNClusterAnnotation::memberCount() const {
+  size_t total = markers_.size();
+  if (runList_)
+    for (const auto& [first, last] : runs_) total += last - first;
+  return total;
+}
+
+std::shared_ptr<VNAMapMarker> VNClusterAnnotation::firstMember() const {
+  if (!markers_.empty()) return markers_.front();
+  for (const auto& [first, last] : runs_)
+    if (runList_ && first < last) return (*runList_)[first];
+  return nullptr;
+}
+
 std::string VNClusterAnnotation::equalityKey() const {
   const CLLocationCoordinate2D c = coordinate();
   return fmt::format("{:.5F}{:.5F}{}", c.latitude, c.longitude, count_);

@@ -97,3 +97,89 @@ void VNClusterGrid::move(int32_t index, CLLocationCoordinate2D from, CLLocationC
   }
   cells_[newKey].push_back(index);
 }
+
+namespace {
+// Room for the rounding of the exact distance against these bounds, relative and in metres.
+constexpr double kBoundSlack = 1e-6;
+constexpr double kBoundSlackMetres = 1e-6;
+
+bool plainLatitudes(const BoundingBox& box) {
+  return box.minX >= -90 && box.maxX <= 90 && box.minX <= box.maxX && std::isfinite(box.minY) &&
+         std::isfinite(box.maxY) && box.minY <= box.maxY;
+}
+
+double squaredSine(double halfAngle) {
+  const double s = std::sin(halfAngle);
+  return s * s;
+}
+
+// The haversine's angle for h, as metres.
+double metresOf(double h) { return 2 * kCLLocationEarthRadius * std::asin(std::sqrt(std::clamp(h, 0.0, 1.0))); }
+}  // namespace
+
+// sin²(Δφ/2) + cos φ1 cos φ2 sin²(Δλ/2) grows with |Δφ| up to half a turn, with the cosines
+// and with |Δλ| up to half a turn, so the box's extremes bound it from either side.
+double VNClusterGrid::farthestWithin(const BoundingBox& box) {
+  if (!plainLatitudes(box)) return INFINITY;
+  const double dPhi = (box.maxX - box.minX) * kRadians, dLambda = (box.maxY - box.minY) * kRadians;
+  const double cosMax =
+      box.minX <= 0 && box.maxX >= 0 ? 1 : std::cos(std::min(std::abs(box.minX), std::abs(box.maxX)) * kRadians);
+  const double lambdaTerm = dLambda < std::numbers::pi ? squaredSine(dLambda / 2) : 1;
+  return metresOf(squaredSine(dPhi / 2) + cosMax * cosMax * lambdaTerm);
+}
+
+double VNClusterGrid::nearestTo(CLLocationCoordinate2D point, const BoundingBox& box) {
+  if (!plainLatitudes(box) || !(point.latitude >= -90 && point.latitude <= 90) || !std::isfinite(point.longitude))
+    return 0;
+  const double dPhi = std::max({0.0, box.minX - point.latitude, point.latitude - box.maxX}) * kRadians;
+  const double nearLambda = std::max({0.0, box.minY - point.longitude, point.longitude - box.maxY}) * kRadians;
+  const double farLambda =
+      std::max(std::abs(point.longitude - box.minY), std::abs(point.longitude - box.maxY)) * kRadians;
+  double lambdaTerm = 0;  // past half a turn the sine comes down again: no bound from longitude
+  if (farLambda <= std::numbers::pi) {
+    const double cosMin = std::max(0.0, std::cos(std::max(std::abs(box.minX), std::abs(box.maxX)) * kRadians));
+    lambdaTerm = std::max(0.0, std::cos(point.latitude * kRadians)) * cosMin * squaredSine(nearLambda / 2);
+  }
+  return metresOf(squaredSine(dPhi / 2) + lambdaTerm);
+}
+
+bool VNClusterGrid::surelyJoins(double farthest) const {
+  return joins_ && farthest * (1 + kBoundSlack) + kBoundSlackMetres < distance_;
+}
+
+bool VNClusterGrid::surelyApart(double nearest) const {
+  return !joins_ || nearest * (1 - kBoundSlack) - kBoundSlackMetres >= distance_;
+}
+
+bool VNClusterGrid::noneNearBefore(int64_t limit, const BoundingBox& box,
+                                   const std::vector<CLLocationCoordinate2D>& centres) const {
+  if (!joins_ || limit <= 0) return true;
+  // Columns follow the longitude only inside one turn, off the date line itself (where the
+  // radians may round onto the next turn); rows and columns must stay few.
+  if (!plainLatitudes(box) || box.minY <= -179.999 || box.maxY >= 179.999) return false;
+  constexpr int64_t kMostCells = 64;
+  const int64_t r0 = rowOf(box.minX), r1 = rowOf(box.maxX);
+  const int64_t firstRow = rowHeight_ > 0 ? r0 - 1 : 0, lastRow = rowHeight_ > 0 ? r1 + 1 : 0;
+  if (lastRow - firstRow + 1 > 8) return false;
+  int64_t cellsSeen = 0;
+  // Every point of the box looks in its row and the next ones, in its column and the next
+  // ones (as firstWithin does): the box looks in all of those.
+  for (int64_t r = firstRow; r <= lastRow; ++r) {
+    const Row& rw = row(r);
+    int64_t c0 = 0, c1 = rw.columns - 1;
+    if (rw.columns > 1) {
+      c0 = columnOf(rw, box.minY) - 1, c1 = columnOf(rw, box.maxY) + 1;
+      if (c1 - c0 < 2) return false;
+      if (c1 - c0 + 1 >= rw.columns) c0 = 0, c1 = rw.columns - 1;
+    }
+    cellsSeen += c1 - c0 + 1;
+    if (cellsSeen > kMostCells) return false;
+    for (int64_t c = c0; c <= c1; ++c) {
+      auto cell = cells_.find(key(r, (c % rw.columns + rw.columns) % rw.columns));
+      if (cell == cells_.end()) continue;
+      for (int32_t index : cell->second)
+        if (index < limit && !surelyApart(nearestTo(centres[static_cast<size_t>(index)], box))) return false;
+    }
+  }
+  return true;
+}

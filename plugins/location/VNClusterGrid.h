@@ -4,12 +4,16 @@
 // the cells around the point. Rows are at least the distance high in latitude; each row's
 // columns are at least as wide in longitude as the distance can span at the row's and its
 // neighbours' highest latitude, so they widen towards the poles and a row near a pole is one
-// cell. Distances are CLLocation's. One owner; any one thread.
+// cell. Distances are CLLocation's. It also answers, with bounds that leave room for rounding,
+// whether a whole box of points is surely within the distance of one spot or surely out of
+// reach of the earlier centres, so a caller can let such a box join a cluster at once.
+// One owner; any one thread.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/location/CLLocation.h"
+#include "plugins/location/VNQuadTree.h"
 
 class VNClusterGrid {
  public:
@@ -22,6 +26,20 @@ class VNClusterGrid {
   // Centre `index` appears at `centre`, or moves there from `from`.
   void add(int32_t index, CLLocationCoordinate2D centre);
   void move(int32_t index, CLLocationCoordinate2D from, CLLocationCoordinate2D to);
+
+  // Boxes are latitude (x) by longitude (y), in degrees.
+  // At least the largest distance between two points of the box, metres; infinity when the box
+  // is not a plain one (a latitude beyond a pole, a bound that is not a number).
+  static double farthestWithin(const BoundingBox& box);
+  // At most the smallest distance from `point` to a point of the box; 0 when unknown.
+  static double nearestTo(CLLocationCoordinate2D point, const BoundingBox& box);
+  // Whether a distance of at most `farthest` is strictly closer than the distance, and one of
+  // at least `nearest` is not, whatever the rounding of the exact distance.
+  bool surelyJoins(double farthest) const;
+  bool surelyApart(double nearest) const;
+  // Whether no centre with an index below `limit` is within the distance of any point of the
+  // box. False also when the box is too large to tell cheaply (more than a few cells).
+  bool noneNearBefore(int64_t limit, const BoundingBox& box, const std::vector<CLLocationCoordinate2D>& centres) const;
 
  private:
   struct Row {

@@ -1,7 +1,9 @@
 // The cluster lookup grid against a scan of every centre, where longitude columns widen
-// (next to the poles) and wrap (across the date line).
+// (next to the poles) and wrap (across the date line); the bounds over boxes of points.
 #include "plugins/location/VNClusterGrid.h"
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -65,4 +67,47 @@ TEST(VNClusterGridTest, NoDistanceJoinsNothing) {
   VNClusterGrid notANumber(std::nan(""));
   notANumber.add(0, {1, 1});
   EXPECT_EQ(notANumber.firstWithin({1, 1}, {{1, 1}}), -1);
+}
+
+// The box bounds hold for every pair of points drawn from boxes of every size and place, the
+// poles, the equator and the date line included.
+TEST(VNClusterGridTest, BoxBoundsHoldForEveryPointOfTheBox) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int round = 0; round < 3000; ++round) {
+    const double height = std::pow(10, -6 + 8 * unit(random)), width = std::pow(10, -6 + 8.5 * unit(random));
+    const double south = std::clamp(-90 + 180 * unit(random), -90.0, 90 - std::min(height, 180.0));
+    const double west = -180 + 360 * unit(random);
+    const BoundingBox box{south, west, std::min(90.0, south + height), west + width};
+    const double farthest = VNClusterGrid::farthestWithin(box);
+    const CLLocationCoordinate2D outside{std::clamp(box.minX - 1 + 2 * unit(random), -90.0, 90.0),
+                                        west - 2 + 4 * unit(random)};
+    const double nearest = VNClusterGrid::nearestTo(outside, box);
+    for (int pair = 0; pair < 20; ++pair) {
+      const auto inBox = [&] {
+        return CLLocationCoordinate2D{box.minX + (box.maxX - box.minX) * unit(random),
+                                      box.minY + (box.maxY - box.minY) * unit(random)};
+      };
+      const CLLocationCoordinate2D a = inBox(), b = inBox();
+      ASSERT_LE(CLLocationDistanceBetween(a, b), farthest * (1 + 1e-9) + 1e-9) << round;
+      ASSERT_GE(CLLocationDistanceBetween(outside, a) * (1 + 1e-9) + 1e-9, nearest) << round;
+    }
+  }
+}
+
+TEST(VNClusterGridTest, ABoxIsApartFromEarlierCentresOnlyWhenNoneCanReachIt) {
+  const double distance = 1000;
+  VNClusterGrid grid(distance);
+  const BoundingBox box{39.9, 116.4, 39.901, 116.401};
+  const double degree = kCLLocationEarthRadius * 3.141592653589793 / 180;
+  // Due south of the box's south edge: 990 m and 1010 m off.
+  const std::vector<CLLocationCoordinate2D> centres = {{39.9 - 1010 / degree, 116.4005}, {39.9 - 990 / degree, 116.4005}};
+  grid.add(0, centres[0]);
+  grid.add(1, centres[1]);
+  EXPECT_TRUE(grid.noneNearBefore(1, box, centres));
+  EXPECT_FALSE(grid.noneNearBefore(2, box, centres));
+  EXPECT_TRUE(grid.surelyJoins(VNClusterGrid::farthestWithin(box)));
+  EXPECT_FALSE(grid.surelyJoins(VNClusterGrid::farthestWithin({39.9, 116.4, 39.91, 116.4})));
+  EXPECT_FALSE(VNClusterGrid(0).surelyJoins(0));
+  EXPECT_EQ(VNClusterGrid::farthestWithin({91, 0, 92, 1}), INFINITY);
 }

@@ -4,6 +4,7 @@
 #include "plugins/location/VNClusterAnnotation.h"
 #include "plugins/location/VNClusterGrid.h"
 #include "plugins/location/VNQuadTree.h"
+#include "plugins/location/VNQuadTreeIndex.h"
 
 namespace {
 constexpr int32_t kCapacity = 4;
@@ -14,8 +15,142 @@ std::shared_ptr<VNClusterAnnotation> clusterOfOne(const std::shared_ptr<VNAMapMa
   cluster->markers().push_back(marker);
   return cluster;
 }
+
+bool rangeMeets(const BoundingBox& range, const BoundingBox& box) {
+  return box.minX <= range.maxX && box.maxX >= range.minX && box.minY <= range.maxY && box.maxY >= range.minY;
+}
+
+bool rangeHolds(const BoundingBox& range, const BoundingBox& box) {
+  return range.minX <= box.minX && box.maxX <= range.maxX && range.minY <= box.minY && box.maxY <= range.maxY;
+}
+
+bool rangeHolds(const BoundingBox& range, CLLocationCoordinate2D c) {
+  return range.minX <= c.latitude && c.latitude <= range.maxX && range.minY <= c.longitude && c.longitude <= range.maxY;
+}
+
+// One query's greedy clustering over the flat index: each point in visit order joins the first
+// cluster (in creation order) whose moving centre is strictly closer than the distance, else
+// starts one. Cluster objects are made as clusters start, so ids follow creation order; counts,
+// centres and members are kept in arrays and handed to the objects at the end.
+class ClusterWalk {
+ public:
+  ClusterWalk(const VNQuadTreeIndex& index, double distance) : index_(index), grid_(distance) {}
+
+  void visit(const BoundingBox& range) {
+    const auto& nodes = index_.nodes();
+    for (size_t k = 0; k < nodes.size();) {
+      const VNQuadTreeIndex::Node& node = nodes[k];
+      if (!rangeMeets(range, node.box)) {
+        k = node.next;
+        continue;
+      }
+      uint32_t from = node.begin;
+      const bool inside = rangeHolds(range, node.box);
+      if (inside) {
+        const Run run = joinWhole(k);
+        if (run == Run::Whole) {
+          k = node.next;
+          continue;
+        }
+        if (run == Run::FirstOnly) ++from;
+      }
+      for (uint32_t i = from; i < node.own; ++i)
+        if (inside || rangeHolds(range, index_.coordinates()[i])) join(i);
+      ++k;  // the first child, or the next subtree when there is none
+    }
+  }
+
+  VNCoordinateQuadTree::Clusters finish() {
+    for (size_t k = 0; k < clusters_.size(); ++k) {
+      VNClusterAnnotation& cluster = *clusters_[k];
+      if (counts_[k] > 1) {  // a cluster of one stays where its marker is
+        cluster.setCount(counts_[k]);
+        cluster.setCoordinate(centres_[k]);
+      }
+      cluster.setMemberRuns(index_.markers(), std::move(runs_[k]));
+    }
+    return std::move(clusters_);
+  }
+
+ private:
+  enum class Run { Untried, FirstOnly, Whole };
+
+  // The point-by-point step; the cluster the point is in.
+  size_t join(uint32_t i) {
+    const CLLocationCoordinate2D c = index_.coordinates()[i];
+    const int64_t found = grid_.firstWithin(c, centres_);
+    if (found < 0) {
+      const size_t k = clusters_.size();
+      clusters_.push_back(VNClusterAnnotation::initWithCoordinate((*index_.markers())[i]->coordinate(), 1));
+      centres_.push_back(c);
+      counts_.push_back(1);
+      runs_.push_back({{i, i + 1}});
+      grid_.add(static_cast<int32_t>(k), c);
+      return k;
+    }
+    const auto k = static_cast<size_t>(found);
+    const auto n = static_cast<double>(counts_[k]);
+    const CLLocationCoordinate2D old = centres_[k];
+    centres_[k] = {(n * old.latitude + c.latitude) / (n + 1), (n * old.longitude + c.longitude) / (n + 1)};
+    ++counts_[k];
+    grid_.move(static_cast<int32_t>(k), old, centres_[k]);
+    addRun(k, i, i + 1);
+    return k;
+  }
+
+  void addRun(size_t k, uint32_t begin, uint32_t end) {
+    auto& runs = runs_[k];
+    if (!runs.empty() && runs.back().second == begin) runs.back().second = end;
+    else runs.emplace_back(begin, end);
+  }
+
+  // Node k lies wholly in the range. Its first point takes its step; when the bounds show that
+  // every later point of the subtree would then find the same cluster first (it stays strictly
+  // closer than the distance wherever the centre moves among them, and every earlier cluster
+  // stays out of reach), they all join it at once. Whole, the first point only, or nothing.
+  Run joinWhole(size_t k) {
+    const VNQuadTreeIndex::Node& node = index_.nodes()[k];
+    if (node.end - node.begin < 2 || !grid_.surelyJoins(node.farthest)) return Run::Untried;
+    const size_t c = join(node.begin);
+    const bool started = counts_[c] == 1;
+    // The centre stays among the points and where it was, but for rounding: each step may
+    // leave that box by a few units in the last place.
+    const CLLocationCoordinate2D at = centres_[c];
+    const double slack = 1e-12 + 1e-13 * (node.end - node.begin);
+    const BoundingBox reach = {std::min(node.box.minX, at.latitude) - slack, std::min(node.box.minY, at.longitude) - slack,
+                               std::max(node.box.maxX, at.latitude) + slack, std::max(node.box.maxY, at.longitude) + slack};
+    if (!grid_.surelyJoins(VNClusterGrid::farthestWithin(reach)) ||
+        !grid_.noneNearBefore(static_cast<int64_t>(c), node.box, centres_))
+      return Run::FirstOnly;
+    CLLocationCoordinate2D centre;
+    if (started) {
+      centre = index_.runMean(k);
+    } else {
+      centre = at;
+      double n = static_cast<double>(counts_[c]);
+      const auto& coordinates = index_.coordinates();
+      for (uint32_t i = node.begin + 1; i < node.end; ++i, ++n) {
+        const CLLocationCoordinate2D p = coordinates[i];
+        centre = {(n * centre.latitude + p.latitude) / (n + 1), (n * centre.longitude + p.longitude) / (n + 1)};
+      }
+    }
+    counts_[c] += node.end - node.begin - 1;
+    centres_[c] = centre;
+    grid_.move(static_cast<int32_t>(c), at, centre);
+    addRun(c, node.begin + 1, node.end);
+    return Run::Whole;
+  }
+
+  const VNQuadTreeIndex& index_;
+  VNClusterGrid grid_;
+  VNCoordinateQuadTree::Clusters clusters_;
+  std::vector<CLLocationCoordinate2D> centres_;
+  std::vector<int64_t> counts_;
+  std::vector<std::vector<std::pair<uint32_t, uint32_t>>> runs_;
+};
 }  // namespace
 
+VNCoordinateQuadTree::VNCoordinateQuadTree() = default;
 VNCoordinateQuadTree::~VNCoordinateQuadTree() { clean(); }
 
 void VNCoordinateQuadTree::buildTreeWithMarkers(const std::vector<std::shared_ptr<VNAMapMarker>>& markers) {
@@ -24,11 +159,13 @@ void VNCoordinateQuadTree::buildTreeWithMarkers(const std::vector<std::shared_pt
   const BoundingBox box = VNQuadTreeDataFromMarkers(markers, data.data());
   clean();
   root_ = VNQuadTreeBuild(data.data(), static_cast<int64_t>(data.size()), box, kCapacity);
+  index_ = std::make_unique<VNQuadTreeIndex>(root_, data.size());
 }
 
 void VNCoordinateQuadTree::clean() {
   if (!root_) return;
   QLRLOG::shared().debug("free tree.");
+  index_.reset();  // the markers' references
   VNQuadTreeNodeFree(root_);
   root_ = nullptr;
 }
@@ -36,8 +173,20 @@ void VNCoordinateQuadTree::clean() {
 VNCoordinateQuadTree::Clusters VNCoordinateQuadTree::getAnnotationsWithoutClusteredInMapRect(
     const MapServiceMapRect& rect) const {
   Clusters clusters;
-  VNQuadTreeVisitRange(root_, BoundingBoxFromMapRect(rect),
-                       [&](const VNQuadTreeNodeData& point) { clusters.push_back(clusterOfOne(point.data)); });
+  if (!index_) return clusters;
+  // The tree's own visit, over the index, which holds the markers.
+  const BoundingBox range = BoundingBoxFromMapRect(rect);
+  const auto& nodes = index_->nodes();
+  for (size_t k = 0; k < nodes.size();) {
+    const VNQuadTreeIndex::Node& node = nodes[k];
+    if (!rangeMeets(range, node.box)) {
+      k = node.next;
+      continue;
+    }
+    for (uint32_t i = node.begin; i < node.own; ++i)
+      if (rangeHolds(range, index_->coordinates()[i])) clusters.push_back(clusterOfOne((*index_->markers())[i]));
+    ++k;
+  }
   return clusters;
 }
 
@@ -45,30 +194,10 @@ VNCoordinateQuadTree::Clusters VNCoordinateQuadTree::clusteredAnnotationsWithinM
                                                                                        double distance,
                                                                                        double zoomLevel) const {
   if (zoomLevel >= kUnclusteredZoomLevel) return getAnnotationsWithoutClusteredInMapRect(rect);
-  Clusters clusters;
-  std::vector<CLLocationCoordinate2D> centres;  // clusters[i]'s centre, without a call per look
-  VNClusterGrid grid(distance);
-  VNQuadTreeVisitRange(root_, BoundingBoxFromMapRect(rect), [&](const VNQuadTreeNodeData& point) {
-    const CLLocationCoordinate2D c{point.x, point.y};
-    const int64_t found = grid.firstWithin(c, centres);
-    if (found < 0) {
-      clusters.push_back(clusterOfOne(point.data));
-      centres.push_back(c);
-      grid.add(static_cast<int32_t>(clusters.size() - 1), c);
-      return;
-    }
-    VNClusterAnnotation& cluster = *clusters[found];
-    const auto n = static_cast<double>(cluster.count());
-    const CLLocationCoordinate2D old = centres[found];
-    const CLLocationCoordinate2D moved{(n * old.latitude + c.latitude) / (n + 1),
-                                       (n * old.longitude + c.longitude) / (n + 1)};
-    cluster.setCount(cluster.count() + 1);
-    cluster.setCoordinate(moved);
-    cluster.markers().push_back(point.data);
-    centres[found] = moved;
-    grid.move(static_cast<int32_t>(found), old, moved);
-  });
-  return clusters;
+  if (!index_) return {};
+  ClusterWalk walk(*index_, distance);
+  walk.visit(BoundingBoxFromMapRect(rect));
+  return walk.finish();
 }
 
 std::shared_ptr<VNClusterAnnotation> VNCoordinateQuadTree::getClusterForAnnotation(

@@ -2,13 +2,17 @@
 // The map controller's tree of clustering markers: built whole from a list, asked for the
 // clusters in a visible rectangle, freed with the map. Clustering is greedy in visit order:
 // each marker joins the first cluster (in creation order) whose moving centre is strictly
-// closer than the distance, else starts one. Not safe for concurrent use: the caller's map
-// queue serialises it.
+// closer than the distance, else starts one. Each build also lays the points out flat in visit
+// order (VNQuadTreeIndex, which then holds the markers' references), so a query walks arrays,
+// and a subtree that the bounds show to join one cluster whole joins it at once, with the same
+// centre, count and members the point-by-point walk gives. Not safe for concurrent use: the
+// caller's map queue serialises it.
 #include <memory>
 #include <vector>
 
 class VNAMapMarker;
 class VNClusterAnnotation;
+class VNQuadTreeIndex;
 struct MapServiceMapRect;
 struct VNQuadTreeNode;
 
@@ -16,7 +20,7 @@ class VNCoordinateQuadTree {
  public:
   using Clusters = std::vector<std::shared_ptr<VNClusterAnnotation>>;
 
-  VNCoordinateQuadTree() = default;
+  VNCoordinateQuadTree();
   ~VNCoordinateQuadTree();
   VNCoordinateQuadTree(const VNCoordinateQuadTree&) = delete;
   VNCoordinateQuadTree& operator=(const VNCoordinateQuadTree&) = delete;
@@ -37,4 +41,5 @@ class VNCoordinateQuadTree {
 
  private:
   VNQuadTreeNode* root_ = nullptr;
+  std::unique_ptr<VNQuadTreeIndex> index_;  // of root_'s points
 };

@@ -3,6 +3,8 @@
 #include "plugins/location/VNCoordinateQuadTree.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include "platform/location/MKGeometry.h"
 #include "plugins/location/VNClusterAnnotation.h"
 #include "plugins/location/VNMapMarkerModel.h"
+#include "plugins/location/VNQuadTree.h"
 
 namespace {
 constexpr double kMetresPerDegree = kCLLocationEarthRadius * 3.141592653589793 / 180;
@@ -233,6 +236,73 @@ TEST(VNCoordinateQuadTreeTest, TheFastClusteringGivesThePlainLoopsAnswer) {
       ASSERT_EQ(visited.size(), markers.size());
       EXPECT_EQ(describe(tree.clusteredAnnotationsWithinMapRect(all, distance, 10), markers),
                 describe(plainClusters(visited, distance), markers));
+    }
+  }
+}
+
+// Whole subtrees that join one cluster at once against the plain loop over the markers in
+// visit order, in rectangles that cut the points anywhere: counts, centres to the last bit
+// and members in order must match. Dense spots, repeated coordinates and a wide spread give
+// subtrees that start a cluster, join an earlier one, or must go point by point.
+TEST(VNCoordinateQuadTreeTest, SubtreesJoinedWholeGiveThePlainLoopsAnswerToTheBit) {
+  std::mt19937 random(23);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const auto exact = [](const VNCoordinateQuadTree::Clusters& clusters,
+                        const std::vector<std::shared_ptr<VNAMapMarker>>& markers) {
+    std::string text;
+    char centre[80];
+    for (const auto& c : clusters) {
+      std::snprintf(centre, sizeof centre, "%lld@%a,%a[", static_cast<long long>(c->count()), c->coordinate().latitude,
+                    c->coordinate().longitude);
+      text += centre;
+      EXPECT_EQ(c->memberCount(), c->markers().size());
+      for (const auto& m : c->markers())
+        text += std::to_string(std::find(markers.begin(), markers.end(), m) - markers.begin()) + " ";
+      text += "]\n";
+    }
+    return text;
+  };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    // A few spots of a few metres to a few kilometres across, some points spread wide.
+    const CLLocationCoordinate2D centre{-60 + 120 * unit(random), -170 + 340 * unit(random)};
+    std::vector<std::shared_ptr<VNAMapMarker>> markers;
+    const int spots = 1 + round % 4;
+    for (int s = 0; s < spots; ++s) {
+      const double size = std::pow(10, -4 + 3 * unit(random));
+      const CLLocationCoordinate2D at{centre.latitude + 0.05 * (unit(random) - 0.5),
+                                      centre.longitude + 0.05 * (unit(random) - 0.5)};
+      const int count = 20 + static_cast<int>(300 * unit(random));
+      for (int i = 0; i < count; ++i)
+        markers.push_back(marker(at.latitude + size * (unit(random) - 0.5), at.longitude + size * (unit(random) - 0.5)));
+    }
+    for (int i = 0; i < 100; ++i)
+      markers.push_back(marker(centre.latitude + 0.1 * (unit(random) - 0.5), centre.longitude + 0.1 * (unit(random) - 0.5)));
+    for (int i = 0; i < 60; ++i) markers.push_back(marker(markers[5]->coordinate().latitude, markers[5]->coordinate().longitude));
+    std::shuffle(markers.begin(), markers.end(), random);
+    VNCoordinateQuadTree tree;
+    tree.buildTreeWithMarkers(markers);
+    for (int query = 0; query < 6; ++query) {
+      const double distance = std::pow(10, 0.5 + 4 * unit(random));  // 3 m to 30 km
+      const double w = 0.12 * unit(random), h = 0.12 * unit(random);
+      const CLLocationCoordinate2D nw{centre.latitude + 0.06 - h * unit(random), centre.longitude - 0.06 + w * unit(random)};
+      const MapServiceMapRect rect =
+          query == 0 ? rectOf({85, -180}, {-85, 180}) : rectOf(nw, {nw.latitude - h, nw.longitude + w});
+      // The order of the plain tree's own range visit.
+      std::vector<VNQuadTreeNodeData> records(markers.size());
+      VNQuadTreeNode* plain =
+          VNQuadTreeBuild(records.data(), static_cast<int64_t>(records.size()),
+                          VNQuadTreeDataFromMarkers(markers, records.data()), 4);
+      std::vector<std::shared_ptr<VNAMapMarker>> visited;
+      VNQuadTreeVisitRange(plain, BoundingBoxFromMapRect(rect),
+                           [&](const VNQuadTreeNodeData& point) { visited.push_back(point.data); });
+      VNQuadTreeNodeFree(plain);
+      std::vector<std::shared_ptr<VNAMapMarker>> unclustered;
+      for (const auto& c : tree.getAnnotationsWithoutClusteredInMapRect(rect)) unclustered.push_back(c->markers()[0]);
+      EXPECT_EQ(unclustered, visited);
+      EXPECT_EQ(exact(tree.clusteredAnnotationsWithinMapRect(rect, distance, 12), markers),
+                exact(plainClusters(visited, distance), markers))
+          << "distance " << distance;
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "platform/core/widgets/VNUIKitCategories.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/ResourceLimits.h"
 #include "platform/foundation/TaskScheduler.h"
 #include "platform/kits/mapservice/MapServiceAnnotationView.h"
 #include "platform/kits/mapservice/MapServiceCircleRenderer.h"
@@ -218,21 +219,36 @@ std::shared_ptr<WXSDKInstance> VNMap::instanceForQueue() const {
   return frozen;
 }
 
-void VNMap::addMarker(const json& markers, bool clear) {
+bool VNMap::addMarker(const json& markers, bool clear) {
+  // Bounded by the list's length before any marker is read: the map could hold at most what
+  // it holds (nothing when cleared), what queued tasks may still add, and this list.
+  const ResourceLimits limits = ResourceLimits::current();
+  const auto named = static_cast<int64_t>(markers.size());
   std::vector<std::shared_ptr<VNAMapMarker>> snapshot;
   {
     std::lock_guard lock(markersMutex_);
+    const auto held = static_cast<int64_t>(normalMarkers_.size() + joinClusterMarkers_.size());
+    if (named > limits.mapMarkersPerCall || (clear ? 0 : held) + queuedMarkers_ + named > limits.mapMarkers) {
+      QLRLOG::shared().debug("map: " + std::to_string(named) + " markers refused, over the limit");
+      return false;
+    }
+    snapshot.reserve(static_cast<size_t>(held));
     for (const auto* dict : {&normalMarkers_, &joinClusterMarkers_})
       for (const auto& [key, marker] : *dict) snapshot.push_back(marker);
     if (clear) normalMarkers_.clear(), joinClusterMarkers_.clear();
   }
+  queuedMarkers_ += named;
   // The task keeps the controller alive and hands that reference on to its main-queue step,
   // so the last one never drops on the queue while the step is still to run.
-  mapQueue()->async([self = selfAs<VNMap>(), markers, clear, snapshot = std::move(snapshot),
+  mapQueue()->async([self = selfAs<VNMap>(), markers, clear, named, snapshot = std::move(snapshot),
                      instance = instanceForQueue()]() mutable {
     self->runMarkerTask(markers, clear, instance);
-    DispatchQueue::main()->async([self = std::move(self), snapshot = std::move(snapshot)] { self->finishMarkerTask(snapshot); });
+    DispatchQueue::main()->async([self = std::move(self), snapshot = std::move(snapshot), named] {
+      self->queuedMarkers_ -= named;
+      self->finishMarkerTask(snapshot);
+    });
   });
+  return true;
 }
 
 void VNMap::runMarkerTask(const json& markers, bool clear, const std::shared_ptr<WXSDKInstance>& instance) {
@@ -277,7 +293,8 @@ void VNMap::rebuildQuadTreeLocked() {
 
 void VNMap::finishMarkerTask(const std::vector<std::shared_ptr<VNAMapMarker>>& snapshot) {
   if (!mapView_) return;
-  for (const auto& m : snapshot) mapView_->removeAnnotation(m);
+  // Last shown first: each one is then found at the end of the map's lists.
+  for (auto m = snapshot.rbegin(); m != snapshot.rend(); ++m) mapView_->removeAnnotation(*m);
   for (const auto& [key, marker] : normalMarkers()) mapView_->addAnnotation(marker);
   updateJoinClusterMarkers();
 }
@@ -299,7 +316,7 @@ void VNMap::updateClusterAnnotationStyleWithItem(const json& item) {
 
 json VNMap::addMarkers(const json& info) {
   if (!has(info, "markers") || !info["markers"].is_array()) return VNZeliCallbackUtility::errorResult(-1);
-  addMarker(info["markers"], WXConvert::BOOL(at(info, "clear")));
+  if (!addMarker(info["markers"], WXConvert::BOOL(at(info, "clear")))) return VNZeliCallbackUtility::errorResult(-1);
   return VNZeliCallbackUtility::success();
 }
 
@@ -385,8 +402,12 @@ void VNMap::reAddJoinClusterMarkers(const std::vector<std::shared_ptr<VNClusterA
   Set shown, fresh(clusters.begin(), clusters.end());
   for (const auto& a : mapView_->annotations())
     if (auto c = std::dynamic_pointer_cast<VNClusterAnnotation>(a); c && typeid(*c) == typeid(VNClusterAnnotation)) shown.insert(c);
-  for (const auto& c : clusters)
-    if (!shown.contains(c)) mapView_->addAnnotation(c);
+  for (const auto& c : clusters) {
+    if (shown.contains(c)) continue;
+    // A shown cluster holds its own members, not the whole marker list of the tree it came from.
+    c->markers();
+    mapView_->addAnnotation(c);
+  }
   for (const auto& c : Set(shown))
     if (!fresh.contains(c)) mapView_->removeAnnotation(c);
 }
@@ -434,8 +455,8 @@ std::shared_ptr<MapServiceAnnotationView> VNMap::viewForAnnotation(MapServiceMap
     auto shown = marker;
     if (typeid(*marker) == typeid(VNClusterAnnotation)) {
       auto& cluster = static_cast<VNClusterAnnotation&>(*marker);
-      if (cluster.markers().size() < 2) {
-        if (!cluster.markers().empty() && cluster.markers().front()) shown = cluster.markers().front();
+      if (cluster.memberCount() < 2) {
+        if (auto first = cluster.firstMember()) shown = first;
       } else {
         reuse = kClusterReuseIdentifier;
         if (!clusterEnableDefaultStyle_ && markerClusterCreateCallback_) _callback("markerClusterCreate", cluster);

@@ -113,7 +113,9 @@ class VNMap : public NSObject,
   std::shared_ptr<MapServiceAnnotationView> userLocationAnnotationView() const { return userLocationAnnotationView_.lock(); }
 
   // ---- the parts the page's attributes and methods run ----
-  void addMarker(const nlohmann::json& markers, bool clear);
+  // False, with nothing changed, when the list is longer than the limits allow for one call
+  // or would take the map past its most markers (ResourceLimits).
+  bool addMarker(const nlohmann::json& markers, bool clear);
   void updateClusterAnnotationStyleWithItem(const nlohmann::json& item);
   void updateJoinClusterMarkers();
   void reAddJoinClusterMarkers(const std::vector<std::shared_ptr<VNClusterAnnotation>>& clusters);
@@ -187,6 +189,7 @@ class VNMap : public NSObject,
   std::shared_ptr<DispatchQueue> mapQueue_;
   CLLocationCoordinate2D centerCoordinate_;
   CLLocationCoordinate2D lastUserCoordinate_{0, 0};
+  int64_t queuedMarkers_ = 0;  // markers named by marker tasks whose main-queue step is still to run
 
   // ---- the lock on the controller: reading the visible region and enqueueing a clustering task ----
   std::mutex clusterMutex_;

@@ -335,3 +335,30 @@ TEST(VNMapComponentHost, MovingMarkersShowTheirHeadingsOnScreen) {
   EXPECT_NEAR(turned.first / turned.second, 1, 0.15) << turned.first << " x " << turned.second;
   EXPECT_GT(upright.second, upright.first * 1.2) << upright.first << " x " << upright.second;
 }
+
+// A million entries in one call are refused from the list's length alone, as a method's
+// "invalid argument" or an attribute left as it was; the marker that was there stays, and a
+// hundred thousand markers are taken (the default limits).
+TEST(VNMapComponentHost, AMillionMarkersAreRefusedAndAHundredThousandTaken) {
+  TempDir sandbox;
+  auto lines = runHostJSON(sandbox.path(), plus(mapPage(), {
+      evalLine("w1", "var million = new Array(1000000).fill(0);"
+                     "n.callComponentMethod('m', 'addMarkers', {markers: million, clear: true}, cb('million'));"
+                     "n.updateAttributes('m', {markers: million});"),
+      {{"advance", 0.1}},
+      evalLine("w1", "n.callComponentMethod('m', 'translateMarker', {markerId: '7', duration: 100,"
+                     " destination: {latitude: 39.91, longitude: 116.41}}, cb('still there'));"),
+      {{"advance", 0.2}},
+      evalLine("w1", "var many = [];"
+                     "for (var i = 0; i < 100000; i++)"
+                     "  many.push({id: 100 + i, latitude: 39.7 + (i % 317) / 800, longitude: 116.1 + (i % 331) / 550,"
+                     "             joinCluster: true});"
+                     "n.callComponentMethod('m', 'addMarkers', {markers: many, clear: false}, cb('hundred thousand'));"),
+      {{"advance", 0.1}},
+      evalLine("w1", "log('next line');"),
+  }));
+  EXPECT_EQ(consoleJSONOf(lines, "w1"), (std::vector<json>{{"million", kInvalid, false},
+                                                       {"still there", kSuccess, true}, {"still there", kEnd, true},
+                                                       {"hundred thousand", kSuccess, false}, {"next line"}}))
+      << json(lines).dump().substr(0, 4000);
+}

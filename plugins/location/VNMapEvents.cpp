@@ -32,8 +32,8 @@ std::optional<Done> VNMap::didAnnotationViewTapped(MapServiceMapView&, MapServic
   if (!marker) return done;
   if (isExactlyCluster(*marker)) {
     auto& cluster = static_cast<VNClusterAnnotation&>(*marker);
-    if (cluster.markers().size() != 1 || !cluster.markers().front()) return done;
-    marker = cluster.markers().front();
+    if (cluster.memberCount() != 1 || !cluster.firstMember()) return done;
+    marker = cluster.firstMember();
   }
   if (auto model = marker->markerModel()) handleMapEvent("markertap", json{{"markerId", model->_id}});
   return done;

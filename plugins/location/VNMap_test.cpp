@@ -12,9 +12,11 @@
 #include "platform/kits/mapservice/MapServiceMapView.h"
 #include "platform/kits/mapservice/MapServiceMultiColoredPolylineRenderer.h"
 #include "platform/pageengine/NativePageEngine.h"
+#include "platform/pageengine/VNZeliCallbackUtility.h"
 #include "platform/runtime/ClassTable.h"
 #include "platform/runtime/NSArray.h"
 #include "platform/ui/UIImage.h"
+#include "platform/testing/LimitsScope.h"
 #include "platform/testing/MainQueueFixture.h"
 #include "plugins/location/VNMapComponent.h"
 #include "plugins/location/VNAMapMarker.h"
@@ -84,6 +86,44 @@ TEST_F(VNMapTest, AClusterRestyleAmidMarkersWithoutClearSkipsOnlyItself) {
   EXPECT_EQ(keys(map->normalMarkers()), (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_EQ(markersOnMap(), 3u);
   EXPECT_DOUBLE_EQ(map->normalMarkers().at("1")->coordinate().latitude, 39.95);  // updated in place
+}
+
+// The limits count what a call names, before any marker is read, and what the map would
+// hold with it, queued calls included; a refused call or attribute changes nothing.
+TEST_F(VNMapTest, MarkerListsOverTheLimitsAreRefusedAndTheMarkersStay) {
+  ResourceLimits limits;
+  limits.mapMarkersPerCall = 2;
+  limits.mapMarkers = 3;
+  LimitsScope scope(limits);
+  const json invalid = VNZeliCallbackUtility::errorResult(-1), success = {{"type", "success"}};
+  EXPECT_EQ(map->addMarkers({{"markers", {marker(1, 39.9, 116.4), marker(2, 39.9, 116.41)}}}), success);
+  EXPECT_EQ(map->addMarkers({{"clear", false}, {"markers", {marker(3, 39.9, 116.42), marker(4, 39.9, 116.43)}}}),
+            invalid);  // 2 queued and 2 more
+  runUntilIdle();
+  const std::vector<std::string> kept = {"1", "2"};
+  struct Case {
+    const char* name;
+    json call;
+    json answer;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"three in one call", {{"markers", {marker(5, 1, 1), marker(6, 1, 1), marker(7, 1, 1)}}}, invalid, kept},
+      {"three on the map", {{"clear", false}, {"markers", {marker(3, 39.9, 116.42), marker(4, 39.9, 116.43)}}}, invalid, kept},
+      {"numbers count too", {{"markers", {0, 0, 0}}}, invalid, kept},
+      {"one more", {{"clear", false}, {"markers", {marker(3, 39.9, 116.42)}}}, success, {"1", "2", "3"}},
+      {"cleared first", {{"markers", {marker(8, 39.9, 116.4), marker(9, 39.9, 116.4, true)}}}, success, {"8"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(map->addMarkers(c.call), c.answer);
+    runUntilIdle();
+    EXPECT_EQ(keys(map->normalMarkers()), c.keys);
+  }
+  map->setMapAttribute({{"markers", {marker(1, 1, 1), marker(2, 1, 1), marker(3, 1, 1)}}});
+  runUntilIdle();
+  EXPECT_EQ(keys(map->normalMarkers()), (std::vector<std::string>{"8"}));
+  EXPECT_EQ(keys(map->joinClusterMarkers()), (std::vector<std::string>{"9"}));
 }
 
 TEST_F(VNMapTest, ClearReplacesEveryMarkerAndObjectsWithoutIdAreSkipped) {

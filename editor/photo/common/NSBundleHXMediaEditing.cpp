@@ -41,5 +41,14 @@ std::optional<std::string> HXME_stickersPath() {
 }
 
 std::string HXME_localizedStringForKey(const std::string& key, const std::optional<std::string>&) {
-  return VNLocalizable::userLocalizedStringForKey(key);
+  // The app's own table first; a key it does not know comes back as itself, and the bundle's
+  // table in the phone's language (else English) has the editor's texts.
+  auto text = VNLocalizable::userLocalizedStringForKey(key);
+  if (text != key) return text;
+  if (auto bundle = HX_mediaEditingBundle()) {
+    const auto chosen = NSBundle::preferredLocalization(bundle->localizations(), {VNLocalizable::currentLocalization()});
+    for (const auto& localization : {chosen.value_or("en"), std::string("en")})
+      if (auto found = bundle->localizedStringForKey(key, localization)) return *found;
+  }
+  return key;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Where the media editors' images and texts come from: the resource bundle
 // "VNMediaEditingController.bundle" beside the editor's code (its folders "stickers",
-// "AudioTrack" and "brush") and the runtime's localisation. Any thread; the bundle is found
+// "AudioTrack" and "brush", and its language folders) and the runtime's localisation. Any thread; the bundle is found
 // once and kept for the life of the process.
 #include <memory>
 #include <optional>
@@ -26,5 +26,7 @@ std::shared_ptr<UIImage> HXME_imageNamedInBundle(const std::shared_ptr<NSBundle>
 // The sticker folder.
 std::optional<std::string> HXME_stickersPath();
 
-// The runtime's user-facing text for the key; `value` is not passed on.
+// The runtime's user-facing text for the key; for a key the runtime does not know, the
+// bundle's text in the phone's language (its "<language>.lproj/strings.json"), else its
+// English one, else the key. `value` is not passed on.
 std::string HXME_localizedStringForKey(const std::string& key, const std::optional<std::string>& value = std::nullopt);

@@ -2,12 +2,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "editor/photo/filters/HXFilterEffectType.h"
+#include "editor/photo/views/HXGridView.h"
 #include "platform/core/base/VNLocalizable.h"
+#include "platform/device/Device.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/testing/SourceKeys.h"
 #include "platform/testing/TempDir.h"
 #include "platform/ui/UIImage.h"
 
@@ -76,11 +81,61 @@ TEST_F(NSBundleHXMediaEditingTest, TheInstalledBundleHasItsFoldersAndImages) {
 }
 
 TEST_F(NSBundleHXMediaEditingTest, TextsComeFromTheRuntimesLocalisationByKey) {
-  VNLocalizable::load({{"user", {{"_HXME_cancelButtonTitle", "Cancel"}}}});
-  EXPECT_EQ(HXME_localizedStringForKey("_HXME_cancelButtonTitle"), "Cancel");
-  EXPECT_EQ(HXME_localizedStringForKey("_HXME_cancelButtonTitle", "ignored"), "Cancel");
-  EXPECT_EQ(HXME_localizedStringForKey("_HXME_oKButtonTitle"), "_HXME_oKButtonTitle");
+  VNLocalizable::load({{"user", {{"_HXME_cancelButtonTitle", "Abort"}}}});
+  EXPECT_EQ(HXME_localizedStringForKey("_HXME_cancelButtonTitle"), "Abort") << "the app's table comes first";
+  EXPECT_EQ(HXME_localizedStringForKey("_HXME_cancelButtonTitle", "ignored"), "Abort");
+  EXPECT_EQ(HXME_localizedStringForKey("_HXME_oKButtonTitle"), "Done") << "then the bundle's";
+  EXPECT_EQ(HXME_localizedStringForKey("_HXME_noSuchKey"), "_HXME_noSuchKey");
   VNLocalizable::load(nlohmann::json::object());
+}
+
+TEST_F(NSBundleHXMediaEditingTest, TheBundlesTextsFollowThePhonesLanguage) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"zh-Hans-CN", "完成"}, {"zh-CN", "完成"}, {"en-US", "Done"}, {"ja-JP", "Done"}, {"zh-Hant-TW", "Done"}};
+  for (const auto& [language, text] : cases) {
+    auto profile = DeviceProfile::phone();
+    profile.preferredLanguages = {language};
+    Device::current().setProfile(profile);
+    EXPECT_EQ(HXME_localizedStringForKey("_HXME_oKButtonTitle"), text) << language;
+  }
+  Device::current().reset();
+}
+
+// Every key the editors look up: the literal ones in their sources, the filter titles and the
+// crop ratios' names (their own keys).
+std::set<std::string> editorKeys() {
+  auto keys = literalKeysPassedTo("HXME_localizedStringForKey", {"editor"});
+  for (HXFilterEffectType type = 0; type <= 13; ++type) keys.insert("_HXME_filter_" + HXFilterNameForEffectType(type));
+  auto grid = HXGridView::initWithFrame(CGRectMake(0, 0, 300, 300));
+  for (bool horizontal : {false, true}) {
+    grid->setAspectRatioHorizontally(horizontal);
+    for (const auto& desc : grid->aspectRatioDescs()) keys.insert(desc);
+  }
+  return keys;
+}
+
+nlohmann::json table(const std::string& localization) {
+  std::ifstream in(*HX_mediaEditingBundle()->pathForResource(localization, "lproj") + "/strings.json");
+  return nlohmann::json::parse(in);
+}
+
+TEST(HXMEStringsTablesTest, EveryKeyTheEditorsShowHasAnEnglishAndAChineseText) {
+  ASSERT_NE(HX_mediaEditingBundle(), nullptr);
+  const auto keys = editorKeys();
+  ASSERT_GT(keys.size(), 30u) << "the sources were read";
+  EXPECT_TRUE(keys.count("_HXME_sticker_remove_selected")) << "a choice's keys count too";
+  for (const auto* localization : {"en", "zh-Hans"})
+    for (const auto& key : keys)
+      EXPECT_TRUE(HX_mediaEditingBundle()->localizedStringForKey(key, localization)) << localization << ": " << key;
+}
+
+TEST(HXMEStringsTablesTest, TheTablesHaveTheSameKeysAndPlaceholders) {
+  const auto en = table("en"), zh = table("zh-Hans");
+  for (const auto& [key, text] : en.items()) {
+    ASSERT_TRUE(zh.contains(key)) << key;
+    EXPECT_EQ(formatPlaceholders(text), formatPlaceholders(zh[key])) << key;
+  }
+  EXPECT_EQ(en.size(), zh.size());
 }
 
 }  // namespace

@@ -228,7 +228,9 @@ void MapServiceMapView::addAnnotations(const std::vector<std::shared_ptr<MapServ
 
 void MapServiceMapView::removeAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation) {
   if (!annotation || !annotationViews_.count(annotation.get())) return;
-  annotations_.erase(std::remove(annotations_.begin(), annotations_.end(), annotation), annotations_.end());
+  // On the list once; from the end, where the last added (the first to go back) are.
+  if (auto it = std::find(annotations_.rbegin(), annotations_.rend(), annotation); it != annotations_.rend())
+    annotations_.erase(std::next(it).base());
   removeAnnotationView(annotation);
 }
 

@@ -1,9 +1,14 @@
 #include <filesystem>
+#include <fstream>
+#include <tuple>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "platform/core/base/VNLocalizable.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/testing/SourceKeys.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/VNTestMedia.h"
 #include "platform/ui/UIImage.h"
@@ -69,6 +74,47 @@ TEST(VNQMPickerConfig, LanguageFoldersByContainment) {
   EXPECT_EQ(std::filesystem::path(config.languageBundle()->bundlePath()).filename(), "vi.lproj");
   Device::current().reset();
   config.setPreferredLanguage(std::nullopt);
+}
+
+TEST(VNQMPickerBundle, TextsComeFromTheAppThenThePickersLanguageFolderThenEnglish) {
+  auto& config = VNQMImagePickerConfig::sharedInstance();
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"zh-Hans-CN", "Done", "完成"}, {"en-US", "Done", "Done"},
+      {"vi-VN", "Done", "Done"},  // a folder without a table: English
+      {"zh-Hans", "Setting", "设置"}, {"en", "Setting", "Settings"}, {"zh-Hans", "no such key", "no such key"}};
+  for (const auto& [language, key, text] : cases) {
+    config.setPreferredLanguage(language);
+    EXPECT_EQ(vnqm_localizedStringForKey(key), text) << language << ": " << key;
+  }
+  VNLocalizable::load({{"user", {{"Done", "Fertig"}}}});
+  EXPECT_EQ(vnqm_localizedStringForKey("Done"), "Fertig") << "the app's own table comes first";
+  VNLocalizable::load(nlohmann::json::object());
+  config.setPreferredLanguage(std::nullopt);
+}
+
+nlohmann::json pickerTable(const std::string& localization) {
+  std::ifstream in(*vnqm_imagePickerBundle()->pathForResource(localization, "lproj") + "/strings.json");
+  return nlohmann::json::parse(in);
+}
+
+TEST(VNQMPickerBundle, EveryKeyThePickerAndTheGalleryShowHasAnEnglishAndAChineseText) {
+  ASSERT_TRUE(vnqm_imagePickerBundle());
+  const auto keys = literalKeysPassedTo("vnqm_localizedStringForKey", {"plugins/media/picker", "plugins/media/gallery"});
+  ASSERT_GT(keys.size(), 20u) << "the sources were read";
+  EXPECT_TRUE(keys.count("Allow %@ to access your album in \"Settings -> Privacy -> Photos\"")) << "escapes are read";
+  for (const auto* localization : {"en", "zh-Hans"})
+    for (const auto& key : keys)
+      EXPECT_TRUE(vnqm_imagePickerBundle()->localizedStringForKey(key, localization)) << localization << ": " << key;
+}
+
+TEST(VNQMPickerBundle, TheTablesHaveTheSameKeysAndPlaceholders) {
+  const auto en = pickerTable("en"), zh = pickerTable("zh-Hans");
+  for (const auto& [key, text] : en.items()) {
+    ASSERT_TRUE(zh.contains(key)) << key;
+    EXPECT_EQ(formatPlaceholders(text), formatPlaceholders(zh[key])) << key;
+    EXPECT_EQ(formatPlaceholders(text), formatPlaceholders(key)) << key;
+  }
+  EXPECT_EQ(en.size(), zh.size());
 }
 
 TEST(VNQMPickerBundle, ImagesComeFromThePickerBundleThenTheApp) {
