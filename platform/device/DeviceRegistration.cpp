@@ -3,6 +3,7 @@
 #include "platform/device/AppearanceHostControl.h"
 #include "platform/device/CameraHostControl.h"
 #include "platform/device/DocumentPickerHostControl.h"
+#include "platform/device/LanguagesHostControl.h"
 #include "platform/device/LocationHostControl.h"
 #include "platform/device/MessagingAppHostControl.h"
 #include "platform/device/MicrophoneHostControl.h"
@@ -26,4 +27,5 @@ void registerDeviceHostLines(HostLineRegistry& lines) {
   lines.add("openedURLs", URLOpenerHostControl::serve);
   lines.add("shareSheet", ShareSheetHostControl::serve);
   lines.add("interfaceStyle", AppearanceHostControl::serve);
+  lines.add("languages", LanguagesHostControl::serve);
 }

@@ -5,8 +5,10 @@
 
 namespace {
 std::shared_ptr<HXBrushCache>& shared() {
-  static std::shared_ptr<HXBrushCache> cache;
-  return cache;
+  // Never destroyed: an editor still on screen when the process ends is destroyed after the
+  // statics and drops the cache in its destructor.
+  static auto* cache = new std::shared_ptr<HXBrushCache>();
+  return *cache;
 }
 }  // namespace
 

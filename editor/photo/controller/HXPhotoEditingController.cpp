@@ -450,7 +450,7 @@ std::optional<std::shared_ptr<UIImage>> HXPhotoEditingController::yr_async_filte
 }
 
 std::optional<std::string> HXPhotoEditingController::yr_filterBarNameForEffectType(HXFilterEffectType type) {
-  return HXME_localizedStringForKey("_HXME_filter_") + HXFilterNameForEffectType(type);
+  return HXME_localizedStringForKey("_HXME_filter_" + HXFilterNameForEffectType(type));
 }
 
 // ---- cancel ----

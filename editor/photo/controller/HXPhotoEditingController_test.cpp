@@ -304,7 +304,7 @@ TEST_F(HXPhotoEditingControllerTest, ATapOnThePictureTogglesTheBarsButNotDuringA
 
 TEST_F(HXPhotoEditingControllerTest, CancelReachesTheDelegatesFirstAnswer) {
   auto editor = open();
-  tapTitle("_HXME_cancelButtonTitle");
+  tapTitle("Cancel");  // the English table's text for the cancel key
   EXPECT_EQ(delegate_->calls, std::vector<std::string>{"didCancel"});
   delegate_->calls.clear();
   delegate_->answersDidCancel = false;
@@ -453,7 +453,9 @@ TEST_F(HXPhotoEditingControllerTest, TheFilterToolOpensOnTheAttributesEffectWith
   EXPECT_EQ(small->CGImage()->width(), 300);
   EXPECT_EQ(small->CGImage()->height(), 225);
   EXPECT_EQ(small->scale(), 1);
-  EXPECT_EQ(editor->yr_filterBarNameForEffectType(11), HXME_localizedStringForKey("_HXME_filter_") + "Invert");
+  // The title is the text of the whole key, not the key's prefix with the name after it.
+  EXPECT_EQ(editor->yr_filterBarNameForEffectType(11), HXME_localizedStringForKey("_HXME_filter_Invert"));
+  EXPECT_EQ(editor->yr_filterBarNameForEffectType(11), "Invert");
 
   editor->changedBarStateWithAnimated(false);
   EXPECT_FALSE(editor->edit_filter_toolBar()) << "dropped when closed";

@@ -202,6 +202,26 @@ TEST_F(HXPhotoEditorHostTest, CancelReachesTheDelegateWhichDismissesTheEditor) {
   }
 }
 
+TEST_F(HXPhotoEditorHostTest, AnEditorStillOpenWhenTheAppEndsGoesQuietly) {
+  const auto image = picture(600, 400, 60);
+  for (int tool : {1, 32}) {  // the draw tool fills the brushes' cache; the crop tool has its own views
+    std::vector<std::string> lines;
+    for (const json& line : {open(image), advance(1), json{{"photoEditor", {{"tool", tool}}}}, drag(420), advance(1)})
+      lines.push_back(line.dump());
+    EXPECT_EQ(runHost(dir_.file("sandbox"), lines).exitCode, 0) << tool;
+  }
+}
+
+TEST_F(HXPhotoEditorHostTest, OnAChinesePhoneTheEditorsButtonsAreInChinese) {
+  const auto image = picture(600, 400, 60);
+  auto out = run({{{"languages", {"zh-Hans-CN", "en-US"}}}, open(image), advance(1), {{"tap", {{"title", "取消"}}}},
+                  advance(1), {{"photoEditor", {{"log", true}}}}});
+  EXPECT_EQ(errors(out), std::vector<json>{});
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.back(), (json{{"photoEditor", {{"reports", {{{"report", "hx_PhotoEditingControllerDidCancel:"},
+                                                              {"photoEdit", nullptr}}}}}}}));
+}
+
 // The clip toolbar's 44-point strip lies over the bottom inset of 34.
 constexpr double kClipBarY = 844 - 34 - 22;
 

@@ -33,8 +33,10 @@ struct Attached {
 };
 
 NSMapTable<UIView, Attached>& table() {
-  static NSMapTable<UIView, Attached> t;
-  return t;
+  // Never destroyed: an editing view still on screen when the process ends is destroyed
+  // after the statics and clears its entry here.
+  static auto* t = new NSMapTable<UIView, Attached>();
+  return *t;
 }
 
 // Null while the view is being made or going away; its record (if any) is dropped by the

@@ -836,5 +836,5 @@ std::optional<std::shared_ptr<UIImage>> HXVideoEditingController::yr_async_filte
 }
 
 std::optional<std::string> HXVideoEditingController::yr_filterBarNameForEffectType(HXFilterEffectType type) {
-  return HXME_localizedStringForKey("_HXME_filter_") + HXFilterNameForEffectType(type);
+  return HXME_localizedStringForKey("_HXME_filter_" + HXFilterNameForEffectType(type));
 }

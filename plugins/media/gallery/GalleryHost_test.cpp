@@ -491,7 +491,7 @@ TEST_F(GalleryResultsHostTest, AFailedVideoDownloadAsksToRetryAndKeepsItsPlace) 
   std::vector<json> steps = {pick("refused", {{"multiple", true}, {"filter", "none"}}, "", "w1"), kAdvance};
   steps.insert(steps.end(), selectAll.begin(), selectAll.end());
   for (const json& step : std::vector<json>{
-           {{"tap", {{"title", "download failed"}}}},  // the alert is up
+           {{"tap", {{"title", "Download failed"}}}},  // the alert is up
            {{"tap", {{"title", "Cancel"}}}}, kAdvance, kAdvance,
            pick("retried", {{"multiple", true}, {"filter", "none"}}, "", "w1"), kAdvance})
     steps.push_back(step);

@@ -16,6 +16,7 @@
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIImage.h"
 #include "plugins/media/gallery/ZPGallery.h"
+#include "plugins/media/picker/NSBundleVNQMImagePicker.h"
 #include "plugins/media/picker/VNQMImageManager.h"
 #include "plugins/media/picker/VNQMImagePickerController.h"
 #include "plugins/media/shared/UIImageDownScaling.h"
@@ -120,14 +121,14 @@ void ZPGallery::processVideo(size_t index) {
           auto self = weak.lock();
           if (!self) return;
           auto alert = UIAlertController::alertControllerWithTitle(
-              VNLocalizable::userLocalizedStringForKey("download failed"),
-              VNLocalizable::userLocalizedStringForKey("File download failed, try to download again?"),
+              vnqm_localizedStringForKey("download failed"),
+              vnqm_localizedStringForKey("File download failed, try to download again?"),
               UIAlertControllerStyle::Alert);
-          alert->addAction(UIAlertAction::actionWithTitle(VNLocalizable::userLocalizedStringForKey("Cancel"),
+          alert->addAction(UIAlertAction::actionWithTitle(vnqm_localizedStringForKey("Cancel"),
                                                           UIAlertActionStyle::Cancel, [weak, index](UIAlertAction&) {
                                                             if (auto self = weak.lock()) self->postNotification({index, false, "video", ""});
                                                           }));
-          alert->addAction(UIAlertAction::actionWithTitle(VNLocalizable::userLocalizedStringForKey("Retry"),
+          alert->addAction(UIAlertAction::actionWithTitle(vnqm_localizedStringForKey("Retry"),
                                                           UIAlertActionStyle::Default, [weak, index](UIAlertAction&) {
                                                             if (auto self = weak.lock()) self->processVideo(index);
                                                           }));

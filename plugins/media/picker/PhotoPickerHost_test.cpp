@@ -80,6 +80,23 @@ TEST_F(PhotoPickerHostTest, FewerThanTheMinimumAlertsAndReportsNothing) {
   EXPECT_EQ(logs(lines), (std::vector<json>{json::array(), {photosReport({ids[2], ids[0]}, 2)}}));
 }
 
+TEST_F(PhotoPickerHostTest, OnAChinesePhoneThePickerSpeaksChinese) {
+  auto lines = run(3, {
+      {{"languages", "zh-Hans"}}, {{"languages", json::array()}},  // not lists of names: refused
+      {{"languages", {"zh-Hans-CN", "en-US"}}},
+      open({{"minImagesCount", 2}}), kAdvance,
+      tapSelect(2), kAdvance, tapTitle("完成(1)"), kAdvance,
+      tapTitle("请至少选择 2 张照片"),  // the alert is up
+      tapTitle("好"), kAdvance,
+      tapSelect(0), kAdvance, tapTitle("完成(2)"), kAdvance, kAdvance,
+      kLog,
+  });
+  const json refused = "\"languages\" takes a list of 1 to 16 language names such as \"zh-Hans-CN\"";
+  EXPECT_EQ(errors(lines), (std::vector<json>{refused, refused}));
+  ASSERT_EQ(ids.size(), 3u);
+  EXPECT_EQ(logs(lines), (std::vector<json>{{photosReport({ids[2], ids[0]}, 2)}}));
+}
+
 TEST_F(PhotoPickerHostTest, AnAssetRemovedWhileSelectedLeavesTheSelectionAndAssetsOnlyRequestNoPictures) {
   // A first run learns the identifiers; a fresh library numbers its assets the same way.
   auto lines = run(3, {});
