@@ -117,8 +117,9 @@ class ClusterWalk {
     // leave that box by a few units in the last place.
     const CLLocationCoordinate2D at = centres_[c];
     const double slack = 1e-12 + 1e-13 * (node.end - node.begin);
-    const BoundingBox reach = {std::min(node.box.minX, at.latitude) - slack, std::min(node.box.minY, at.longitude) - slack,
-                               std::max(node.box.maxX, at.latitude) + slack, std::max(node.box.maxY, at.longitude) + slack};
+    const BoundingBox reach = {
+        std::min(node.box.minX, at.latitude) - slack, std::min(node.box.minY, at.longitude) - slack,
+        std::max(node.box.maxX, at.latitude) + slack, std::max(node.box.maxY, at.longitude) + slack};
     if (!grid_.surelyJoins(VNClusterGrid::farthestWithin(reach)) ||
         !grid_.noneNearBefore(static_cast<int64_t>(c), node.box, centres_))
       return Run::FirstOnly;

@@ -112,7 +112,7 @@ TEST_F(VNMapTest, MarkerListsOverTheLimitsAreRefusedAndTheMarkersStay) {
       {"three on the map", {{"clear", false}, {"markers", {marker(3, 39.9, 116.42), marker(4, 39.9, 116.43)}}}, invalid, kept},
       {"numbers count too", {{"markers", {0, 0, 0}}}, invalid, kept},
       {"one more", {{"clear", false}, {"markers", {marker(3, 39.9, 116.42)}}}, success, {"1", "2", "3"}},
-      {"cleared first", {{"markers", {marker(8, 39.9, 116.4), marker(9, 39.9, 116.4, true)}}}, success, {"8"}},
+      {"cleared first", {{"clear", true}, {"markers", {marker(8, 39.9, 116.4), marker(9, 39.9, 116.4, true)}}}, success, {"8"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
