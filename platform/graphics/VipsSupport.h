@@ -28,3 +28,6 @@ std::string vipsErrorText(const char* fallback);
 bool vipsToRGBA(VipsImage* in, VipsRef& out);
 // The image's pixels; false when the library cannot write them out.
 bool vipsPixels(VipsImage* image, std::vector<uint8_t>& out);
+// vipsToRGBA's pixels. `decodeOnly`: `in` is a loader's own output, which decodes in one
+// thread anyway, so it is read in this one whatever its size.
+bool vipsRGBAPixels(VipsImage* in, std::vector<uint8_t>& out, bool decodeOnly = false);
