@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/ResourceLimits.h"
+#include "platform/graphics/JPEGHeader.h"
 #include "platform/graphics/VipsSupport.h"
 
 namespace {
@@ -226,19 +226,22 @@ std::vector<std::shared_ptr<CGImage>> CGImageSource::createAllImages(NSError* er
 }
 
 std::optional<CGImageFileHeader> CGImageSourceCopyHeaderAtPath(const std::string& path) {
-  // libvips opens by name and would wait on a fifo: only a regular file we can read goes in.
-  if (readableFileError(path)) return std::nullopt;
-  initVips();
-  const char* found = vips_foreign_find_load(path.c_str());
-  if (!found) {
-    vips_error_clear();
-    return std::nullopt;
+  // Plain JPEGs are read by hand; the library parses far more of each file.
+  if (auto jpeg = JPEGHeaderReadAtPath(path)) {
+    CGImageFileHeader out;
+    out.type = typeOfLoader("jpegload");
+    out.properties.pixelWidth = jpeg->width;
+    out.properties.pixelHeight = jpeg->height;
+    out.properties.orientation = jpeg->orientation;
+    return out;
   }
-  std::string loader = found;
-  std::transform(loader.begin(), loader.end(), loader.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  VipsSourceRef file;
+  if (!vipsSourceOfFile(path, file)) return std::nullopt;
   VipsRef header;
-  header.image = vips_image_new_from_file(path.c_str(), nullptr);  // lazy: the header only
-  if (!header.image) {
+  header.image = vips_image_new_from_source(file.source, "", nullptr);  // lazy: the header only
+  const char* loader = nullptr;
+  // The loader that read it names the type, so the file is sniffed only once.
+  if (!header.image || vips_image_get_string(header.image, VIPS_META_LOADER, &loader) != 0 || !loader) {
     vips_error_clear();
     return std::nullopt;
   }

@@ -1,7 +1,11 @@
 #include "platform/graphics/CGImageSource.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <vips/vips.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "platform/graphics/CGImageDestination.h"
 #include "platform/graphics/UTCoreTypes.h"
@@ -172,6 +176,30 @@ TEST(CGImageSource, PixelsThatFailInTheBodyAreAFailureWhenDecodedUpright) {
   auto lazy = source->createImageAtIndex(0);
   ASSERT_NE(lazy, nullptr);
   EXPECT_EQ(lazy->pixelAt(5, 5), (std::array<uint8_t, 4>{0, 0, 0, 0}));
+}
+
+TEST(CGImageSource, AFileHeaderIsReadFromTheFileNamedEvenWithBracketsInItsName) {
+  const auto dir = std::filesystem::temp_directory_path() / ("header-names-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream((dir / name).string(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return (dir / name).string();
+  };
+  // The library would open "a.jpg" with load options for "a.jpg[shrink=2]".
+  write("a.jpg", jpegWithOrientation(40, 20, 1));
+  auto png = CGImageSourceCreateWithData(jpegWithOrientation(30, 10, 1))->createImageAtIndex(0)->pngData();
+  const auto named = write("a.jpg[shrink=2]", png);
+  auto header = CGImageSourceCopyHeaderAtPath(named);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->type, "public.png");
+  EXPECT_EQ(header->properties.pixelWidth, 30);
+  auto jpeg = CGImageSourceCopyHeaderAtPath(write("b.jpg[n=2]", jpegWithOrientation(12, 8, 6)));
+  ASSERT_TRUE(jpeg);
+  EXPECT_EQ(jpeg->properties.pixelWidth, 12);
+  EXPECT_EQ(jpeg->properties.orientation, 6);
+  EXPECT_FALSE(CGImageSourceCopyHeaderAtPath(dir.string())) << "a folder";
+  std::filesystem::remove_all(dir);
 }
 
 TEST(CGImageSource, BytesThatAreNoPictureGiveNoSource) {

@@ -1,9 +1,13 @@
 #include "platform/graphics/VipsSupport.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/graphics/PixelBuffer.h"
 
@@ -33,6 +37,16 @@ bool vipsToRGBA(VipsImage* in, VipsRef& out) {
     return false;
   }
   return vips_cast(current, out.out(), VIPS_FORMAT_UCHAR, nullptr) == 0;
+}
+
+bool vipsSourceOfFile(const std::string& path, VipsSourceRef& out) {
+  auto opened = openRegularFile(path, O_RDONLY);
+  if (!opened) return false;
+  initVips();
+  out.source = vips_source_new_from_descriptor(opened.value());  // the source keeps its own copy
+  ::close(opened.value());
+  if (!out.source) vips_error_clear();
+  return out.source != nullptr;
 }
 
 namespace {
