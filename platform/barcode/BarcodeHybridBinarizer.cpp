@@ -41,18 +41,17 @@ std::vector<int> blockLevels(const std::vector<uint8_t>& lum, int width, int hei
   }
   return levels;
 }
-}  // namespace
 
-BarcodeHybridBinarizer::BarcodeHybridBinarizer(std::shared_ptr<const BarcodeLuminanceSource> source)
-    : source_(std::move(source)) {
-  const int width = source_->width(), height = source_->height();
-  const auto& lum = source_->matrix();
-  black_.assign(lum.size(), 0);
-  if (lum.empty()) return;
+// One byte per pixel, 1 for black.
+std::vector<uint8_t> binarize(const BarcodeLuminanceSource& source) {
+  const int width = source.width(), height = source.height();
+  const auto& lum = source.matrix();
+  std::vector<uint8_t> black(lum.size(), 0);
+  if (lum.empty()) return black;
   if (width < kMinimumDimension || height < kMinimumDimension) {
     int mean = static_cast<int>(std::accumulate(lum.begin(), lum.end(), int64_t{0}) / static_cast<int64_t>(lum.size()));
-    for (size_t i = 0; i < lum.size(); ++i) black_[i] = lum[i] <= mean ? 1 : 0;
-    return;
+    for (size_t i = 0; i < lum.size(); ++i) black[i] = lum[i] <= mean ? 1 : 0;
+    return black;
   }
   const int blocksX = (width + kBlock - 1) / kBlock, blocksY = (height + kBlock - 1) / kBlock;
   auto levels = blockLevels(lum, width, height, blocksX, blocksY);
@@ -69,14 +68,25 @@ BarcodeHybridBinarizer::BarcodeHybridBinarizer(std::shared_ptr<const BarcodeLumi
       for (int y = top; y < top + kBlock; ++y)
         for (int x = left; x < left + kBlock; ++x) {
           size_t i = static_cast<size_t>(y) * width + x;
-          black_[i] = lum[i] <= threshold ? 1 : 0;
+          black[i] = lum[i] <= threshold ? 1 : 0;
         }
     }
   }
+  return black;
+}
+}  // namespace
+
+BarcodeHybridBinarizer::BarcodeHybridBinarizer(std::shared_ptr<const BarcodeLuminanceSource> source)
+    : source_(std::move(source)) {}
+
+const std::vector<uint8_t>& BarcodeHybridBinarizer::blackMatrix() const {
+  std::call_once(blackOnce_, [this] { black_ = binarize(*source_); });
+  return black_;
 }
 
 std::shared_ptr<CGImage> BarcodeHybridBinarizer::createImage() const {
-  std::vector<uint8_t> grey(black_.size());
-  for (size_t i = 0; i < grey.size(); ++i) grey[i] = black_[i] ? 0 : 255;
+  const auto& black = blackMatrix();
+  std::vector<uint8_t> grey(black.size());
+  for (size_t i = 0; i < grey.size(); ++i) grey[i] = black[i] ? 0 : 255;
   return BarcodeGreyImage(width(), height(), grey);
 }

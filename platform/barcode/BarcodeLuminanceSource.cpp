@@ -15,6 +15,10 @@ std::shared_ptr<BarcodeLuminanceSource> BarcodeLuminanceSource::fromImage(const 
   for (size_t i = 0; i < grey.size(); ++i) {
     const uint8_t* p = &rgba[i * 4];
     unsigned a = p[3];
+    if (a == 255) {
+      grey[i] = luminance(p[0], p[1], p[2]);
+      continue;
+    }
     // Laid over white: c * a + 255 * (1 - a).
     auto over = [a](unsigned c) { return (c * a + 255 * (255 - a) + 127) / 255; };
     grey[i] = luminance(over(p[0]), over(p[1]), over(p[2]));

@@ -2,8 +2,7 @@
 
 std::unique_ptr<CGContext> CGBitmapContextCreate(size_t width, size_t height, size_t bitsPerComponent,
                                                  size_t bytesPerRow, CGColorSpace, uint32_t bitmapInfo) {
-  constexpr size_t kMaxSide = 1 << 15;  // the drawing library's limit
-  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide || bitsPerComponent != 8 ||
+  if (width == 0 || height == 0 || width > kCGBitmapContextMaxSide || height > kCGBitmapContextMaxSide || bitsPerComponent != 8 ||
       int64_t(width) * int64_t(height) > CGImage::kMaxPixels)
     return nullptr;
   if (bytesPerRow != 0 && bytesPerRow < width * 4) return nullptr;

@@ -17,6 +17,9 @@ inline constexpr uint32_t kCGBitmapByteOrderDefault = 0;
 inline constexpr uint32_t kCGBitmapByteOrder32Little = 2 << 12;
 inline constexpr uint32_t kCGBitmapByteOrder32Big = 4 << 12;
 
+// The widest and tallest bitmap context the drawing library makes.
+inline constexpr size_t kCGBitmapContextMaxSide = size_t(1) << 15;
+
 enum class CGColorSpace { DeviceRGB };
 inline CGColorSpace CGColorSpaceCreateDeviceRGB() { return CGColorSpace::DeviceRGB; }
 

@@ -10,6 +10,7 @@
 #include "platform/graphics/CGBitmapContext.h"
 #include "platform/graphics/CGContextAccess.h"
 #include "platform/graphics/PangoLayoutBuilder.h"
+#include "platform/graphics/PixelBuffer.h"
 #include "platform/graphics/ShadowBlur.h"
 
 namespace {
@@ -51,10 +52,11 @@ void roundedRectPath(cairo_t* cr, const CGRect& rect, double radius) {
 // The image as cairo's premultiplied native-endian ARGB; `data` must outlive the surface.
 cairo_surface_t* cairoSurfaceOf(const CGImage& image, std::vector<uint8_t>& data) {
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, image.width());
-  data.assign(size_t(stride) * image.height(), 0);
+  data = newPixelBuffer(size_t(stride) * image.height());
+  const uint8_t* pixels = image.pixels().data();
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
-      const uint8_t* p = &image.pixels()[(size_t(y) * image.width() + x) * 4];
+      const uint8_t* p = &pixels[(size_t(y) * image.width() + x) * 4];
       uint32_t a = p[3];
       uint32_t argb = (a << 24) | ((p[0] * a + 127) / 255 << 16) | ((p[1] * a + 127) / 255 << 8) | ((p[2] * a + 127) / 255);
       *reinterpret_cast<uint32_t*>(&data[size_t(y) * stride + size_t(x) * 4]) = argb;
@@ -448,7 +450,7 @@ void forEachPixel(cairo_surface_t* surface, Visit visit) {
 
 std::shared_ptr<CGImage> CGContext::makeImage() const {
   const int w = cairo_image_surface_get_width(impl_->surface), h = cairo_image_surface_get_height(impl_->surface);
-  std::vector<uint8_t> out(size_t(w) * h * 4);
+  auto out = newPixelBuffer(size_t(w) * h * 4);
   forEachPixel(impl_->surface, [&out](size_t i, uint32_t argb) {
     uint32_t a = argb >> 24;
     uint8_t* o = &out[i * 4];
@@ -466,7 +468,7 @@ std::vector<uint8_t> CGContext::bitmapBytes() const {
   const bool alphaFirst = alpha == CGImageAlphaInfo::PremultipliedFirst || alpha == CGImageAlphaInfo::NoneSkipFirst ||
                           alpha == CGImageAlphaInfo::First;
   const bool little = (info & kCGBitmapByteOrderMask) == kCGBitmapByteOrder32Little;
-  std::vector<uint8_t> out(size_t(w) * h * 4);
+  auto out = newPixelBuffer(size_t(w) * h * 4);
   forEachPixel(impl_->surface, [&](size_t i, uint32_t argb) {
     const uint32_t word = alphaFirst ? argb : (argb << 8) | (argb >> 24);  // ARGB or RGBA
     uint8_t* o = &out[i * 4];

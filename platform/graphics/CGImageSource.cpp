@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/ResourceLimits.h"
+#include "platform/graphics/JPEGHeader.h"
 #include "platform/graphics/VipsSupport.h"
 
 namespace {
@@ -35,15 +35,48 @@ bool tooLarge(const CGImageProperties& p, size_t frames) {
   return int64_t(p.pixelWidth) * p.pixelHeight * int64_t(frames) > ResourceLimits::current().picturePixels;
 }
 
-VipsImage* load(const std::vector<uint8_t>& data, const std::string& loader, int page, int n) {
-  if (!paged(loader)) return vips_image_new_from_buffer(data.data(), data.size(), "", nullptr);
+// `access` VIPS_ACCESS_SEQUENTIAL streams a still picture's rows straight into what reads
+// them; random access first decodes it whole into a buffer of the library's.
+VipsImage* load(const std::vector<uint8_t>& data, const std::string& loader, int page, int n,
+                VipsAccess access = VIPS_ACCESS_RANDOM) {
+  if (!paged(loader)) return vips_image_new_from_buffer(data.data(), data.size(), "", "access", access, nullptr);
   return vips_image_new_from_buffer(data.data(), data.size(), "", "page", page, "n", n, nullptr);
+}
+
+// The frame's pixels as a bitmap of its alpha info; null (with the error) when they do not
+// decode. `decodeOnly`: `image` comes straight from the loader.
+std::shared_ptr<CGImage> bitmapOf(VipsImage* image, const CGImageProperties& frame, NSError* error,
+                                  bool decodeOnly = false) {
+  std::vector<uint8_t> pixels;
+  if (!image || !vipsRGBAPixels(image, pixels, decodeOnly)) {
+    setError(error, vipsErrorText("cannot decode image"));
+    return nullptr;
+  }
+  return CGImage::withPixels(image->Xsize, image->Ysize, std::move(pixels), alphaInfoOf(frame));
+}
+
+// A JPEG's pixels at 1 / `reduction` of each side (the decoder's own scaling), as RGBA.
+std::optional<CGImage::Reduced> jpegPixels(const std::vector<uint8_t>& data, int reduction) {
+  VipsRef loaded;
+  CGImage::Reduced out;
+  loaded.image = vips_image_new_from_buffer(data.data(), data.size(), "", "access", VIPS_ACCESS_SEQUENTIAL, "shrink",
+                                            reduction, nullptr);
+  if (!loaded.image || !vipsRGBAPixels(loaded.image, out.rgba, true)) {
+    vips_error_clear();
+    return std::nullopt;
+  }
+  out.width = loaded.image->Xsize, out.height = loaded.image->Ysize;
+  return out;
 }
 }  // namespace
 
 CGImageSource::CGImageSource(std::vector<uint8_t> data, std::string loader, std::string type, size_t count,
                              std::vector<CGImageProperties> frames)
-    : data_(std::move(data)), loader_(std::move(loader)), type_(std::move(type)), count_(count), frames_(std::move(frames)) {}
+    : data_(std::make_shared<const std::vector<uint8_t>>(std::move(data))),
+      loader_(std::move(loader)),
+      type_(std::move(type)),
+      count_(count),
+      frames_(std::move(frames)) {}
 
 std::shared_ptr<CGImageSource> CGImageSourceCreateWithData(const std::vector<uint8_t>& data, NSError* error) {
   initVips();
@@ -104,14 +137,64 @@ std::shared_ptr<CGImage> CGImageSource::createImageAtIndex(size_t index, NSError
     setError(error, "image too large");
     return nullptr;
   }
-  VipsRef loaded, rgba;
-  loaded.image = load(data_, loader_, int(index), 1);
-  std::vector<uint8_t> pixels;
-  if (!loaded.image || !vipsToRGBA(loaded.image, rgba) || !vipsPixels(rgba.image, pixels)) {
-    setError(error, vipsErrorText("cannot decode image"));
+  const auto& frame = frames_[index];
+  if (loader_.find("jpeg") != std::string::npos) {
+    // JPEG bodies decode whatever they hold (a damaged one greys its rest), so the pixels can
+    // wait until they are read; a drawing at half the size or less may read a reduced decode.
+    return CGImage::withReader(frame.pixelWidth, frame.pixelHeight, alphaInfoOf(frame),
+                               [data = data_](int reduction) { return jpegPixels(*data, reduction); });
+  }
+  VipsRef loaded;
+  loaded.image = load(*data_, loader_, int(index), 1, VIPS_ACCESS_SEQUENTIAL);
+  return bitmapOf(loaded.image, frame, error, true);
+}
+
+std::shared_ptr<const CGImage> CGImageSource::createUprightImageAtIndex(size_t index, int width, int height,
+                                                                       NSError* error) const {
+  if (index >= count_) {
+    setError(error, "no image at that index");
     return nullptr;
   }
-  return CGImage::withPixels(rgba.image->Xsize, rgba.image->Ysize, std::move(pixels), alphaInfoOf(frames_[index]));
+  const auto& frame = frames_[index];
+  const int orientation = frame.orientation.value_or(1);
+  const bool turned = orientation >= 5;
+  const int uprightWidth = turned ? frame.pixelHeight : frame.pixelWidth;
+  const int uprightHeight = turned ? frame.pixelWidth : frame.pixelHeight;
+  if (tooLarge(frame, 1)) {
+    setError(error, "image too large");
+    return nullptr;
+  }
+  if ((width == 0 && height == 0) || (width == uprightWidth && height == uprightHeight)) {
+    // Decoded as stored, then turned in our own bitmaps: the library would first decode the
+    // whole picture into a buffer of its own to turn it. Decoded now, not when first read, so
+    // a body that does not decode is answered as a failure.
+    std::shared_ptr<CGImage> stored;
+    if (loader_.find("jpeg") != std::string::npos) {
+      auto full = jpegPixels(*data_, 1);
+      if (full) stored = CGImage::withPixels(full->width, full->height, std::move(full->rgba), alphaInfoOf(frame));
+      if (!stored) setError(error, "cannot decode image");
+    } else {
+      stored = createImageAtIndex(index, error);
+    }
+    if (!stored || orientation == 1) return stored;
+    return stored->upright(orientation);
+  }
+  VipsRef upright, exact;
+  if (width <= 0 || height <= 0 || int64_t(width) * height > ResourceLimits::current().picturePixels) {
+    setError(error, "no such size");
+    return nullptr;
+  }
+  // Decoded at the smaller size where the format can (shrink-on-load), turned, then resampled.
+  const std::string page = paged(loader_) ? "page=" + std::to_string(index) : std::string();
+  if (vips_thumbnail_buffer(const_cast<uint8_t*>(data_->data()), data_->size(), upright.out(), width, "height", height,
+                            "size", VIPS_SIZE_FORCE, "option_string", page.c_str(), nullptr) != 0)
+    return bitmapOf(nullptr, frame, error);
+  if (upright.image->Xsize == width && upright.image->Ysize == height) return bitmapOf(upright.image, frame, error);
+  // The resampling may round a pixel off; the asked size wins.
+  if (vips_gravity(upright.image, exact.out(), VIPS_COMPASS_DIRECTION_NORTH_WEST, width, height, "extend",
+                   VIPS_EXTEND_COPY, nullptr) != 0)
+    return bitmapOf(nullptr, frame, error);
+  return bitmapOf(exact.image, frame, error);
 }
 
 std::vector<std::shared_ptr<CGImage>> CGImageSource::createAllImages(NSError* error) const {
@@ -124,7 +207,7 @@ std::vector<std::shared_ptr<CGImage>> CGImageSource::createAllImages(NSError* er
     return {};
   }
   VipsRef loaded, rgba;
-  loaded.image = load(data_, loader_, 0, -1);
+  loaded.image = load(*data_, loader_, 0, -1);
   std::vector<uint8_t> all;
   if (!loaded.image || !vipsToRGBA(loaded.image, rgba) || !vipsPixels(rgba.image, all) ||
       rgba.image->Ysize != int(count_) * frames_[0].pixelHeight) {
@@ -143,19 +226,22 @@ std::vector<std::shared_ptr<CGImage>> CGImageSource::createAllImages(NSError* er
 }
 
 std::optional<CGImageFileHeader> CGImageSourceCopyHeaderAtPath(const std::string& path) {
-  // libvips opens by name and would wait on a fifo: only a regular file we can read goes in.
-  if (readableFileError(path)) return std::nullopt;
-  initVips();
-  const char* found = vips_foreign_find_load(path.c_str());
-  if (!found) {
-    vips_error_clear();
-    return std::nullopt;
+  // Plain JPEGs are read by hand; the library parses far more of each file.
+  if (auto jpeg = JPEGHeaderReadAtPath(path)) {
+    CGImageFileHeader out;
+    out.type = typeOfLoader("jpegload");
+    out.properties.pixelWidth = jpeg->width;
+    out.properties.pixelHeight = jpeg->height;
+    out.properties.orientation = jpeg->orientation;
+    return out;
   }
-  std::string loader = found;
-  std::transform(loader.begin(), loader.end(), loader.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  VipsSourceRef file;
+  if (!vipsSourceOfFile(path, file)) return std::nullopt;
   VipsRef header;
-  header.image = vips_image_new_from_file(path.c_str(), nullptr);  // lazy: the header only
-  if (!header.image) {
+  header.image = vips_image_new_from_source(file.source, "", nullptr);  // lazy: the header only
+  const char* loader = nullptr;
+  // The loader that read it names the type, so the file is sniffed only once.
+  if (!header.image || vips_image_get_string(header.image, VIPS_META_LOADER, &loader) != 0 || !loader) {
     vips_error_clear();
     return std::nullopt;
   }

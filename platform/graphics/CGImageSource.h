@@ -2,7 +2,7 @@
 // An image source over encoded bytes (the platform's Image I/O source): the container's
 // type, its frame count, each frame's properties and each frame decoded on demand. The
 // header is read when the source is made; frames are decoded when asked for. Any thread;
-// the source keeps its own copy of the bytes.
+// the source keeps its own copy of the bytes, shared with the frames still to decode.
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -30,8 +30,16 @@ class CGImageSource {
   const std::string& type() const { return type_; }
   size_t count() const { return count_; }
   std::optional<CGImageProperties> propertiesAtIndex(size_t index) const;
-  // Null for an index past the end or a frame that does not decode.
+  // Null for an index past the end or a frame that does not decode. A JPEG's pixels are
+  // decoded when first read (CGImage::withReader), which lets a smaller drawing of it read
+  // a reduced decode instead; a JPEG body that fails then reads as transparent black.
   std::shared_ptr<CGImage> createImageAtIndex(size_t index, NSError* error = nullptr) const;
+  // The frame turned upright for its EXIF orientation and resampled to exactly width x height
+  // pixels (0 x 0: its own upright size), read at a smaller size where the format allows (a
+  // JPEG decodes at a half, a quarter or an eighth), decoded before it answers. Null as
+  // createImageAtIndex, for a size that is not positive, or for pixels that do not decode.
+  std::shared_ptr<const CGImage> createUprightImageAtIndex(size_t index, int width = 0, int height = 0,
+                                                           NSError* error = nullptr) const;
   // Every frame in order, decoded in one pass; empty when decoding fails.
   std::vector<std::shared_ptr<CGImage>> createAllImages(NSError* error = nullptr) const;
 
@@ -39,7 +47,7 @@ class CGImageSource {
                 std::vector<CGImageProperties> frames);
 
  private:
-  const std::vector<uint8_t> data_;
+  const std::shared_ptr<const std::vector<uint8_t>> data_;
   const std::string loader_;
   const std::string type_;
   const size_t count_ = 0;

@@ -23,19 +23,19 @@ std::optional<CGImageThumbnail> CGImageCreateThumbnailAtPath(const std::string& 
   if (vips_image_get_typeof(header.image, VIPS_META_ORIENTATION) &&
       vips_image_get_int(header.image, VIPS_META_ORIENTATION, &orientation) == 0 && orientation >= 1 && orientation <= 8)
     out.exifOrientation = orientation;
-  VipsRef small, rgba;
+  VipsRef small;
   if (vips_thumbnail(path.c_str(), small.out(), std::max(1, maxWidth), "height", std::max(1, maxHeight), "size",
                      VIPS_SIZE_DOWN, "no_rotate", TRUE, nullptr) != 0) {
     vips_error_clear();
     return std::nullopt;
   }
   std::vector<uint8_t> pixels;
-  if (!vipsToRGBA(small.image, rgba) || !vipsPixels(rgba.image, pixels)) {
+  if (!vipsRGBAPixels(small.image, pixels)) {
     vips_error_clear();
     return std::nullopt;
   }
   const bool alpha = vips_image_hasalpha(small.image);
-  out.image = CGImage::withPixels(rgba.image->Xsize, rgba.image->Ysize, std::move(pixels),
+  out.image = CGImage::withPixels(small.image->Xsize, small.image->Ysize, std::move(pixels),
                                   alpha ? CGImageAlphaInfo::Last : CGImageAlphaInfo::NoneSkipLast);
   if (!out.image) return std::nullopt;
   return out;

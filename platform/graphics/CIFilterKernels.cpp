@@ -9,22 +9,34 @@
 
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/CIImage.h"
+#include "platform/graphics/PixelBuffer.h"
 #include "platform/graphics/VipsSupport.h"
 
 namespace {
 
 uint8_t toByte(double v) { return uint8_t(std::clamp(std::lround(v * 255), 0L, 255L)); }
 
-// Colour work changes pixels, never placement: the bitmap keeps its transform and clip.
-std::shared_ptr<CIImage> mapPixels(const CIImage& image, const std::function<void(uint8_t*)>& perPixel) {
-  std::vector<uint8_t> px = image.bitmap()->pixels();
-  for (size_t i = 0; i + 3 < px.size(); i += 4) perPixel(&px[i]);
+// Colour work changes pixels, never placement: the bitmap keeps its transform and clip. Each
+// pixel is read from the input and written once to the output.
+template <class PerPixel>
+std::shared_ptr<CIImage> mapPixels(const CIImage& image, const PerPixel& perPixel) {
+  const auto& in = image.bitmap()->pixels();
+  auto px = newPixelBuffer(in.size());
+  for (size_t i = 0; i + 3 < px.size(); i += 4) {
+    std::memcpy(&px[i], &in[i], 4);
+    perPixel(&px[i]);
+  }
   auto bitmap = CGImage::withPixels(image.bitmap()->width(), image.bitmap()->height(), std::move(px));
   return CIImage::imageWithBitmap(std::move(bitmap), image.transform(), image.clip());
 }
 
 std::shared_ptr<CIImage> mapChannels(const CIImage& image, const std::array<uint8_t, 256>& table) {
-  return mapPixels(image, [&](uint8_t* p) { p[0] = table[p[0]], p[1] = table[p[1]], p[2] = table[p[2]]; });
+  const auto& in = image.bitmap()->pixels();
+  auto px = newPixelBuffer(in.size());
+  for (size_t i = 0; i + 3 < px.size(); i += 4)
+    px[i] = table[in[i]], px[i + 1] = table[in[i + 1]], px[i + 2] = table[in[i + 2]], px[i + 3] = in[i + 3];
+  auto bitmap = CGImage::withPixels(image.bitmap()->width(), image.bitmap()->height(), std::move(px));
+  return CIImage::imageWithBitmap(std::move(bitmap), image.transform(), image.clip());
 }
 
 std::array<uint8_t, 256> tableOf(const std::function<double(double)>& curve) {
@@ -144,6 +156,7 @@ std::shared_ptr<CIImage> CIApplyPixellate(const CIImage& image, const CIVector& 
   if (!pixels) return nullptr;
   const double s = std::max(scale, 1.0);
   const int w = pixels->width(), h = pixels->height();
+  const uint8_t* in = pixels->pixels().data();
   std::vector<uint8_t> out(pixels->pixels().size());
   const auto cellMiddle = [&](double v, double anchor) { return anchor + (std::floor((v - anchor) / s) + 0.5) * s; };
   for (int j = 0; j < h; ++j) {
@@ -151,7 +164,7 @@ std::shared_ptr<CIImage> CIApplyPixellate(const CIImage& image, const CIVector& 
     const int row = std::clamp(int(std::floor(extent.origin.y + h - cellMiddle(y, center.Y()))), 0, h - 1);
     for (int i = 0; i < w; ++i) {
       const int col = std::clamp(int(std::floor(cellMiddle(extent.origin.x + i + 0.5, center.X()) - extent.origin.x)), 0, w - 1);
-      std::memcpy(&out[(size_t(j) * w + i) * 4], &pixels->pixels()[(size_t(row) * w + col) * 4], 4);
+      std::memcpy(&out[(size_t(j) * w + i) * 4], in + (size_t(row) * w + col) * 4, 4);
     }
   }
   return CIImage::imageWithBitmap(CGImage::withPixels(w, h, std::move(out)),

@@ -6,6 +6,7 @@
 
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/CVPixelBuffer.h"
+#include "platform/graphics/PixelBuffer.h"
 
 namespace {
 
@@ -14,15 +15,14 @@ CGRect bitmapRect(const CGImage& bitmap) { return CGRectMake(0, 0, bitmap.width(
 bool isTranslation(const CGAffineTransform& t) { return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1; }
 
 // Bilinear sample of premultiplied colour at (u, v), in pixel units from the top-left
-// pixel's centre; edge pixels are held, so an aligned bitmap samples exactly.
-void sample(const CGImage& bitmap, double u, double v, uint8_t* out) {
-  const int w = bitmap.width(), h = bitmap.height();
+// pixel's centre, of w x h RGBA pixels; edge pixels are held, so an aligned bitmap samples
+// exactly.
+void sample(const uint8_t* px, int w, int h, double u, double v, uint8_t* out) {
   u = std::clamp(u, 0.0, double(w - 1));
   v = std::clamp(v, 0.0, double(h - 1));
   const int x0 = int(std::floor(u)), y0 = int(std::floor(v));
   const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
   const double fx = u - x0, fy = v - y0;
-  const uint8_t* px = bitmap.pixels().data();
   double acc[4] = {0, 0, 0, 0};
   const int xs[2] = {x0, x1}, ys[2] = {y0, y1};
   const double wx[2] = {1 - fx, fx}, wy[2] = {1 - fy, fy};
@@ -134,7 +134,6 @@ std::shared_ptr<CGImage> CIImage::render(const CGRect& r, int width, int height)
   const CGRect rect = CGRectStandardize(r);
   const CGRect visible = extent();
   const CGImage& bm = *bitmap_;
-  std::vector<uint8_t> out(size_t(width) * height * 4, 0);
   const double sx = rect.size.width / width, sy = rect.size.height / height;
   const auto inverse = CGAffineTransformInvert(transform_);
   // An unscaled bitmap moved by whole pixels copies its rows.
@@ -142,6 +141,12 @@ std::shared_ptr<CGImage> CIImage::render(const CGRect& r, int width, int height)
     const double ox = rect.origin.x - transform_.tx, oy = rect.origin.y - transform_.ty;
     if (ox == std::floor(ox) && oy == std::floor(oy)) {
       const int left = int(ox), bottomRow = int(oy);
+      // The whole bitmap, uncut: its own pixels, shared.
+      if (left == 0 && bottomRow == 0 && width == bm.width() && height == bm.height() &&
+          (!clip_ || CGRectContainsRect(*clip_, rect)))
+        return bm.withAlphaInfo(CGImageAlphaInfo::Last);
+      auto out = newPixelBuffer(size_t(width) * height * 4);
+      const uint8_t* px = bm.pixels().data();
       for (int j = 0; j < height; ++j) {
         const int row = bm.height() - 1 - (bottomRow + height - 1 - j);  // bitmap row, top down
         if (row < 0 || row >= bm.height()) continue;
@@ -150,12 +155,25 @@ std::shared_ptr<CGImage> CIImage::render(const CGRect& r, int width, int height)
           const int col = left + i;
           if (col < 0 || col >= bm.width()) continue;
           if (clip_ && !CGRectContainsPoint(visible, {rect.origin.x + i + 0.5, yc})) continue;
-          std::memcpy(&out[(size_t(j) * width + i) * 4], &bm.pixels()[(size_t(row) * bm.width() + col) * 4], 4);
+          std::memcpy(&out[(size_t(j) * width + i) * 4], px + (size_t(row) * bm.width() + col) * 4, 4);
         }
       }
       return CGImage::withPixels(width, height, std::move(out));
     }
   }
+  // Drawn smaller, the bitmap may be read from a reduced decode that still has a pixel for
+  // every pixel drawn.
+  const auto& t = transform_;
+  const auto drawnPixels = [](int side, double perPixel) {
+    const double drawn = std::ceil(side * perPixel);
+    return std::isfinite(drawn) && drawn < side ? int(drawn) : side;
+  };
+  const auto source = bm.atLeast(drawnPixels(bm.width(), std::hypot(t.a / sx, t.b / sy)),
+                                 drawnPixels(bm.height(), std::hypot(t.c / sx, t.d / sy)));
+  const uint8_t* px = source->pixels().data();
+  const int sw = source->width(), sh = source->height();
+  const double kx = double(sw) / bm.width(), ky = double(sh) / bm.height();
+  auto out = newPixelBuffer(size_t(width) * height * 4);
   for (int j = 0; j < height; ++j) {
     const double y = rect.origin.y + rect.size.height - (j + 0.5) * sy;
     for (int i = 0; i < width; ++i) {
@@ -163,7 +181,7 @@ std::shared_ptr<CGImage> CIImage::render(const CGRect& r, int width, int height)
       if (!CGRectContainsPoint(visible, p)) continue;
       const CGPoint q = CGPointApplyAffineTransform(p, inverse);
       if (q.x < 0 || q.y < 0 || q.x > bm.width() || q.y > bm.height()) continue;
-      sample(bm, q.x - 0.5, (bm.height() - q.y) - 0.5, &out[(size_t(j) * width + i) * 4]);
+      sample(px, sw, sh, q.x * kx - 0.5, (bm.height() - q.y) * ky - 0.5, &out[(size_t(j) * width + i) * 4]);
     }
   }
   return CGImage::withPixels(width, height, std::move(out));

@@ -22,11 +22,12 @@ bool putLoop(GifFileType* gif, int64_t loopCount) {
 // Pixels at most half opaque become the transparent entry, the last of the palette.
 bool putFrame(GifFileType* gif, const GIFFrame& frame) {
   const CGImage& image = *frame.image;
+  const std::vector<uint8_t>& pixels = image.pixels();
   const size_t count = size_t(image.width()) * image.height();
   std::vector<GifByteType> red(count), green(count), blue(count), indices(count);
   bool transparent = false;
   for (size_t i = 0; i < count; ++i) {
-    const uint8_t* p = &image.pixels()[i * 4];
+    const uint8_t* p = &pixels[i * 4];
     red[i] = p[0], green[i] = p[1], blue[i] = p[2];
     transparent = transparent || p[3] < 128;
   }
@@ -42,7 +43,7 @@ bool putFrame(GifFileType* gif, const GIFFrame& frame) {
   control.TransparentColor = transparent ? 255 : NO_TRANSPARENT_COLOR;
   if (transparent)
     for (size_t i = 0; i < count; ++i)
-      if (image.pixels()[i * 4 + 3] < 128) indices[i] = 255;
+      if (pixels[i * 4 + 3] < 128) indices[i] = 255;
   GifByteType extension[4];
   const size_t length = EGifGCBToExtension(&control, extension);
   ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) == GIF_OK &&

@@ -22,9 +22,28 @@ struct VipsRef {
   VipsImage* release() { return std::exchange(image, nullptr); }
 };
 
+// Owns one VipsSource reference.
+struct VipsSourceRef {
+  VipsSource* source = nullptr;
+  VipsSourceRef() = default;
+  VipsSourceRef(const VipsSourceRef&) = delete;
+  VipsSourceRef& operator=(const VipsSourceRef&) = delete;
+  ~VipsSourceRef() {
+    if (source) g_object_unref(source);
+  }
+};
+
+// A source reading the regular file at `path` through a descriptor we opened: opened by
+// name, the library would wait on a fifo, and would read a name ending in "[...]" as
+// another file with load options. False (no source) for anything else.
+bool vipsSourceOfFile(const std::string& path, VipsSourceRef& out);
+
 // The library's last error text (cleared), or `fallback` when it has none.
 std::string vipsErrorText(const char* fallback);
 // Any decoded image as 8-bit sRGB with alpha.
 bool vipsToRGBA(VipsImage* in, VipsRef& out);
 // The image's pixels; false when the library cannot write them out.
 bool vipsPixels(VipsImage* image, std::vector<uint8_t>& out);
+// vipsToRGBA's pixels. `decodeOnly`: `in` is a loader's own output, which decodes in one
+// thread anyway, so it is read in this one whatever its size.
+bool vipsRGBAPixels(VipsImage* in, std::vector<uint8_t>& out, bool decodeOnly = false);

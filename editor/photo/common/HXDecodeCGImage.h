@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/graphics/CGGeometry.h"
+
 class CGImage;
 class UIImage;
 
@@ -14,6 +16,14 @@ class UIImage;
 // first, or the alpha byte skipped when the picture has no alpha.
 std::shared_ptr<CGImage> HXDecodeCGImage(const std::shared_ptr<const CGImage>& image, uint64_t contentMode,
                                          uint64_t orientation, double targetWidth, double targetHeight);
+// The pixel size HXDecodeCGImage draws a picture of `width` x `height` at.
+CGSize HXDecodedSize(double width, double height, uint64_t contentMode, uint64_t orientation, double targetWidth,
+                     double targetHeight);
+// Whether CGBitmapContextCreate makes a bitmap of that size.
+bool HXBitmapContextCanHold(double width, double height);
+// Upright pixels already at their final size in HXDecodeCGImage's bitmap layout: the alpha
+// premultiplied and back, or the alpha byte skipped (colours over black) for a picture without.
+std::shared_ptr<CGImage> HXDecodedBitmap(const CGImage& upright);
 // Aspect fit, up, no target.
 std::shared_ptr<CGImage> HXDecodedCGImage(const std::shared_ptr<const CGImage>& image);
 // Null for no picture, an animated one, or one without pixels; otherwise its pixels as stored.

@@ -10,6 +10,7 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/graphics/CGGeometry.h"
 #include "platform/graphics/CGImage.h"
+#include "platform/graphics/CGImageSource.h"
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/LoopbackHTTPServer.h"
 #include "platform/testing/SpecialFiles.h"
@@ -571,6 +572,35 @@ TEST_F(GalleryResultsHostTest, AFileAnsweredBeforeIsPreselectedAndAnotherAppsIsI
   ASSERT_TRUE(first.is_object() && again.is_object());
   ASSERT_EQ(again["files"].size(), 1u);
   EXPECT_EQ(widthOf(again["files"][0]), widthOf(first["files"][0]));
+}
+
+TEST_F(GalleryResultsHostTest, LargePhotosAreWrittenUprightWithAShorterSideOf1080) {
+  // Stored 2000 x 1500 on its side (EXIF 6) and 2400 x 1200 upside down (EXIF 3).
+  std::vector<json> in = {library({{"permission", "authorized"}})};
+  const std::pair<std::string, int> photos[] = {{"side.jpg", 6}, {"down.jpg", 3}};
+  for (const auto& [name, orientation] : photos) {
+    const bool side = orientation == 6;
+    EXPECT_TRUE(VNTestMedia::writePicture(media.file(name), side ? 2000 : 2400, side ? 1500 : 1200, "jpg", orientation));
+    in.push_back(library({{"add", {{"file", media.file(name)}}}}));
+  }
+  auto lines = run(in, {
+      pick("large", {{"multiple", true}}, "", "w1"), kAdvance,
+      // Two cells lie at the row's two ends.
+      tapSelect(0, 0), kAdvance, tapSelect(3, 0), kAdvance, done(2), kAdvance, kAdvance, kAdvance,
+  });
+  expectNoErrors(lines);
+  const json large = pickFiles(lines, "large");
+  ASSERT_TRUE(large.is_object());
+  ASSERT_EQ(large["files"].size(), 2u);
+  std::vector<std::string> sizes;
+  for (const auto& url : large["files"]) {
+    auto source = CGImageSourceCreateWithData(readFileBytes(pathOfFileURL(url)).value_or(std::vector<uint8_t>{}));
+    auto properties = source ? source->propertiesAtIndex(0) : std::nullopt;
+    ASSERT_TRUE(properties) << url;
+    EXPECT_EQ(properties->orientation.value_or(1), 1) << "written upright";
+    sizes.push_back(std::to_string(properties->pixelWidth) + "x" + std::to_string(properties->pixelHeight));
+  }
+  EXPECT_EQ(sizes, (std::vector<std::string>{"1080x1440", "2160x1080"}));
 }
 
 TEST_F(GalleryResultsHostTest, NothingWrittenAnswersMinusFive) {

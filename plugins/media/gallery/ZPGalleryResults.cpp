@@ -11,6 +11,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/SystemLog.h"
+#include "platform/graphics/CGImageSource.h"
 #include "platform/graphics/YRImageFormat.h"
 #include "platform/media/PHAsset.h"
 #include "platform/ui/UIAlertController.h"
@@ -95,10 +96,7 @@ void ZPGallery::processItem(size_t index) {
           auto self = weak.lock();
           if (!self) return;
           // GIFs keep their frames and crops their exact pixels; the rest is shrunk to JPEG 0.5.
-          if (!crop && yr_imageFormatForImageData(data) != YRImageFormatGIF) {
-            auto image = UIImage::imageWithData(data);
-            data = image ? dataWithOriginalImage(image, 0.5) : std::vector<uint8_t>{};
-          }
+          if (!crop && yr_imageFormatForImageData(data) != YRImageFormatGIF) data = dataWithOriginalData(data, 0.5);
           report(data.empty() ? std::nullopt : self->saveImageAsset(data, asset, false));
         });
       },
@@ -173,8 +171,10 @@ std::optional<std::string> ZPGallery::saveImageAsset(const std::vector<uint8_t>&
   std::string name = photoFileName(asset->creationDate(), original, asset->valueForKey("filename").value_or(""));
   std::vector<uint8_t> bytes = data;
   if (isHEIF(*asset)) {
-    auto image = UIImage::imageWithData(data);
-    bytes = image ? UIImageJPEGRepresentation(*image, 0.9) : std::vector<uint8_t>{};
+    // The decoded picture upright, as its JPEG representation encodes it, with no copy between.
+    auto source = CGImageSourceCreateWithData(data);
+    auto upright = source && source->count() > 0 ? source->createUprightImageAtIndex(0) : nullptr;
+    bytes = upright ? upright->jpegData(0.9) : std::vector<uint8_t>{};
     if (bytes.empty()) return std::nullopt;
     name = std::filesystem::path(name).replace_extension(".jpg").string();
   }

@@ -22,3 +22,7 @@ std::shared_ptr<UIImage> imageCompressWithImage(const UIImage& image, double tar
 std::shared_ptr<UIImage> imageWithOriginalImage(const std::shared_ptr<UIImage>& image, double quality);
 // The JPEG data of imageWithOriginalImage's result at `quality`.
 std::vector<uint8_t> dataWithOriginalImage(const std::shared_ptr<UIImage>& image, double quality);
+// dataWithOriginalImage of the first picture in encoded bytes (as decoded at scale 1), read
+// once: upright and straight at the redrawn size (a JPEG decodes at a fraction of its size),
+// then encoded once. Empty for bytes that hold no picture.
+std::vector<uint8_t> dataWithOriginalData(const std::vector<uint8_t>& data, double quality);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/VNTestMedia.h"
 #include "platform/ui/UIImage.h"
 
 namespace {
@@ -56,6 +57,29 @@ TEST(UIImageDownScaling, JPEGAtAQualityDecodesAtTheRuleSize) {
     EXPECT_EQ(pixels(image), (std::pair<int, int>{outW, outH}));
   }
   EXPECT_LT(dataWithOriginalImage(photo(1200, 1200), 0.1).size(), dataWithOriginalImage(photo(1200, 1200), 0.9).size());
+}
+
+TEST(UIImageDownScaling, EncodedPhotosAreRedrawnByTheSameRuleAndComeUpright) {
+  struct Case {
+    int width, height, orientation;
+    std::pair<int, int> out;
+  };
+  // EXIF 6 and 8 store a picture on its side; 3 turns it upside down.
+  const Case cases[] = {{2000, 1500, 1, {1440, 1080}}, {3000, 2000, 6, {1080, 1620}}, {2400, 1200, 3, {2160, 1080}},
+                        {1200, 1600, 8, {1440, 1080}}, {1080, 1500, 1, {1080, 1500}}, {800, 600, 6, {600, 800}}};
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> grey(size_t(c.width) * c.height * 4, 90);
+    auto tagged = VNTestMedia::jpegOfPixels(grey, c.width, c.height, c.orientation);
+    auto data = dataWithOriginalData(tagged, 0.5);
+    auto decoded = UIImage::imageWithData(data);
+    ASSERT_TRUE(decoded) << c.width << "x" << c.height;
+    EXPECT_EQ(pixels(decoded), c.out) << c.width << "x" << c.height << " orientation " << c.orientation;
+    EXPECT_EQ(decoded->imageOrientation(), UIImageOrientation::Up) << "written upright, untagged";
+    auto drawn = UIImage::imageWithData(dataWithOriginalImage(UIImage::imageWithData(tagged), 0.5));
+    EXPECT_EQ(pixels(decoded), pixels(drawn)) << "as the decoded picture is redrawn";
+  }
+  EXPECT_TRUE(dataWithOriginalData({1, 2, 3}, 0.5).empty());
+  EXPECT_TRUE(dataWithOriginalData({}, 0.5).empty());
 }
 
 TEST(UIImageDownScaling, RedrawingIsUprightAtScaleOne) {
