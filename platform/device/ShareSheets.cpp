@@ -5,6 +5,11 @@ ShareSheets& ShareSheets::current() {
   return sheets;
 }
 
+const std::vector<std::string>& ShareSheets::targets() {
+  static const std::vector<std::string> names{"Messages", "Mail", "Copy", "Files"};
+  return names;
+}
+
 void ShareSheets::present(ShareSheetOffer offer, std::function<void(bool completed)> answer) {
   offers_.push_back(std::move(offer));
   answer_ = std::move(answer);

@@ -15,6 +15,8 @@ struct ShareSheetOffer {
 class ShareSheets {
  public:
   static ShareSheets& current();
+  // The phone's share targets, as the sheet lists them.
+  static const std::vector<std::string>& targets();
 
   // The sheet is on screen; `answer` learns whether the user shared.
   void present(ShareSheetOffer offer, std::function<void(bool completed)> answer);

@@ -63,11 +63,18 @@ void UICollectionView::rebuild() {
     for (int64_t s = 0; s < sections; ++s) counts.push_back(std::max<int64_t>(0, source->numberOfItemsInSection(*this, s)));
   }
   layout_->setCollectionView(weakAs<UICollectionView>());
-  auto result = layout_->layoutItems(bounds().size, counts, layoutQuestions(d));
+  laidOutFor_ = layoutSize();
+  auto result = layout_->layoutItems(laidOutFor_, counts, layoutQuestions(d));
   frames_ = std::move(result.frames);
-  laidOutFor_ = bounds().size;
   setContentSize(result.contentSize);
   loaded_ = true;
+}
+
+// Items are laid out inside the content insets, as the content size excludes them.
+CGSize UICollectionView::layoutSize() const {
+  const CGSize b = bounds().size;
+  const UIEdgeInsets in = contentInset();
+  return {std::max(0.0, b.width - in.left - in.right), std::max(0.0, b.height - in.top - in.bottom)};
 }
 
 UICollectionViewLayoutQuestions UICollectionView::layoutQuestions(const std::shared_ptr<UICollectionViewDelegate>& d) {
@@ -127,7 +134,7 @@ void UICollectionView::performBatchUpdates(const std::function<void()>& updates,
 void UICollectionView::layoutSubviews() {
   UIScrollView::layoutSubviews();
   auto self = selfAs<UICollectionView>();
-  if (!loaded_ || laidOutFor_ != bounds().size) {
+  if (!loaded_ || laidOutFor_ != layoutSize()) {
     endDisplaying(cells_.recycleAll());
     rebuild();
   }

@@ -68,6 +68,7 @@ class UICollectionView : public UIScrollView {
  private:
   bool valid(const NSIndexPath& p) const;
   void rebuild();
+  CGSize layoutSize() const;
   UICollectionViewLayoutQuestions layoutQuestions(const std::shared_ptr<UICollectionViewDelegate>& d);
   void endDisplaying(const UICellReuse<UICollectionViewCell>::Left& cells);
 

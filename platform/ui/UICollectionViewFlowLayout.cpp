@@ -42,13 +42,21 @@ UICollectionViewFlowLayout::Result UICollectionViewFlowLayout::layoutItems(
     std::vector<CGSize> line;
     double lineTop = cursor + insetBefore;
     double sectionEnd = lineTop;
-    auto flush = [&] {
+    size_t itemsInLineBefore = 0;  // none before the first line
+    double gapBefore = 0;
+    auto flush = [&](bool lastLine) {
       if (line.empty()) return;
       double used = 0, thickness = 0;
       for (auto& sz : line) used += along(sz), thickness = std::max(thickness, across(sz));
-      // Items spread to fill the line; a lone item sits in its middle.
-      const double gap = line.size() > 1 ? std::max(itemSpacing, (room - used) / double(line.size() - 1)) : 0;
-      double pos = line.size() > 1 ? insetStart : insetStart + std::max(0.0, (room - used) / 2);
+      // Items spread to fill the line; a lone item sits in its middle. A section's last line
+      // fills from the start instead: under lines of several items it keeps to their columns,
+      // alone it keeps the items' spacing.
+      const bool underColumns = itemsInLineBefore > 1;
+      const bool fromStart = lastLine && (underColumns || (itemsInLineBefore == 0 && line.size() > 1));
+      const double gap = fromStart ? (underColumns ? gapBefore : itemSpacing)
+                         : line.size() > 1 ? std::max(itemSpacing, (room - used) / double(line.size() - 1))
+                                           : 0;
+      double pos = fromStart || line.size() > 1 ? insetStart : insetStart + std::max(0.0, (room - used) / 2);
       for (auto& sz : line) {
         const double off = lineTop + (thickness - across(sz)) / 2;
         frames.push_back(vertical ? CGRectMake(pos, off, sz.width, sz.height) : CGRectMake(off, pos, sz.width, sz.height));
@@ -56,6 +64,8 @@ UICollectionViewFlowLayout::Result UICollectionViewFlowLayout::layoutItems(
       }
       sectionEnd = lineTop + thickness;
       lineTop = sectionEnd + lineSpacing;
+      itemsInLineBefore = line.size();
+      gapBefore = gap;
       line.clear();
     };
     double lineUsed = 0;
@@ -63,13 +73,13 @@ UICollectionViewFlowLayout::Result UICollectionViewFlowLayout::layoutItems(
       CGSize sz = questions.sizeForItem ? questions.sizeForItem({section, i}).value_or(itemSize_) : itemSize_;
       const double need = line.empty() ? along(sz) : lineUsed + itemSpacing + along(sz);
       if (!line.empty() && need > room + 1e-9) {
-        flush();
+        flush(false);
         lineUsed = 0;
       }
       lineUsed = line.empty() ? along(sz) : lineUsed + itemSpacing + along(sz);
       line.push_back(sz);
     }
-    flush();
+    flush(true);
     cursor = sectionEnd + insetAfter + across(answer(questions.referenceSizeForFooterInSection, section, footerSize_));
     out.frames.push_back(std::move(frames));
   }

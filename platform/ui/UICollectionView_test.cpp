@@ -37,13 +37,45 @@ TEST_F(UICollectionViewTest, FlowLayoutPlacesItemsInSpreadLines) {
   ASSERT_EQ(r.frames[0].size(), 4u);
   EXPECT_EQ(r.frames[0][0], CGRectMake(10, 10, 100, 50));
   EXPECT_EQ(r.frames[0][2], CGRectMake(230, 10, 100, 50));
-  EXPECT_EQ(r.frames[0][3], CGRectMake(120, 65, 100, 50));  // a lone item sits in the middle
-  EXPECT_EQ(r.frames[1][0], CGRectMake(120, 135, 100, 50));  // after the insets of both sections
+  EXPECT_EQ(r.frames[0][3], CGRectMake(10, 65, 100, 50));  // a short last line fills from the start
+  EXPECT_EQ(r.frames[1][0], CGRectMake(120, 135, 100, 50));  // a lone item of one line sits in the middle
   EXPECT_EQ(r.contentSize, CGSizeMake(340, 195));
   layout.setScrollDirection(UICollectionViewScrollDirection::Horizontal);
   auto h = layout.layout({500, 120}, {3}, [](const NSIndexPath&) { return CGSizeMake(80, 40); });
   EXPECT_EQ(h.frames[0][1], CGRectMake(10, 70, 80, 40));  // two to a column, spread over 100
-  EXPECT_EQ(h.frames[0][2], CGRectMake(95, 40, 80, 40));
+  EXPECT_EQ(h.frames[0][2], CGRectMake(95, 10, 80, 40));
+}
+
+// The photo grid's shape: four columns that fit exactly inside content insets of 5.
+TEST_F(UICollectionViewTest, ItemsLieInsideTheContentInsetsAndTheGridDoesNotScrollSideways) {
+  auto layout = std::make_shared<UICollectionViewFlowLayout>();
+  const double side = (320 - 5 * 5) / 4.0;
+  layout->setItemSize({side, side});
+  layout->setMinimumInteritemSpacing(5);
+  layout->setMinimumLineSpacing(5);
+  auto view = std::make_shared<UICollectionView>(CGRectMake(0, 0, 320, 400), layout);
+  view->setContentInset(UIEdgeInsetsMake(5, 5, 5, 5));
+  window()->addSubview(view);
+  auto items = std::make_shared<Items>();
+  items->count = 7;
+  view->setDataSource(items);
+  view->layoutIfNeeded();
+  const double columns[] = {0, side + 5, 2 * (side + 5), 3 * (side + 5)};
+  for (int64_t i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    const CGRect f = view->frameForItemAtIndexPath({0, i});
+    EXPECT_DOUBLE_EQ(f.origin.x, columns[i % 4]) << "the short last row keeps to the columns";
+    EXPECT_DOUBLE_EQ(f.origin.y, double(i / 4) * (side + 5));
+  }
+  EXPECT_DOUBLE_EQ(view->contentSize().width, 310);
+  EXPECT_DOUBLE_EQ(view->maximumContentOffset().x, view->minimumContentOffset().x) << "no sideways scroll";
+  Device::current().touchscreen().drag({{250, 200}, {150, 200}, {50, 200}});
+  advance(3);
+  EXPECT_DOUBLE_EQ(view->contentOffset().x, -5) << "at rest with the left margin showing";
+  // The inset changed later lays the items out again.
+  view->setContentInset(UIEdgeInsetsMake(5, 15, 5, 15));
+  view->layoutIfNeeded();
+  EXPECT_EQ(view->contentSize().width, 290);
 }
 
 TEST_F(UICollectionViewTest, OnlyVisibleItemsAreAskedForAndCellsAreReused) {
@@ -156,7 +188,7 @@ TEST_F(UICollectionViewTest, CellsAreHandedOutAtTheirItemsFrame) {
   view->layoutIfNeeded();
   ASSERT_EQ(items->framesWhenAsked.size(), 4u);
   EXPECT_EQ(items->framesWhenAsked[1], CGRectMake(100, 0, 100, 60));
-  EXPECT_EQ(items->framesWhenAsked[3], CGRectMake(100, 70, 100, 60));  // a lone item in the middle
+  EXPECT_EQ(items->framesWhenAsked[3], CGRectMake(0, 70, 100, 60));  // the last line from the start
   // A pooled cell too.
   layout->setItemSize({50, 50});
   items->framesWhenAsked.clear();

@@ -266,6 +266,7 @@ void UIViewController::dismissViewControllerAnimated(bool animated, std::functio
     presented->presenting_.reset();
     presented->beingDismissed_ = false;
     if (completion) completion();
+    for (auto& block : std::exchange(presented->whenDismissed_, {})) block();
   };
   auto window = view ? view->window() : nullptr;
   if (animated && window) {
@@ -275,6 +276,12 @@ void UIViewController::dismissViewControllerAnimated(bool animated, std::functio
   } else {
     TaskScheduler::shared().postMain(finish);
   }
+}
+
+void UIViewController::whenDismissed(std::function<void()> block) {
+  if (!block) return;
+  if (beingDismissed_) whenDismissed_.push_back(std::move(block));
+  else TaskScheduler::shared().postMain(std::move(block));
 }
 
 void UIViewController::beginAppearanceTransition(bool isAppearing, bool animated) {

@@ -58,6 +58,9 @@ class UIViewController : public UIResponder {
   void dismissViewControllerAnimated(bool animated, std::function<void()> completion = nullptr);
   bool isBeingPresented() const { return beingPresented_; }
   bool isBeingDismissed() const { return beingDismissed_; }
+  // Runs the block once this controller's dismissal has ended (the platform's transition
+  // coordinator completion); on the next main-queue turn when it is not being dismissed.
+  void whenDismissed(std::function<void()> block);
   // The app's end: lets go of the controllers presented over this one (the whole chain) and
   // takes their views off screen, with no appearance calls and nothing left queued.
   void releasePresentedChain();
@@ -144,6 +147,7 @@ class UIViewController : public UIResponder {
   bool appearanceAnimated_ = false;
   bool beingPresented_ = false;
   bool beingDismissed_ = false;
+  std::vector<std::function<void()>> whenDismissed_;
   // Where the presenter's view was before a covering presentation took it off screen.
   std::weak_ptr<UIView> coveredSuperview_;
   size_t coveredIndex_ = 0;

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/FileUtil.h"
+#include "platform/graphics/CGImage.h"
 #include "platform/testing/HostRunner.h"
 #include "platform/testing/LoopbackHTTPServer.h"
 #include "platform/testing/OutsidePaths.h"
@@ -281,5 +282,41 @@ TEST_F(ZPShareHostTest, TheSystemShareSheetAnswersWhetherTheUserShared) {
   EXPECT_EQ(linesWith(out, "shareSheet").at(0).dump(),
             R"({"offers":[{"items":["text: C","image: 300x200","url: https://h.x/"],"popover":false},)"
             R"({"items":["text: C"],"popover":false}]})");
+}
+// The sheet shows what is shared, its targets and Cancel, and a tap on them answers; a sheet
+// asked for while the last one is still going away comes up after it and is answered too.
+TEST_F(ZPShareHostTest, TheShareSheetShowsItsTargetsAndEverySheetIsAnswered) {
+  const std::string shot = sandbox.file("share-sheet.png");
+  auto out = run({
+      page("__vexoBridge.exec('Share', 'sendWithSystem', [show('one'), {content: 'Hello', href: 'https://h.x/'}]);"),
+      {{"advance", 1}},
+      {{"snapshot", shot}},
+      {{"tap", {{"title", "Cancel"}}}},
+      page("__vexoBridge.exec('Share', 'sendWithSystem', [show('two'), {content: 'Again'}]);"),
+      {{"advance", 1}},
+      {{"tap", {{"title", "Copy"}}}},
+      {{"advance", 1}},
+      page("__vexoBridge.exec('Share', 'sendWithSystem', [show('three'), {content: 'Last'}]);"),
+      {{"advance", 1}},
+      {{"shareSheet", {{"complete", true}, {"log", true}}}},
+  });
+  for (const auto& line : out) EXPECT_FALSE(line.contains("error")) << line;
+  auto lines = console(out);
+  ASSERT_EQ(lines.size(), 3u) << json(out).dump();
+  EXPECT_EQ(lines[0], R"(one 2 {"code":-2,"message":"user cancelled"})");
+  EXPECT_EQ(lines[1], "two 1 0");
+  EXPECT_EQ(lines[2], "three 1 0");
+  EXPECT_EQ(linesWith(out, "shareSheet").at(0)["offers"].size(), 3u);
+
+  auto bytes = readFileBytes(shot);
+  ASSERT_TRUE(bytes);
+  auto decoded = CGImage::decode(*bytes, false);
+  ASSERT_TRUE(decoded);
+  const auto& image = *decoded->frames[0];
+  int dark = 0;  // text: the summary, the targets' titles and Cancel
+  for (int y = 0; y < int(image.height()); ++y)
+    for (int x = 0; x < int(image.width()); ++x)
+      if (image.pixelAt(x, y)[0] < 128) ++dark;
+  EXPECT_GT(dark, 200);
 }
 }  // namespace

@@ -210,9 +210,19 @@ void ZPShareManager::sendWithSystem(const ZPMethod& command) {
     if (completed) self->toSucessCallback(callbackId, int64_t{0});
     else self->toErrorCallback(callbackId, -2, "user cancelled");
   });
-  // Over the root, or over what the root already shows.
+  presentSheet(sheet, callbackId);
+}
+
+void ZPShareManager::presentSheet(const std::shared_ptr<UIActivityViewController>& sheet, const std::string& callbackId) {
   auto root = rootViewController();
   if (!root || root->presentedViewController()) root = vn_findCurrentShowingViewController();
+  // A controller on its way out (the last sheet, just answered) would take the new one with
+  // it, unanswered.
+  if (root && root->isBeingDismissed()) {
+    return root->whenDismissed([weak = weakAs<ZPShareManager>(), sheet, callbackId] {
+      if (auto self = weak.lock()) self->presentSheet(sheet, callbackId);
+    });
+  }
   if (root) root->presentViewController(sheet, true);
   if (!root || sheet->presentingViewController() == nullptr) toErrorCallback(callbackId, -3, "share error");
 }

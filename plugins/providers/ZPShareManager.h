@@ -15,6 +15,7 @@
 #include "plugins/providers/ZPProviderPlugin.h"
 
 class ClassTable;
+class UIActivityViewController;
 class ZPShare;
 class ZPShareControl;
 
@@ -50,6 +51,8 @@ class ZPShareManager : public ZPProviderPlugin {
   // http(s) and file URLs as they are; other page paths mapped to a file URL; none for a
   // path that maps to nothing.
   std::optional<std::string> urlWithPath(const std::string& path) const;
+  // Over the root, or over what it shows; after a dismissal under way, once it has ended.
+  void presentSheet(const std::shared_ptr<UIActivityViewController>& sheet, const std::string& callbackId);
   std::shared_ptr<ZPShare> getShareObjectByType(const nlohmann::json& type) const;
   void createShareByType(const std::string& type);
   void loadServices();

@@ -57,6 +57,8 @@ void HXTipsGuideView::setUp() {
   auto dimming = [this] {
     auto v = std::make_shared<UIView>();
     v->setBackgroundColor(kDim);
+    // Touches pass through to the overlay, so a tap anywhere on it moves to the next step.
+    v->setUserInteractionEnabled(false);
     addSubview(v);
     return v;
   };

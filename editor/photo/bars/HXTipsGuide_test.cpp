@@ -109,6 +109,27 @@ TEST_F(HXTipsGuideTest, AnUpperLeftAreaGetsTheArrowBelowAndTheTextToItsRight) {
   EXPECT_FALSE(overlay->superview());
 }
 
+TEST_F(HXTipsGuideTest, ATapAnywhereOnTheOverlayMovesOnAndTheLastOneLetsItGo) {
+  // Dimmed sides, the clear area, the arrow and the text of the first step.
+  const Touchscreen::Point points[] = {{150, 10}, {150, 350}, {5, 50}, {250, 50}, {50, 50}, {55, 90}, {150, 115}};
+  for (const auto& at : points) {
+    SCOPED_TRACE(testing::Message() << at.first << "," << at.second);
+    auto overlay = HXTipsGuideView::create();
+    bool done = false;
+    overlay->setCompletion([&] { done = true; });
+    overlay->showInView(parent, std::vector<CGRect>{CGRectMake(20, 30, 60, 40), CGRectMake(200, 300, 50, 50)},
+                        std::vector<std::string>{"Pinch to zoom the sticker", "Second"});
+    advance(0.25);
+    Device::current().touchscreen().tap(at);
+    advance(0.1);
+    EXPECT_EQ(overlay->tipsStr(), "Second");
+    Device::current().touchscreen().tap(at);
+    advance(0.3);
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(overlay->superview());
+  }
+}
+
 TEST_F(HXTipsGuideTest, NoAreasGiveNoOverlayAndTheCompletionAfterTheFade) {
   auto overlay = HXTipsGuideView::create();
   bool done = false;

@@ -408,6 +408,32 @@ TEST_F(HXPhotoEditorHostTest, TheStickerToolListsItsTabsAndATappedStickerLandsIn
   EXPECT_EQ(preview->pixelAt(560, 380)[0], 60) << "the picture around it";
 }
 
+TEST_F(HXPhotoEditorHostTest, TheStickerPagesTipGoesWithATapAnywhereAndTheNextTapChoosesASticker) {
+  const auto image = picture(600, 400, 60);
+  const json library = {{"library", {{"permission", "authorized"}}}};
+  const json opened = open(image, {{"defaultOperationType", 2}});
+  // Where the first sticker lies, from a run whose tip has been shown already.
+  const auto seen = dir_.file("seen");
+  runHostJSON(seen, {library, opened, advance(1)});
+  auto s = states(runHostJSON(seen, {library, opened, advance(1), state()}));
+  ASSERT_EQ(s.size(), 1u);
+  const auto point = s[0]["stickerBar"]["tabs"][0]["stickers"][0]["point"];
+  ASSERT_TRUE(point.is_array()) << s[0];
+
+  // A fresh phone shows the tip over the first sticker; a tap on the dimmed photo lets it go.
+  auto out = run({library, opened, advance(1), snapshot("sticker-tip.png"), tap(195, 422), advance(1),
+                  snapshot("sticker-tip-gone.png"), tap(point[0], point[1]), advance(1), state()});
+  EXPECT_EQ(errors(out), std::vector<json>{});
+  keep("sticker-tip.png");
+  keep("sticker-tip-gone.png");
+  auto tip = readPNG("sticker-tip.png"), gone = readPNG("sticker-tip-gone.png");
+  ASSERT_TRUE(tip && gone);
+  EXPECT_LT(tip->pixelAt(195, 422)[0], gone->pixelAt(195, 422)[0]) << "dimmed while the tip shows";
+  s = states(out);
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0]["stickers"], 1) << "the tap after the tip chose the sticker";
+}
+
 TEST_F(HXPhotoEditorHostTest, BadStickerTabsAndToolsAreAnsweredWithErrors) {
   const auto image = picture(60, 40, 60);
   const auto tabs = [&](json given) { return open(image, {{"attributes", {{"HXPhotoEditStickerContentsAttributeName", given}}}}); };

@@ -199,9 +199,10 @@ TEST_F(GalleryHostTest, FoldersFifosAndUnreadableFilesAreNotSaved) {
 namespace {
 json tap(double x, double y) { return {{"tap", {{"point", {x, y}}}}}; }
 
-// The grid in a shown window on the default phone: four columns of cells under the bar,
-// each with its select mark near its top right corner.
-json tapSelect(int column, int row) { return tap(76 + 100 * column, 111 + 100 * row); }
+// The grid in a shown window on the default phone: four columns of cells 5 points apart and
+// from the edges under the bar, each with its select mark near its top right corner.
+double selectX(double column) { return 81.25 + 96.25 * column; }
+json tapSelect(int column, int row) { return tap(selectX(column), 111 + 100 * row); }
 const json kClose = tap(27, 69);
 
 class GalleryGridHostTest : public GalleryHostTest {
@@ -236,7 +237,7 @@ class GalleryGridHostTest : public GalleryHostTest {
   }
   // The select mark of the first row's cell in that column is the theme's green.
   static bool isMarkGreen(const std::string& png, double column) {
-    const auto p = pixel(png, int(76 + 100 * column) - 8, 111);
+    const auto p = pixel(png, int(selectX(column)) - 8, 111);
     return p[1] > 150 && p[0] < 100 && p[2] < 100;
   }
 };
@@ -269,7 +270,7 @@ TEST_F(GalleryGridHostTest, AVideoPickShowsVideosOnlyUpToItsMaximumAndCancels) {
 TEST_F(GalleryGridHostTest, ThePopUpSwitchesAlbumsAndKeepsTheSelection) {
   auto lines = run(libraryLines(), {
       pick("photos", {{"multiple", true}}, "", "w1"), kAdvance,
-      tapSelect(3, 0), kAdvance,  // the newer photo, in "Pets" (a short last row spreads out)
+      tapSelect(1, 0), kAdvance,  // the newer photo, in "Pets" (a short row fills from the left)
       {{"snapshot", shot("roll.png")}},
       {{"tap", {{"title", "Recents"}}}}, kAdvance,
       {{"snapshot", shot("popup.png")}},
@@ -277,11 +278,27 @@ TEST_F(GalleryGridHostTest, ThePopUpSwitchesAlbumsAndKeepsTheSelection) {
       {{"snapshot", shot("pets.png")}},
   });
   expectNoErrors(lines);
-  EXPECT_TRUE(isMarkGreen(shot("roll.png"), 3));
+  EXPECT_TRUE(isMarkGreen(shot("roll.png"), 1));
+  EXPECT_FALSE(isMarkGreen(shot("roll.png"), 3)) << "no cell at the right edge";
   EXPECT_EQ(pixel(shot("popup.png"), 200, 400), (std::array<uint8_t, 4>{41, 41, 41, 255}));  // the table, 3/4 down
   EXPECT_NE(pixel(shot("popup.png"), 200, 700), (std::array<uint8_t, 4>{41, 41, 41, 255}));  // the dimmed rest
   EXPECT_TRUE(isMarkGreen(shot("pets.png"), 1.5));  // the one photo, centred, still selected
 }
+// Without a filter a pick shows images only: its albums leave the videos out.
+TEST_F(GalleryGridHostTest, AnImagesOnlyPickListsNoVideoAlbum) {
+  auto lines = run(libraryLines(), {
+      pick("images", {{"multiple", true}}, "", "w1"), kAdvance,
+      {{"tap", {{"title", "Recents"}}}}, kAdvance,
+      {{"tap", {{"title", "Videos  (4)"}}}}, kAdvance,
+      {{"tap", {{"title", "Recents  (2)"}}}}, kAdvance,
+  });
+  std::vector<std::string> errors;
+  for (const auto& l : lines)
+    if (l.contains("error")) errors.push_back(l["error"].dump());
+  ASSERT_EQ(errors.size(), 1u) << json(lines).dump();
+  EXPECT_NE(errors[0].find("Videos"), std::string::npos) << errors[0];
+}
+
 TEST_F(GalleryGridHostTest, OnAnOlderTabletThePickerIsAPopoverThatCancelsWhenDismissed) {
   std::vector<json> in = {{{"phone", "tablet"}, {"systemVersion", "7.0"}}};
   for (const auto& l : libraryLines()) in.push_back(l);
@@ -309,16 +326,19 @@ TEST_F(GalleryGridHostTest, LimitedAccessShowsTheAddCellAndWhatTheUserAdds) {
       pick("limited", {{"multiple", true}}, "", "w1"), kAdvance,
       {{"snapshot", shot("limited.png")}},
       library({{"limitedAnswer", {photos[4], photos[5]}}}),
-      tapSelect(3, 0), kAdvance, kAdvance,  // the add cell, last
+      tapSelect(1, 0), kAdvance, kAdvance,  // the add cell, last
       {{"snapshot", shot("added.png")}},
   });
   expectNoErrors(lines);
   EXPECT_TRUE(answers(lines, "limited").empty());
   const std::array<uint8_t, 4> addCell{56, 56, 56, 255}, black{0, 0, 0, 255};
-  EXPECT_EQ(pixel(shot("limited.png"), 320, 170), addCell);
-  EXPECT_EQ(pixel(shot("limited.png"), 170, 170), black);  // one photo and the add cell
-  EXPECT_EQ(pixel(shot("added.png"), 320, 170), addCell);
-  EXPECT_NE(pixel(shot("added.png"), 170, 170), black);  // the photo the user added
+  // One photo and the add cell, from the left.
+  EXPECT_EQ(pixel(shot("limited.png"), 150, 170), addCell);
+  EXPECT_EQ(pixel(shot("limited.png"), 245, 170), black);
+  // The photo the user added takes the add cell's place, which moves on.
+  EXPECT_NE(pixel(shot("added.png"), 150, 170), addCell);
+  EXPECT_NE(pixel(shot("added.png"), 150, 170), black);
+  EXPECT_EQ(pixel(shot("added.png"), 245, 170), addCell);
 }
 
 // The answer under `id` read as {"multiple", "files"}; null when it is not one success.
@@ -420,7 +440,7 @@ TEST_F(GalleryResultsHostTest, ConfirmedPhotosBecomeFilesInTheUsersOrder) {
       pick("gif", {{"multiple", true}}, "", "w1"), kAdvance,
       tapSelect(3, 0), kAdvance, done(1), kAdvance, kAdvance, kAdvance,
       pick("original", {{"multiple", true}, {"sizeType", {"original"}}}, "", "w1"), kAdvance,
-      tapSelect(0, 0), kAdvance, tap(226, 211), kAdvance,  // the HEIC, alone in its row, centred
+      tapSelect(0, 0), kAdvance, tapSelect(0, 1), kAdvance,  // the HEIC, alone in its row, under the first
       done(2), kAdvance, kAdvance, kAdvance,
   });
   expectNoErrors(lines);
@@ -465,8 +485,8 @@ TEST_F(GalleryResultsHostTest, AVideoAmongPhotosIsExportedInItsPlace) {
   in.push_back(library({{"add", {{"file", media.file("second.jpg")}}}}));
   auto lines = run(in, {
       pick("mixed", {{"multiple", true}, {"filter", "none"}}, "", "w1"), kAdvance,
-      // A short row spreads to both edges: the middle cell sits at the centre.
-      tapSelect(0, 0), kAdvance, tap(226, 111), kAdvance, tapSelect(3, 0), kAdvance,
+      // A short row fills from the left.
+      tapSelect(0, 0), kAdvance, tapSelect(1, 0), kAdvance, tapSelect(2, 0), kAdvance,
       done(3), kAdvance, kAdvance, kAdvance,
   });
   expectNoErrors(lines);
@@ -487,7 +507,7 @@ TEST_F(GalleryResultsHostTest, AFailedVideoDownloadAsksToRetryAndKeepsItsPlace) 
   in.push_back(library({{"add", {{"file", media.file("first.jpg")}}}}));
   in.push_back(library({{"add", {{"file", media.file("clip.mp4")}, {"cloud", true}}}}));
   in.push_back(library({{"add", {{"file", media.file("second.jpg")}}}}));
-  const std::vector<json> selectAll = {tapSelect(0, 0), kAdvance, tap(226, 111), kAdvance, tapSelect(3, 0), kAdvance,
+  const std::vector<json> selectAll = {tapSelect(0, 0), kAdvance, tapSelect(1, 0), kAdvance, tapSelect(2, 0), kAdvance,
                                        done(3), kAdvance, kAdvance, kAdvance};
   std::vector<json> steps = {pick("refused", {{"multiple", true}, {"filter", "none"}}, "", "w1"), kAdvance};
   steps.insert(steps.end(), selectAll.begin(), selectAll.end());

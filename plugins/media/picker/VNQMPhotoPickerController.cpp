@@ -72,8 +72,6 @@ void VNQMPhotoPickerController::viewDidLoad() {
   titleView_->addTitleViewSubViews();
   titleView_->updateTitleView(name, 0);
 
-  loadLocalAssets(false);
-
   std::weak_ptr<VNQMPhotoPickerController> weak = weakAs<VNQMPhotoPickerController>();
   if (hasAccessLevels()) {
     adapter_ = std::make_shared<iOS14GalleryAdapter>();
@@ -190,6 +188,8 @@ void VNQMPhotoPickerController::viewWillAppear(bool animated) {
     // The picker's push may load the grid before its client has set the picker up.
     showTakePhotoBtn_ = shouldShowCameraCell();
     fetchAssetModels();
+    // The albums too, so an images-only pick lists no video album.
+    loadLocalAssets(false);
   }
   if (auto nav = picker()) isSelectOriginalPhoto_ = nav->isSelectOriginalPhoto();
   if (originalPhotoButton_) originalPhotoButton_->setSelected(isSelectOriginalPhoto_);
