@@ -185,7 +185,7 @@ Lines loginPageOpen(RunMedia&) {
 // ---- the video editor, opened by its host line ----
 json videoEditor(const json& what) { return {{"videoEditor", what}}; }
 Lines videoEditorClipping(RunMedia& media) {
-  return {videoEditor({{"video", media.video("clip.mp4", 1280, 720)}, {"operationType", 64}}), advance(),
+  return {videoEditor({{"video", media.video("clip.mp4", 320, 240)}, {"operationType", 64}}), advance(),
           videoEditor({{"state", true}})};
 }
 // Any edit (double speed), then OK in the top bar: the editor exports and is dismissed.
