@@ -184,16 +184,26 @@ Lines loginPageOpen(RunMedia&) {
 
 // ---- the video editor, opened by its host line ----
 json videoEditor(const json& what) { return {{"videoEditor", what}}; }
-Lines videoEditorClipping(RunMedia& media) {
+// OK at the right of its top bar, under the top inset of the default phone.
+const json kVideoEditorOK = tap(370, 69);
+Lines videoEditorOpen(RunMedia& media) {
   return {videoEditor({{"video", media.video("clip.mp4", 320, 240)}, {"operationType", 64}}), advance(),
           videoEditor({{"state", true}})};
+}
+// Trimming: the trimmer's thumbnails are read from a portrait video (rows of 1440 bytes of
+// BGRA, not whole blocks of the scaler) as the app ends.
+Lines videoEditorTrimmingAPortraitVideo(RunMedia& media) {
+  return {videoEditor({{"video", media.video("portrait.mp4", 360, 640)},
+                       {"operationType", 64},
+                       {"defaultOperationType", 64}}),
+          advance(), videoEditor({{"state", true}})};
 }
 // Any edit (double speed), then OK in the top bar: the editor exports and is dismissed.
 Lines videoEditorExport(RunMedia& media, int width, int height) {
   return {videoEditor({{"video", media.video("source.mp4", width, height)},
                        {"operationType", 125},
                        {"attributes", {{"HXVideoEditRateAttributeName", 2}}}}),
-          advance(), tap(370, 69), advance()};
+          advance(), kVideoEditorOK, advance()};
 }
 // The result record has its first frame and poster, and its file is `width` x `height`, upright.
 void expectExported(const Lines& printed, int width, int height) {
@@ -276,8 +286,9 @@ const WholeRun kRuns[] = {
     {"ShareSheetOpen", shareSheetOpen, true, R"("offers":[{"items":["text: C")"},
     {"SharePanelOpen", sharePanelOpen},
     {"LoginPageOpen", loginPageOpen},
-    {"VideoEditorOpen", videoEditorClipping, false, R"("open":true)"},
-    {"VideoEditorOpenQuit", videoEditorClipping, true, R"("open":true)"},
+    {"VideoEditorOpen", videoEditorOpen, false, R"("open":true)"},
+    {"VideoEditorOpenQuit", videoEditorOpen, true, R"("open":true)"},
+    {"VideoEditorTrimmingAPortraitVideo", videoEditorTrimmingAPortraitVideo, true, R"("clipping":true)"},
     {"VideoEditorAfterALandscapeExport", [](RunMedia& m) { return videoEditorExport(m, 320, 240); }, false, nullptr,
      [](const Lines& printed) { expectExported(printed, 320, 240); }},
     {"VideoEditorAfterAPortraitExport", [](RunMedia& m) { return videoEditorExport(m, 1080, 1920); }, true, nullptr,
