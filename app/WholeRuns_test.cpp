@@ -15,6 +15,8 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/testing/HostRunner.h"
+#include "platform/testing/MediaFixtures.h"
+#include "platform/testing/SpecialFiles.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/VNTestMedia.h"
 
@@ -22,9 +24,11 @@ using json = nlohmann::json;
 using Lines = std::vector<json>;
 
 namespace {
-// Pictures the rows hand to the phone, made in the row's own folder.
+// Pictures and videos the rows hand to the phone, made in the row's own folder, and the
+// special files they name inside the run's sandbox.
 class RunMedia {
  public:
+  explicit RunMedia(std::string sandbox) : sandbox_(std::move(sandbox)) {}
   // A 400 x 300 JPEG photo.
   std::string photo(const std::string& name = "photo.jpg") {
     const std::string path = dir_.file(name);
@@ -42,8 +46,23 @@ class RunMedia {
     std::filesystem::create_directories(dir_.file(name));
     return dir_.file(name);
   }
+  // A numbered video of five frames at five a second, its red corner at the top-left.
+  std::string video(const std::string& name, int width, int height) {
+    VideoFixture fixture;
+    fixture.width = width, fixture.height = height, fixture.fps = 5, fixture.frames = 5, fixture.numbered = true;
+    EXPECT_TRUE(MediaFixtures::writeVideo(dir_.file(name), fixture));
+    return dir_.file(name);
+  }
+  // A special file in the app's doc folder; answers its page path ("_doc/NAME").
+  std::string inDocs(const std::string& name, SpecialFile kind) {
+    const std::string docs = sandbox_ + "/Library/apps/VXSample/doc";
+    std::filesystem::create_directories(docs);
+    EXPECT_TRUE(SpecialFiles::make(docs + "/" + name, kind));
+    return "_doc/" + name;
+  }
 
  private:
+  std::string sandbox_;
   TempDir dir_;
 };
 
@@ -163,11 +182,93 @@ Lines loginPageOpen(RunMedia&) {
           exec("main", "OAuth", "login", json::array({"weixin", "cb-login", {{"state", "S1"}}})), advance()};
 }
 
+// ---- the video editor, opened by its host line ----
+json videoEditor(const json& what) { return {{"videoEditor", what}}; }
+// OK at the right of its top bar, under the top inset of the default phone.
+const json kVideoEditorOK = tap(370, 69);
+Lines videoEditorOpen(RunMedia& media) {
+  return {videoEditor({{"video", media.video("clip.mp4", 320, 240)}, {"operationType", 64}}), advance(),
+          videoEditor({{"state", true}})};
+}
+// Trimming: the trimmer's thumbnails are read from a portrait video (rows of 1440 bytes of
+// BGRA, not whole blocks of the scaler) as the app ends.
+Lines videoEditorTrimmingAPortraitVideo(RunMedia& media) {
+  return {videoEditor({{"video", media.video("portrait.mp4", 360, 640)},
+                       {"operationType", 64},
+                       {"defaultOperationType", 64}}),
+          advance(), videoEditor({{"state", true}})};
+}
+// Any edit (double speed), then OK in the top bar: the editor exports and is dismissed.
+Lines videoEditorExport(RunMedia& media, int width, int height) {
+  return {videoEditor({{"video", media.video("source.mp4", width, height)},
+                       {"operationType", 125},
+                       {"attributes", {{"HXVideoEditRateAttributeName", 2}}}}),
+          advance(), kVideoEditorOK, advance()};
+}
+// The result record has its first frame and poster, and its file is `width` x `height`, upright.
+void expectExported(const Lines& printed, int width, int height) {
+  json edit;
+  for (const auto& line : printed)
+    if (line.contains("videoEditor") && line["videoEditor"].contains("report")) edit = line["videoEditor"]["videoEdit"];
+  ASSERT_TRUE(edit.is_object()) << json(printed).dump();
+  EXPECT_EQ(edit["editPreviewImage"], (json{width, height}));
+  ASSERT_TRUE(edit["editPosterImage"].is_array());
+  EXPECT_NEAR(edit["editPosterImage"][0].get<double>() / edit["editPosterImage"][1].get<double>(),
+              double(width) / height, 0.02);
+  const std::string file = edit["editFinalURL"].get<std::string>().substr(std::string("file://").size());
+  const auto probed = MediaFixtures::probe(file);
+  const ProbedStream* video = probed ? probed->stream("video") : nullptr;
+  ASSERT_TRUE(video) << file;
+  EXPECT_EQ(video->width, width);
+  EXPECT_EQ(video->height, height);
+  EXPECT_FALSE(video->rotation);
+  const auto frames = MediaFixtures::decodeVideoFrames(file, 1);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_TRUE(MediaFixtures::topLeftIsRed(*frames[0])) << "upright";
+}
+
+// ---- a folder and a fifo named to the Barcode feature as the picture to scan ----
+Lines barcodeScansOfAFolderAndAFifo(RunMedia& media) {
+  const std::string folder = media.inDocs("cam", SpecialFile::Folder), fifo = media.inDocs("pipe.png", SpecialFile::Fifo);
+  return {exec("main", "Barcode", "scan", json::array({"cb-folder", folder})),
+          exec("main", "Barcode", "scan", json::array({"cb-fifo", fifo})), evalLine("main", "console.log('next');")};
+}
+Lines barcodeModuleScansOfAFolderAndAFifo(RunMedia& media) {
+  const std::string folder = media.inDocs("cam", SpecialFile::Folder), fifo = media.inDocs("pipe.png", SpecialFile::Fifo);
+  auto scan = [](const std::string& path) {
+    return "__vexoNativePage.callModule('barcode', 'scan', '" + path +
+           "', function (r) { console.log(JSON.stringify(r)); });";
+  };
+  return {{{"nativePage", "n1"}}, evalLine("n1", scan(folder)), evalLine("n1", scan(fifo)),
+          evalLine("n1", "console.log('next');")};
+}
+// The callbacks answered and the texts logged (parsed where they are JSON), in the order printed.
+std::vector<json> answersOf(const Lines& printed) {
+  std::vector<json> answers;
+  for (const auto& line : printed) {
+    if (line.contains("callback")) answers.push_back({line["callback"], line["status"], line["message"]});
+    if (!line.contains("console")) continue;
+    const auto logged = json::parse(line["console"].get<std::string>(), nullptr, false);
+    answers.push_back(logged.is_discarded() ? line["console"] : logged);
+  }
+  return answers;
+}
+// Each scan answered the not-found error, in order, and then the next line was answered.
+void expectFeatureNotFoundThenNext(const Lines& printed) {
+  const json notFound = {{"code", -4}, {"message", "NotFound"}};
+  EXPECT_EQ(answersOf(printed), (std::vector<json>{{"cb-folder", 2, notFound}, {"cb-fifo", 2, notFound}, "next"}));
+}
+void expectModuleNotFoundThenNext(const Lines& printed) {
+  const json notFound = {{"detail", {{"type", "fail"}, {"code", -4}, {"message", "NotFound"}}}};
+  EXPECT_EQ(answersOf(printed), (std::vector<json>{notFound, notFound, "next"}));
+}
+
 struct WholeRun {
   const char* name;
   std::function<Lines(RunMedia&)> lines;  // what the user and the world do, before the app ends
   bool quits = false;                     // ends with {"quit": true}, else at the end of the input
   const char* shows = nullptr;            // printed once the screen is up, where it prints one
+  std::function<void(const Lines&)> check = nullptr;  // of the printed lines, where a row needs more
 };
 
 const WholeRun kRuns[] = {
@@ -185,6 +286,16 @@ const WholeRun kRuns[] = {
     {"ShareSheetOpen", shareSheetOpen, true, R"("offers":[{"items":["text: C")"},
     {"SharePanelOpen", sharePanelOpen},
     {"LoginPageOpen", loginPageOpen},
+    {"VideoEditorOpen", videoEditorOpen, false, R"("open":true)"},
+    {"VideoEditorOpenQuit", videoEditorOpen, true, R"("open":true)"},
+    {"VideoEditorTrimmingAPortraitVideo", videoEditorTrimmingAPortraitVideo, true, R"("clipping":true)"},
+    {"VideoEditorAfterALandscapeExport", [](RunMedia& m) { return videoEditorExport(m, 320, 240); }, false, nullptr,
+     [](const Lines& printed) { expectExported(printed, 320, 240); }},
+    {"VideoEditorAfterAPortraitExport", [](RunMedia& m) { return videoEditorExport(m, 1080, 1920); }, true, nullptr,
+     [](const Lines& printed) { expectExported(printed, 1080, 1920); }},
+    {"BarcodeScansOfAFolderAndAFifo", barcodeScansOfAFolderAndAFifo, false, nullptr, expectFeatureNotFoundThenNext},
+    {"BarcodeModuleScansOfAFolderAndAFifo", barcodeModuleScansOfAFolderAndAFifo, false, nullptr,
+     expectModuleNotFoundThenNext},
 };
 
 void PrintTo(const WholeRun& run, std::ostream* out) { *out << run.name; }
@@ -193,7 +304,7 @@ class WholeRunTest : public ::testing::TestWithParam<WholeRun> {};
 
 TEST_P(WholeRunTest, EndsCleanly) {
   TempDir sandbox;
-  RunMedia media;
+  RunMedia media(sandbox.path());
   std::vector<std::string> in;
   for (const auto& line : GetParam().lines(media)) in.push_back(line.dump());
   if (GetParam().quits) in.push_back(kQuit.dump());
@@ -201,14 +312,16 @@ TEST_P(WholeRunTest, EndsCleanly) {
   EXPECT_EQ(faultOfRun(run), "");
   // A row that never reached its screen would prove nothing.
   std::string printed;
+  Lines parsed;
   for (const auto& line : run.lines) {
-    const auto parsed = json::parse(line, nullptr, false);
-    EXPECT_FALSE(parsed.contains("error") || parsed.contains("exception")) << line;
+    parsed.push_back(json::parse(line, nullptr, false));
+    EXPECT_FALSE(parsed.back().contains("error") || parsed.back().contains("exception")) << line;
     printed += line + "\n";
   }
   if (GetParam().shows) {
     EXPECT_NE(printed.find(GetParam().shows), std::string::npos) << printed;
   }
+  if (GetParam().check) GetParam().check(parsed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, WholeRunTest, ::testing::ValuesIn(kRuns),

@@ -145,3 +145,25 @@ TEST_F(HXFilterVideoViewTest, TheLinkDoesNotKeepTheViewAlive) {
   player->play();
   advance(0.2);  // no tick reaches the view
 }
+
+// The view goes while its output decodes the playing item, before or after the player lets
+// the item go: nothing of the output or its decoder is used or freed twice.
+TEST_F(HXFilterVideoViewTest, GoesWhileItsOutputDecodesInEitherOrder) {
+  for (const bool itemFirst : {false, true}) {
+    auto display = view();
+    auto player = playing(itemFirst ? "a.mp4" : "b.mp4", {});
+    display->setPlayer(player);
+    runUntilIdle();
+    player->play();
+    advance(0.3);
+    ASSERT_TRUE(display->CIImage()) << itemFirst;
+    std::weak_ptr<AVPlayerItemVideoOutput> output = display->videoOutput();
+    auto item = player->currentItem();
+    if (itemFirst) player->replaceCurrentItemWithPlayerItem(nullptr);
+    display.reset();
+    player.reset();
+    EXPECT_TRUE(output.expired()) << itemFirst;
+    EXPECT_TRUE(item->outputs().empty()) << itemFirst;
+    advance(0.3);
+  }
+}

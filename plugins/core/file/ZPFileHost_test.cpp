@@ -206,7 +206,8 @@ TEST_F(ZPFileHostTest, ReadingWritingAndDigests) {
 }
 
 // A folder, a fifo or an unreadable file named as a file: each read answers its error at
-// once (nothing waits on the fifo), and the app answers the next line.
+// once (nothing waits on the fifo), and the app answers the next line. A folder is copied as
+// one; the other two are no source to copy.
 TEST_F(ZPFileHostTest, FoldersFifosAndUnreadableFilesAreNotRead) {
   const auto png = makeTestImage(4, 4, "png");
   const bool strict = SpecialFiles::hostCanRunWithoutReadOverride();
@@ -216,15 +217,24 @@ TEST_F(ZPFileHostTest, FoldersFifosAndUnreadableFilesAreNotRead) {
     if (kind == SpecialFile::Unreadable && !strict) continue;  // skipped below
     const std::string name = SpecialFiles::name(kind), path = doc + "/" + name + ".png";
     ASSERT_TRUE(SpecialFiles::make(path, kind, png));
+    const std::string notMedia = "error -11800 cannot open " + path + ": Invalid argument";
     for (const auto& [action, values, answer] : std::vector<std::tuple<std::string, json, std::string>>{
              {"readAsText", json::array({path}), "error 1 File not found"},
              {"readAsBase64", json::array({path}), "error 1 File not found"},
              {"getFileInfo", json{{"filePath", "_doc/" + name + ".png"}}, "error 10 Execution error"},
+             {"readAsDataURL", json::array({path}), "error 1 File not found"},
              {"getImageInfo", json("_doc/" + name + ".png"), "error -1 Failed to read picture information"},
+             // The media library's own error, as for any file that is no media.
+             {"getAudioInfo", json{{"filePath", "_doc/" + name + ".png"}}, notMedia},
+             {"getVideoInfo", json{{"filePath", "_doc/" + name + ".png"}}, notMedia},
              {"write", json::array({path, "x", 0}), "error 9 Invalid edit"}}) {
       calls.push_back(fileCall(action + "-" + name, action, values));
       expected.emplace_back(action + "-" + name, answer);
     }
+    if (kind == SpecialFile::Folder) continue;
+    calls.push_back(fileCall("copyTo-" + name, "copyTo", {path, doc, "copy-" + name + ".png"}));
+    expected.emplace_back("copyTo-" + name,
+                          kind == SpecialFile::Fifo ? "error 9 Invalid edit" : "error 6 No modification allowed");
   }
   ASSERT_TRUE(writeFileAtomically(doc + "/abc.txt", "abc"));
   calls.push_back(fileCall("next", "readAsText", {doc + "/abc.txt"}));

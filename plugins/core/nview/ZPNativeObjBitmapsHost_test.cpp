@@ -147,8 +147,8 @@ TEST(ZPNativeObjBitmapsHost, BitmapsReadOnlyWhatPagesMayReadAndNoOversizedPictur
   EXPECT_EQ(printed[size_t(n) * 2 + 2], error("hugeData", 10, "Unsupported image data"));
 }
 
-// A folder, a fifo or an unreadable file to load is no file: -4 at once, and the app answers
-// the next line.
+// A folder, a fifo or an unreadable file to load is no file: -4 at once; a bitmap made on one
+// has no picture to export; and the app answers the next line.
 TEST(ZPNativeObjBitmapsHost, FoldersFifosAndUnreadableFilesDoNotLoad) {
   TempDir sandbox;
   const std::string docs = sandbox.file("Documents");
@@ -163,6 +163,9 @@ TEST(ZPNativeObjBitmapsHost, FoldersFifosAndUnreadableFilesDoNotLoad) {
     ASSERT_TRUE(SpecialFiles::make(docs + "/" + name + ".png", kind, png));
     calls.push_back(bitmapCall("load", {"b1", "_documents/" + name + ".png", name}));
     expected.push_back(error(name, -4, "Unknown error (-4)"));
+    calls.push_back(bitmapCall("Bitmap", {"made-" + name, nullptr, "_documents/" + name + ".png"}));
+    calls.push_back(bitmapCall("toBase64Data", {"made-" + name}, true));
+    expected.push_back({{"page", "p1"}, {"sync", nullptr}});
   }
   calls.push_back(bitmapCall("load", {"b1", "_documents/in.png", "next"}));
   expected.push_back(success("next", 0));
