@@ -28,7 +28,7 @@ NativePageInstance::~NativePageInstance() {
   for (auto& [ref, made] : components_) made.component->removeFromSuperview();
 }
 
-json NativePageInstance::handleScriptRequest(const json& request) {
+json NativePageInstance::handleScriptRequest(json request) {
   // The one way the page's script reaches components and modules: nothing they throw may
   // cross the script engine, which cannot carry it and would end the app.
   try {
@@ -41,7 +41,7 @@ json NativePageInstance::handleScriptRequest(const json& request) {
   return failure("unexpected error");
 }
 
-json NativePageInstance::serveScriptRequest(const json& request) {
+json NativePageInstance::serveScriptRequest(json& request) {
   if (!request.is_object()) return failure("a request is an object");
   const std::string op = textAt(request, "op");
   const std::string ref = textAt(request, "ref");
@@ -154,7 +154,7 @@ std::shared_ptr<NSObject> NativePageInstance::moduleNamed(const std::string& nam
   return object;
 }
 
-json NativePageInstance::callMethod(const json& request, bool onModule) {
+json NativePageInstance::callMethod(json& request, bool onModule) {
   const std::string method = textAt(request, "method");
   std::string className;
   std::shared_ptr<NSObject> target;
@@ -169,20 +169,23 @@ json NativePageInstance::callMethod(const json& request, bool onModule) {
   auto found = WXExportedMethods::find(className, method);
   if (!found) return failure("no method \"" + method + "\"");
   auto self = target;  // the method may remove its own component
-  auto value = WXExportedMethods::invoke(className, *self, *found, methodCall(request.value("args", json::array())));
+  // Moved, not copied: a page's argument may be a list of a hundred thousand markers.
+  const auto args = request.find("args");
+  auto value = WXExportedMethods::invoke(className, *self, *found,
+                                         methodCall(args != request.end() ? std::move(*args) : json::array()));
   if (!value) return failure("no method \"" + method + "\"");
   return answer(*value);
 }
 
-WXMethodCall NativePageInstance::methodCall(const json& arguments) {
+WXMethodCall NativePageInstance::methodCall(json&& arguments) {
   WXMethodCall call;
   if (!arguments.is_array()) return call;
-  for (const auto& a : arguments) {
+  for (auto& a : arguments) {
     if (a.is_object() && a.size() == 1 && a.contains(kCallbackMarker) && a[kCallbackMarker].is_string()) {
       call.callback = makeCallback(a[kCallbackMarker].get<std::string>());
       call.arguments.push_back(nullptr);
     } else {
-      call.arguments.push_back(a);
+      call.arguments.push_back(std::move(a));
     }
   }
   return call;

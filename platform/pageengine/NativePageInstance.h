@@ -46,8 +46,8 @@ class NativePageInstance : public WXSDKInstance {
 
   // One request of the page's script (docs/host-protocol.md, "Native-page components"):
   // {"value": V} on success, {"error": TEXT} otherwise; what a component or module throws is
-  // {"error": "unexpected error"}.
-  nlohmann::json handleScriptRequest(const nlohmann::json& request);
+  // {"error": "unexpected error"}. Taken whole: its arguments move on to the method called.
+  nlohmann::json handleScriptRequest(nlohmann::json request);
 
   std::shared_ptr<WXComponent> component(const std::string& ref) const;
   // Removes every component (their views leave the screen); modules stay until the instance goes.
@@ -56,13 +56,13 @@ class NativePageInstance : public WXSDKInstance {
   void deliverEvent(const std::string& ref, const std::string& name, const nlohmann::json& params) override;
 
  private:
-  nlohmann::json serveScriptRequest(const nlohmann::json& request);
+  nlohmann::json serveScriptRequest(nlohmann::json& request);
   nlohmann::json create(const nlohmann::json& request);
   nlohmann::json remove(const std::string& ref);
-  nlohmann::json callMethod(const nlohmann::json& request, bool onModule);
+  nlohmann::json callMethod(nlohmann::json& request, bool onModule);
   std::shared_ptr<NSObject> moduleNamed(const std::string& name, std::string& className);
   // The page's arguments with its callback markers turned into callbacks.
-  WXMethodCall methodCall(const nlohmann::json& arguments);
+  WXMethodCall methodCall(nlohmann::json&& arguments);
   WXModuleKeepAliveCallback makeCallback(const std::string& callbackId);
   void toPage(const std::string& name, nlohmann::json arguments);
   void forget(const std::shared_ptr<WXComponent>& component);

@@ -128,6 +128,17 @@ double VNClusterGrid::farthestWithin(const BoundingBox& box) {
   return metresOf(squaredSine(dPhi / 2) + cosMax * cosMax * lambdaTerm);
 }
 
+double VNClusterGrid::farthestBetween(const BoundingBox& a, const BoundingBox& b) {
+  if (!plainLatitudes(a) || !plainLatitudes(b)) return INFINITY;
+  const double dPhi = std::max(a.maxX - b.minX, b.maxX - a.minX) * kRadians;
+  const double dLambda = std::max(a.maxY - b.minY, b.maxY - a.minY) * kRadians;
+  const auto cosMax = [](const BoundingBox& box) {
+    return box.minX <= 0 && box.maxX >= 0 ? 1 : std::cos(std::min(std::abs(box.minX), std::abs(box.maxX)) * kRadians);
+  };
+  const double lambdaTerm = dLambda < std::numbers::pi ? squaredSine(dLambda / 2) : 1;
+  return metresOf(squaredSine(std::min(dPhi, std::numbers::pi) / 2) + cosMax(a) * cosMax(b) * lambdaTerm);
+}
+
 double VNClusterGrid::nearestTo(CLLocationCoordinate2D point, const BoundingBox& box) {
   if (!plainLatitudes(box) || !(point.latitude >= -90 && point.latitude <= 90) || !std::isfinite(point.longitude))
     return 0;

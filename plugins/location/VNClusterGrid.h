@@ -31,6 +31,9 @@ class VNClusterGrid {
   // At least the largest distance between two points of the box, metres; infinity when the box
   // is not a plain one (a latitude beyond a pole, a bound that is not a number).
   static double farthestWithin(const BoundingBox& box);
+  // At least the largest distance between a point of `a` and a point of `b`, metres; infinity
+  // as above.
+  static double farthestBetween(const BoundingBox& a, const BoundingBox& b);
   // At most the smallest distance from `point` to a point of the box; 0 when unknown.
   static double nearestTo(CLLocationCoordinate2D point, const BoundingBox& box);
   // Whether a distance of at most `farthest` is strictly closer than the distance, and one of

@@ -69,8 +69,8 @@ TEST(VNClusterGridTest, NoDistanceJoinsNothing) {
   EXPECT_EQ(notANumber.firstWithin({1, 1}, {{1, 1}}), -1);
 }
 
-// The box bounds hold for every pair of points drawn from boxes of every size and place, the
-// poles, the equator and the date line included.
+// The box bounds hold for every pair of points drawn from boxes (and pairs of boxes) of every
+// size and place, the poles, the equator and the date line included.
 TEST(VNClusterGridTest, BoxBoundsHoldForEveryPointOfTheBox) {
   std::mt19937 random(5);
   std::uniform_real_distribution<double> unit(0, 1);
@@ -83,6 +83,13 @@ TEST(VNClusterGridTest, BoxBoundsHoldForEveryPointOfTheBox) {
     const CLLocationCoordinate2D outside{std::clamp(box.minX - 1 + 2 * unit(random), -90.0, 90.0),
                                         west - 2 + 4 * unit(random)};
     const double nearest = VNClusterGrid::nearestTo(outside, box);
+    // A second box somewhere near the first, on the same side of the date line or across it.
+    const double otherHeight = std::pow(10, -6 + 8 * unit(random)) * unit(random);
+    const double otherSouth = std::clamp(box.minX - 2 * height + 4 * height * unit(random), -90.0, 90.0);
+    const double otherWest = west - 2 * width + 4 * width * unit(random);
+    const BoundingBox other{otherSouth, otherWest, std::min(90.0, otherSouth + otherHeight),
+                            otherWest + std::pow(10, -6 + 8 * unit(random))};
+    const double between = VNClusterGrid::farthestBetween(box, other);
     for (int pair = 0; pair < 20; ++pair) {
       const auto inBox = [&] {
         return CLLocationCoordinate2D{box.minX + (box.maxX - box.minX) * unit(random),
@@ -91,6 +98,10 @@ TEST(VNClusterGridTest, BoxBoundsHoldForEveryPointOfTheBox) {
       const CLLocationCoordinate2D a = inBox(), b = inBox();
       ASSERT_LE(CLLocationDistanceBetween(a, b), farthest * (1 + 1e-9) + 1e-9) << round;
       ASSERT_GE(CLLocationDistanceBetween(outside, a) * (1 + 1e-9) + 1e-9, nearest) << round;
+      const CLLocationCoordinate2D c{other.minX + (other.maxX - other.minX) * unit(random),
+                                     other.minY + (other.maxY - other.minY) * unit(random)};
+      ASSERT_LE(CLLocationDistanceBetween(a, c), between * (1 + 1e-9) + 1e-9) << round;
+      ASSERT_LE(CLLocationDistanceBetween(c, a), between * (1 + 1e-9) + 1e-9) << round;
     }
   }
 }
@@ -110,4 +121,8 @@ TEST(VNClusterGridTest, ABoxIsApartFromEarlierCentresOnlyWhenNoneCanReachIt) {
   EXPECT_FALSE(grid.surelyJoins(VNClusterGrid::farthestWithin({39.9, 116.4, 39.91, 116.4})));
   EXPECT_FALSE(VNClusterGrid(0).surelyJoins(0));
   EXPECT_EQ(VNClusterGrid::farthestWithin({91, 0, 92, 1}), INFINITY);
+  // A centre 850 m due south of a 100 m box is in reach of all of it; of a box 850 m wide it is not.
+  const BoundingBox centre{39.9 - 850 / degree, 116.4005, 39.9 - 850 / degree, 116.4005};
+  EXPECT_TRUE(grid.surelyJoins(VNClusterGrid::farthestBetween(box, centre)));
+  EXPECT_FALSE(grid.surelyJoins(VNClusterGrid::farthestBetween({39.9, 116.4, 39.9, 116.41}, centre)));
 }

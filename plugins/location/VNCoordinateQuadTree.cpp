@@ -113,14 +113,22 @@ class ClusterWalk {
     if (node.end - node.begin < 2 || !grid_.surelyJoins(node.farthest)) return Run::Untried;
     const size_t c = join(node.begin);
     const bool started = counts_[c] == 1;
-    // The centre stays among the points and where it was, but for rounding: each step may
-    // leave that box by a few units in the last place.
+    // After j more points the centre is (n × at + their sum) / (n + j): at weighted at least
+    // n / (n + m) against a mean of points of the box, for the m points still to join. So it
+    // stays in the box between `at` and the box drawn that far towards it, but for rounding:
+    // each step may leave it by a few units in the last place. Every point of the box must be
+    // strictly closer than the distance to every centre there.
     const CLLocationCoordinate2D at = centres_[c];
+    const double n = static_cast<double>(counts_[c]), m = static_cast<double>(node.end - node.begin - 1);
+    const double w = n / (n + m);
     const double slack = 1e-12 + 1e-13 * (node.end - node.begin);
+    const auto toward = [w](double from, double to) { return w * from + (1 - w) * to; };
     const BoundingBox reach = {
-        std::min(node.box.minX, at.latitude) - slack, std::min(node.box.minY, at.longitude) - slack,
-        std::max(node.box.maxX, at.latitude) + slack, std::max(node.box.maxY, at.longitude) + slack};
-    if (!grid_.surelyJoins(VNClusterGrid::farthestWithin(reach)) ||
+        std::min(at.latitude, toward(at.latitude, node.box.minX)) - slack,
+        std::min(at.longitude, toward(at.longitude, node.box.minY)) - slack,
+        std::max(at.latitude, toward(at.latitude, node.box.maxX)) + slack,
+        std::max(at.longitude, toward(at.longitude, node.box.maxY)) + slack};
+    if (!grid_.surelyJoins(VNClusterGrid::farthestBetween(node.box, reach)) ||
         !grid_.noneNearBefore(static_cast<int64_t>(c), node.box, centres_))
       return Run::FirstOnly;
     CLLocationCoordinate2D centre;
@@ -128,11 +136,12 @@ class ClusterWalk {
       centre = index_.runMean(k);
     } else {
       centre = at;
-      double n = static_cast<double>(counts_[c]);
+      double count = n;
       const auto& coordinates = index_.coordinates();
-      for (uint32_t i = node.begin + 1; i < node.end; ++i, ++n) {
+      for (uint32_t i = node.begin + 1; i < node.end; ++i, ++count) {
         const CLLocationCoordinate2D p = coordinates[i];
-        centre = {(n * centre.latitude + p.latitude) / (n + 1), (n * centre.longitude + p.longitude) / (n + 1)};
+        centre = {(count * centre.latitude + p.latitude) / (count + 1),
+                  (count * centre.longitude + p.longitude) / (count + 1)};
       }
     }
     counts_[c] += node.end - node.begin - 1;

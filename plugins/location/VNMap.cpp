@@ -51,7 +51,7 @@
 using json = nlohmann::json;
 
 namespace {
-bool has(const json& dict, const char* key) { return vn_safeObjectForKey(dict, key).has_value(); }
+bool has(const json& dict, const char* key) { return vn_safeFindObjectForKey(dict, key) != nullptr; }
 const json& at(const json& dict, const char* key) {
   static const json none;
   return dict.is_object() && dict.contains(key) ? dict[key] : none;
@@ -87,7 +87,8 @@ VNMap::~VNMap() {
   }
   auto teardown = [mapView = std::move(mapView_), markers = std::move(markers), controls = std::move(controls_)] {
     if (!mapView) return;
-    for (const auto& m : markers) mapView->removeAnnotation(m);
+    // Last shown first: each one is then found at the end of the map's lists.
+    for (auto m = markers.rbegin(); m != markers.rend(); ++m) mapView->removeAnnotation(*m);
     for (const auto& c : controls) c->removeFromSuperview();
     mapView->setDelegate({});
     mapView->removeFromSuperview();
@@ -362,7 +363,7 @@ void VNMap::updateMarkers() {
   DispatchQueue::main()->async([weak = weakAs<VNMap>(), normal] {
     auto self = weak.lock();
     if (!self || !self->mapView_) return;
-    for (const auto& [key, m] : normal) self->mapView_->removeAnnotation(m);
+    for (auto m = normal.rbegin(); m != normal.rend(); ++m) self->mapView_->removeAnnotation(m->second);
     for (const auto& [key, m] : normal) self->mapView_->addAnnotation(m);
     self->updateJoinClusterMarkers();
   });

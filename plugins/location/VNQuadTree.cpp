@@ -1,8 +1,10 @@
 #include "plugins/location/VNQuadTree.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <unordered_map>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "platform/kits/mapservice/MapServiceMapView.h"
@@ -41,13 +43,26 @@ const VNQuadTreeNode* nextChildMeeting(const VNQuadTreeNode* parent, const VNQua
 }
 }  // namespace
 
+// A node and its points are one block: a million markers make some 400,000 nodes.
 VNQuadTreeNode* VNQuadTreeNodeCreate(BoundingBox box, int32_t capacity) {
-  auto* node = new VNQuadTreeNode;
+  static_assert(sizeof(VNQuadTreeNode) % alignof(VNQuadTreeNodeData) == 0);
+  const size_t room = capacity > 0 ? static_cast<size_t>(capacity) : 0;
+  void* block = ::operator new(sizeof(VNQuadTreeNode) + room * sizeof(VNQuadTreeNodeData));
+  auto* node = new (block) VNQuadTreeNode;
   node->box = box;
   node->capacity = capacity;
-  node->points = new VNQuadTreeNodeData[capacity > 0 ? capacity : 0];
+  node->points = reinterpret_cast<VNQuadTreeNodeData*>(node + 1);
+  std::uninitialized_default_construct_n(node->points, room);
   return node;
 }
+
+namespace {
+void freeNode(VNQuadTreeNode* node) {
+  std::destroy_n(node->points, node->capacity > 0 ? node->capacity : 0);
+  node->~VNQuadTreeNode();
+  ::operator delete(node);
+}
+}  // namespace
 
 void VNQuadTreeNodeSplit(VNQuadTreeNode* node) {
   const BoundingBox& b = node->box;
@@ -61,9 +76,8 @@ void VNQuadTreeNodeSplit(VNQuadTreeNode* node) {
 
 namespace {
 // Stores the point at or below `node`, whose box holds it; the node that took it, or none.
-// `depth` counts the nodes passed on the way.
-VNQuadTreeNode* insertBelow(VNQuadTreeNode* node, VNQuadTreeNodeData&& data, int& depth) {
-  for (;; ++depth) {
+VNQuadTreeNode* insertBelow(VNQuadTreeNode* node, VNQuadTreeNodeData&& data) {
+  for (;;) {
     if (isPoint(node->box)) {
       // Every node below is the same point: go to the chain's end, one node deeper once full.
       VNQuadTreeNode* head = node;
@@ -92,38 +106,94 @@ VNQuadTreeNode* insertBelow(VNQuadTreeNode* node, VNQuadTreeNodeData&& data, int
   }
 }
 
-struct CoordinateHash {
-  size_t operator()(const std::pair<double, double>& c) const {
-    return std::hash<double>{}(c.first) * 31 + std::hash<double>{}(c.second);
+// Stores points that all go the same way from `first` on: every node takes four, and the
+// rest go on to its child `way` (0 south-west, 1 north-west, 2 south-east, 3 north-east), as
+// inserting them one by one does. That happens in a zero-size box, and in a box the split
+// cannot shrink any more, where one child's box is the node's own.
+VNQuadTreeNode* chainFrom(VNQuadTreeNode* first, size_t way, VNQuadTreeNodeData* data, const size_t* order,
+                          size_t count) {
+  VNQuadTreeNode* node = first;
+  for (size_t i = 0; i < count; ++i) {
+    if (node->count == node->capacity) {
+      if (!node->southWest) VNQuadTreeNodeSplit(node);
+      node = children(node)[way];
+    }
+    append(node, std::move(data[order[i]]));
   }
-};
+  return node;
+}
+
+bool sameBox(const BoundingBox& a, const BoundingBox& b) {
+  return a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY;
+}
 }  // namespace
 
 bool VNQuadTreeNodeInsert(VNQuadTreeNode* node, VNQuadTreeNodeData data) {
   if (!node || node->capacity <= 0 || !contains(node->box, data.x, data.y)) return false;
-  int depth = 0;
-  return insertBelow(node, std::move(data), depth) != nullptr;
+  return insertBelow(node, std::move(data)) != nullptr;
 }
 
+// The tree that inserting the points one by one in list order gives, made level by level: a
+// node keeps the first `capacity` points that reach it, and the rest go on, in list order, to
+// the first child (south-west, north-west, south-east, north-east) whose box holds them. Each
+// level is one pass over contiguous lists instead of a walk from the root per point.
 VNQuadTreeNode* VNQuadTreeBuild(VNQuadTreeNodeData* data, int64_t count, BoundingBox box, int32_t capacity) {
   VNQuadTreeNode* root = VNQuadTreeNodeCreate(box, capacity);
-  if (capacity <= 0) return root;
-  // A point goes down the same path as the last one at its coordinate (every node on it is
-  // full), so a deep insert is remembered and the next at that coordinate starts there. Many
-  // markers at one coordinate chain below boxes the split cannot shrink any more; without
-  // this each would walk the whole chain again.
-  constexpr int kDeep = 32;
-  std::unordered_map<std::pair<double, double>, VNQuadTreeNode*, CoordinateHash> deep;
-  for (int64_t i = 0; i < count; ++i) {
-    VNQuadTreeNodeData& point = data[i];
-    if (!contains(box, point.x, point.y)) continue;
-    const std::pair<double, double> at{point.x, point.y};
-    VNQuadTreeNode* start = root;
-    if (!deep.empty())
-      if (auto found = deep.find(at); found != deep.end()) start = found->second;
-    int depth = 0;
-    VNQuadTreeNode* stored = insertBelow(start, std::move(point), depth);
-    if (stored && (depth >= kDeep || start != root)) deep[at] = stored;
+  if (capacity <= 0 || count <= 0) return root;
+  std::vector<size_t> order, spare;
+  order.reserve(static_cast<size_t>(count));
+  for (int64_t i = 0; i < count; ++i)
+    if (contains(box, data[i].x, data[i].y)) order.push_back(static_cast<size_t>(i));
+  spare.resize(order.size());
+  std::vector<uint8_t> child(order.size());
+  struct Range {
+    VNQuadTreeNode* node;
+    size_t begin, end;
+  };
+  std::vector<Range> pending{{root, 0, order.size()}};
+  while (!pending.empty()) {
+    auto [node, begin, end] = pending.back();
+    pending.pop_back();
+    if (isPoint(node->box)) {
+      if (end > begin) node->chainEnd = chainFrom(node, 0, data, order.data() + begin, end - begin);
+      continue;
+    }
+    const size_t own = std::min(end - begin, static_cast<size_t>(capacity));
+    for (size_t i = begin; i < begin + own; ++i) append(node, std::move(data[order[i]]));
+    begin += own;
+    if (begin == end) continue;
+    VNQuadTreeNodeSplit(node);
+    const auto kids = children(node);
+    size_t sizes[5] = {0, 0, 0, 0, 0};  // per child; the last: held by none
+    for (size_t i = begin; i < end; ++i) {
+      const VNQuadTreeNodeData& p = data[order[i]];
+      uint8_t k = 0;
+      while (k < 4 && !contains(kids[k]->box, p.x, p.y)) ++k;
+      child[i] = k;
+      ++sizes[k];
+    }
+    size_t at[5];
+    at[0] = begin;
+    for (int k = 1; k < 5; ++k) at[k] = at[k - 1] + sizes[k - 1];
+    for (size_t i = begin; i < end; ++i) spare[at[child[i]]++] = order[i];
+    std::copy(spare.begin() + static_cast<std::ptrdiff_t>(begin), spare.begin() + static_cast<std::ptrdiff_t>(end),
+              order.begin() + static_cast<std::ptrdiff_t>(begin));
+    // The children's ranges follow one another; the last one out of the list comes first.
+    size_t from = begin;
+    std::array<Range, 4> ranges;
+    for (int k = 0; k < 4; ++k) {
+      ranges[k] = {kids[k], from, from + sizes[k]};
+      from += sizes[k];
+    }
+    for (int k = 3; k >= 0; --k) {
+      const Range& r = ranges[k];
+      if (r.begin == r.end) continue;
+      // A child with the node's own box classes its points as the node did: all go its way.
+      if (sameBox(r.node->box, node->box))
+        chainFrom(r.node, static_cast<size_t>(k), data, order.data() + r.begin, r.end - r.begin);
+      else
+        pending.push_back(r);
+    }
   }
   return root;
 }
@@ -164,8 +234,7 @@ void VNQuadTreeNodeFree(VNQuadTreeNode* root) {
       for (size_t i = 0; i + 1 < all.size(); ++i)
         if (all[i] == node) sibling = all[i + 1];
     }
-    delete[] node->points;
-    delete node;
+    freeNode(node);
     if (!parent) return;
     node = sibling ? deepestFirst(sibling) : parent;
     if (!sibling) parent->southWest = parent->northWest = parent->southEast = parent->northEast = nullptr;

@@ -16,6 +16,20 @@ std::shared_ptr<VNAMapMarker> markerAt(double x, double y, const std::string& ti
   return m;
 }
 
+// The tree's shape: per node in preorder its count and whether it split.
+std::string shapeOf(const VNQuadTreeNode* root) {
+  std::string shape;
+  std::vector<const VNQuadTreeNode*> pending{root};
+  while (!pending.empty()) {
+    const VNQuadTreeNode* n = pending.back();
+    pending.pop_back();
+    shape += std::to_string(n->count) + (n->southWest ? "+" : ".");
+    if (n->southWest)
+      for (const VNQuadTreeNode* c : {n->northEast, n->southEast, n->northWest, n->southWest}) pending.push_back(c);
+  }
+  return shape;
+}
+
 std::string visitAll(const VNQuadTreeNode* root, BoundingBox range) {
   std::string order;
   VNQuadTreeVisitRange(root, range, [&](const VNQuadTreeNodeData& p) { order += p.data->title(); });
@@ -129,6 +143,15 @@ TEST(VNQuadTreeTest, TheBuildGivesTheTreeThatInsertsOneByOneGive) {
   VNQuadTreeNode* plain = VNQuadTreeNodeCreate(box, 4);
   for (auto& d : copy) VNQuadTreeNodeInsert(plain, d);
   EXPECT_EQ(visitAll(built, box), visitAll(plain, box));
+  EXPECT_EQ(shapeOf(built), shapeOf(plain));
+  // Later inserts, at the chain's coordinate and elsewhere, find the same places in both.
+  for (int i = 0; i < 40; ++i) {
+    const double x = i % 2 ? 40.1 : 39.95 + i / 1000.0, y = i % 2 ? 116.7 : 116.5;
+    EXPECT_TRUE(VNQuadTreeNodeInsert(built, {x, y, markerAt(x, y, "late" + std::to_string(i) + ",")}));
+    EXPECT_TRUE(VNQuadTreeNodeInsert(plain, {x, y, markerAt(x, y, "late" + std::to_string(i) + ",")}));
+  }
+  EXPECT_EQ(visitAll(built, box), visitAll(plain, box));
+  EXPECT_EQ(shapeOf(built), shapeOf(plain));
   int depth = 0;
   for (const VNQuadTreeNode* n = built; n; n = n->northEast ? n->northEast : n->southWest) ++depth;
   EXPECT_GT(depth, 400);  // the corner's chain, four per node

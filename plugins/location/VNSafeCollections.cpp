@@ -1,10 +1,14 @@
 #include "plugins/location/VNSafeCollections.h"
 
 std::optional<nlohmann::json> vn_safeObjectForKey(const nlohmann::json& dict, const std::string& key) {
-  if (!dict.is_object()) return std::nullopt;
+  if (const nlohmann::json* found = vn_safeFindObjectForKey(dict, key.c_str())) return *found;
+  return std::nullopt;
+}
+
+const nlohmann::json* vn_safeFindObjectForKey(const nlohmann::json& dict, const char* key) {
+  if (!dict.is_object()) return nullptr;
   auto found = dict.find(key);
-  if (found == dict.end() || found->is_null()) return std::nullopt;
-  return *found;
+  return found == dict.end() || found->is_null() ? nullptr : &*found;
 }
 
 std::optional<nlohmann::json> vn_safeObjectForKey(const nlohmann::json& list, size_t index) {

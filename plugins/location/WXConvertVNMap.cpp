@@ -34,11 +34,11 @@ class Reader {
 
   double number(const char* key) const { return WXConvert::CGFloat(at(key)); }
   double safeNumber(const char* key, double fallback) const {
-    auto v = vn_safeObjectForKey(dict_, key);
+    const json* v = vn_safeFindObjectForKey(dict_, key);
     return v ? WXConvert::CGFloat(*v) : fallback;
   }
   float safeFloat(const char* key, float fallback) const {
-    auto v = vn_safeObjectForKey(dict_, key);
+    const json* v = vn_safeFindObjectForKey(dict_, key);
     return v ? static_cast<float>(WXConvert::CGFloat(*v)) : fallback;
   }
   std::optional<std::string> text(const char* key) const { return WXConvert::NSString(at(key)); }
@@ -140,7 +140,7 @@ std::shared_ptr<VNMapMarkerModel> WXConvertVNMap::parseMarker(const json& marker
   r.update(m->iconPath, "iconPath", isNew, std::optional<std::string>(), [&](const char* k) { return r.text(k); });
   r.update(m->ariaLabel, "ariaLabel", isNew, std::optional<std::string>(), [&](const char* k) { return r.text(k); });
   r.update(m->joinCluster, "joinCluster", isNew, false, [&](const char* k) { return WXConvert::BOOL(r.at(k)); });
-  if (auto anchor = vn_safeObjectForKey(marker, "anchor"); anchor && anchor->is_object()) {
+  if (const json* anchor = vn_safeFindObjectForKey(marker, "anchor"); anchor && anchor->is_object()) {
     const Reader a(*anchor, pixelScaleFactor);
     m->anchor = CGPoint{a.safeFloat("x", 0.5f), a.safeFloat("y", 1.0f)};
   }

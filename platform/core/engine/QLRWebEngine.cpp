@@ -167,7 +167,7 @@ struct QLRWebEngine::Impl {
       auto instance = id ? NativePageEngine::shared().instance(*id) : nullptr;
       if (request.is_discarded()) answer = {{"error", "a request is JSON"}};
       else if (!instance) answer = {{"error", "not a native page"}};
-      else answer = instance->handleScriptRequest(request);
+      else answer = instance->handleScriptRequest(std::move(request));
     }
     return makeString(ctx, answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   }
