@@ -605,8 +605,7 @@ TEST_F(GalleryResultsHostTest, LargePhotosAreWrittenUprightWithAShorterSideOf108
   }
   auto lines = run(in, {
       pick("large", {{"multiple", true}}, "", "w1"), kAdvance,
-      // Two cells lie at the row's two ends.
-      tapSelect(0, 0), kAdvance, tapSelect(3, 0), kAdvance, done(2), kAdvance, kAdvance, kAdvance,
+      tapSelect(0, 0), kAdvance, tapSelect(1, 0), kAdvance, done(2), kAdvance, kAdvance, kAdvance,
   });
   expectNoErrors(lines);
   const json large = pickFiles(lines, "large");
