@@ -60,8 +60,8 @@ bool YUVFrameFilter::addOverlay(const CGImage& picture) {
   auto overlay = std::make_shared<Overlay>();
   const int w = width_, h = height_, cw = chromaWidthOf(w), ch = chromaHeightOf(h);
   overlay->width = w, overlay->height = h;
-  overlay->luma.resize(static_cast<size_t>(w) * h);
-  overlay->alpha.resize(static_cast<size_t>(w) * h);
+  overlay->luma.assign(static_cast<size_t>(w) * h, 0);
+  overlay->alpha.assign(static_cast<size_t>(w) * h, 0);
   overlay->lumaFirst.assign(h, 0), overlay->lumaLast.assign(h, 0);
   std::vector<double> cbTimesAlpha(static_cast<size_t>(cw) * ch, 0), crTimesAlpha(cbTimesAlpha.size(), 0);
   std::vector<uint32_t> alphaSum(cbTimesAlpha.size(), 0), pixels(cbTimesAlpha.size(), 0);
@@ -70,16 +70,17 @@ bool YUVFrameFilter::addOverlay(const CGImage& picture) {
     int first = w, last = 0;
     for (int x = 0; x < w; ++x) {
       const uint8_t* p = rgba + (static_cast<size_t>(y) * w + x) * 4;
-      const double r = p[0], g = p[1], b = p[2];
       const size_t at = static_cast<size_t>(y) * w + x, block = static_cast<size_t>(y / 2) * cw + x / 2;
+      ++pixels[block];
+      if (!p[3]) continue;  // clear: the frame shows through whatever the colour
+      const double r = p[0], g = p[1], b = p[2];
       // BT.601 in video range, the matrix the scaler and the decoder's pictures use.
       overlay->luma[at] = static_cast<uint8_t>(std::lround(16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255));
       overlay->alpha[at] = p[3];
       cbTimesAlpha[block] += (128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255) * p[3];
       crTimesAlpha[block] += (128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255) * p[3];
       alphaSum[block] += p[3];
-      ++pixels[block];
-      if (p[3]) first = std::min(first, x), last = x + 1;
+      first = std::min(first, x), last = x + 1;
     }
     if (first < last) overlay->lumaFirst[y] = first, overlay->lumaLast[y] = last;
   }
