@@ -6,6 +6,7 @@
 #include "editor/photo/filters/HXMutableFilter.h"
 #include "editor/video/HXAssetExportSession.h"
 #include "editor/video/HXLoopedAudioTrack.h"
+#include "editor/video/HXYUVFrameFilter.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/SystemLog.h"
@@ -18,6 +19,7 @@
 #include "platform/media/AVMutableVideoComposition.h"
 #include "platform/media/AVURLAsset.h"
 #include "platform/media/MediaFileURL.h"
+#include "platform/media/YUVFrameFilter.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIViewRenderer.h"
@@ -146,15 +148,24 @@ std::shared_ptr<HXFilter> HXFilterVideoExportSession::frameFilter() const {
 void HXFilterVideoExportSession::buildVideoComposition(std::shared_ptr<HXFilter> filter) {
   if (!context_) context_ = CIContext::contextWithOptions();
   const CGRect canvas{{0, 0}, renderSize_};
+  // Steps the frames can take as decoded, in the pixels the writer encodes; other filters
+  // go through Core Image.
+  std::shared_ptr<YUVFrameFilter> frames = HXYUVFrameFilterForFilter(*filter, renderSize_);
   videoComposition_ = AVMutableVideoComposition::videoCompositionWithAsset(
-      *composition_, [filter, context = context_, canvas](const std::shared_ptr<AVAsynchronousCIImageFilteringRequest>& request) {
-        auto source = CIImage::imageWithCGImage(request->sourceImage());
+      *composition_,
+      [filter, context = context_, canvas, frames](const std::shared_ptr<AVAsynchronousCIImageFilteringRequest>& request) {
+        if (const auto& decoded = request->sourcePixelBuffer(); frames && decoded) {
+          if (frames->empty()) return request->finishWithPixelBuffer(decoded);
+          if (auto filtered = frames->apply(*decoded)) return request->finishWithPixelBuffer(std::move(filtered));
+        }
+        const auto sourceImage = request->sourceImage();
+        auto source = CIImage::imageWithCGImage(sourceImage);
         auto filtered = source ? filter->imageByProcessingImage(source, CMTimeGetSeconds(request->compositionTime())) : nullptr;
         // A filter that changed nothing hands the picture on without rendering it again.
-        if (filtered == source) return request->finishWithImage(request->sourceImage());
+        if (filtered == source) return request->finishWithImage(sourceImage);
         auto frame = filtered ? context->createCGImage(*filtered, canvas) : nullptr;
         if (frame) request->finishWithImage(std::move(frame));
-        else request->finishWithImage(request->sourceImage());
+        else request->finishWithImage(sourceImage);
       });
   videoComposition_->setFrameDuration(CMTimeMake(1, 30));
   videoComposition_->setRenderSize(renderSize_);

@@ -7,15 +7,19 @@
 
 #include "editor/photo/filters/HXFilter.h"
 #include "editor/photo/filters/HXFilterEffectType.h"
+#include "editor/photo/filters/HXMutableFilter.h"
 #include "editor/video/AVAssetHXAssetDegress.h"
 #include "editor/video/HXAssetExportSession.h"
 #include "editor/video/HXVideoTesting.h"
+#include "editor/video/HXYUVFrameFilter.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/graphics/CGImage.h"
+#include "platform/graphics/CIImage.h"
 #include "platform/media/AVMutableAudioMix.h"
 #include "platform/media/AVMutableComposition.h"
 #include "platform/media/AVURLAsset.h"
+#include "platform/media/YUVFrameFilter.h"
 #include "platform/testing/MainQueueFixture.h"
 #include "platform/testing/MediaFixtures.h"
 #include "platform/testing/TempDir.h"
@@ -251,4 +255,76 @@ TEST_F(HXFilterVideoExportSessionTest, AnExistingOutputFileIsReplaced) {
   ASSERT_FALSE(outcome.error);
   auto probed = MediaFixtures::probe(dir.file("old.mp4"));
   ASSERT_TRUE(probed && probed->stream("video"));
+}
+
+TEST_F(HXFilterVideoExportSessionTest, OnlyTheInversionAndFullFrameDrawingsWorkOnTheDecodedFrames) {
+  const CGSize size{96, 64};
+  auto drawing = [](int width, int height) {
+    auto picture = CGImage::withPixels(width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4, 200));
+    return HXFilter::filterWithCIImage(CIImage::imageWithCGImage(picture));
+  };
+  auto disabled = HXFilterForEffectType(1);
+  disabled->setEnabled(false);
+  auto invertWithBlock = HXFilterForEffectType(11);
+  invertWithBlock->setFilterHandle([](const std::shared_ptr<CIImage>& image) { return image; });
+  auto both = HXMutableFilter::emptyFilter();
+  both->addSubFilter(HXFilterForEffectType(11));
+  both->addSubFilter(drawing(96, 64));
+  const struct {
+    const char* name;
+    std::shared_ptr<HXFilter> filter;
+    bool taken, empty;
+  } cases[] = {
+      {"inversion", HXFilterForEffectType(11), true, false},
+      {"inversion and drawing", both, true, false},
+      {"drawing of the frame's size", drawing(96, 64), true, false},
+      {"empty", HXFilter::emptyFilter(), true, true},
+      {"disabled tone curve", disabled, true, true},
+      {"tone curve", HXFilterForEffectType(1), false, false},
+      {"colour matrix", HXFilterForEffectType(5), false, false},
+      {"monochrome", HXFilterForEffectType(12), false, false},
+      {"inversion with a block", invertWithBlock, false, false},
+      {"drawing of another size", drawing(48, 32), false, false},
+  };
+  for (const auto& c : cases) {
+    auto frames = HXYUVFrameFilterForFilter(*c.filter, size);
+    EXPECT_EQ(bool(frames), c.taken) << c.name;
+    if (frames) EXPECT_EQ(frames->empty(), c.empty) << c.name;
+  }
+}
+
+// The same inversion and drawing, once on the decoded frames and once through Core Image (a
+// block keeps the filter off the frames), give the same pictures.
+TEST_F(HXFilterVideoExportSessionTest, FramesFilteredAsDecodedMatchTheCoreImagePath) {
+  VideoFixture fixture;
+  fixture.width = 96, fixture.height = 64, fixture.frames = 5, fixture.numbered = true;
+  ASSERT_TRUE(MediaFixtures::writeVideo(dir.file("numbered.mp4"), fixture));
+  auto overlay = std::make_shared<UIView>(CGRect{0, 0, 48, 32});
+  auto mark = std::make_shared<UIView>(CGRect{20, 10, 16, 12});
+  mark->setBackgroundColor(UIColor::colorWithRed(0, 0.6, 1, 0.5));
+  overlay->addSubview(mark);
+  auto exportWith = [&](std::shared_ptr<HXFilter> filter, const std::string& name) {
+    auto session = HXFilterVideoExportSession::initWithURL("file://" + dir.file("numbered.mp4"));
+    session->setOverlayView(overlay);
+    session->setFilter(std::move(filter));
+    session->setOutputURL(out(name));
+    const FilterExportOutcome outcome = run(session);
+    EXPECT_FALSE(outcome.error);
+    return MediaFixtures::decodeVideoFrames(dir.file(name), 1);
+  };
+  auto throughCoreImage = HXFilterForEffectType(11);
+  throughCoreImage->setFilterHandle([](const std::shared_ptr<CIImage>& image) { return image; });
+  const auto decoded = exportWith(HXFilterForEffectType(11), "decoded.mp4");
+  const auto reference = exportWith(throughCoreImage, "core-image.mp4");
+  ASSERT_EQ(decoded.size(), 1u);
+  ASSERT_EQ(reference.size(), 1u);
+  ASSERT_EQ(decoded[0]->width(), reference[0]->width());
+  double total = 0;
+  int count = 0;
+  for (int y = 0; y < decoded[0]->height(); ++y)
+    for (int x = 0; x < decoded[0]->width(); ++x, ++count)
+      for (int c = 0; c < 3; ++c) total += std::abs(decoded[0]->pixelAt(x, y)[c] - reference[0]->pixelAt(x, y)[c]);
+  EXPECT_LT(total / (3 * count), 4.0);
+  const auto inside = decoded[0]->pixelAt(2 * 28, 2 * 16), want = reference[0]->pixelAt(2 * 28, 2 * 16);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(inside[c], want[c], 12) << c;  // the half-clear mark
 }

@@ -1,11 +1,17 @@
 #include "platform/media/AVAssetReaderVideoCompositionOutput.h"
 
 #include <cmath>
+#include <mutex>
 
 #include "platform/graphics/CGImage.h"
 #include "platform/media/AVError.h"
 #include "platform/media/PixelConversion.h"
 #include "platform/media/TrackFrameCursor.h"
+
+struct AVAssetReaderVideoCompositionOutput::ImageConversion {
+  std::mutex mutex;
+  PixelConversion conversion;
+};
 
 std::shared_ptr<AVAssetReaderVideoCompositionOutput>
 AVAssetReaderVideoCompositionOutput::assetReaderVideoCompositionOutputWithVideoTracks(
@@ -15,7 +21,10 @@ AVAssetReaderVideoCompositionOutput::assetReaderVideoCompositionOutputWithVideoT
 
 AVAssetReaderVideoCompositionOutput::AVAssetReaderVideoCompositionOutput(std::vector<AVAssetTrack> tracks,
                                                                          std::optional<AVPixelBufferAttributes> settings)
-    : tracks_(std::move(tracks)), settings_(std::move(settings)), conversion_(std::make_unique<PixelConversion>()) {}
+    : tracks_(std::move(tracks)),
+      settings_(std::move(settings)),
+      conversion_(std::make_unique<PixelConversion>()),
+      imageConversion_(std::make_shared<ImageConversion>()) {}
 
 AVAssetReaderVideoCompositionOutput::~AVAssetReaderVideoCompositionOutput() = default;
 
@@ -33,7 +42,12 @@ std::optional<NSError> AVAssetReaderVideoCompositionOutput::prepare(const CMTime
                          "the video composition needs a frame duration and a render size");
   window_ = window;
   for (const auto& track : tracks_) {
-    sources_.push_back(std::make_unique<TrackFrameCursor>(track, window, kCVPixelFormatType_32BGRA));
+    // A handler is given an upright source as decoded, in the 4:2:0 the writer encodes;
+    // pictures drawn through transforms are drawn in BGRA.
+    CGSize upright;
+    const bool asDecoded = composition_->handler() && CGAffineTransformIsIdentity(AVAssetTrackUprightTransform(track, &upright));
+    sources_.push_back(std::make_unique<TrackFrameCursor>(
+        track, window, asDecoded ? kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange : kCVPixelFormatType_32BGRA));
   }
   return std::nullopt;
 }
@@ -87,35 +101,54 @@ std::shared_ptr<const CVPixelBuffer> AVAssetReaderVideoCompositionOutput::render
 std::shared_ptr<const CVPixelBuffer> AVAssetReaderVideoCompositionOutput::renderWithHandler(const CMTime& time,
                                                                                              std::optional<NSError>& error) {
   const CGSize size = composition_->renderSize();
-  std::shared_ptr<const CGImage> upright;
+  std::shared_ptr<const CVPixelBuffer> upright;
   if (!sources_.empty() && sources_.front()->current()) {
     const TrackFrameCursor& source = *sources_.front();
     CGSize uprightSize;
     const CGAffineTransform turn = AVAssetTrackUprightTransform(source.track(), &uprightSize);
-    const CVPixelBuffer& picture = *source.current()->buffer;
-    if (uprightSize.width < 1 || uprightSize.height < 1) uprightSize = {double(picture.width), double(picture.height)};
+    const std::shared_ptr<CVPixelBuffer>& picture = source.current()->buffer;
+    if (uprightSize.width < 1 || uprightSize.height < 1) uprightSize = {double(picture->width), double(picture->height)};
     const int width = static_cast<int>(std::lround(uprightSize.width)), height = static_cast<int>(std::lround(uprightSize.height));
-    if (CGAffineTransformIsIdentity(turn) && width == picture.width && height == picture.height) {
-      upright = CVPixelBufferCreateImage(picture);  // already upright: no second copy
+    if (CGAffineTransformIsIdentity(turn) && width == picture->width && height == picture->height) {
+      upright = picture;  // already upright: handed on as decoded
     } else if (auto turned = CVPixelBufferCreate(width, height, kCVPixelFormatType_32BGRA)) {
-      drawPixelBuffer(picture, turn, *turned);
-      upright = CVPixelBufferCreateImage(*turned);
+      auto bgra = conversion_->convert(picture, kCVPixelFormatType_32BGRA);
+      if (bgra) drawPixelBuffer(*bgra, turn, *turned);
+      upright = turned;
     }
   }
   if (!upright) {
     error = NSError::make(AVFoundationErrorDomain, AVErrorDecodeFailed, "no source picture for the composition");
     return nullptr;
   }
-  auto request = std::make_shared<AVAsynchronousCIImageFilteringRequest>(upright, time, size);
+  // The image is made only for a handler that asks for one, on its own scaler: a handler may
+  // ask from another thread.
+  auto imageConversion = imageConversion_;
+  auto request = std::make_shared<AVAsynchronousCIImageFilteringRequest>(
+      upright,
+      [imageConversion](const CVPixelBuffer& frame) -> std::shared_ptr<const CGImage> {
+        if (!frame.isBiPlanar()) return CVPixelBufferCreateImage(frame);
+        std::lock_guard lock(imageConversion->mutex);
+        auto bgra = imageConversion->conversion.convert(std::shared_ptr<const CVPixelBuffer>(&frame, [](auto*) {}),
+                                                        kCVPixelFormatType_32BGRA);
+        return bgra ? CVPixelBufferCreateImage(*bgra) : nullptr;
+      },
+      time, size);
   composition_->handler()(request);
   auto answer = request->wait();
   if (!answer.ok()) {
     error = answer.error();
     return nullptr;
   }
-  const auto& image = answer.value() ? answer.value() : upright;
   const int width = static_cast<int>(std::lround(size.width)), height = static_cast<int>(std::lround(size.height));
-  auto drawn = CVPixelBufferCreateWithImage(*image);
+  std::shared_ptr<const CVPixelBuffer> drawn;
+  if (answer.value().frame) {
+    if (answer.value().frame->width == width && answer.value().frame->height == height) return answer.value().frame;
+    drawn = conversion_->convert(answer.value().frame, kCVPixelFormatType_32BGRA);
+  } else {
+    const auto image = answer.value().image ? answer.value().image : request->sourceImage();
+    drawn = image ? CVPixelBufferCreateWithImage(*image) : nullptr;
+  }
   // Drawing copies pixels as they are: a picture of the render size is the frame itself.
   if (drawn && drawn->width == width && drawn->height == height) return drawn;
   auto canvas = CVPixelBufferCreate(width, height, kCVPixelFormatType_32BGRA);

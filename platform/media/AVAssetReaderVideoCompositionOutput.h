@@ -2,7 +2,9 @@
 // A reader output of a video composition: one frame per slot of the composition's frame
 // grid over what is read, each made from the latest picture of every track at or before
 // the slot's time, drawn through the instructions' layer transforms at the render size, or
-// handed upright to the composition's handler. Read by one thread at a time.
+// handed upright to the composition's handler (an upright track as decoded, in 4:2:0, so a
+// handler that answers a frame keeps the pixels the writer encodes). Read by one thread at
+// a time.
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,6 +43,8 @@ class AVAssetReaderVideoCompositionOutput : public AVAssetReaderOutput {
   std::shared_ptr<const AVMutableVideoComposition> composition_;
   std::vector<std::unique_ptr<TrackFrameCursor>> sources_;
   std::unique_ptr<PixelConversion> conversion_;
+  struct ImageConversion;  // the handlers' source images, made on any thread
+  std::shared_ptr<ImageConversion> imageConversion_;
   CMTimeRange window_ = kCMTimeRangeZero;
   int64_t slot_ = 0;
 };

@@ -29,19 +29,48 @@ CGAffineTransform AVMutableVideoCompositionLayerInstruction::transformAtTime(con
 
 AVAsynchronousCIImageFilteringRequest::AVAsynchronousCIImageFilteringRequest(std::shared_ptr<const CGImage> sourceImage,
                                                                              CMTime compositionTime, CGSize renderSize)
-    : sourceImage_(std::move(sourceImage)),
+    : compositionTime_(compositionTime),
+      renderSize_(renderSize),
+      finished_(std::make_unique<DispatchSemaphore>(0)),
+      sourceImage_(std::move(sourceImage)),
+      imageMade_(true) {}
+
+AVAsynchronousCIImageFilteringRequest::AVAsynchronousCIImageFilteringRequest(std::shared_ptr<const CVPixelBuffer> sourceFrame,
+                                                                             ImageMaker makeImage, CMTime compositionTime,
+                                                                             CGSize renderSize)
+    : sourceFrame_(std::move(sourceFrame)),
+      makeImage_(std::move(makeImage)),
       compositionTime_(compositionTime),
       renderSize_(renderSize),
       finished_(std::make_unique<DispatchSemaphore>(0)) {}
 
 AVAsynchronousCIImageFilteringRequest::~AVAsynchronousCIImageFilteringRequest() = default;
 
+std::shared_ptr<const CGImage> AVAsynchronousCIImageFilteringRequest::sourceImage() const {
+  std::lock_guard lock(mutex_);
+  if (!imageMade_) {
+    imageMade_ = true;
+    if (sourceFrame_ && makeImage_) sourceImage_ = makeImage_(*sourceFrame_);
+  }
+  return sourceImage_;
+}
+
 void AVAsynchronousCIImageFilteringRequest::finishWithImage(std::shared_ptr<const CGImage> image) {
   {
     std::lock_guard lock(mutex_);
     if (answered_) return;
     answered_ = true;
-    image_ = std::move(image);
+    answer_.image = std::move(image);
+  }
+  finished_->signal();
+}
+
+void AVAsynchronousCIImageFilteringRequest::finishWithPixelBuffer(std::shared_ptr<const CVPixelBuffer> frame) {
+  {
+    std::lock_guard lock(mutex_);
+    if (answered_) return;
+    answered_ = true;
+    answer_.frame = std::move(frame);
   }
   finished_->signal();
 }
@@ -56,11 +85,11 @@ void AVAsynchronousCIImageFilteringRequest::finishWithError(const NSError& error
   finished_->signal();
 }
 
-Result<std::shared_ptr<const CGImage>> AVAsynchronousCIImageFilteringRequest::wait() {
+Result<AVAsynchronousCIImageFilteringRequest::Answer> AVAsynchronousCIImageFilteringRequest::wait() {
   finished_->wait();
   std::lock_guard lock(mutex_);
   if (error_) return *error_;
-  return image_;
+  return answer_;
 }
 
 std::shared_ptr<AVMutableVideoComposition> AVMutableVideoComposition::videoComposition() {

@@ -17,6 +17,7 @@
 class AVAsset;
 class CGImage;
 class DispatchSemaphore;
+struct CVPixelBuffer;
 
 class AVMutableVideoCompositionLayerInstruction {
  public:
@@ -45,31 +46,50 @@ struct AVMutableVideoCompositionInstruction {
 };
 
 // One frame of a handler composition: the handler calls one of the finish operations once,
-// from any thread, now or later.
+// from any thread, now or later. The source is the decoded frame, upright; its image is made
+// from it the first time a handler asks for one.
 class AVAsynchronousCIImageFilteringRequest {
  public:
+  using ImageMaker = std::function<std::shared_ptr<const CGImage>(const CVPixelBuffer&)>;
+  // The answer: an image, or a frame of the render size in the reader's pixel format.
+  struct Answer {
+    std::shared_ptr<const CGImage> image;
+    std::shared_ptr<const CVPixelBuffer> frame;
+  };
+
   AVAsynchronousCIImageFilteringRequest(std::shared_ptr<const CGImage> sourceImage, CMTime compositionTime,
                                         CGSize renderSize);
+  AVAsynchronousCIImageFilteringRequest(std::shared_ptr<const CVPixelBuffer> sourceFrame, ImageMaker makeImage,
+                                        CMTime compositionTime, CGSize renderSize);
   ~AVAsynchronousCIImageFilteringRequest();
 
-  const std::shared_ptr<const CGImage>& sourceImage() const { return sourceImage_; }
+  // Null when the frame cannot be drawn as an image.
+  std::shared_ptr<const CGImage> sourceImage() const;
+  // The upright decoded frame (4:2:0 video range or BGRA); null for a request made from an
+  // image.
+  const std::shared_ptr<const CVPixelBuffer>& sourcePixelBuffer() const { return sourceFrame_; }
   CMTime compositionTime() const { return compositionTime_; }
   CGSize renderSize() const { return renderSize_; }
   // The image to show (drawn at its top-left, cut to the render size).
   void finishWithImage(std::shared_ptr<const CGImage> image);
+  // The frame to show, as it is (the render size, in the source frame's pixel format).
+  void finishWithPixelBuffer(std::shared_ptr<const CVPixelBuffer> frame);
   void finishWithError(const NSError& error);
 
-  // For the reader: waits for the finish; the image, or the error.
-  Result<std::shared_ptr<const CGImage>> wait();
+  // For the reader: waits for the finish; the answer, or the error.
+  Result<Answer> wait();
 
  private:
-  const std::shared_ptr<const CGImage> sourceImage_;
+  const std::shared_ptr<const CVPixelBuffer> sourceFrame_;
+  const ImageMaker makeImage_;
   const CMTime compositionTime_;
   const CGSize renderSize_;
   std::unique_ptr<DispatchSemaphore> finished_;
-  std::mutex mutex_;  // guards the answer
+  mutable std::mutex mutex_;  // guards the source image and the answer
+  mutable std::shared_ptr<const CGImage> sourceImage_;
+  mutable bool imageMade_ = false;
   bool answered_ = false;
-  std::shared_ptr<const CGImage> image_;
+  Answer answer_;
   std::optional<NSError> error_;
 };
 

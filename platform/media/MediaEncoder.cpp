@@ -16,6 +16,41 @@ constexpr AVRational kVideoTimeBase{1, 90000};
 NSError encodeError(const std::string& what, int code = 0) {
   return NSError::make(AVFoundationErrorDomain, AVErrorUnknown, ffmpeg::describe(what, code));
 }
+
+// A video-range 4:2:0 buffer of the encoder's size goes to the encoder as it is, without a
+// copy: the frame holds the buffer until the encoder lets it go. Null for any other buffer.
+ffmpeg::Frame frameOver(const std::shared_ptr<const CVPixelBuffer>& buffer, const AVCodecContext& enc) {
+  const CVPixelBuffer& b = *buffer;
+  if (enc.pix_fmt != AV_PIX_FMT_NV12 || b.pixelFormatType != kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange ||
+      b.width != enc.width || b.height != enc.height || b.bytesPerRow < b.width ||
+      b.chromaBytesPerRow < 2 * ((b.width + 1) / 2) || b.data.size() < static_cast<size_t>(b.bytesPerRow) * b.height ||
+      b.chroma.size() < static_cast<size_t>(b.chromaBytesPerRow) * ((b.height + 1) / 2))
+    return nullptr;
+  auto* holder = new std::shared_ptr<const CVPixelBuffer>(buffer);
+  AVBufferRef* ref = av_buffer_create(
+      const_cast<uint8_t*>(b.data.data()), b.data.size(),
+      [](void* opaque, uint8_t*) { delete static_cast<std::shared_ptr<const CVPixelBuffer>*>(opaque); }, holder,
+      AV_BUFFER_FLAG_READONLY);
+  if (!ref) {
+    delete holder;
+    return nullptr;
+  }
+  ffmpeg::Frame frame(av_frame_alloc());
+  if (!frame) {
+    av_buffer_unref(&ref);
+    return nullptr;
+  }
+  frame->buf[0] = ref;
+  frame->data[0] = const_cast<uint8_t*>(b.data.data());
+  frame->data[1] = const_cast<uint8_t*>(b.chroma.data());
+  frame->linesize[0] = b.bytesPerRow;
+  frame->linesize[1] = b.chromaBytesPerRow;
+  frame->format = AV_PIX_FMT_NV12;
+  frame->width = b.width;
+  frame->height = b.height;
+  frame->color_range = AVCOL_RANGE_MPEG;
+  return frame;
+}
 }  // namespace
 
 Result<std::unique_ptr<MediaEncoder>> MediaEncoder::openVideo(AVFormatContext& output, const AVVideoSettings& settings,
@@ -29,7 +64,7 @@ Result<std::unique_ptr<MediaEncoder>> MediaEncoder::openVideo(AVFormatContext& o
   AVCodecContext* enc = encoder->codec_.get();
   enc->width = std::max(2, settings.width - settings.width % 2);
   enc->height = std::max(2, settings.height - settings.height % 2);
-  enc->pix_fmt = AV_PIX_FMT_YUV420P;
+  enc->pix_fmt = AV_PIX_FMT_NV12;  // the encoder's own layout, and the frames' ('420v')
   enc->time_base = kVideoTimeBase;
   const AVVideoCompressionProperties properties = settings.compressionProperties.value_or(AVVideoCompressionProperties{});
   const double rate = properties.expectedSourceFrameRate > 0 ? properties.expectedSourceFrameRate : 30;
@@ -93,12 +128,15 @@ std::optional<NSError> MediaEncoder::encode(const CMSampleBuffer& sample, const 
     if (lastPts_ != AV_NOPTS_VALUE && pts <= lastPts_) pts = lastPts_ + 1;  // times must rise
     if (CMTIME_IS_NUMERIC(sample.duration)) lastDuration_ = ffmpeg::ticksOf(sample.duration, enc->time_base);
     lastPts_ = pts;
-    ffmpeg::Frame frame(av_frame_alloc());
-    frame->format = enc->pix_fmt;
-    frame->width = enc->width;
-    frame->height = enc->height;
-    if (av_frame_get_buffer(frame.get(), 0) < 0) return encodeError("out of memory");
-    if (!conversion_.fillFrame(*sample.imageBuffer, *frame)) return encodeError("cannot scale the picture");
+    ffmpeg::Frame frame = frameOver(sample.imageBuffer, *enc);
+    if (!frame) {
+      frame.reset(av_frame_alloc());
+      frame->format = enc->pix_fmt;
+      frame->width = enc->width;
+      frame->height = enc->height;
+      if (av_frame_get_buffer(frame.get(), 0) < 0) return encodeError("out of memory");
+      if (!conversion_.fillFrame(*sample.imageBuffer, *frame)) return encodeError("cannot scale the picture");
+    }
     frame->pts = pts;
     return encodeFrame(frame.get());
   }
