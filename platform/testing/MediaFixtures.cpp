@@ -137,8 +137,8 @@ bool MediaFixtures::writeAudio(const std::string& path, double seconds, int samp
   return writeTone(path, seconds, 0, sampleRate, 1);  // a tone of 0 Hz is silence
 }
 
-DecodedAudio MediaFixtures::decodeAudio(const std::string& path) {
-  DecodedAudio out;
+DecodedAudioSamples MediaFixtures::decodeAudio(const std::string& path) {
+  DecodedAudioSamples out;
   AVFormatContext* format = nullptr;
   if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return out;
   avformat_find_stream_info(format, nullptr);

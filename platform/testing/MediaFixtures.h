@@ -51,7 +51,7 @@ struct ProbedFile {
 
 // What FFmpeg reads in an audio file: the codec's name, the sample rate, the channels, the
 // samples decoded (per channel) and the RMS of the first plane's first samples, -1 to 1.
-struct DecodedAudio {
+struct DecodedAudioSamples {
   std::string codec;
   int rate = 0, channels = 0;
   int64_t samples = 0;
@@ -65,7 +65,7 @@ class MediaFixtures {
   // A 16-bit mono PCM WAV of silence.
   static bool writeAudio(const std::string& path, double seconds, int sampleRate = 8000);
   // Decodes the file's best audio stream; an empty codec when it has none.
-  static DecodedAudio decodeAudio(const std::string& path);
+  static DecodedAudioSamples decodeAudio(const std::string& path);
   // A 16-bit PCM WAV of a sine tone at half scale.
   static bool writeTone(const std::string& path, double seconds, double frequency, int sampleRate = 44100,
                         int channels = 2);

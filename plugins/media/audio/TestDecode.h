@@ -7,7 +7,7 @@
 
 namespace testdecode {
 
-using Decoded = DecodedAudio;
+using Decoded = DecodedAudioSamples;
 
 inline Decoded decodeWithFFmpeg(const std::string& path) { return MediaFixtures::decodeAudio(path); }
 
