@@ -1,6 +1,7 @@
 #include "platform/graphics/CGImageSource.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vips/vips.h>
 
@@ -8,6 +9,7 @@
 #include <fstream>
 
 #include "platform/graphics/CGImageDestination.h"
+#include "platform/graphics/CGImageThumbnail.h"
 #include "platform/graphics/UTCoreTypes.h"
 
 namespace {
@@ -28,6 +30,12 @@ std::vector<uint8_t> jpegWithOrientation(int width, int height, int orientation)
   g_object_unref(copy);
   g_object_unref(black);
   return out;
+}
+
+std::string writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return path.string();
 }
 
 TEST(CGImageSource, AJpegHasOneFrameItsSizeAndItsOrientation) {
@@ -182,9 +190,7 @@ TEST(CGImageSource, AFileHeaderIsReadFromTheFileNamedEvenWithBracketsInItsName) 
   const auto dir = std::filesystem::temp_directory_path() / ("header-names-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::ofstream((dir / name).string(), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return (dir / name).string();
+    return writeFile(dir / name, bytes);
   };
   // The library would open "a.jpg" with load options for "a.jpg[shrink=2]".
   write("a.jpg", jpegWithOrientation(40, 20, 1));
@@ -199,6 +205,25 @@ TEST(CGImageSource, AFileHeaderIsReadFromTheFileNamedEvenWithBracketsInItsName) 
   EXPECT_EQ(jpeg->properties.pixelWidth, 12);
   EXPECT_EQ(jpeg->properties.orientation, 6);
   EXPECT_FALSE(CGImageSourceCopyHeaderAtPath(dir.string())) << "a folder";
+  std::filesystem::remove_all(dir);
+}
+
+TEST(CGImageSource, AThumbnailIsMadeFromTheFileNamedAndOnlyFromARegularFile) {
+  const auto dir = std::filesystem::temp_directory_path() / ("thumbnail-names-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    return writeFile(dir / name, bytes);
+  };
+  write("a.jpg", jpegWithOrientation(40, 20, 1));
+  const auto png = CGImageSourceCreateWithData(jpegWithOrientation(30, 10, 1))->createImageAtIndex(0)->pngData();
+  auto thumb = CGImageCreateThumbnailAtPath(write("a.jpg[shrink=2]", png), 15, 15);
+  ASSERT_TRUE(thumb);
+  EXPECT_EQ(thumb->image->width(), 15);
+  EXPECT_EQ(thumb->image->height(), 5) << "the 30x10 picture, not a.jpg's 40x20";
+  const auto fifo = (dir / "pipe.jpg").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(CGImageCreateThumbnailAtPath(fifo, 15, 15)) << "answered, not left waiting on the fifo";
+  EXPECT_FALSE(CGImageCreateThumbnailAtPath(dir.string(), 15, 15)) << "a folder";
   std::filesystem::remove_all(dir);
 }
 

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/ResourceLimits.h"
 #include "platform/graphics/VipsSupport.h"
 
 std::optional<CGImageThumbnail> CGImageCreateThumbnailAtPath(const std::string& path, int maxWidth, int maxHeight) {
-  // libvips opens by name and would wait on a fifo: only a regular file we can read goes in.
-  if (readableFileError(path)) return std::nullopt;
-  initVips();
+  // One descriptor we opened and checked serves both reads: by name, libvips would parse
+  // "[...]" as load options and wait on a fifo.
+  VipsSourceRef file;
+  if (!vipsSourceOfFile(path, file)) return std::nullopt;
   VipsRef header;
-  header.image = vips_image_new_from_file(path.c_str(), nullptr);  // the header only
+  header.image = vips_image_new_from_source(file.source, "", nullptr);  // the header only
   if (!header.image) {
     vips_error_clear();
     return std::nullopt;
@@ -24,8 +24,8 @@ std::optional<CGImageThumbnail> CGImageCreateThumbnailAtPath(const std::string& 
       vips_image_get_int(header.image, VIPS_META_ORIENTATION, &orientation) == 0 && orientation >= 1 && orientation <= 8)
     out.exifOrientation = orientation;
   VipsRef small;
-  if (vips_thumbnail(path.c_str(), small.out(), std::max(1, maxWidth), "height", std::max(1, maxHeight), "size",
-                     VIPS_SIZE_DOWN, "no_rotate", TRUE, nullptr) != 0) {
+  if (vips_thumbnail_source(file.source, small.out(), std::max(1, maxWidth), "height", std::max(1, maxHeight), "size",
+                            VIPS_SIZE_DOWN, "no_rotate", TRUE, nullptr) != 0) {
     vips_error_clear();
     return std::nullopt;
   }
