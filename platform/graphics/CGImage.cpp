@@ -138,20 +138,14 @@ std::shared_ptr<CGImage> CGImage::withAlphaInfo(CGImageAlphaInfo alphaInfo) cons
 namespace {
 std::vector<uint8_t> encode(const CGImage& image, bool png, double quality) {
   initVips();
-  VipsRef in, flat;
+  VipsRef in;
   in.image = vips_image_new_from_memory(image.pixels().data(), image.pixels().size(), image.width(), image.height(), 4,
                                         VIPS_FORMAT_UCHAR);
   if (!in.image) return {};
+  if (!png) return vipsJPEGData(in.image, quality);
   void* buffer = nullptr;
   size_t size = 0;
-  int failed = 0;
-  if (png) {
-    failed = vips_pngsave_buffer(in.image, &buffer, &size, nullptr);
-  } else {
-    int q = std::clamp(int(quality * 100 + 0.5), 1, 100);
-    failed = vips_flatten(in.image, flat.out(), nullptr) || vips_jpegsave_buffer(flat.image, &buffer, &size, "Q", q, nullptr);
-  }
-  if (failed || !buffer) {
+  if (vips_pngsave_buffer(in.image, &buffer, &size, nullptr) != 0 || !buffer) {
     vips_error_clear();
     return {};
   }

@@ -197,6 +197,26 @@ std::shared_ptr<const CGImage> CGImageSource::createUprightImageAtIndex(size_t i
   return bitmapOf(exact.image, frame, error);
 }
 
+std::vector<uint8_t> CGImageSource::uprightJPEGDataAtIndex(size_t index, double quality, NSError* error) const {
+  if (index >= count_) {
+    setError(error, "no image at that index");
+    return {};
+  }
+  if (tooLarge(frames_[index], 1)) {
+    setError(error, "image too large");
+    return {};
+  }
+  // The same steps as the bitmap and its encoding, so the file is the same, but lazily: the
+  // library turns and encodes the rows as they decode.
+  VipsRef loaded, rgba, upright;
+  loaded.image = load(*data_, loader_, int(index), 1);
+  std::vector<uint8_t> out;
+  if (loaded.image && vipsToRGBA(loaded.image, rgba) && vips_autorot(rgba.image, upright.out(), nullptr) == 0)
+    out = vipsJPEGData(upright.image, quality);
+  if (out.empty()) setError(error, vipsErrorText("cannot decode image"));
+  return out;
+}
+
 std::vector<std::shared_ptr<CGImage>> CGImageSource::createAllImages(NSError* error) const {
   if (count_ <= 1) {
     auto only = createImageAtIndex(0, error);

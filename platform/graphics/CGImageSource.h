@@ -40,6 +40,10 @@ class CGImageSource {
   // createImageAtIndex, for a size that is not positive, or for pixels that do not decode.
   std::shared_ptr<const CGImage> createUprightImageAtIndex(size_t index, int width = 0, int height = 0,
                                                            NSError* error = nullptr) const;
+  // The frame upright as createUprightImageAtIndex gives it, encoded as the JPEG that
+  // picture's jpegData(quality) is, streamed from the decoder to the encoder with no bitmap
+  // between. Empty (with the error) where createUprightImageAtIndex answers null.
+  std::vector<uint8_t> uprightJPEGDataAtIndex(size_t index, double quality, NSError* error = nullptr) const;
   // Every frame in order, decoded in one pass; empty when decoding fails.
   std::vector<std::shared_ptr<CGImage>> createAllImages(NSError* error = nullptr) const;
 

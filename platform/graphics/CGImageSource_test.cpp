@@ -227,6 +227,40 @@ TEST(CGImageSource, AThumbnailIsMadeFromTheFileNamedAndOnlyFromARegularFile) {
   std::filesystem::remove_all(dir);
 }
 
+// A colour ramp saved by the image library as `format` ("jpeg" with the EXIF orientation,
+// or "heif"), so that turning it shows.
+std::vector<uint8_t> rampPicture(const std::string& format, int width, int height, int orientation) {
+  VIPS_INIT("test");
+  VipsImage *xy = nullptr, *three = nullptr, *ramp = nullptr;
+  EXPECT_EQ(vips_xyz(&xy, width, height, nullptr), 0);
+  EXPECT_EQ(vips_bandjoin_const1(xy, &three, 128, nullptr), 0);
+  EXPECT_EQ(vips_cast(three, &ramp, VIPS_FORMAT_UCHAR, nullptr), 0);
+  vips_image_set_int(ramp, VIPS_META_ORIENTATION, orientation);
+  void* buffer = nullptr;
+  size_t size = 0;
+  EXPECT_EQ(format == "heif" ? vips_heifsave_buffer(ramp, &buffer, &size, "compression",
+                                                    VIPS_FOREIGN_HEIF_COMPRESSION_HEVC, nullptr)
+                             : vips_jpegsave_buffer(ramp, &buffer, &size, nullptr),
+            0);
+  std::vector<uint8_t> out(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + size);
+  g_free(buffer);
+  for (auto* image : {xy, three, ramp}) g_object_unref(image);
+  return out;
+}
+
+TEST(CGImageSource, AnUprightJPEGIsTheFileTheUprightPictureEncodesTo) {
+  for (const auto& [format, orientation] : {std::pair<std::string, int>{"jpeg", 6}, {"jpeg", 3}, {"heif", 1}}) {
+    auto source = CGImageSourceCreateWithData(rampPicture(format, 64, 40, orientation));
+    ASSERT_NE(source, nullptr) << format;
+    const auto direct = source->uprightJPEGDataAtIndex(0, 0.9);
+    ASSERT_FALSE(direct.empty()) << format;
+    EXPECT_EQ(direct, source->createUprightImageAtIndex(0)->jpegData(0.9)) << format << " " << orientation;
+  }
+  NSError error;
+  EXPECT_TRUE(CGImageSourceCreateWithData(rampPicture("jpeg", 8, 8, 1))->uprightJPEGDataAtIndex(1, 0.9, &error).empty());
+  EXPECT_FALSE(error.domain.empty());
+}
+
 TEST(CGImageSource, BytesThatAreNoPictureGiveNoSource) {
   NSError error;
   EXPECT_EQ(CGImageSourceCreateWithData({}, &error), nullptr);

@@ -39,6 +39,21 @@ bool vipsToRGBA(VipsImage* in, VipsRef& out) {
   return vips_cast(current, out.out(), VIPS_FORMAT_UCHAR, nullptr) == 0;
 }
 
+std::vector<uint8_t> vipsJPEGData(VipsImage* rgba, double quality) {
+  VipsRef flat;
+  void* buffer = nullptr;
+  size_t size = 0;
+  const int q = std::clamp(int(quality * 100 + 0.5), 1, 100);
+  if (vips_flatten(rgba, flat.out(), nullptr) != 0 ||
+      vips_jpegsave_buffer(flat.image, &buffer, &size, "Q", q, "strip", TRUE, nullptr) != 0 || !buffer) {
+    vips_error_clear();
+    return {};
+  }
+  std::vector<uint8_t> out(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + size);
+  g_free(buffer);
+  return out;
+}
+
 bool vipsSourceOfFile(const std::string& path, VipsSourceRef& out) {
   auto opened = openRegularFile(path, O_RDONLY);
   if (!opened) return false;

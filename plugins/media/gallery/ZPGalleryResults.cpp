@@ -171,10 +171,9 @@ std::optional<std::string> ZPGallery::saveImageAsset(const std::vector<uint8_t>&
   std::string name = photoFileName(asset->creationDate(), original, asset->valueForKey("filename").value_or(""));
   std::vector<uint8_t> bytes = data;
   if (isHEIF(*asset)) {
-    // The decoded picture upright, as its JPEG representation encodes it, with no copy between.
+    // The decoded picture upright, as its JPEG representation encodes it, with no bitmap between.
     auto source = CGImageSourceCreateWithData(data);
-    auto upright = source && source->count() > 0 ? source->createUprightImageAtIndex(0) : nullptr;
-    bytes = upright ? upright->jpegData(0.9) : std::vector<uint8_t>{};
+    bytes = source && source->count() > 0 ? source->uprightJPEGDataAtIndex(0, 0.9) : std::vector<uint8_t>{};
     if (bytes.empty()) return std::nullopt;
     name = std::filesystem::path(name).replace_extension(".jpg").string();
   }
