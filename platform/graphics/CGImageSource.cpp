@@ -208,10 +208,10 @@ std::vector<uint8_t> CGImageSource::uprightJPEGDataAtIndex(size_t index, double 
   }
   // The same steps as the bitmap and its encoding, so the file is the same, but lazily: the
   // library turns and encodes the rows as they decode.
-  VipsRef loaded, rgba, upright;
+  VipsRef loaded, srgb, upright;
   loaded.image = load(*data_, loader_, int(index), 1);
   std::vector<uint8_t> out;
-  if (loaded.image && vipsToRGBA(loaded.image, rgba) && vips_autorot(rgba.image, upright.out(), nullptr) == 0)
+  if (loaded.image && vipsToSRGB(loaded.image, srgb) && vips_autorot(srgb.image, upright.out(), nullptr) == 0)
     out = vipsJPEGData(upright.image, quality);
   if (out.empty()) setError(error, vipsErrorText("cannot decode image"));
   return out;

@@ -228,28 +228,30 @@ TEST(CGImageSource, AThumbnailIsMadeFromTheFileNamedAndOnlyFromARegularFile) {
 }
 
 // A colour ramp saved by the image library as `format` ("jpeg" with the EXIF orientation,
-// or "heif"), so that turning it shows.
+// "heif", or "png" with alpha), so that turning and flattening it show.
 std::vector<uint8_t> rampPicture(const std::string& format, int width, int height, int orientation) {
   VIPS_INIT("test");
-  VipsImage *xy = nullptr, *three = nullptr, *ramp = nullptr;
+  VipsImage *xy = nullptr, *banded = nullptr, *ramp = nullptr;
   EXPECT_EQ(vips_xyz(&xy, width, height, nullptr), 0);
-  EXPECT_EQ(vips_bandjoin_const1(xy, &three, 128, nullptr), 0);
-  EXPECT_EQ(vips_cast(three, &ramp, VIPS_FORMAT_UCHAR, nullptr), 0);
+  double extra[] = {128, 200};
+  EXPECT_EQ(vips_bandjoin_const(xy, &banded, extra, format == "png" ? 2 : 1, nullptr), 0);
+  EXPECT_EQ(vips_cast(banded, &ramp, VIPS_FORMAT_UCHAR, nullptr), 0);
   vips_image_set_int(ramp, VIPS_META_ORIENTATION, orientation);
   void* buffer = nullptr;
   size_t size = 0;
-  EXPECT_EQ(format == "heif" ? vips_heifsave_buffer(ramp, &buffer, &size, "compression",
-                                                    VIPS_FOREIGN_HEIF_COMPRESSION_HEVC, nullptr)
-                             : vips_jpegsave_buffer(ramp, &buffer, &size, nullptr),
-            0);
+  int failed = format == "png" ? vips_pngsave_buffer(ramp, &buffer, &size, nullptr)
+               : format == "heif"
+                   ? vips_heifsave_buffer(ramp, &buffer, &size, "compression", VIPS_FOREIGN_HEIF_COMPRESSION_HEVC, nullptr)
+                   : vips_jpegsave_buffer(ramp, &buffer, &size, nullptr);
+  EXPECT_EQ(failed, 0);
   std::vector<uint8_t> out(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + size);
   g_free(buffer);
-  for (auto* image : {xy, three, ramp}) g_object_unref(image);
+  for (auto* image : {xy, banded, ramp}) g_object_unref(image);
   return out;
 }
 
 TEST(CGImageSource, AnUprightJPEGIsTheFileTheUprightPictureEncodesTo) {
-  for (const auto& [format, orientation] : {std::pair<std::string, int>{"jpeg", 6}, {"jpeg", 3}, {"heif", 1}}) {
+  for (const auto& [format, orientation] : {std::pair<std::string, int>{"jpeg", 6}, {"jpeg", 3}, {"heif", 1}, {"png", 1}}) {
     auto source = CGImageSourceCreateWithData(rampPicture(format, 64, 40, orientation));
     ASSERT_NE(source, nullptr) << format;
     const auto direct = source->uprightJPEGDataAtIndex(0, 0.9);

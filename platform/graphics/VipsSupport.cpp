@@ -39,13 +39,22 @@ bool vipsToRGBA(VipsImage* in, VipsRef& out) {
   return vips_cast(current, out.out(), VIPS_FORMAT_UCHAR, nullptr) == 0;
 }
 
-std::vector<uint8_t> vipsJPEGData(VipsImage* rgba, double quality) {
+bool vipsToSRGB(VipsImage* in, VipsRef& out) {
+  VipsRef srgb;
+  if (vips_colourspace(in, srgb.out(), VIPS_INTERPRETATION_sRGB, nullptr)) return false;
+  if (srgb.image->Bands != 3 && srgb.image->Bands != 4) return false;
+  return vips_cast(srgb.image, out.out(), VIPS_FORMAT_UCHAR, nullptr) == 0;
+}
+
+std::vector<uint8_t> vipsJPEGData(VipsImage* srgb, double quality) {
   VipsRef flat;
+  // Flattening an opaque picture changes no pixel, so only one with alpha pays for it.
+  VipsImage* opaque = srgb;
+  if (vips_image_hasalpha(srgb)) opaque = vips_flatten(srgb, flat.out(), nullptr) == 0 ? flat.image : nullptr;
   void* buffer = nullptr;
   size_t size = 0;
   const int q = std::clamp(int(quality * 100 + 0.5), 1, 100);
-  if (vips_flatten(rgba, flat.out(), nullptr) != 0 ||
-      vips_jpegsave_buffer(flat.image, &buffer, &size, "Q", q, "strip", TRUE, nullptr) != 0 || !buffer) {
+  if (!opaque || vips_jpegsave_buffer(opaque, &buffer, &size, "Q", q, "strip", TRUE, nullptr) != 0 || !buffer) {
     vips_error_clear();
     return {};
   }

@@ -42,11 +42,14 @@ bool vipsSourceOfFile(const std::string& path, VipsSourceRef& out);
 std::string vipsErrorText(const char* fallback);
 // Any decoded image as 8-bit sRGB with alpha.
 bool vipsToRGBA(VipsImage* in, VipsRef& out);
+// Any decoded image as 8-bit sRGB, with alpha only where it has it: the same colours as
+// vipsToRGBA without a band that would be all opaque.
+bool vipsToSRGB(VipsImage* in, VipsRef& out);
 // The image's pixels; false when the library cannot write them out.
 bool vipsPixels(VipsImage* image, std::vector<uint8_t>& out);
-// An RGBA image flattened onto black and encoded as a JPEG of `quality` (0 to 1), with no
+// An sRGB image, its alpha (if any) flattened onto black, encoded as a JPEG of `quality` (0 to 1), with no
 // metadata; empty when it cannot be.
-std::vector<uint8_t> vipsJPEGData(VipsImage* rgba, double quality);
+std::vector<uint8_t> vipsJPEGData(VipsImage* srgb, double quality);
 // vipsToRGBA's pixels. `decodeOnly`: `in` is a loader's own output, which decodes in one
 // thread anyway, so it is read in this one whatever its size.
 bool vipsRGBAPixels(VipsImage* in, std::vector<uint8_t>& out, bool decodeOnly = false);
