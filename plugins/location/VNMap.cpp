@@ -220,7 +220,7 @@ std::shared_ptr<WXSDKInstance> VNMap::instanceForQueue() const {
   return frozen;
 }
 
-bool VNMap::addMarker(const json& markers, bool clear) {
+bool VNMap::addMarker(json markers, bool clear) {
   // Bounded by the list's length before any marker is read: the map could hold at most what
   // it holds (nothing when cleared), what queued tasks may still add, and this list.
   const ResourceLimits limits = ResourceLimits::current();
@@ -241,7 +241,7 @@ bool VNMap::addMarker(const json& markers, bool clear) {
   queuedMarkers_ += named;
   // The task keeps the controller alive and hands that reference on to its main-queue step,
   // so the last one never drops on the queue while the step is still to run.
-  mapQueue()->async([self = selfAs<VNMap>(), markers, clear, named, snapshot = std::move(snapshot),
+  mapQueue()->async([self = selfAs<VNMap>(), markers = std::move(markers), clear, named, snapshot = std::move(snapshot),
                      instance = instanceForQueue()]() mutable {
     self->runMarkerTask(markers, clear, instance);
     DispatchQueue::main()->async([self = std::move(self), snapshot = std::move(snapshot), named] {
@@ -296,7 +296,13 @@ void VNMap::finishMarkerTask(const std::vector<std::shared_ptr<VNAMapMarker>>& s
   if (!mapView_) return;
   // Last shown first: each one is then found at the end of the map's lists.
   for (auto m = snapshot.rbegin(); m != snapshot.rend(); ++m) mapView_->removeAnnotation(*m);
-  for (const auto& [key, marker] : normalMarkers()) mapView_->addAnnotation(marker);
+  std::vector<std::shared_ptr<VNAMapMarker>> normal;
+  {
+    std::lock_guard lock(markersMutex_);
+    normal.reserve(normalMarkers_.size());
+    for (const auto& [key, marker] : normalMarkers_) normal.push_back(marker);
+  }
+  for (const auto& marker : normal) mapView_->addAnnotation(marker);
   updateJoinClusterMarkers();
 }
 
@@ -315,9 +321,10 @@ void VNMap::updateClusterAnnotationStyleWithItem(const json& item) {
   });
 }
 
-json VNMap::addMarkers(const json& info) {
+json VNMap::addMarkers(json info) {
   if (!has(info, "markers") || !info["markers"].is_array()) return VNZeliCallbackUtility::errorResult(-1);
-  if (!addMarker(info["markers"], WXConvert::BOOL(at(info, "clear")))) return VNZeliCallbackUtility::errorResult(-1);
+  const bool clear = WXConvert::BOOL(at(info, "clear"));
+  if (!addMarker(std::move(info["markers"]), clear)) return VNZeliCallbackUtility::errorResult(-1);
   return VNZeliCallbackUtility::success();
 }
 
