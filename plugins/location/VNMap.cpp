@@ -262,7 +262,12 @@ void VNMap::runMarkerTask(const json& markers, bool clear, const std::shared_ptr
     }
     auto key = has(item, "id") ? WXConvert::NSString(item["id"]) : std::nullopt;
     if (!key) continue;
-    auto marker = findMarkerLocked(*key);
+    // Found once in each dictionary; the places found are where the marker goes.
+    auto inNormal = normalMarkers_.lower_bound(*key);
+    const bool wasNormal = inNormal != normalMarkers_.end() && inNormal->first == *key;
+    auto inJoin = wasNormal ? joinClusterMarkers_.end() : joinClusterMarkers_.lower_bound(*key);
+    const bool wasJoin = !wasNormal && inJoin != joinClusterMarkers_.end() && inJoin->first == *key;
+    auto marker = wasNormal ? inNormal->second : wasJoin ? inJoin->second : nullptr;
     if (marker) {
       auto model = WXConvertVNMap::updateMarker(copyModel(marker->markerModel()), item, instance);
       if (!model) continue;
@@ -277,9 +282,12 @@ void VNMap::runMarkerTask(const json& markers, bool clear, const std::shared_ptr
       marker->setCoordinate(model->coordinate);
       marker->setTitle(model->title.value_or(""));
     }
-    normalMarkers_.erase(*key);
-    joinClusterMarkers_.erase(*key);
-    (marker->markerModel()->joinCluster ? joinClusterMarkers_ : normalMarkers_)[*key] = marker;
+    const bool join = marker->markerModel()->joinCluster;
+    if (join ? wasJoin : wasNormal) continue;  // updated where it is
+    if (wasNormal) inNormal = normalMarkers_.erase(inNormal);
+    if (wasJoin) inJoin = joinClusterMarkers_.erase(inJoin);
+    if (join) joinClusterMarkers_.emplace_hint(inJoin, std::move(*key), std::move(marker));
+    else normalMarkers_.emplace_hint(inNormal, std::move(*key), std::move(marker));
   }
   rebuildQuadTreeLocked();
 }
