@@ -12,12 +12,18 @@
 using WXModuleKeepAliveCallback = std::function<void(const nlohmann::json& result, bool keepAlive)>;
 
 struct WXMethodCall {
-  nlohmann::json arguments = nlohmann::json::array();
+  // Mutable so that a method can take an argument too large to copy: the engine makes a call
+  // for one invocation and reads nothing back from it.
+  mutable nlohmann::json arguments = nlohmann::json::array();
   WXModuleKeepAliveCallback callback;
 
   // The argument at `index`, null when the page gave fewer.
   const nlohmann::json& argument(size_t index) const {
     static const nlohmann::json none;
     return arguments.is_array() && index < arguments.size() ? arguments[index] : none;
+  }
+  // The argument at `index` moved out (null is left behind), null when the page gave fewer.
+  nlohmann::json takeArgument(size_t index) const {
+    return arguments.is_array() && index < arguments.size() ? std::move(arguments[index]) : nlohmann::json();
   }
 };

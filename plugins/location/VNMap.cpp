@@ -220,7 +220,7 @@ std::shared_ptr<WXSDKInstance> VNMap::instanceForQueue() const {
   return frozen;
 }
 
-bool VNMap::addMarker(const json& markers, bool clear) {
+bool VNMap::addMarker(json markers, bool clear) {
   // Bounded by the list's length before any marker is read: the map could hold at most what
   // it holds (nothing when cleared), what queued tasks may still add, and this list.
   const ResourceLimits limits = ResourceLimits::current();
@@ -241,7 +241,7 @@ bool VNMap::addMarker(const json& markers, bool clear) {
   queuedMarkers_ += named;
   // The task keeps the controller alive and hands that reference on to its main-queue step,
   // so the last one never drops on the queue while the step is still to run.
-  mapQueue()->async([self = selfAs<VNMap>(), markers, clear, named, snapshot = std::move(snapshot),
+  mapQueue()->async([self = selfAs<VNMap>(), markers = std::move(markers), clear, named, snapshot = std::move(snapshot),
                      instance = instanceForQueue()]() mutable {
     self->runMarkerTask(markers, clear, instance);
     DispatchQueue::main()->async([self = std::move(self), snapshot = std::move(snapshot), named] {
@@ -262,7 +262,12 @@ void VNMap::runMarkerTask(const json& markers, bool clear, const std::shared_ptr
     }
     auto key = has(item, "id") ? WXConvert::NSString(item["id"]) : std::nullopt;
     if (!key) continue;
-    auto marker = findMarkerLocked(*key);
+    // Found once in each dictionary; the places found are where the marker goes.
+    auto inNormal = normalMarkers_.lower_bound(*key);
+    const bool wasNormal = inNormal != normalMarkers_.end() && inNormal->first == *key;
+    auto inJoin = wasNormal ? joinClusterMarkers_.end() : joinClusterMarkers_.lower_bound(*key);
+    const bool wasJoin = !wasNormal && inJoin != joinClusterMarkers_.end() && inJoin->first == *key;
+    auto marker = wasNormal ? inNormal->second : wasJoin ? inJoin->second : nullptr;
     if (marker) {
       auto model = WXConvertVNMap::updateMarker(copyModel(marker->markerModel()), item, instance);
       if (!model) continue;
@@ -277,9 +282,12 @@ void VNMap::runMarkerTask(const json& markers, bool clear, const std::shared_ptr
       marker->setCoordinate(model->coordinate);
       marker->setTitle(model->title.value_or(""));
     }
-    normalMarkers_.erase(*key);
-    joinClusterMarkers_.erase(*key);
-    (marker->markerModel()->joinCluster ? joinClusterMarkers_ : normalMarkers_)[*key] = marker;
+    const bool join = marker->markerModel()->joinCluster;
+    if (join ? wasJoin : wasNormal) continue;  // updated where it is
+    if (wasNormal) inNormal = normalMarkers_.erase(inNormal);
+    if (wasJoin) inJoin = joinClusterMarkers_.erase(inJoin);
+    if (join) joinClusterMarkers_.emplace_hint(inJoin, std::move(*key), std::move(marker));
+    else normalMarkers_.emplace_hint(inNormal, std::move(*key), std::move(marker));
   }
   rebuildQuadTreeLocked();
 }
@@ -296,7 +304,13 @@ void VNMap::finishMarkerTask(const std::vector<std::shared_ptr<VNAMapMarker>>& s
   if (!mapView_) return;
   // Last shown first: each one is then found at the end of the map's lists.
   for (auto m = snapshot.rbegin(); m != snapshot.rend(); ++m) mapView_->removeAnnotation(*m);
-  for (const auto& [key, marker] : normalMarkers()) mapView_->addAnnotation(marker);
+  std::vector<std::shared_ptr<VNAMapMarker>> normal;
+  {
+    std::lock_guard lock(markersMutex_);
+    normal.reserve(normalMarkers_.size());
+    for (const auto& [key, marker] : normalMarkers_) normal.push_back(marker);
+  }
+  for (const auto& marker : normal) mapView_->addAnnotation(marker);
   updateJoinClusterMarkers();
 }
 
@@ -315,9 +329,10 @@ void VNMap::updateClusterAnnotationStyleWithItem(const json& item) {
   });
 }
 
-json VNMap::addMarkers(const json& info) {
+json VNMap::addMarkers(json info) {
   if (!has(info, "markers") || !info["markers"].is_array()) return VNZeliCallbackUtility::errorResult(-1);
-  if (!addMarker(info["markers"], WXConvert::BOOL(at(info, "clear")))) return VNZeliCallbackUtility::errorResult(-1);
+  const bool clear = WXConvert::BOOL(at(info, "clear"));
+  if (!addMarker(std::move(info["markers"]), clear)) return VNZeliCallbackUtility::errorResult(-1);
   return VNZeliCallbackUtility::success();
 }
 

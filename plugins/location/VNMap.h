@@ -70,7 +70,7 @@ class VNMap : public NSObject,
   nlohmann::json getRotate() override;
   nlohmann::json setIncludePoints(const nlohmann::json& info) override;
   nlohmann::json moveToLocation(const nlohmann::json& info) override;
-  nlohmann::json addMarkers(const nlohmann::json& info) override;
+  nlohmann::json addMarkers(nlohmann::json info) override;
   nlohmann::json removeMarkers(const nlohmann::json& info) override;
   nlohmann::json configMarkerCluster(const nlohmann::json& info) override;
   nlohmann::json removeGroundOverlay(const nlohmann::json& info) override;
@@ -115,7 +115,7 @@ class VNMap : public NSObject,
   // ---- the parts the page's attributes and methods run ----
   // False, with nothing changed, when the list is longer than the limits allow for one call
   // or would take the map past its most markers (ResourceLimits).
-  bool addMarker(const nlohmann::json& markers, bool clear);
+  bool addMarker(nlohmann::json markers, bool clear);
   void updateClusterAnnotationStyleWithItem(const nlohmann::json& item);
   void updateJoinClusterMarkers();
   void reAddJoinClusterMarkers(const std::vector<std::shared_ptr<VNClusterAnnotation>>& clusters);

@@ -156,7 +156,7 @@ void VNMapComponent::moveToLocation(const WXMethodCall& call) { answer(call, map
 void VNMapComponent::removeGroundOverlay(const WXMethodCall& call) {
   answer(call, map_->removeGroundOverlay(call.argument(0)));
 }
-void VNMapComponent::addMarkers(const WXMethodCall& call) { answer(call, map_->addMarkers(call.argument(0))); }
+void VNMapComponent::addMarkers(const WXMethodCall& call) { answer(call, map_->addMarkers(call.takeArgument(0))); }
 void VNMapComponent::removeMarkers(const WXMethodCall& call) { answer(call, map_->removeMarkers(call.argument(0))); }
 void VNMapComponent::initMarkerCluster(const WXMethodCall& call) {
   answer(call, map_->configMarkerCluster(call.argument(0)));

@@ -336,6 +336,25 @@ TEST(VNMapComponentHost, MovingMarkersShowTheirHeadingsOnScreen) {
   EXPECT_GT(upright.second, upright.first * 1.2) << upright.first << " x " << upright.second;
 }
 
+// A marker off screen gets its view as a drag brings it in, and takes the tap there; the one
+// dragged out gets a view again when it comes back, and takes taps as before.
+TEST(VNMapComponentHost, MarkersDraggedIntoViewTakeTaps) {
+  TempDir sandbox;
+  // Marker 8 lies 303 points east of marker 7 at zoom 16, off the 390-point-wide map.
+  auto lines = runHostJSON(sandbox.path(), plus(mapPage(
+      "{markers: [{id: 7, latitude: 39.9, longitude: 116.4}, {id: 8, latitude: 39.9, longitude: 116.4065}]}",
+      "{markertap: function (p) { log('markertap', p.detail); }, tap: function (p) { log('map tap'); }}"), {
+      {{"tap", {{"point", {195, 188}}}}}, {{"advance", 0.3}},
+      {{"drag", {{350, 300}, {200, 300}, {47, 300}, {47, 300}}}, {"seconds", 0.3}}, {{"advance", 0.3}},
+      {{"tap", {{"point", {195, 188}}}}}, {{"advance", 0.3}},
+      {{"drag", {{47, 300}, {200, 300}, {350, 300}, {350, 300}}}, {"seconds", 0.3}}, {{"advance", 0.3}},
+      {{"tap", {{"point", {195, 188}}}}}, {{"advance", 0.3}},
+  }));
+  EXPECT_EQ(consoleJSONOf(lines, "w1"), (std::vector<json>{{"markertap", {{"markerId", 7}}}, {"markertap", {{"markerId", 8}}},
+                                                       {"markertap", {{"markerId", 7}}}}))
+      << json(lines).dump();
+}
+
 // A million entries in one call are refused from the list's length alone, as a method's
 // "invalid argument" or an attribute left as it was; the marker that was there stays, and a
 // hundred thousand markers are taken (the default limits).

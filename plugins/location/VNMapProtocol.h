@@ -32,7 +32,8 @@ class VNMapProtocol {
   virtual nlohmann::json getRotate() = 0;
   virtual nlohmann::json setIncludePoints(const nlohmann::json& info) = 0;
   virtual nlohmann::json moveToLocation(const nlohmann::json& info) = 0;
-  virtual nlohmann::json addMarkers(const nlohmann::json& info) = 0;
+  // Taken by value: a caller done with a long list moves it in.
+  virtual nlohmann::json addMarkers(nlohmann::json info) = 0;
   virtual nlohmann::json removeMarkers(const nlohmann::json& info) = 0;
   virtual nlohmann::json configMarkerCluster(const nlohmann::json& info) = 0;
   virtual nlohmann::json removeGroundOverlay(const nlohmann::json& info) = 0;

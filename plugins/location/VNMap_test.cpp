@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -200,6 +201,70 @@ TEST_F(VNMapTest, RemovingTheLastClusteringMarkersTakesEveryClusterOff) {
   map->removeMarkers({{"markerIds", {1, "2"}}});
   runUntilIdle();
   EXPECT_TRUE(view->annotations().empty());
+}
+
+// A marker away from the viewport has no view; scrolled into view it gets one, the view of
+// the marker that scrolled out (queued for reuse) made over for it, and a tap on it names it.
+TEST_F(VNMapTest, MarkersGetTheirViewsAsTheyScrollIntoView) {
+  map->addMarkers({{"markers", {marker(1, 39.9, 116.4), {{"id", 2}, {"latitude", 39.9}, {"longitude", 116.42}, {"title", "two"}}}}});
+  runUntilIdle();
+  auto markers = map->normalMarkers();
+  auto viewOf = [&](const char* id) {
+    return std::dynamic_pointer_cast<VNAnnotationView>(view->viewForAnnotation(markers.at(id)));
+  };
+  auto one = viewOf("1");
+  ASSERT_TRUE(one);
+  EXPECT_FALSE(viewOf("2"));  // about 930 points east at zoom 16
+  EXPECT_EQ(markersOnMap(), 2u);
+
+  view->setCenterCoordinate(markers.at("2")->coordinate(), false);
+  EXPECT_FALSE(viewOf("1"));
+  auto two = viewOf("2");
+  ASSERT_TRUE(two);
+  EXPECT_EQ(two, one);
+  EXPECT_EQ(two->TEST_reuseCount(), 1);
+  EXPECT_EQ(two->realAnnotation(), markers.at("2"));
+  ASSERT_TRUE(two->calloutView());  // applied from marker 2's model: it has a title
+  map->didAnnotationViewTapped(*view, *two);
+  EXPECT_EQ(events.back(), json({"markertap", {{"markerId", 2}}}));
+
+  view->setCenterCoordinate({39.9, 116.4}, false);
+  ASSERT_TRUE(viewOf("1"));
+  EXPECT_EQ(viewOf("1")->realAnnotation(), markers.at("1"));
+  EXPECT_FALSE(viewOf("1")->calloutView());  // no title, no callout: nothing kept from marker 2
+}
+
+// removeMarkers takes ids in any order, normal and clustering ones mixed: the rest stay on
+// the map in their order, with their views, and the clusters count only what is left.
+TEST_F(VNMapTest, MarkersRemovedByIdsInAnyOrder) {
+  json list = json::array(), ids = json::array();
+  for (int i = 0; i < 60; ++i) list.push_back(marker(i, 39.9 + (i % 6) * 0.0002, 116.4 + (i / 6) * 0.0002, i % 4 == 3));
+  map->addMarkers({{"markers", list}});
+  runUntilIdle();
+  for (int i : {57, 2, 31, 10, 49, 3, 22, 58, 15, 44, 7, 36, 1, 27, 53, 19}) ids.push_back(i % 2 ? json(i) : json(std::to_string(i)));
+  ids.push_back("no such marker");
+  EXPECT_EQ(map->removeMarkers({{"markerIds", ids}}), json({{"type", "success"}}));
+  runUntilIdle();
+  std::vector<std::string> normal, shown;
+  for (int i = 0; i < 60; ++i) {
+    bool gone = false;
+    for (const auto& id : ids) gone = gone || id == i || id == std::to_string(i);
+    if (!gone && i % 4 != 3) normal.push_back(std::to_string(i));
+  }
+  std::sort(normal.begin(), normal.end());
+  EXPECT_EQ(keys(map->normalMarkers()), normal);
+  EXPECT_EQ(map->joinClusterMarkers().size(), 9u);  // 3, 7, 15, 19, 27 and 31 went of the fifteen
+  for (const auto& a : view->annotations())
+    if (auto m = std::dynamic_pointer_cast<VNAMapMarker>(a); m && typeid(*m) == typeid(VNAMapMarker)) {
+      shown.push_back(std::to_string(m->markerModel()->_id));
+      EXPECT_TRUE(view->viewForAnnotation(a));
+    }
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, normal);
+  size_t clustered = 0;
+  for (const auto& a : view->annotations())
+    if (auto c = std::dynamic_pointer_cast<VNClusterAnnotation>(a)) clustered += c->markers().size();
+  EXPECT_EQ(clustered, 9u);
 }
 
 // Every attribute reaches the kit's map view; "setting" applies a set of them; arrays that are

@@ -86,3 +86,33 @@ TEST_F(MapServiceAnimatedAnnotationTest, TheMapViewTurnsTheWholeViewToTheAnswerd
   EXPECT_EQ(view->transform(), CGAffineTransformMakeRotation(30 * 0.017453292519943295));
   map->removeAnnotation(a);
 }
+
+// An annotation moving in from off screen gets its view on the way, turned to its heading;
+// moving out again, the view goes back to the pool upright.
+TEST_F(MapServiceAnimatedAnnotationTest, AnAnnotationMovingIntoViewGetsItsViewOnTheWay) {
+  MapServicePrivacy::shared().reset();
+  MapServiceMapView::updatePrivacyShow(1, 1);
+  MapServiceMapView::updatePrivacyAgree(1);
+  auto map = MapServiceMapView::initWithFrame({0, 0, 300, 300});
+  window()->addSubview(map);
+  map->setZoomLevel(14, false);
+  const auto centre = map->centerCoordinate();
+  const auto west = map->convertPointToCoordinate({-600, 150}, map.get());
+  const auto east = map->convertPointToCoordinate({900, 150}, map.get());
+  auto a = std::make_shared<FixedHeading>();
+  a->setCoordinate(west);
+  map->addAnnotation(a);
+  EXPECT_FALSE(map->viewForAnnotation(a));
+  a->addMoveAnimationWithKeyCoordinates({centre}, 1, "", nullptr);
+  advance(0.9);  // 750 points in the second: 75 points in
+  auto view = map->viewForAnnotation(a);
+  ASSERT_TRUE(view);
+  EXPECT_NEAR(view->center().x, 75, 13);  // within a step of 1/60 s
+  EXPECT_EQ(view->transform(), CGAffineTransformMakeRotation(30 * 0.017453292519943295));
+  advance(0.2);
+  a->addMoveAnimationWithKeyCoordinates({east}, 1, "", nullptr);
+  advance(1.1);
+  EXPECT_FALSE(map->viewForAnnotation(a));
+  EXPECT_EQ(view->transform(), CGAffineTransformIdentity);
+  EXPECT_FALSE(view->superview());
+}

@@ -95,6 +95,8 @@ void MapServiceMapView::changeRegion(bool animated, bool userAction, const std::
   auto self = selfAs<MapServiceMapView>();
   if (auto d = liveDelegate()) d->regionWillChangeAnimated(*this, animated, userAction);
   change();
+  // The views of what came into view are there when the delegate hears of the change.
+  updateAnnotationViews();
   setNeedsLayout();
   setNeedsDisplay();
   if (auto d = liveDelegate()) d->regionDidChangeAnimated(*this, animated, userAction);
@@ -187,10 +189,79 @@ double MapServiceMapView::metersPerPointForZoomLevel(double zoomLevel) const {
 
 // ---- annotations ----------------------------------------------------------------------------
 
+// convertCoordinateToPoint for many coordinates under one camera, and the area whose
+// annotations have views.
+struct MapServiceMapView::Projection {
+  MKMapPoint mid;
+  double scale, cosine, sine;
+  CGPoint middle;
+  CGRect area;  // empty while the map has no size: nothing shows
+  CGPoint pointOf(CLLocationCoordinate2D coordinate) const {
+    const MKMapPoint at = MKMapPointForCoordinate(coordinate);
+    const double x = (at.x - mid.x) * scale, y = (at.y - mid.y) * scale;
+    return {middle.x + x * cosine - y * sine, middle.y + x * sine + y * cosine};
+  }
+};
+
+MapServiceMapView::Projection MapServiceMapView::projection() const {
+  const CGRect b = bounds();
+  const double a = -rotation_ * kRadiansPerDegree;
+  const bool sized = b.size.width > 0 && b.size.height > 0;
+  return {MKMapPointForCoordinate(center_), pointsPerMapPoint(), std::cos(a), std::sin(a),
+          {b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2},
+          sized ? CGRectInset(b, -kViewMargin, -kViewMargin) : CGRectZero};
+}
+
+const std::vector<std::shared_ptr<MapServiceAnnotation>>& MapServiceMapView::annotations() const {
+  if (annotationListStale_) {
+    annotationList_.assign(annotationOrder_.begin(), annotationOrder_.end());
+    annotationListStale_ = false;
+  }
+  return annotationList_;
+}
+
 void MapServiceMapView::addAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation) {
-  if (!annotation || annotationViews_.count(annotation.get())) return;
-  annotations_.push_back(annotation);
-  addAnnotationView(annotation);
+  if (!annotation || annotationIndex_.count(annotation.get())) return;
+  annotationOrder_.push_back(annotation);
+  annotationIndex_.emplace(annotation.get(), Placed{std::prev(annotationOrder_.end()), nextAnnotationOrder_++});
+  annotationListStale_ = true;
+  if (auto moving = std::dynamic_pointer_cast<MapServiceAnimatedAnnotation>(annotation)) {
+    // A moving annotation takes its view along, into view and out of it.
+    std::weak_ptr<MapServiceMapView> weak = selfAs<MapServiceMapView>();
+    moving->setStepObserver([weak](MapServiceAnimatedAnnotation& a) {
+      if (auto self = weak.lock()) self->annotationStepped(a);
+    });
+  }
+  updateAnnotationView(annotation, projection());
+}
+
+void MapServiceMapView::annotationStepped(MapServiceAnimatedAnnotation& moving) {
+  auto found = annotationIndex_.find(&moving);
+  if (found == annotationIndex_.end()) return;
+  updateAnnotationView(*found->second.at, projection());
+  // The whole view turns to the heading.
+  if (auto view = viewForAnnotation(*found->second.at))
+    view->setTransform(CGAffineTransformMakeRotation(moving.movingHeading() * kRadiansPerDegree));
+}
+
+void MapServiceMapView::updateAnnotationView(const std::shared_ptr<MapServiceAnnotation>& annotation,
+                                             const Projection& projection) {
+  const CGPoint at = projection.pointOf(annotation->coordinate());
+  const bool near = CGRectContainsPoint(projection.area, at);
+  auto found = annotationViews_.find(annotation.get());
+  if (found == annotationViews_.end()) {
+    if (near) addAnnotationView(annotation);
+    return;
+  }
+  auto& view = *found->second;
+  view.setCenter({at.x + view.centerOffset().x, at.y + view.centerOffset().y});
+  // Kept while any of it still shows near the viewport, so a view does not come and go at the edge.
+  if (!near && !view.isSelected() && !CGRectIntersectsRect(projection.area, view.frame())) removeAnnotationView(annotation);
+}
+
+void MapServiceMapView::updateAnnotationViews() {
+  const Projection p = projection();
+  for (const auto& a : std::vector<std::shared_ptr<MapServiceAnnotation>>(annotations())) updateAnnotationView(a, p);
 }
 
 void MapServiceMapView::addAnnotationView(const std::shared_ptr<MapServiceAnnotation>& annotation) {
@@ -207,19 +278,20 @@ void MapServiceMapView::addAnnotationView(const std::shared_ptr<MapServiceAnnota
   }
   view->setAnnotation(annotation);
   annotationViews_[annotation.get()] = view;
-  addSubview(view);
-  placeAnnotationView(*view);
-  if (auto moving = std::dynamic_pointer_cast<MapServiceAnimatedAnnotation>(annotation)) {
-    // A moving annotation takes its view along and turns the whole view to its heading.
-    std::weak_ptr<MapServiceMapView> weak = selfAs<MapServiceMapView>();
-    moving->setStepObserver([weak](MapServiceAnimatedAnnotation& a) {
-      auto self = weak.lock();
-      auto found = self ? self->annotationViews_.find(&a) : decltype(self->annotationViews_)::iterator{};
-      if (!self || found == self->annotationViews_.end()) return;
-      self->placeAnnotationView(*found->second);
-      found->second->setTransform(CGAffineTransformMakeRotation(a.movingHeading() * kRadiansPerDegree));
-    });
+  // Views come and go as the map moves: each new one goes above the other annotation views
+  // but under the phone's position and under what the app put on the map (controls).
+  const bool isUser = annotation == userLocationAnnotation_;
+  auto user = isUser ? nullptr : viewForAnnotation(userLocationAnnotation_);
+  if (view->superview().get() == this) view->removeFromSuperview();
+  const auto& views = subviews();
+  size_t at = 0;
+  for (size_t i = views.size(); i-- > 0;) {
+    if (views[i] == user || !std::dynamic_pointer_cast<MapServiceAnnotationView>(views[i])) continue;
+    at = i + 1;
+    break;
   }
+  insertSubview(view, at);
+  placeAnnotationView(*view);
 }
 
 void MapServiceMapView::addAnnotations(const std::vector<std::shared_ptr<MapServiceAnnotation>>& annotations) {
@@ -227,10 +299,12 @@ void MapServiceMapView::addAnnotations(const std::vector<std::shared_ptr<MapServ
 }
 
 void MapServiceMapView::removeAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation) {
-  if (!annotation || !annotationViews_.count(annotation.get())) return;
-  // On the list once; from the end, where the last added (the first to go back) are.
-  if (auto it = std::find(annotations_.rbegin(), annotations_.rend(), annotation); it != annotations_.rend())
-    annotations_.erase(std::next(it).base());
+  auto found = annotation ? annotationIndex_.find(annotation.get()) : annotationIndex_.end();
+  if (found == annotationIndex_.end()) return;
+  annotationOrder_.erase(found->second.at);
+  annotationIndex_.erase(found);
+  annotationListStale_ = true;
+  if (auto moving = std::dynamic_pointer_cast<MapServiceAnimatedAnnotation>(annotation)) moving->setStepObserver(nullptr);
   removeAnnotationView(annotation);
 }
 
@@ -239,8 +313,9 @@ void MapServiceMapView::removeAnnotationView(const std::shared_ptr<MapServiceAnn
   if (found == annotationViews_.end()) return;
   auto view = found->second;
   annotationViews_.erase(found);
-  if (auto moving = std::dynamic_pointer_cast<MapServiceAnimatedAnnotation>(annotation)) moving->setStepObserver(nullptr);
   view->setSelected(false, false);
+  // The heading the kit gave a moving annotation's view is not the next annotation's.
+  if (std::dynamic_pointer_cast<MapServiceAnimatedAnnotation>(annotation)) view->setTransform(CGAffineTransformIdentity);
   view->removeFromSuperview();
   if (!view->reuseIdentifier().empty()) reusePool_[view->reuseIdentifier()].push_back(view);
 }
@@ -286,9 +361,15 @@ void MapServiceMapView::deselectAnnotation(const std::shared_ptr<MapServiceAnnot
 }
 
 std::vector<std::shared_ptr<MapServiceAnnotation>> MapServiceMapView::selectedAnnotations() const {
+  // Only annotations with views can be selected: the views are the few near the viewport.
+  std::vector<std::pair<uint64_t, std::shared_ptr<MapServiceAnnotation>>> selected;
+  for (const auto& [key, view] : annotationViews_) {
+    auto placed = annotationIndex_.find(key);
+    if (placed != annotationIndex_.end() && view->isSelected()) selected.emplace_back(placed->second.order, *placed->second.at);
+  }
+  std::sort(selected.begin(), selected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::shared_ptr<MapServiceAnnotation>> out;
-  for (const auto& a : annotations_)
-    if (auto v = viewForAnnotation(a); v && v->isSelected()) out.push_back(a);
+  for (auto& [order, a] : selected) out.push_back(std::move(a));
   return out;
 }
 
@@ -332,7 +413,9 @@ void MapServiceMapView::placeAnnotationView(MapServiceAnnotationView& view) cons
 }
 
 void MapServiceMapView::layoutSubviews() {
-  for (const auto& [annotation, view] : annotationViews_) placeAnnotationView(*view);
+  updateAnnotationViews();
+  if (userLocationAnnotation_)
+    if (auto view = viewForAnnotation(userLocationAnnotation_)) placeAnnotationView(*view);
 }
 
 void MapServiceMapView::didMoveToSuperview() {
@@ -563,6 +646,7 @@ void MapServiceMapView::followGesture(UIGestureRecognizer& recognizer, const Use
       [[fallthrough]];
     case UIGestureRecognizerState::Changed:
       change();
+      updateAnnotationViews();
       setNeedsLayout();
       setNeedsDisplay();
       break;

@@ -1,7 +1,8 @@
 #pragma once
 // The map service kit's map view: a camera over the spherical Web-Mercator world (centre in
 // GCJ-02, zoom level, rotation, pitch; the view's bounds are the viewport), annotations with
-// views from a reuse pool, overlays at levels with renderers from the delegate, the phone's
+// views from a reuse pool (asked of the delegate as an annotation comes within kViewMargin of
+// the viewport, queued for reuse as it leaves; a selected view stays), overlays at levels with renderers from the delegate, the phone's
 // position, and the user's fingers: a drag moves the map, a pinch zooms it, a tap selects an
 // annotation view or reports the coordinate (a point of interest of the base map when the
 // finger lands on one), two fingers turning rotate it. Each gesture can be switched off. The
@@ -10,9 +11,11 @@
 // this class (MapServicePrivacy). Made with std::make_shared; main thread only.
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/kits/mapservice/MapServiceUserLocation.h"
@@ -21,6 +24,7 @@
 #include "platform/ui/UIView.h"
 
 class CLLocationManager;
+class MapServiceAnimatedAnnotation;
 class MapServiceAnnotation;
 class MapServiceAnnotationView;
 class MapServiceMapViewDelegate;
@@ -136,7 +140,9 @@ class MapServiceMapView : public UIView {
   void addAnnotations(const std::vector<std::shared_ptr<MapServiceAnnotation>>& annotations);
   void removeAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation);
   void removeAnnotations(const std::vector<std::shared_ptr<MapServiceAnnotation>>& annotations);
-  const std::vector<std::shared_ptr<MapServiceAnnotation>>& annotations() const { return annotations_; }
+  // In the order they were added.
+  const std::vector<std::shared_ptr<MapServiceAnnotation>>& annotations() const;
+  // The view now showing the annotation: none while it lies away from the viewport.
   std::shared_ptr<MapServiceAnnotationView> viewForAnnotation(const std::shared_ptr<MapServiceAnnotation>& a) const;
   std::shared_ptr<MapServiceAnnotationView> dequeueReusableAnnotationViewWithIdentifier(const std::string& identifier);
   void selectAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation, bool animated);
@@ -175,6 +181,9 @@ class MapServiceMapView : public UIView {
 
   // A finger that lands this close to a point of interest of the base map touches it.
   static constexpr double kPOITouchRadius = 12;
+  // Annotations this close to the viewport (points) have views, so that a view standing
+  // beside or above its coordinate is there before it scrolls in.
+  static constexpr double kViewMargin = 32;
 
   void layoutSubviews() override;
   void didMoveToSuperview() override;
@@ -192,8 +201,14 @@ class MapServiceMapView : public UIView {
   void handlePinch(UIGestureRecognizer& recognizer);
   void handleTap(UIGestureRecognizer& recognizer);
   void handleRotation(UIGestureRecognizer& recognizer);
+  struct Projection;
+  Projection projection() const;
   void addAnnotationView(const std::shared_ptr<MapServiceAnnotation>& annotation);
   void removeAnnotationView(const std::shared_ptr<MapServiceAnnotation>& annotation);
+  // Makes, places or drops the annotation's view as it lies near the viewport or away.
+  void updateAnnotationView(const std::shared_ptr<MapServiceAnnotation>& annotation, const Projection& projection);
+  void updateAnnotationViews();
+  void annotationStepped(MapServiceAnimatedAnnotation& annotation);
   void userHeadingReceived(const CLHeading& heading);
   using UserCall = std::function<void(MapServiceMapViewDelegate&)>;
   void followGesture(UIGestureRecognizer& recognizer, const UserCall& will, const UserCall& did,
@@ -222,8 +237,19 @@ class MapServiceMapView : public UIView {
   double pinchStartZoom_ = 0;
   double rotationStart_ = 0;
 
-  std::vector<std::shared_ptr<MapServiceAnnotation>> annotations_;
-  std::map<const MapServiceAnnotation*, std::shared_ptr<MapServiceAnnotationView>> annotationViews_;
+  // The annotations in their order, each found by its address, so that removal in any order
+  // takes constant time; the list annotations() hands out is made again after a change.
+  struct Placed {
+    std::list<std::shared_ptr<MapServiceAnnotation>>::iterator at;
+    uint64_t order;
+  };
+  std::list<std::shared_ptr<MapServiceAnnotation>> annotationOrder_;
+  std::unordered_map<const MapServiceAnnotation*, Placed> annotationIndex_;
+  uint64_t nextAnnotationOrder_ = 0;
+  mutable std::vector<std::shared_ptr<MapServiceAnnotation>> annotationList_;
+  mutable bool annotationListStale_ = false;
+  // Views of the annotations near the viewport, and of the phone's position.
+  std::unordered_map<const MapServiceAnnotation*, std::shared_ptr<MapServiceAnnotationView>> annotationViews_;
   std::map<std::string, std::vector<std::shared_ptr<MapServiceAnnotationView>>> reusePool_;
   std::map<int64_t, std::vector<PlacedOverlay>> overlays_;  // by level
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/device/Device.h"
@@ -172,6 +173,7 @@ TEST_F(MapServiceMapViewTest, AnnotationViewsComeBackFromTheReusePoolAndTapsSele
   map->removeAnnotation(a);
   EXPECT_EQ(map->TEST_pooledViews("pin"), 1u);
   auto b = std::make_shared<MapServicePointAnnotation>();
+  b->setCoordinate(map->centerCoordinate());  // a view is made for what is on screen
   map->addAnnotation(b);
   EXPECT_EQ(map->viewForAnnotation(b), first);
   EXPECT_EQ(first->TEST_reuseCount(), 1);
@@ -182,6 +184,79 @@ TEST_F(MapServiceMapViewTest, AnnotationViewsComeBackFromTheReusePoolAndTapsSele
   Device::current().touchscreen().tap({20, 20});
   runUntilIdle();
   EXPECT_EQ(recorder->lines, (std::vector<std::string>{"tapped"}));
+}
+
+// Views are asked of the delegate as annotations come near the viewport and go back to the
+// pool as they leave it; one scrolled in takes taps. A selected view stays wherever it is.
+TEST_F(MapServiceMapViewTest, AnnotationsHaveViewsOnlyNearTheViewport) {
+  map->setZoomLevel(14, false);
+  const auto centre = map->centerCoordinate();
+  // A screen and a half east: 450 points at zoom 14 and this latitude.
+  const auto east = map->convertPointToCoordinate({150 + 450, 200}, map.get());
+  auto here = std::make_shared<MapServicePointAnnotation>(), there = std::make_shared<MapServicePointAnnotation>();
+  here->setCoordinate(centre);
+  there->setCoordinate(east);
+  map->addAnnotation(here);
+  map->addAnnotation(there);
+  auto shown = map->viewForAnnotation(here);
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(map->viewForAnnotation(there));
+  EXPECT_EQ(map->annotations().size(), 2u);
+
+  map->setCenterCoordinate(east, false);
+  EXPECT_FALSE(map->viewForAnnotation(here));
+  EXPECT_EQ(map->TEST_pooledViews("pin"), 0u);  // taken again at once by the one that came in
+  auto came = map->viewForAnnotation(there);
+  ASSERT_TRUE(came);
+  EXPECT_EQ(came, shown);
+  EXPECT_EQ(came->annotation(), there);
+  EXPECT_EQ(came->TEST_reuseCount(), 1);
+  map->layoutIfNeeded();
+  EXPECT_NEAR(came->center().x, 150, 1e-6);
+  Device::current().touchscreen().tap({150, 200});
+  runUntilIdle();
+  EXPECT_EQ(recorder->lines.back(), "selected");
+  EXPECT_EQ(map->selectedAnnotations(), (std::vector<std::shared_ptr<MapServiceAnnotation>>{there}));
+
+  // Dragged away while selected: kept. Deselected and scrolled back: queued for reuse.
+  map->setCenterCoordinate(centre, false);
+  EXPECT_EQ(map->viewForAnnotation(there), came);
+  EXPECT_TRUE(map->viewForAnnotation(here));
+  map->deselectAnnotation(there, false);
+  map->setCenterCoordinate(map->convertPointToCoordinate({150, 200 + 2000}, map.get()), false);
+  EXPECT_FALSE(map->viewForAnnotation(there));
+  EXPECT_FALSE(map->viewForAnnotation(here));
+  EXPECT_EQ(map->TEST_pooledViews("pin"), 2u);
+  // Views of annotations a little beyond an edge are there before they scroll in.
+  auto below = std::make_shared<MapServicePointAnnotation>();
+  below->setCoordinate(map->convertPointToCoordinate({150, 400 + MapServiceMapView::kViewMargin / 2}, map.get()));
+  map->addAnnotation(below);
+  EXPECT_TRUE(map->viewForAnnotation(below));
+}
+
+// Removal in any order leaves the others in the order they came, their views in place.
+TEST_F(MapServiceMapViewTest, AnnotationsRemovedInAnyOrderKeepTheRestInOrder) {
+  std::vector<std::shared_ptr<MapServiceAnnotation>> all;
+  for (int i = 0; i < 200; ++i) {
+    auto a = std::make_shared<MapServicePointAnnotation>();
+    a->setCoordinate(map->convertPointToCoordinate({10.0 + i, 10.0 + i}, map.get()));
+    map->addAnnotation(a);
+    all.push_back(a);
+  }
+  std::vector<std::shared_ptr<MapServiceAnnotation>> kept;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (i % 3 != 1) kept.push_back(all[i]);
+  // Every third leaves, in a shuffled order.
+  std::vector<std::shared_ptr<MapServiceAnnotation>> leaving;
+  for (size_t i = 1; i < all.size(); i += 3) leaving.push_back(all[i]);
+  std::reverse(leaving.begin() + static_cast<std::ptrdiff_t>(leaving.size() / 2), leaving.end());
+  std::rotate(leaving.begin(), leaving.begin() + 7, leaving.end());
+  map->removeAnnotations(leaving);
+  map->removeAnnotation(leaving.front());  // gone already
+  EXPECT_EQ(map->annotations(), kept);
+  for (const auto& a : leaving) EXPECT_FALSE(map->viewForAnnotation(a));
+  for (const auto& a : kept) EXPECT_TRUE(map->viewForAnnotation(a));
+  EXPECT_EQ(map->TEST_pooledViews("pin"), leaving.size());
 }
 
 TEST_F(MapServiceMapViewTest, OverlaysKeepLevelsAndIndexesWithTheDelegatesRenderers) {
