@@ -49,10 +49,26 @@ double halfLongitude(double from, double to) {
 bool isPlainLatitude(double latitude) { return latitude >= -90 && latitude <= 90; }
 
 double latitudeCosine(double latitude) { return isPlainLatitude(latitude) ? std::max(0.0, std::cos(latitude * kWalkRadians)) : 0; }
+
+// The cosine moves no faster than the angle: bounds on cos φ from the cosine at a latitude
+// `near` degrees away.
+double cosineAtMost(double cosine, double near) { return std::min(1.0, cosine + near * kWalkRadians); }
+double cosineAtLeast(double cosine, double near) { return std::max(0.0, cosine - near * kWalkRadians); }
+
+// A cluster's cosine is taken again once its centre has moved this far (degrees).
+constexpr double kCosineDrift = 0.01;
+
+double toDouble(VNCoordinateSum::Fixed value) {
+  const auto high = static_cast<int64_t>(value >> 64);
+  const auto low = static_cast<uint64_t>(value);
+  return static_cast<double>(high) * 18446744073709551616.0 + static_cast<double>(low);
+}
 }  // namespace
 
 VNClusterWalk::VNClusterWalk(const VNQuadTreeIndex& index, double distance)
-    : index_(index), distance_(distance), grid_(distance), joinBelow_(-1), apartFrom_(INFINITY) {
+    : index_(index), distance_(distance), grid_(distance), joinBelow_(-1), apartFrom_(INFINITY),
+      unscale_(std::ldexp(1.0, -index.exponent())) {
+  if (!std::isnormal(unscale_) || !std::isnormal(1 / unscale_)) unscale_ = 0;
   if (distance > 0) {
     const double join = distance * (1 - kWalkRelativeSlack) - kWalkSlackMetres;
     joinBelow_ = join > 0 ? haversineTermOf(join) : -1;
@@ -117,6 +133,7 @@ void VNClusterWalk::leave() {
   const Level level = levels_.back();
   levels_.pop_back();
   lists_.resize(level.listBegin);
+  if (!(distance_ > 0)) return;
   for (size_t c = level.createdBefore; c < clusters_.size(); ++c) lists_.push_back(static_cast<uint32_t>(c));
 }
 
@@ -140,33 +157,36 @@ size_t VNClusterWalk::join(uint32_t i) {
   cluster.centre = cluster.exact = c;
   cluster.exactKnown = true;
   cluster.cosLatitude = latitudeCosine(c.latitude);
+  cluster.cosAt = c.latitude;
   cluster.runs.emplace_back(i, i + 1);
   clusters_.push_back(std::move(cluster));
-  lists_.push_back(static_cast<uint32_t>(k));
+  if (distance_ > 0) lists_.push_back(static_cast<uint32_t>(k));  // else no cluster takes another point
   return k;
 }
 
 int64_t VNClusterWalk::firstWithin(CLLocationCoordinate2D point) const {
   if (!(distance_ > 0)) return -1;
-  const double cosPoint = latitudeCosine(point.latitude);
   const size_t begin = levels_.empty() ? 0 : levels_.back().listBegin;
   for (size_t i = begin; i < lists_.size(); ++i)
-    if (within(point, cosPoint, lists_[i])) return lists_[i];
+    if (within(point, lists_[i])) return lists_[i];
   return -1;
 }
 
 // CLLocationDistanceBetween(point, centre) < distance, from bounds on the haversine term
 // sin²(Δφ/2) + cos φ1 cos φ2 sin²(Δλ/2) where they tell, else exactly.
-bool VNClusterWalk::within(CLLocationCoordinate2D point, double cosPoint, size_t k) const {
+bool VNClusterWalk::within(CLLocationCoordinate2D point, size_t k) const {
   const Cluster& cluster = clusters_[k];
   if (isPlainLatitude(point.latitude) && isPlainLatitude(cluster.centre.latitude)) {
     const double y1 = std::abs(point.latitude - cluster.centre.latitude) * kWalkRadians / 2;
     const double y2 = halfLongitude(cluster.centre.longitude, point.longitude);
-    const double cosines = cosPoint * cluster.cosLatitude;
-    const double upper = y1 * y1 + cosines * y2 * y2;
-    if (upper < joinBelow_) return true;
+    const double fromPoint = std::abs(point.latitude - cluster.cosAt);
+    const double fromCentre = std::abs(cluster.centre.latitude - cluster.cosAt);
+    const double most = cosineAtMost(cluster.cosLatitude, fromPoint) * cosineAtMost(cluster.cosLatitude, fromCentre);
+    if (y1 * y1 + most * y2 * y2 < joinBelow_) return true;
+    const double least =
+        cosineAtLeast(cluster.cosLatitude, fromPoint) * cosineAtLeast(cluster.cosLatitude, fromCentre);
     const double s1 = sineAtLeast(y1), s2 = sineAtLeast(y2);
-    if (s1 * s1 + cosines * s2 * s2 >= apartFrom_) return false;
+    if (s1 * s1 + least * s2 * s2 >= apartFrom_) return false;
   }
   return CLLocationDistanceBetween(point, exactCentre(k)) < distance_;
 }
@@ -174,20 +194,21 @@ bool VNClusterWalk::within(CLLocationCoordinate2D point, double cosPoint, size_t
 // Whether no point of the node's box is within the distance of the cluster's centre (at most
 // its latitude gap and longitude gap to the box, at least the cosines).
 bool VNClusterWalk::apart(const Cluster& cluster, const VNQuadTreeIndex::Node& node) const {
+  if (!(distance_ > 0)) return true;
   const CLLocationCoordinate2D at = cluster.centre;
   const BoundingBox& box = node.box;
-  if (!isPlainLatitude(at.latitude) || !(distance_ > 0)) return !(distance_ > 0);
-  const double gapX = std::max({0.0, box.minX - at.latitude, at.latitude - box.maxX});
+  if (!isPlainLatitude(at.latitude) || !isPlainLatitude(box.minX) || !isPlainLatitude(box.maxX)) return false;
+  const double gapX = std::max(0.0, std::max(box.minX - at.latitude, at.latitude - box.maxX));
+  const double s1 = sineAtLeast(gapX * kWalkRadians / 2);
+  if (s1 * s1 >= apartFrom_) return true;
+  // Longitudes within one turn: the gap the short way round, at most half a turn.
+  if (!(at.longitude >= -180 && at.longitude <= 180 && box.minY >= -180 && box.maxY <= 180)) return false;
   double gapY = 0;
-  if (box.maxY - box.minY < 360) {
-    gapY = INFINITY;
-    for (double turn : {-360.0, 0.0, 360.0})
-      gapY = std::min(gapY, std::max({0.0, box.minY + turn - at.longitude, at.longitude - box.maxY - turn}));
-    gapY = std::min(gapY, 180.0);
-  }
-  if (!std::isfinite(gapX) || !std::isfinite(gapY)) return false;
-  const double s1 = sineAtLeast(std::min(gapX, 180.0) * kWalkRadians / 2), s2 = sineAtLeast(gapY * kWalkRadians / 2);
-  return s1 * s1 + cluster.cosLatitude * node.cosLatitude * s2 * s2 >= apartFrom_;
+  if (at.longitude < box.minY) gapY = std::min(box.minY - at.longitude, at.longitude + 360 - box.maxY);
+  else if (at.longitude > box.maxY) gapY = std::min(at.longitude - box.maxY, box.minY + 360 - at.longitude);
+  const double s2 = sineAtLeast(std::min(gapY, 180.0) * kWalkRadians / 2);
+  const double cosCentre = cosineAtLeast(cluster.cosLatitude, std::abs(at.latitude - cluster.cosAt));
+  return s1 * s1 + cosCentre * node.cosLatitude * s2 * s2 >= apartFrom_;
 }
 
 void VNClusterWalk::add(size_t k, const VNQuadTreeIndex::Sum& sum, int64_t count) {
@@ -195,12 +216,19 @@ void VNClusterWalk::add(size_t k, const VNQuadTreeIndex::Sum& sum, int64_t count
   cluster.sum.latitude += sum.latitude;
   cluster.sum.longitude += sum.longitude;
   cluster.count += count;
-  // Converted and divided, each rounded once: a few units in the last place off the mean.
-  const int exponent = index_.exponent();
+  // Converted and divided with a few roundings: a few units in the last place off the mean.
   const auto n = static_cast<double>(cluster.count);
-  cluster.centre = {std::ldexp(static_cast<double>(cluster.sum.latitude) / n, -exponent),
-                    std::ldexp(static_cast<double>(cluster.sum.longitude) / n, -exponent)};
-  cluster.cosLatitude = latitudeCosine(cluster.centre.latitude);
+  if (unscale_ > 0) {
+    cluster.centre = {toDouble(cluster.sum.latitude) / n * unscale_, toDouble(cluster.sum.longitude) / n * unscale_};
+  } else {
+    const int exponent = index_.exponent();
+    cluster.centre = {std::ldexp(toDouble(cluster.sum.latitude) / n, -exponent),
+                      std::ldexp(toDouble(cluster.sum.longitude) / n, -exponent)};
+  }
+  if (!(std::abs(cluster.centre.latitude - cluster.cosAt) < kCosineDrift)) {
+    cluster.cosLatitude = latitudeCosine(cluster.centre.latitude);
+    cluster.cosAt = cluster.centre.latitude;
+  }
   cluster.exactKnown = false;
 }
 

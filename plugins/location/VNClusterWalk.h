@@ -38,7 +38,8 @@ class VNClusterWalk {
     VNQuadTreeIndex::Sum sum;          // of the members, in the index's fixed point
     int64_t count = 0;
     CLLocationCoordinate2D centre;     // within a few units in the last place of the mean
-    double cosLatitude = 0;            // of `centre`, for the bounds
+    double cosLatitude = 0;            // the cosine at `cosAt` degrees, a latitude near the centre's
+    double cosAt = 0;
     CLLocationCoordinate2D exact;      // the mean rounded once, when `exactKnown`
     bool exactKnown = false;
     std::vector<std::pair<uint32_t, uint32_t>> runs;  // members in the index's order
@@ -53,7 +54,7 @@ class VNClusterWalk {
   void leave();
   size_t join(uint32_t i);
   int64_t firstWithin(CLLocationCoordinate2D point) const;
-  bool within(CLLocationCoordinate2D point, double cosPoint, size_t cluster) const;
+  bool within(CLLocationCoordinate2D point, size_t cluster) const;
   bool apart(const Cluster& cluster, const VNQuadTreeIndex::Node& node) const;
   void add(size_t k, const VNQuadTreeIndex::Sum& sum, int64_t count);
   CLLocationCoordinate2D exactCentre(size_t k) const;
@@ -64,6 +65,7 @@ class VNClusterWalk {
   VNClusterGrid grid_;  // the box bounds
   double joinBelow_;    // haversine terms below this surely join
   double apartFrom_;    // and from this on surely do not
+  double unscale_;      // 2^-exponent of the index, or 0 where that is no normal double
   Clusters objects_;
   mutable std::vector<Cluster> clusters_;
   std::vector<uint32_t> lists_;  // a stack of per-node lists of cluster indexes, ascending

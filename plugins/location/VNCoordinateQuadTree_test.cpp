@@ -209,6 +209,8 @@ TEST(VNCoordinateQuadTreeTest, AHundredThousandMarkersAtOneCoordinateBuildCluste
     const auto clusters = tree.clusteredAnnotationsWithinMapRect(kWorld, 60, 10);
     ASSERT_EQ(clusters.size(), 1u);
     EXPECT_EQ(clusters[0]->count(), 100000);
+    // With no distance every one of them, down the whole chain, is a cluster of its own.
+    EXPECT_EQ(tree.clusteredAnnotationsWithinMapRect(kWorld, 0, 10).size(), markers.size());
   }
   EXPECT_EQ(shared.use_count(), static_cast<long>(markers.size()) + 1);
 }

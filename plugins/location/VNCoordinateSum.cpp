@@ -1,5 +1,6 @@
 #include "plugins/location/VNCoordinateSum.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -22,12 +23,27 @@ int VNCoordinateSum::exponentFor(double largest) {
   return kTopBit - top;
 }
 
+// From the double's own bits: its 53-bit significand shifted into place, rounded to nearest
+// (ties to even) when the scale cuts into it.
 VNCoordinateSum::Fixed VNCoordinateSum::fixed(double value, int exponent) {
-  if (!std::isfinite(value)) return 0;
-  // A value beyond the scale's largest would overflow; it is no coordinate of the tree.
-  const double bound = std::ldexp(1.0, kTopBit + 2);
-  const double scaled = std::rint(std::ldexp(value, exponent));
-  return static_cast<Fixed>(std::fmax(-bound, std::fmin(bound, scaled)));
+  if (!std::isfinite(value) || value == 0) return 0;
+  const auto bits = std::bit_cast<uint64_t>(value);
+  const auto biased = static_cast<int>((bits >> 52) & 0x7ff);
+  uint64_t significand = bits & ((uint64_t{1} << 52) - 1);
+  if (biased) significand |= uint64_t{1} << 52;
+  const int shift = (biased ? biased : 1) - 1075 + exponent;
+  Fixed magnitude;
+  if (shift >= 0) {
+    // A value beyond the scale's largest would overflow; it is no coordinate of the tree.
+    magnitude = static_cast<Fixed>(significand) << std::min(shift, kTopBit + 2 - 53);
+  } else if (shift < -53) {
+    magnitude = 0;
+  } else {
+    const uint64_t kept = significand >> -shift, rest = significand & ((uint64_t{1} << -shift) - 1);
+    const uint64_t half = uint64_t{1} << (-shift - 1);
+    magnitude = kept + (rest > half || (rest == half && (kept & 1)) ? 1 : 0);
+  }
+  return bits >> 63 ? -magnitude : magnitude;
 }
 
 // sum / count, rounded once: a quotient of at least 56 bits and whether a remainder is left
