@@ -2,9 +2,10 @@
 // The map controller's tree of clustering markers: built whole from a list, asked for the
 // clusters in a visible rectangle, freed with the map. Clustering is greedy in visit order:
 // each marker joins the first cluster (in creation order) whose moving centre is strictly
-// closer than the distance, else starts one. Each build also lays the points out flat in visit
-// order (VNQuadTreeIndex, which then holds the markers' references), so a query walks arrays,
-// and a subtree that the bounds show to join one cluster whole joins it at once, with the same
+// closer than the distance, else starts one; a centre is the mean of its members, rounded once
+// from exact sums. Each build also lays the points out flat in visit order (VNQuadTreeIndex,
+// which then holds the markers' references), so a query (VNClusterWalk) walks arrays, and a
+// subtree that the bounds show to join one cluster whole joins it at once, with the same
 // centre, count and members the point-by-point walk gives. Not safe for concurrent use: the
 // caller's map queue serialises it.
 #include <memory>

@@ -32,23 +32,33 @@ MapServiceMapRect rectOf(CLLocationCoordinate2D northWest, CLLocationCoordinate2
 
 const MapServiceMapRect kWorld = rectOf({85, -180}, {-85, 180});
 
-// The clustering as the plain loop over every cluster made so far.
+// The clustering as the plain loop over every cluster made so far. A centre moves by the step
+// (n × centre + point) / (n + 1), or with `exactMeans` is the mean of the members' coordinates
+// rounded once (summed in quad precision, exact for these).
 VNCoordinateQuadTree::Clusters plainClusters(const std::vector<std::shared_ptr<VNAMapMarker>>& markers,
-                                             double distance) {
+                                             double distance, bool exactMeans = false) {
   VNCoordinateQuadTree::Clusters clusters;
+  std::vector<std::pair<__float128, __float128>> sums;
   for (const auto& m : markers) {
+    const CLLocationCoordinate2D c = m->coordinate();
     auto found = VNCoordinateQuadTree::getClusterForAnnotation(m, clusters, distance);
     if (!found) {
-      auto c = VNClusterAnnotation::initWithCoordinate(m->coordinate(), 1);
-      c->markers().push_back(m);
-      clusters.push_back(c);
+      auto cluster = VNClusterAnnotation::initWithCoordinate(c, 1);
+      cluster->markers().push_back(m);
+      clusters.push_back(cluster);
+      sums.emplace_back(c.latitude, c.longitude);
       continue;
     }
     const double n = static_cast<double>(found->count());
     const CLLocationCoordinate2D old = found->coordinate();
     found->setCount(found->count() + 1);
-    found->setCoordinate({(n * old.latitude + m->coordinate().latitude) / (n + 1),
-                          (n * old.longitude + m->coordinate().longitude) / (n + 1)});
+    auto& sum = sums[static_cast<size_t>(std::find(clusters.begin(), clusters.end(), found) - clusters.begin())];
+    sum.first += c.latitude;
+    sum.second += c.longitude;
+    if (exactMeans)
+      found->setCoordinate({static_cast<double>(sum.first / (n + 1)), static_cast<double>(sum.second / (n + 1))});
+    else
+      found->setCoordinate({(n * old.latitude + c.latitude) / (n + 1), (n * old.longitude + c.longitude) / (n + 1)});
     found->markers().push_back(m);
   }
   return clusters;
@@ -199,6 +209,8 @@ TEST(VNCoordinateQuadTreeTest, AHundredThousandMarkersAtOneCoordinateBuildCluste
     const auto clusters = tree.clusteredAnnotationsWithinMapRect(kWorld, 60, 10);
     ASSERT_EQ(clusters.size(), 1u);
     EXPECT_EQ(clusters[0]->count(), 100000);
+    // With no distance every one of them, down the whole chain, is a cluster of its own.
+    EXPECT_EQ(tree.clusteredAnnotationsWithinMapRect(kWorld, 0, 10).size(), markers.size());
   }
   EXPECT_EQ(shared.use_count(), static_cast<long>(markers.size()) + 1);
 }
@@ -234,15 +246,23 @@ TEST(VNCoordinateQuadTreeTest, TheFastClusteringGivesThePlainLoopsAnswer) {
       std::vector<std::shared_ptr<VNAMapMarker>> visited;
       for (const auto& c : tree.getAnnotationsWithoutClusteredInMapRect(all)) visited.push_back(c->markers()[0]);
       ASSERT_EQ(visited.size(), markers.size());
-      EXPECT_EQ(describe(tree.clusteredAnnotationsWithinMapRect(all, distance, 10), markers),
-                describe(plainClusters(visited, distance), markers));
+      const auto fast = tree.clusteredAnnotationsWithinMapRect(all, distance, 10);
+      const auto stepped = plainClusters(visited, distance);
+      EXPECT_EQ(describe(fast, markers), describe(stepped, markers));
+      // The centres are exact means; each step rounds three times, by at most two units in the
+      // last place of the largest coordinate all told, and earlier errors shrink by n / (n + 1).
+      for (size_t k = 0; k < std::min(fast.size(), stepped.size()); ++k) {
+        const double bound = static_cast<double>(fast[k]->count()) * 4 * std::ldexp(180.0, -52);
+        EXPECT_NEAR(fast[k]->coordinate().latitude, stepped[k]->coordinate().latitude, bound);
+        EXPECT_NEAR(fast[k]->coordinate().longitude, stepped[k]->coordinate().longitude, bound);
+      }
     }
   }
 }
 
 // Whole subtrees that join one cluster at once against the plain loop over the markers in
-// visit order, in rectangles that cut the points anywhere: counts, centres to the last bit
-// and members in order must match. Dense spots, repeated coordinates and a wide spread give
+// visit order with exact means, in rectangles that cut the points anywhere: counts, centres to
+// the last bit and members in order must match. Dense spots, repeated coordinates and a wide spread give
 // subtrees that start a cluster, join an earlier one, or must go point by point.
 TEST(VNCoordinateQuadTreeTest, SubtreesJoinedWholeGiveThePlainLoopsAnswerToTheBit) {
   std::mt19937 random(23);
@@ -301,7 +321,7 @@ TEST(VNCoordinateQuadTreeTest, SubtreesJoinedWholeGiveThePlainLoopsAnswerToTheBi
       for (const auto& c : tree.getAnnotationsWithoutClusteredInMapRect(rect)) unclustered.push_back(c->markers()[0]);
       EXPECT_EQ(unclustered, visited);
       EXPECT_EQ(exact(tree.clusteredAnnotationsWithinMapRect(rect, distance, 12), markers),
-                exact(plainClusters(visited, distance), markers))
+                exact(plainClusters(visited, distance, true), markers))
           << "distance " << distance;
     }
   }

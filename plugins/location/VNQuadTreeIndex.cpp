@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "plugins/location/VNAMapMarker.h"
 #include "plugins/location/VNClusterGrid.h"
@@ -41,31 +42,34 @@ VNQuadTreeIndex::VNQuadTreeIndex(VNQuadTreeNode* root, size_t points) {
     for (VNQuadTreeNode* child : {node->northEast, node->southEast, node->northWest, node->southWest})
       if (child && child->count > 0) stack.push_back({child, index});
   }
+  // One scale for every coordinate of the tree, so sums of any of them add up exactly.
+  double largest = 0;
+  for (const auto& c : coordinates_)
+    for (double v : {c.latitude, c.longitude})
+      if (std::isfinite(v)) largest = std::max(largest, std::abs(v));
+  exponent_ = VNCoordinateSum::exponentFor(largest);
+  sums_.resize(nodes_.size());
+  for (size_t i = 0; i < nodes_.size(); ++i)
+    for (uint32_t p = nodes_[i].begin; p < nodes_[i].own; ++p) {
+      const Sum s = fixed(p);
+      sums_[i].latitude += s.latitude;
+      sums_[i].longitude += s.longitude;
+    }
   // Children follow their parents: one backward pass hands every subtree's extent upwards.
   for (size_t i = nodes_.size(); i-- > 0;) {
     Node& node = nodes_[i];
     node.farthest = VNClusterGrid::farthestWithin(node.box);
+    if (node.box.minX >= -90 && node.box.maxX <= 90)
+      node.cosLatitude =
+          std::max(0.0, std::cos(std::max(std::abs(node.box.minX), std::abs(node.box.maxX)) * std::numbers::pi / 180));
     if (parents[i] == UINT32_MAX) continue;
     Node& parent = nodes_[parents[i]];
     parent.next = std::max(parent.next, node.next);
     parent.end = std::max(parent.end, node.end);
     parent.box = {std::min(parent.box.minX, node.box.minX), std::min(parent.box.minY, node.box.minY),
                   std::max(parent.box.maxX, node.box.maxX), std::max(parent.box.maxY, node.box.maxY)};
+    sums_[parents[i]].latitude += sums_[i].latitude;
+    sums_[parents[i]].longitude += sums_[i].longitude;
   }
   markers_ = std::move(markers);
-  runMeans_.resize(nodes_.size());
-}
-
-CLLocationCoordinate2D VNQuadTreeIndex::runMean(size_t index) const {
-  auto& cached = runMeans_[index];
-  if (cached) return *cached;
-  const Node& node = nodes_[index];
-  CLLocationCoordinate2D centre = coordinates_[node.begin];
-  for (uint32_t i = node.begin + 1; i < node.end; ++i) {
-    const auto n = static_cast<double>(i - node.begin);
-    const CLLocationCoordinate2D& c = coordinates_[i];
-    centre = {(n * centre.latitude + c.latitude) / (n + 1), (n * centre.longitude + c.longitude) / (n + 1)};
-  }
-  cached = centre;
-  return centre;
 }

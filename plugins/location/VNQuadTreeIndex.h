@@ -3,15 +3,15 @@
 // then its children south-west, north-west, south-east, north-east), with one record per
 // non-empty node in the same order: the box its subtree's points fill, their run in the flat
 // list and where the next subtree starts. A range visit over it meets the points in the order
-// VNQuadTreeVisitRange does, and a node wholly inside the range hands over its run at once.
-// Made once per build, read-only afterwards except for the per-node centre cache below; not
-// safe for concurrent use (the tree's caller serialises it).
+// VNQuadTreeVisitRange does, and a node wholly inside the range hands over its run at once,
+// with the exact sum of its coordinates (VNCoordinateSum). Made once per build, read-only
+// afterwards; not safe for concurrent use beside a build (the tree's caller serialises it).
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "platform/location/CLLocation.h"
+#include "plugins/location/VNCoordinateSum.h"
 #include "plugins/location/VNQuadTree.h"
 
 class VNAMapMarker;
@@ -23,6 +23,7 @@ class VNQuadTreeIndex {
   struct Node {
     BoundingBox box;           // the subtree's points, tight
     double farthest = 0;       // VNClusterGrid::farthestWithin(box)
+    double cosLatitude = 0;    // at most the cosine of every latitude in the box (0 past a pole)
     uint32_t begin = 0;        // the node's own points are [begin, own)
     uint32_t own = 0;
     uint32_t end = 0;          // the subtree's points are [begin, end)
@@ -38,13 +39,22 @@ class VNQuadTreeIndex {
   const std::vector<CLLocationCoordinate2D>& coordinates() const { return coordinates_; }
   const std::shared_ptr<const MarkerList>& markers() const { return markers_; }
 
-  // The moving mean of node `index`'s run, each point joining in order the cluster the first
-  // one started: ((n × centre + point) / (n + 1) for the n-th), computed once per node.
-  CLLocationCoordinate2D runMean(size_t index) const;
+  // Coordinates in the fixed point of exponent(): a point's, and per node its subtree's sum.
+  struct Sum {
+    VNCoordinateSum::Fixed latitude = 0;
+    VNCoordinateSum::Fixed longitude = 0;
+  };
+  int exponent() const { return exponent_; }
+  Sum fixed(uint32_t point) const {
+    const CLLocationCoordinate2D& c = coordinates_[point];
+    return {VNCoordinateSum::fixed(c.latitude, exponent_), VNCoordinateSum::fixed(c.longitude, exponent_)};
+  }
+  const std::vector<Sum>& sums() const { return sums_; }
 
  private:
   std::vector<Node> nodes_;
   std::vector<CLLocationCoordinate2D> coordinates_;
   std::shared_ptr<const MarkerList> markers_;
-  mutable std::vector<std::optional<CLLocationCoordinate2D>> runMeans_;
+  int exponent_ = 0;
+  std::vector<Sum> sums_;
 };
