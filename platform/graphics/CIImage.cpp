@@ -43,6 +43,62 @@ void sample(const uint8_t* px, int w, int h, double u, double v, uint8_t* out) {
   out[3] = uint8_t(std::clamp(std::lround(acc[3] * 255), 0L, 255L));
 }
 
+// One axis of an axis-aligned placement: where each output column (or row) reads from.
+struct AxisTap {
+  int i0 = 0, i1 = 0;
+  double w0 = 1, w1 = 0;
+  bool in = false;
+};
+
+// `at(k)` gives the filter-space coordinate of output pixel k's centre; `inside` whether the
+// extent holds it; `toSource` the bitmap coordinate it lands on (in [0, side] to be drawn),
+// `toSample` the sampled coordinate in the (maybe reduced) source of `samples` pixels.
+template <typename At, typename Inside, typename ToSource, typename ToSample>
+std::vector<AxisTap> axisTaps(int count, int side, int samples, At at, Inside inside, ToSource toSource,
+                              ToSample toSample) {
+  std::vector<AxisTap> taps(static_cast<size_t>(count));
+  for (int k = 0; k < count; ++k) {
+    const double c = at(k);
+    const double q = toSource(c);
+    AxisTap& tap = taps[size_t(k)];
+    tap.in = inside(c) && q >= 0 && q <= side;
+    const double u = std::clamp(toSample(q), 0.0, double(samples - 1));
+    tap.i0 = int(std::floor(u));
+    tap.i1 = std::min(tap.i0 + 1, samples - 1);
+    tap.w1 = u - tap.i0;
+    tap.w0 = 1 - tap.w1;
+  }
+  return taps;
+}
+
+inline uint8_t roundedByte(double v) { return uint8_t(std::clamp(v + 0.5, 0.0, 255.0)); }
+
+// The bilinear sample of `sample` above, from taps worked out once per column and row.
+void sampleTaps(const uint8_t* px, int w, const AxisTap& x, const AxisTap& y, uint8_t* out) {
+  const uint8_t* p[4] = {px + (size_t(y.i0) * w + x.i0) * 4, px + (size_t(y.i0) * w + x.i1) * 4,
+                         px + (size_t(y.i1) * w + x.i0) * 4, px + (size_t(y.i1) * w + x.i1) * 4};
+  const double weight[4] = {x.w0 * y.w0, x.w1 * y.w0, x.w0 * y.w1, x.w1 * y.w1};
+  if (p[0][3] == 255 && p[1][3] == 255 && p[2][3] == 255 && p[3][3] == 255) {  // opaque: no alpha weighting
+    for (int c = 0; c < 3; ++c)
+      out[c] = roundedByte(weight[0] * p[0][c] + weight[1] * p[1][c] + weight[2] * p[2][c] + weight[3] * p[3][c]);
+    out[3] = 255;
+    return;
+  }
+  double acc[4] = {0, 0, 0, 0};
+  for (int k = 0; k < 4; ++k) {
+    if (weight[k] == 0) continue;
+    const double a = p[k][3] / 255.0;
+    acc[0] += weight[k] * p[k][0] * a, acc[1] += weight[k] * p[k][1] * a, acc[2] += weight[k] * p[k][2] * a;
+    acc[3] += weight[k] * a;
+  }
+  if (acc[3] <= 0) {
+    out[0] = out[1] = out[2] = out[3] = 0;
+    return;
+  }
+  for (int c = 0; c < 3; ++c) out[c] = roundedByte(acc[c] / acc[3]);
+  out[3] = roundedByte(acc[3] * 255);
+}
+
 }  // namespace
 
 std::shared_ptr<CIImage> CIImage::imageWithCGImage(std::shared_ptr<const CGImage> image) {
@@ -174,6 +230,27 @@ std::shared_ptr<CGImage> CIImage::render(const CGRect& r, int width, int height)
   const int sw = source->width(), sh = source->height();
   const double kx = double(sw) / bm.width(), ky = double(sh) / bm.height();
   auto out = newPixelBuffer(size_t(width) * height * 4);
+  if (t.b == 0 && t.c == 0 && inverse.b == 0 && inverse.c == 0) {
+    // Not turned or sheared: each column and each row reads from one place, worked out once.
+    const bool shown = !CGRectIsNull(visible);
+    const double minX = shown ? CGRectGetMinX(visible) : 0, maxX = shown ? CGRectGetMaxX(visible) : 0;
+    const double minY = shown ? CGRectGetMinY(visible) : 0, maxY = shown ? CGRectGetMaxY(visible) : 0;
+    const auto columns = axisTaps(
+        width, bm.width(), sw, [&](int i) { return rect.origin.x + (i + 0.5) * sx; },
+        [&](double x) { return shown && x >= minX && x < maxX; }, [&](double x) { return inverse.a * x + inverse.tx; },
+        [&](double q) { return q * kx - 0.5; });
+    const auto rows = axisTaps(
+        height, bm.height(), sh, [&](int j) { return rect.origin.y + rect.size.height - (j + 0.5) * sy; },
+        [&](double y) { return shown && y >= minY && y < maxY; }, [&](double y) { return inverse.d * y + inverse.ty; },
+        [&](double q) { return (bm.height() - q) * ky - 0.5; });
+    for (int j = 0; j < height; ++j) {
+      if (!rows[size_t(j)].in) continue;
+      uint8_t* row = &out[size_t(j) * width * 4];
+      for (int i = 0; i < width; ++i)
+        if (columns[size_t(i)].in) sampleTaps(px, sw, columns[size_t(i)], rows[size_t(j)], row + size_t(i) * 4);
+    }
+    return CGImage::withPixels(width, height, std::move(out));
+  }
   for (int j = 0; j < height; ++j) {
     const double y = rect.origin.y + rect.size.height - (j + 0.5) * sy;
     for (int i = 0; i < width; ++i) {
