@@ -20,10 +20,16 @@ std::shared_ptr<const CGImage> pattern() {
   return CGImage::withPixels(5, 3, std::move(px));
 }
 
-// The largest difference of any channel between two renders of the same size.
+// The largest difference of any channel between two renders of the same size; the colour of
+// pixels clear in both does not count.
 int largestDifference(const CGImage& a, const CGImage& b) {
   int most = 0;
-  for (size_t i = 0; i < a.pixels().size(); ++i) most = std::max(most, std::abs(int(a.pixels()[i]) - int(b.pixels()[i])));
+  const auto& p = a.pixels();
+  const auto& q = b.pixels();
+  for (size_t i = 0; i + 3 < p.size(); i += 4) {
+    if (p[i + 3] == 0 && q[i + 3] == 0) continue;
+    for (size_t c = 0; c < 4; ++c) most = std::max(most, std::abs(int(p[i + c]) - int(q[i + c])));
+  }
   return most;
 }
 
