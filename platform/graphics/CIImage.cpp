@@ -71,32 +71,22 @@ std::vector<AxisTap> axisTaps(int count, int side, int samples, At at, Inside in
   return taps;
 }
 
-inline uint8_t roundedByte(double v) { return uint8_t(std::clamp(v + 0.5, 0.0, 255.0)); }
+inline uint8_t roundedByte(double v) {
+  const double x = v + 0.5;
+  return x >= 255 ? 255 : x > 0 ? uint8_t(x) : 0;
+}
 
-// The bilinear sample of `sample` above, from taps worked out once per column and row.
-void sampleTaps(const uint8_t* px, int w, const AxisTap& x, const AxisTap& y, uint8_t* out) {
-  const uint8_t* p[4] = {px + (size_t(y.i0) * w + x.i0) * 4, px + (size_t(y.i0) * w + x.i1) * 4,
-                         px + (size_t(y.i1) * w + x.i0) * 4, px + (size_t(y.i1) * w + x.i1) * 4};
-  const double weight[4] = {x.w0 * y.w0, x.w1 * y.w0, x.w0 * y.w1, x.w1 * y.w1};
-  if (p[0][3] == 255 && p[1][3] == 255 && p[2][3] == 255 && p[3][3] == 255) {  // opaque: no alpha weighting
-    for (int c = 0; c < 3; ++c)
-      out[c] = roundedByte(weight[0] * p[0][c] + weight[1] * p[1][c] + weight[2] * p[2][c] + weight[3] * p[3][c]);
-    out[3] = 255;
-    return;
+// One source row blended between the columns' taps: premultiplied colour and coverage per
+// output column, as `sample` above weighs them.
+void blendRow(const uint8_t* row, const std::vector<AxisTap>& columns, std::vector<float>& out) {
+  out.resize(columns.size() * 4);
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const AxisTap& x = columns[i];
+    const uint8_t *p = row + size_t(x.i0) * 4, *q = row + size_t(x.i1) * 4;
+    const float a = float(x.w0) * (p[3] / 255.0f), b = float(x.w1) * (q[3] / 255.0f);
+    float* o = &out[i * 4];
+    o[0] = a * p[0] + b * q[0], o[1] = a * p[1] + b * q[1], o[2] = a * p[2] + b * q[2], o[3] = a + b;
   }
-  double acc[4] = {0, 0, 0, 0};
-  for (int k = 0; k < 4; ++k) {
-    if (weight[k] == 0) continue;
-    const double a = p[k][3] / 255.0;
-    acc[0] += weight[k] * p[k][0] * a, acc[1] += weight[k] * p[k][1] * a, acc[2] += weight[k] * p[k][2] * a;
-    acc[3] += weight[k] * a;
-  }
-  if (acc[3] <= 0) {
-    out[0] = out[1] = out[2] = out[3] = 0;
-    return;
-  }
-  for (int c = 0; c < 3; ++c) out[c] = roundedByte(acc[c] / acc[3]);
-  out[3] = roundedByte(acc[3] * 255);
 }
 
 }  // namespace
@@ -243,11 +233,36 @@ std::shared_ptr<CGImage> CIImage::render(const CGRect& r, int width, int height)
         height, bm.height(), sh, [&](int j) { return rect.origin.y + rect.size.height - (j + 0.5) * sy; },
         [&](double y) { return shown && y >= minY && y < maxY; }, [&](double y) { return inverse.d * y + inverse.ty; },
         [&](double q) { return (bm.height() - q) * ky - 0.5; });
+    // Source rows are blended across once each and kept while output rows still read them.
+    std::vector<float> upper, lower;
+    int upperRow = -1, lowerRow = -1;
+    const auto fill = [&](int source, std::vector<float>& slot, int& held) {
+      if (held == source) return;
+      blendRow(px + size_t(source) * sw * 4, columns, slot);
+      held = source;
+    };
     for (int j = 0; j < height; ++j) {
-      if (!rows[size_t(j)].in) continue;
+      const AxisTap& y = rows[size_t(j)];
+      if (!y.in) continue;
+      // Going down the source, the lower row becomes the upper one.
+      if (y.i0 != upperRow && y.i0 == lowerRow) {
+        upper.swap(lower);
+        std::swap(upperRow, lowerRow);
+      }
+      fill(y.i0, upper, upperRow);
+      fill(y.i1, lower, lowerRow);
+      const float w0 = float(y.w0), w1 = float(y.w1);
       uint8_t* row = &out[size_t(j) * width * 4];
-      for (int i = 0; i < width; ++i)
-        if (columns[size_t(i)].in) sampleTaps(px, sw, columns[size_t(i)], rows[size_t(j)], row + size_t(i) * 4);
+      for (size_t i = 0; i < size_t(width); ++i) {
+        const float *a = &upper[i * 4], *b = &lower[i * 4];
+        const float coverage = w0 * a[3] + w1 * b[3];
+        // Columns outside, and clear pixels, stay clear as the buffer starts.
+        if (!(coverage > 0) || !columns[i].in) continue;
+        const float k = 1 / coverage;
+        uint8_t* o = row + i * 4;
+        for (int c = 0; c < 3; ++c) o[c] = uint8_t(std::min((w0 * a[c] + w1 * b[c]) * k + 0.5f, 255.0f));
+        o[3] = uint8_t(std::min(coverage * 255 + 0.5f, 255.0f));
+      }
     }
     return CGImage::withPixels(width, height, std::move(out));
   }
