@@ -84,8 +84,8 @@ int main() {
     writeLines(shorter, clip.path, 1);
     const auto cpu = medianCpu(rounds, app + " --calls " + benchQuoted(longer), app + " --calls " + benchQuoted(shorter));
     const double value = cpu.longer < 0 || cpu.shorter < 0 ? -1 : (cpu.longer - cpu.shorter) / kPlayedSeconds;
-    std::fprintf(stderr, "video preview bench: %s, opening and 1 s %.3f s CPU, and %d s more %.3f s CPU\n",
-                 clip.name.c_str(), cpu.shorter, kPlayedSeconds, cpu.longer);
+    std::fprintf(stderr, "video preview bench: %s, opening and 1 s %.3f s CPU, opening and %d s %.3f s CPU\n",
+                 clip.name.c_str(), cpu.shorter, 1 + kPlayedSeconds, cpu.longer);
     char goal[32];
     std::snprintf(goal, sizeof goal, "goal %.1f s", clip.goal);
     benchValueRow("video editor preview: playing " + clip.name + " with the filter", cpuText(value), value, goal,
