@@ -81,23 +81,35 @@ void HXFilterVideoView::observeCurrentItem() {
 
 void HXFilterVideoView::setUpVideoOutput(const std::shared_ptr<AVPlayerItem>& item) {
   if (!item || !displayLink_ || videoOutput_ || item->status() != AVPlayerItemStatus::ReadyToPlay) return;
-  videoOutput_ = AVPlayerItemVideoOutput::initWithPixelBufferAttributes(kCVPixelFormatType_420YpCbCr8BiPlanarFullRange);
+  CGAffineTransform transform = CGAffineTransformIdentity;
+  CVPixelBufferSize size;
+  const auto tracks = item->asset() ? item->asset()->tracksWithMediaType(AVMediaTypeVideo) : std::vector<AVAssetTrack>{};
+  if (!tracks.empty()) {
+    const AVAssetTrack& track = tracks.front();
+    transform = uprightTransformForTrackTransform(track.preferredTransform);
+    const CGRect coded = CGRectMake(0, 0, track.naturalWidth, track.naturalHeight);
+    if (autoRotate_ && isLandscape(CGRectApplyAffineTransform(coded, transform).size) != isLandscape(frame().size))
+      transform = CGAffineTransformRotate(transform, M_PI_2);
+    size = pictureSizeShown(coded.size, CGRectApplyAffineTransform(coded, transform).size);
+  }
+  videoOutput_ =
+      AVPlayerItemVideoOutput::initWithPixelBufferAttributes(kCVPixelFormatType_420YpCbCr8BiPlanarFullRange, size);
   videoOutput_->setDelegate(selfAs<HXFilterVideoView>(), DispatchQueue::main());
   videoOutput_->setSuppressesPlayerRendering(shouldSuppressPlayerRendering_);
   item->addOutput(videoOutput_);
   displayLink_->setPaused(false);
-
-  CGAffineTransform transform = CGAffineTransformIdentity;
-  const auto tracks = item->asset() ? item->asset()->tracksWithMediaType(AVMediaTypeVideo) : std::vector<AVAssetTrack>{};
-  if (!tracks.empty()) {
-    transform = uprightTransformForTrackTransform(tracks.front().preferredTransform);
-    if (autoRotate_) {
-      const CGRect shown = CGRectApplyAffineTransform(CGRectMake(0, 0, tracks.front().naturalWidth,
-                                                                 tracks.front().naturalHeight), transform);
-      if (isLandscape(shown.size) != isLandscape(frame().size)) transform = CGAffineTransformRotate(transform, M_PI_2);
-    }
-  }
   setPreferredCIImageTransform(transform);
+}
+
+CVPixelBufferSize HXFilterVideoView::pictureSizeShown(CGSize coded, CGSize upright) const {
+  // A picture larger than the view's pixels is decoded straight to the size it is drawn at,
+  // instead of converted and filtered whole and then reduced each frame.
+  const double k = std::min(bounds().size.width * contentScaleFactor() / std::fabs(upright.width),
+                            bounds().size.height * contentScaleFactor() / std::fabs(upright.height));
+  if (!(k > 0) || !(k < 1)) return {};
+  // Even sides keep the 4:2:0 planes whole.
+  const auto side = [k](double length) { return std::max(2, 2 * int(std::lround(length * k / 2))); };
+  return {side(coded.width), side(coded.height)};
 }
 
 void HXFilterVideoView::detachVideoOutput(const std::shared_ptr<AVPlayerItem>& item) {

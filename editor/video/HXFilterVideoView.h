@@ -46,6 +46,9 @@ class HXFilterVideoView : public HXFilterImageView, public AVPlayerItemOutputPul
  private:
   void observeCurrentItem();
   void setUpVideoOutput(const std::shared_ptr<AVPlayerItem>& item);
+  // The coded picture's pixel size that fills the view once turned upright (`upright`); none
+  // when the picture is not larger than the view.
+  CVPixelBufferSize pictureSizeShown(CGSize coded, CGSize upright) const;
   void detachVideoOutput(const std::shared_ptr<AVPlayerItem>& item);
   void renderVideo(CADisplayLink& sender);
 

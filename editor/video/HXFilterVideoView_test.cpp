@@ -167,3 +167,35 @@ TEST_F(HXFilterVideoViewTest, GoesWhileItsOutputDecodesInEitherOrder) {
     advance(0.3);
   }
 }
+
+TEST_F(HXFilterVideoViewTest, PicturesLargerThanTheViewAreDecodedAtItsPixelSize) {
+  const struct {
+    const char* name;
+    CGAffineTransform transform;
+    CGRect frame;  // drawn at 2 pixels a point
+    int codedWidth, codedHeight;  // of the buffers; 0 for the picture's own
+    CGSize shown;
+  } cases[] = {
+      {"small.mp4", {}, {0, 0, 24, 16}, 48, 32, {48, 32}},
+      {"turned.mp4", {0, 1, -1, 0, 64, 0}, {0, 0, 16, 24}, 48, 32, {32, 48}},
+      {"wider.mp4", {}, {0, 0, 20, 30}, 40, 26, {40, 26}},  // fits the width, sides kept even
+      {"large.mp4", {}, {0, 0, 96, 96}, 0, 0, {96, 64}},
+  };
+  for (const auto& c : cases) {
+    auto display = std::make_shared<HXDataFilterVideoView>(c.frame);
+    display->setContentScaleFactor(2);
+    auto player = playing(c.name, c.transform);
+    display->setPlayer(player);
+    runUntilIdle();
+    ASSERT_TRUE(display->videoOutput()) << c.name;
+    EXPECT_EQ(display->videoOutput()->pixelBufferSize().width, c.codedWidth) << c.name;
+    EXPECT_EQ(display->videoOutput()->pixelBufferSize().height, c.codedHeight) << c.name;
+    player->play();
+    advance(0.2);
+    auto picture = display->newRenderedCGImage();
+    ASSERT_TRUE(picture) << c.name;
+    EXPECT_EQ(picture->width(), c.shown.width) << c.name;
+    EXPECT_EQ(picture->height(), c.shown.height) << c.name;
+    EXPECT_TRUE(MediaFixtures::topLeftIsRed(*picture)) << c.name;
+  }
+}

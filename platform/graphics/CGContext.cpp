@@ -58,7 +58,9 @@ cairo_surface_t* cairoSurfaceOf(const CGImage& image, std::vector<uint8_t>& data
     for (int x = 0; x < image.width(); ++x) {
       const uint8_t* p = &pixels[(size_t(y) * image.width() + x) * 4];
       uint32_t a = p[3];
-      uint32_t argb = (a << 24) | ((p[0] * a + 127) / 255 << 16) | ((p[1] * a + 127) / 255 << 8) | ((p[2] * a + 127) / 255);
+      // Opaque pixels, most of a photo or a video frame, need no premultiplying.
+      uint32_t argb = a == 255 ? 0xff000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]
+                               : (a << 24) | ((p[0] * a + 127) / 255 << 16) | ((p[1] * a + 127) / 255 << 8) | ((p[2] * a + 127) / 255);
       *reinterpret_cast<uint32_t*>(&data[size_t(y) * stride + size_t(x) * 4]) = argb;
     }
   return cairo_image_surface_create_for_data(data.data(), CAIRO_FORMAT_ARGB32, image.width(), image.height(), stride);
@@ -454,6 +456,10 @@ std::shared_ptr<CGImage> CGContext::makeImage() const {
   forEachPixel(impl_->surface, [&out](size_t i, uint32_t argb) {
     uint32_t a = argb >> 24;
     uint8_t* o = &out[i * 4];
+    if (a == 255) {
+      o[0] = uint8_t(argb >> 16), o[1] = uint8_t(argb >> 8), o[2] = uint8_t(argb), o[3] = 255;
+      return;
+    }
     auto un = [a](uint32_t c) { return uint8_t(a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0); };
     o[0] = un((argb >> 16) & 0xff), o[1] = un((argb >> 8) & 0xff), o[2] = un(argb & 0xff), o[3] = uint8_t(a);
   });

@@ -14,7 +14,11 @@
 
 namespace {
 
-uint8_t toByte(double v) { return uint8_t(std::clamp(std::lround(v * 255), 0L, 255L)); }
+// Rounded half up and clamped, inline: a library call per channel was most of a filter's cost.
+inline uint8_t toByte(double v) {
+  const double x = v * 255 + 0.5;
+  return x >= 255 ? 255 : x > 0 ? uint8_t(x) : 0;
+}
 
 // Colour work changes pixels, never placement: the bitmap keeps its transform and clip. Each
 // pixel is read from the input and written once to the output.
@@ -83,11 +87,16 @@ const std::map<std::string, CIColorMatrix>& photoEffects() {
 }  // namespace
 
 std::shared_ptr<CIImage> CIApplyColorMatrix(const CIImage& image, const CIColorMatrix& m) {
+  // Each coefficient times each byte value, once per image rather than per pixel.
+  std::array<std::array<double, 256>, 9> share{};
+  for (int v = 0; v < 256; ++v)
+    for (int row = 0; row < 3; ++row)
+      for (int k = 0; k < 3; ++k) share[size_t(3 * row + k)][size_t(v)] = m[size_t(4 * row + k)] * (v / 255.0);
   return mapPixels(image, [&](uint8_t* p) {
-    const double r = p[0] / 255.0, g = p[1] / 255.0, b = p[2] / 255.0;
-    p[0] = toByte(m[0] * r + m[1] * g + m[2] * b + m[3]);
-    p[1] = toByte(m[4] * r + m[5] * g + m[6] * b + m[7]);
-    p[2] = toByte(m[8] * r + m[9] * g + m[10] * b + m[11]);
+    const uint8_t r = p[0], g = p[1], b = p[2];
+    p[0] = toByte(share[0][r] + share[1][g] + share[2][b] + m[3]);
+    p[1] = toByte(share[3][r] + share[4][g] + share[5][b] + m[7]);
+    p[2] = toByte(share[6][r] + share[7][g] + share[8][b] + m[11]);
   });
 }
 

@@ -43,6 +43,52 @@ void sample(const uint8_t* px, int w, int h, double u, double v, uint8_t* out) {
   out[3] = uint8_t(std::clamp(std::lround(acc[3] * 255), 0L, 255L));
 }
 
+// One axis of an axis-aligned placement: where each output column (or row) reads from.
+struct AxisTap {
+  int i0 = 0, i1 = 0;
+  double w0 = 1, w1 = 0;
+  bool in = false;
+};
+
+// `at(k)` gives the filter-space coordinate of output pixel k's centre; `inside` whether the
+// extent holds it; `toSource` the bitmap coordinate it lands on (in [0, side] to be drawn),
+// `toSample` the sampled coordinate in the (maybe reduced) source of `samples` pixels.
+template <typename At, typename Inside, typename ToSource, typename ToSample>
+std::vector<AxisTap> axisTaps(int count, int side, int samples, At at, Inside inside, ToSource toSource,
+                              ToSample toSample) {
+  std::vector<AxisTap> taps(static_cast<size_t>(count));
+  for (int k = 0; k < count; ++k) {
+    const double c = at(k);
+    const double q = toSource(c);
+    AxisTap& tap = taps[size_t(k)];
+    tap.in = inside(c) && q >= 0 && q <= side;
+    const double u = std::clamp(toSample(q), 0.0, double(samples - 1));
+    tap.i0 = int(std::floor(u));
+    tap.i1 = std::min(tap.i0 + 1, samples - 1);
+    tap.w1 = u - tap.i0;
+    tap.w0 = 1 - tap.w1;
+  }
+  return taps;
+}
+
+inline uint8_t roundedByte(double v) {
+  const double x = v + 0.5;
+  return x >= 255 ? 255 : x > 0 ? uint8_t(x) : 0;
+}
+
+// One source row blended between the columns' taps: premultiplied colour and coverage per
+// output column, as `sample` above weighs them.
+void blendRow(const uint8_t* row, const std::vector<AxisTap>& columns, std::vector<float>& out) {
+  out.resize(columns.size() * 4);
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const AxisTap& x = columns[i];
+    const uint8_t *p = row + size_t(x.i0) * 4, *q = row + size_t(x.i1) * 4;
+    const float a = float(x.w0) * (p[3] / 255.0f), b = float(x.w1) * (q[3] / 255.0f);
+    float* o = &out[i * 4];
+    o[0] = a * p[0] + b * q[0], o[1] = a * p[1] + b * q[1], o[2] = a * p[2] + b * q[2], o[3] = a + b;
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<CIImage> CIImage::imageWithCGImage(std::shared_ptr<const CGImage> image) {
@@ -174,6 +220,52 @@ std::shared_ptr<CGImage> CIImage::render(const CGRect& r, int width, int height)
   const int sw = source->width(), sh = source->height();
   const double kx = double(sw) / bm.width(), ky = double(sh) / bm.height();
   auto out = newPixelBuffer(size_t(width) * height * 4);
+  if (t.b == 0 && t.c == 0 && inverse.b == 0 && inverse.c == 0) {
+    // Not turned or sheared: each column and each row reads from one place, worked out once.
+    const bool shown = !CGRectIsNull(visible);
+    const double minX = shown ? CGRectGetMinX(visible) : 0, maxX = shown ? CGRectGetMaxX(visible) : 0;
+    const double minY = shown ? CGRectGetMinY(visible) : 0, maxY = shown ? CGRectGetMaxY(visible) : 0;
+    const auto columns = axisTaps(
+        width, bm.width(), sw, [&](int i) { return rect.origin.x + (i + 0.5) * sx; },
+        [&](double x) { return shown && x >= minX && x < maxX; }, [&](double x) { return inverse.a * x + inverse.tx; },
+        [&](double q) { return q * kx - 0.5; });
+    const auto rows = axisTaps(
+        height, bm.height(), sh, [&](int j) { return rect.origin.y + rect.size.height - (j + 0.5) * sy; },
+        [&](double y) { return shown && y >= minY && y < maxY; }, [&](double y) { return inverse.d * y + inverse.ty; },
+        [&](double q) { return (bm.height() - q) * ky - 0.5; });
+    // Source rows are blended across once each and kept while output rows still read them.
+    std::vector<float> upper, lower;
+    int upperRow = -1, lowerRow = -1;
+    const auto fill = [&](int source, std::vector<float>& slot, int& held) {
+      if (held == source) return;
+      blendRow(px + size_t(source) * sw * 4, columns, slot);
+      held = source;
+    };
+    for (int j = 0; j < height; ++j) {
+      const AxisTap& y = rows[size_t(j)];
+      if (!y.in) continue;
+      // Going down the source, the lower row becomes the upper one.
+      if (y.i0 != upperRow && y.i0 == lowerRow) {
+        upper.swap(lower);
+        std::swap(upperRow, lowerRow);
+      }
+      fill(y.i0, upper, upperRow);
+      fill(y.i1, lower, lowerRow);
+      const float w0 = float(y.w0), w1 = float(y.w1);
+      uint8_t* row = &out[size_t(j) * width * 4];
+      for (size_t i = 0; i < size_t(width); ++i) {
+        const float *a = &upper[i * 4], *b = &lower[i * 4];
+        const float coverage = w0 * a[3] + w1 * b[3];
+        // Columns outside, and clear pixels, stay clear as the buffer starts.
+        if (!(coverage > 0) || !columns[i].in) continue;
+        const float k = 1 / coverage;
+        uint8_t* o = row + i * 4;
+        for (int c = 0; c < 3; ++c) o[c] = uint8_t(std::min((w0 * a[c] + w1 * b[c]) * k + 0.5f, 255.0f));
+        o[3] = uint8_t(std::min(coverage * 255 + 0.5f, 255.0f));
+      }
+    }
+    return CGImage::withPixels(width, height, std::move(out));
+  }
   for (int j = 0; j < height; ++j) {
     const double y = rect.origin.y + rect.size.height - (j + 0.5) * sy;
     for (int i = 0; i < width; ++i) {

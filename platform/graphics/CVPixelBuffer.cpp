@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/graphics/CGImage.h"
+#include "platform/graphics/PixelBuffer.h"
 
 namespace {
 // BGRA and RGBA differ only in where red and blue are: one swap serves both ways.
@@ -46,7 +47,11 @@ std::shared_ptr<CVPixelBuffer> CVPixelBufferCreate(int width, int height, uint32
 }
 
 namespace {
-uint8_t clampByte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+// Rounded half up and clamped, inline: a library call per channel was most of a frame's cost.
+inline uint8_t clampByte(double v) {
+  const double x = v + 0.5;
+  return x >= 255 ? 255 : x > 0 ? static_cast<uint8_t>(x) : 0;
+}
 
 // 4:2:0 YCbCr (BT.601) to opaque RGBA; null when the planes are smaller than the size says.
 std::shared_ptr<CGImage> imageOfBiPlanar(const CVPixelBuffer& buffer) {
@@ -58,17 +63,24 @@ std::shared_ptr<CGImage> imageOfBiPlanar(const CVPixelBuffer& buffer) {
   const bool full = buffer.pixelFormatType == kCVPixelFormatType_420YpCbCr8BiPlanarFullRange;
   const double lumaScale = full ? 1.0 : 255.0 / 219.0, lumaOffset = full ? 0 : 16;
   const double chromaScale = full ? 1.0 : 255.0 / 224.0;
-  std::vector<uint8_t> rgba(static_cast<size_t>(buffer.width) * buffer.height * 4);
+  // Each sample's share of a colour, worked out once per value rather than per pixel.
+  double lumaOf[256], redOfCr[256], greenOfCb[256], greenOfCr[256], blueOfCb[256];
+  for (int v = 0; v < 256; ++v) {
+    const double c = (v - 128) * chromaScale;
+    lumaOf[v] = (v - lumaOffset) * lumaScale;
+    redOfCr[v] = 1.402 * c, greenOfCb[v] = 0.344136 * c, greenOfCr[v] = 0.714136 * c, blueOfCb[v] = 1.772 * c;
+  }
+  std::vector<uint8_t> rgba = newPixelBuffer(static_cast<size_t>(buffer.width) * buffer.height * 4);
   for (int y = 0; y < buffer.height; ++y) {
     const uint8_t* luma = &buffer.data[static_cast<size_t>(y) * buffer.bytesPerRow];
     const uint8_t* pairs = &buffer.chroma[static_cast<size_t>(y / 2) * buffer.chromaBytesPerRow];
-    for (int x = 0; x < buffer.width; ++x) {
-      const double l = (luma[x] - lumaOffset) * lumaScale;
-      const double cb = (pairs[2 * (x / 2)] - 128) * chromaScale, cr = (pairs[2 * (x / 2) + 1] - 128) * chromaScale;
-      uint8_t* p = &rgba[(static_cast<size_t>(y) * buffer.width + x) * 4];
-      p[0] = clampByte(l + 1.402 * cr);
-      p[1] = clampByte(l - 0.344136 * cb - 0.714136 * cr);
-      p[2] = clampByte(l + 1.772 * cb);
+    uint8_t* p = &rgba[static_cast<size_t>(y) * buffer.width * 4];
+    for (int x = 0; x < buffer.width; ++x, p += 4) {
+      const double l = lumaOf[luma[x]];
+      const uint8_t cb = pairs[2 * (x / 2)], cr = pairs[2 * (x / 2) + 1];
+      p[0] = clampByte(l + redOfCr[cr]);
+      p[1] = clampByte(l - greenOfCb[cb] - greenOfCr[cr]);
+      p[2] = clampByte(l + blueOfCb[cb]);
       p[3] = 255;
     }
   }

@@ -19,6 +19,11 @@ inline constexpr uint32_t kCVPixelFormatType_420YpCbCr8BiPlanarFullRange = 87570
 // it inside the buffer.
 inline constexpr int kCVPixelBufferRowAlignment = 64;
 
+// Pixel dimensions asked of a buffer; none (0) means the source's own.
+struct CVPixelBufferSize {
+  int width = 0, height = 0;
+};
+
 struct CVPixelBuffer {
   uint32_t pixelFormatType = kCVPixelFormatType_32BGRA;
   int width = 0, height = 0, bytesPerRow = 0;

@@ -13,11 +13,13 @@ constexpr int32_t kTimescale = 1000000;
 constexpr double kLongestDecodeAhead = 2.0;
 }  // namespace
 
-std::shared_ptr<AVPlayerItemVideoOutput> AVPlayerItemVideoOutput::initWithPixelBufferAttributes(uint32_t pixelFormat) {
-  return std::make_shared<AVPlayerItemVideoOutput>(pixelFormat);
+std::shared_ptr<AVPlayerItemVideoOutput> AVPlayerItemVideoOutput::initWithPixelBufferAttributes(uint32_t pixelFormat,
+                                                                                               CVPixelBufferSize size) {
+  return std::make_shared<AVPlayerItemVideoOutput>(pixelFormat, size);
 }
 
-AVPlayerItemVideoOutput::AVPlayerItemVideoOutput(uint32_t pixelFormat) : pixelFormat_(pixelFormat) {}
+AVPlayerItemVideoOutput::AVPlayerItemVideoOutput(uint32_t pixelFormat, CVPixelBufferSize size)
+    : pixelFormat_(pixelFormat), size_(size) {}
 
 AVPlayerItemVideoOutput::~AVPlayerItemVideoOutput() = default;
 
@@ -68,7 +70,7 @@ bool AVPlayerItemVideoOutput::seekCursor(const CMTime& itemTime) {
   const bool farAhead = CMTIME_IS_VALID(cursorTime_) && CMTimeGetSeconds(time) - CMTimeGetSeconds(cursorTime_) > kLongestDecodeAhead;
   if (!cursor_ || behind || farAhead) {
     const CMTime start = CMTimeMaximum(time, kCMTimeZero);
-    cursor_ = std::make_unique<TrackFrameCursor>(tracks.front(), CMTimeRangeFromTimeToTime(start, end), pixelFormat_);
+    cursor_ = std::make_unique<TrackFrameCursor>(tracks.front(), CMTimeRangeFromTimeToTime(start, end), pixelFormat_, size_);
   }
   cursorTime_ = time;
   if (cursor_->advanceTo(time)) {

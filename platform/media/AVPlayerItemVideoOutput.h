@@ -24,12 +24,15 @@ class AVPlayerItemOutputPullDelegate {
 
 class AVPlayerItemVideoOutput : public NSObject {
  public:
-  // Buffers of `pixelFormat` (BGRA or one of the 4:2:0 formats).
-  static std::shared_ptr<AVPlayerItemVideoOutput> initWithPixelBufferAttributes(uint32_t pixelFormat);
-  explicit AVPlayerItemVideoOutput(uint32_t pixelFormat);
+  // Buffers of `pixelFormat` (BGRA or one of the 4:2:0 formats) and, when given, of `size`:
+  // the coded picture scaled as it is decoded, as the platform's width and height attributes.
+  static std::shared_ptr<AVPlayerItemVideoOutput> initWithPixelBufferAttributes(uint32_t pixelFormat,
+                                                                                CVPixelBufferSize size = {});
+  explicit AVPlayerItemVideoOutput(uint32_t pixelFormat, CVPixelBufferSize size = {});
   ~AVPlayerItemVideoOutput() override;
 
   uint32_t pixelFormat() const { return pixelFormat_; }
+  const CVPixelBufferSize& pixelBufferSize() const { return size_; }
   std::shared_ptr<AVPlayerItemOutputPullDelegate> delegate() const { return delegate_.lock(); }
   const std::shared_ptr<DispatchQueue>& delegateQueue() const { return delegateQueue_; }
   // Held weakly; a null queue delivers on the main queue.
@@ -56,6 +59,7 @@ class AVPlayerItemVideoOutput : public NSObject {
   bool seekCursor(const CMTime& itemTime);
 
   const uint32_t pixelFormat_;
+  const CVPixelBufferSize size_;
   std::weak_ptr<AVPlayerItemOutputPullDelegate> delegate_;
   std::shared_ptr<DispatchQueue> delegateQueue_;
   bool suppressesPlayerRendering_ = false;

@@ -75,8 +75,10 @@ bool frameIsFullRange(const AVFrame& frame) {
 }
 }  // namespace
 
-std::shared_ptr<CVPixelBuffer> PixelConversion::bufferFromFrame(const AVFrame& frame, uint32_t format) {
-  auto buffer = CVPixelBufferCreate(frame.width, frame.height, format);
+std::shared_ptr<CVPixelBuffer> PixelConversion::bufferFromFrame(const AVFrame& frame, uint32_t format,
+                                                                CVPixelBufferSize size) {
+  const bool sized = size.width > 0 && size.height > 0;
+  auto buffer = CVPixelBufferCreate(sized ? size.width : frame.width, sized ? size.height : frame.height, format);
   if (!buffer) return nullptr;
   uint8_t* dst[4] = {buffer->data.data(), buffer->isBiPlanar() ? buffer->chroma.data() : nullptr, nullptr, nullptr};
   int dstStride[4] = {buffer->bytesPerRow, buffer->chromaBytesPerRow, 0, 0};

@@ -12,8 +12,9 @@
 
 class PixelConversion {
  public:
-  // A decoded frame as a buffer of `format` at the frame's size; null when it cannot scale.
-  std::shared_ptr<CVPixelBuffer> bufferFromFrame(const AVFrame& frame, uint32_t format);
+  // A decoded frame as a buffer of `format`, scaled to `size` (the frame's size when it has
+  // no area); null when it cannot scale.
+  std::shared_ptr<CVPixelBuffer> bufferFromFrame(const AVFrame& frame, uint32_t format, CVPixelBufferSize size = {});
   // A buffer in another format (same size); the buffer itself when it already is.
   std::shared_ptr<const CVPixelBuffer> convert(const std::shared_ptr<const CVPixelBuffer>& buffer, uint32_t format);
   // Fills an allocated YUV 4:2:0 frame from a buffer, scaled to fill the frame and cut to

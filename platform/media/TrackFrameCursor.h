@@ -8,7 +8,7 @@
 
 class TrackFrameCursor {
  public:
-  TrackFrameCursor(AVAssetTrack track, const CMTimeRange& window, uint32_t pixelFormat);
+  TrackFrameCursor(AVAssetTrack track, const CMTimeRange& window, uint32_t pixelFormat, CVPixelBufferSize size = {});
 
   // Moves on to the latest picture at or before `time`; the error when decoding fails.
   std::optional<NSError> advanceTo(const CMTime& time);

@@ -18,8 +18,9 @@ std::vector<AVAssetTrackSegment> partsInside(const AVAssetTrack& track, const CM
 }
 }  // namespace
 
-TrackVideoFrames::TrackVideoFrames(AVAssetTrack track, const CMTimeRange& window, uint32_t pixelFormat)
-    : track_(std::move(track)), pixelFormat_(pixelFormat), parts_(partsInside(track_, window)) {}
+TrackVideoFrames::TrackVideoFrames(AVAssetTrack track, const CMTimeRange& window, uint32_t pixelFormat,
+                                   CVPixelBufferSize size)
+    : track_(std::move(track)), pixelFormat_(pixelFormat), size_(size), parts_(partsInside(track_, window)) {}
 
 std::optional<TrackVideoFrames::Frame> TrackVideoFrames::next(std::optional<NSError>& error) {
   for (;;) {
@@ -128,7 +129,7 @@ void TrackVideoFrames::take(const AVFrame& frame) {
     }
     return;
   }
-  auto buffer = conversion_.bufferFromFrame(frame, pixelFormat_);
+  auto buffer = conversion_.bufferFromFrame(frame, pixelFormat_, size_);
   if (!buffer) return;
   if (time < part_.source.start) {
     before_ = Frame{time, std::move(buffer)};

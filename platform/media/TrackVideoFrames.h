@@ -18,7 +18,8 @@ class TrackVideoFrames {
     std::shared_ptr<CVPixelBuffer> buffer;
   };
 
-  TrackVideoFrames(AVAssetTrack track, const CMTimeRange& window, uint32_t pixelFormat);
+  // Pictures come at `size`, scaled as they are converted (none: the track's own size).
+  TrackVideoFrames(AVAssetTrack track, const CMTimeRange& window, uint32_t pixelFormat, CVPixelBufferSize size = {});
   // The next picture; none at the end or on failure (then `error` is set).
   std::optional<Frame> next(std::optional<NSError>& error);
 
@@ -29,6 +30,7 @@ class TrackVideoFrames {
 
   const AVAssetTrack track_;
   const uint32_t pixelFormat_;
+  const CVPixelBufferSize size_;
   std::vector<AVAssetTrackSegment> parts_;  // the segments' pieces inside the window
   size_t nextPart_ = 0;
   // the segment being read
