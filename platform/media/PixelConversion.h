@@ -14,6 +14,9 @@ class PixelConversion {
  public:
   // A decoded frame as a buffer of `format` at the frame's size; null when it cannot scale.
   std::shared_ptr<CVPixelBuffer> bufferFromFrame(const AVFrame& frame, uint32_t format);
+  // The same into a buffer of the frame's size (any format it has), every pixel written;
+  // false when it cannot scale or the size differs.
+  bool fillBuffer(const AVFrame& frame, CVPixelBuffer& buffer);
   // A buffer in another format (same size); the buffer itself when it already is.
   std::shared_ptr<const CVPixelBuffer> convert(const std::shared_ptr<const CVPixelBuffer>& buffer, uint32_t format);
   // Fills an allocated YUV 4:2:0 frame from a buffer, scaled to fill the frame and cut to

@@ -1,7 +1,7 @@
 #include "platform/media/TrackFrameCursor.h"
 
-TrackFrameCursor::TrackFrameCursor(AVAssetTrack track, const CMTimeRange& window, uint32_t pixelFormat)
-    : track_(track), frames_(std::move(track), window, pixelFormat) {}
+TrackFrameCursor::TrackFrameCursor(AVAssetTrack track, const CMTimeRange& window, uint32_t pixelFormat, bool reuseBuffers)
+    : track_(track), frames_(std::move(track), window, pixelFormat, reuseBuffers) {}
 
 std::optional<NSError> TrackFrameCursor::advanceTo(const CMTime& time) {
   std::optional<NSError> error;

@@ -8,7 +8,8 @@
 
 class TrackFrameCursor {
  public:
-  TrackFrameCursor(AVAssetTrack track, const CMTimeRange& window, uint32_t pixelFormat);
+  // `reuseBuffers` as TrackVideoFrames takes it.
+  TrackFrameCursor(AVAssetTrack track, const CMTimeRange& window, uint32_t pixelFormat, bool reuseBuffers = false);
 
   // Moves on to the latest picture at or before `time`; the error when decoding fails.
   std::optional<NSError> advanceTo(const CMTime& time);

@@ -18,8 +18,8 @@ std::vector<AVAssetTrackSegment> partsInside(const AVAssetTrack& track, const CM
 }
 }  // namespace
 
-TrackVideoFrames::TrackVideoFrames(AVAssetTrack track, const CMTimeRange& window, uint32_t pixelFormat)
-    : track_(std::move(track)), pixelFormat_(pixelFormat), parts_(partsInside(track_, window)) {}
+TrackVideoFrames::TrackVideoFrames(AVAssetTrack track, const CMTimeRange& window, uint32_t pixelFormat, bool reuseBuffers)
+    : track_(std::move(track)), pixelFormat_(pixelFormat), reuseBuffers_(reuseBuffers), parts_(partsInside(track_, window)) {}
 
 std::optional<TrackVideoFrames::Frame> TrackVideoFrames::next(std::optional<NSError>& error) {
   for (;;) {
@@ -128,7 +128,7 @@ void TrackVideoFrames::take(const AVFrame& frame) {
     }
     return;
   }
-  auto buffer = conversion_.bufferFromFrame(frame, pixelFormat_);
+  auto buffer = bufferOf(frame);
   if (!buffer) return;
   if (time < part_.source.start) {
     before_ = Frame{time, std::move(buffer)};
@@ -141,4 +141,14 @@ void TrackVideoFrames::take(const AVFrame& frame) {
   before_.reset();
   emitted_ = true;
   ready_.push_back({AVAssetTrackSegmentTargetOf(part_, time), std::move(buffer)});
+}
+
+std::shared_ptr<CVPixelBuffer> TrackVideoFrames::bufferOf(const AVFrame& frame) {
+  if (!reuseBuffers_) return conversion_.bufferFromFrame(frame, pixelFormat_);
+  if (!pool_ || pool_->width() != frame.width || pool_->height() != frame.height)
+    pool_ = std::make_unique<CVPixelBufferPool>(frame.width, frame.height, pixelFormat_);
+  auto buffer = pool_->createPixelBuffer();
+  // Every pixel is written again, so the pool's old pixels never show.
+  if (!buffer || !conversion_.fillBuffer(frame, *buffer)) return nullptr;
+  return buffer;
 }
