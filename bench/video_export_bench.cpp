@@ -5,7 +5,8 @@
 // at 30 fps; double rate with a looped song fading from 1.0 to 0.3; a portrait source.
 // Fixtures of 10 s and 60 s at 720p and 1080p are made with ffmpeg. Each side runs three
 // times (VEXO_BENCH_ROUNDS); rows give the median wall time, the median CPU time and the
-// peak memory. VEXO_BENCH_VIDEO_SECONDS picks the lengths ("10 60"), VEXO_BENCH_VIDEO_HEIGHTS
+// peak memory; the drawing case also gives the median time from the start to the first
+// progress report, against the editor's goal of 0.5 s. VEXO_BENCH_VIDEO_SECONDS picks the lengths ("10 60"), VEXO_BENCH_VIDEO_HEIGHTS
 // the sizes ("720 1080") and VEXO_BENCH_VIDEO_CASE runs only the cases whose name holds it.
 #include <sys/resource.h>
 
@@ -120,9 +121,12 @@ std::string peerCommand(const Case& c, const Fixture& f, const std::string& in, 
   return cmd.str();
 }
 
-// One export through HXFilterVideoExportSession, run to its end on the main queue.
+constexpr double kFirstProgressGoal = 0.5;  // seconds
+
+// One export through HXFilterVideoExportSession, run to its end on the main queue;
+// `firstProgress` gets the seconds from the start to the first progress report.
 bool exportOurs(const Case& c, const Fixture& f, const std::string& in, const std::shared_ptr<UIView>& overlay,
-                const std::string& song, const std::string& out) {
+                const std::string& song, const std::string& out, double& firstProgress) {
   auto asset = AVURLAsset::URLAssetWithURL(in);
   if (asset->loadSynchronously()) return false;
   auto session = HXFilterVideoExportSession::initWithAsset(asset);
@@ -137,11 +141,18 @@ bool exportOurs(const Case& c, const Fixture& f, const std::string& in, const st
   if (c.song) session->setAudioUrls({"file://" + song});
   session->setOutputURL("file://" + out);
   bool ok = false, finished = false;
-  session->exportAsynchronouslyWithCompletionHandler([&](std::optional<NSError> error) {
-    ok = !error;
-    finished = true;
-    if (error) std::fprintf(stderr, "export failed: %s\n", error->localizedDescription().c_str());
-  });
+  firstProgress = -1;
+  const auto start = std::chrono::steady_clock::now();
+  session->exportAsynchronouslyWithCompletionHandler(
+      [&](std::optional<NSError> error) {
+        ok = !error;
+        finished = true;
+        if (error) std::fprintf(stderr, "export failed: %s\n", error->localizedDescription().c_str());
+      },
+      [&](float) {
+        if (firstProgress < 0)
+          firstProgress = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      });
   while (!finished) RunLoop::main().runUntilIdle();
   return ok;
 }
@@ -220,11 +231,13 @@ int main() {
       for (const auto& c : cases) {
         if (onlyCase && c.name.find(onlyCase) == std::string::npos) continue;
         const std::string in = c.portrait ? f.portraitPath : f.path;
-        std::vector<double> oursWall, oursCpu, theirsWall, theirsCpu;
+        std::vector<double> oursWall, oursCpu, theirsWall, theirsCpu, firstProgress;
         int64_t oursPeak = -1, theirsPeak = -1;
         for (int r = 0; r < rounds; ++r) {
-          const Usage ours = measure([&] { return exportOurs(c, f, in, overlay, song, dir.file("ours.mp4")); });
+          double first = -1;
+          const Usage ours = measure([&] { return exportOurs(c, f, in, overlay, song, dir.file("ours.mp4"), first); });
           if (ours.wall >= 0) oursWall.push_back(ours.wall), oursCpu.push_back(ours.cpu), oursPeak = std::max(oursPeak, ours.peak);
+          if (ours.wall >= 0 && first >= 0) firstProgress.push_back(first);
           int64_t peak = -1;
           double cpu = 0;
           const auto start = std::chrono::steady_clock::now();
@@ -240,6 +253,11 @@ int main() {
         benchValueRow(path + ", CPU", benchDuration(oc), oc, "ffmpeg " + benchDuration(tc), tc);
         benchValueRow(path + ", peak memory", megabytes(oursPeak), static_cast<double>(oursPeak),
                       "ffmpeg " + megabytes(theirsPeak), static_cast<double>(theirsPeak));
+        if (c.filterAndOverlay) {
+          const double first = median(firstProgress);
+          benchValueRow(path + ", first progress", first < 0 ? "failed" : benchDuration(first), first,
+                        "goal " + benchDuration(kFirstProgressGoal), kFirstProgressGoal);
+        }
       }
     }
   return 0;

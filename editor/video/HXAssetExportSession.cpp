@@ -22,6 +22,7 @@
 #include "platform/media/AVMutableVideoComposition.h"
 #include "platform/media/CVPixelBufferPool.h"
 #include "platform/media/MediaFileURL.h"
+#include "platform/media/MediaMemory.h"
 
 namespace {
 // The session whose queue the calling thread is running a block of, if any.
@@ -507,6 +508,9 @@ void HXAssetExportSession::complete() {
   handler_ = nullptr;
   if (handler) handler();
   reset();
+  // The decoders, encoders and frames of this export are gone: what the heap kept of them
+  // would otherwise sit under the next export's peak.
+  MediaMemoryReleaseFreedFrames();
 }
 
 void HXAssetExportSession::reset() {

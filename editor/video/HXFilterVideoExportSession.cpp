@@ -116,51 +116,73 @@ void HXFilterVideoExportSession::buildComposition() {
   if (orientation_ == 90 || orientation_ == 270) renderSize_ = {renderSize_.height, renderSize_.width};
 }
 
-std::shared_ptr<HXFilter> HXFilterVideoExportSession::watermarkFilterWithRenderSize(CGSize renderSize) const {
+// The frame filter and the steps of it that run on decoded frames, made once per export.
+struct HXFilterVideoExportSession::FrameFilter {
+  std::shared_ptr<HXFilter> filter;
+  std::shared_ptr<YUVFrameFilter> frames;
+};
+
+std::shared_ptr<CGImage> HXFilterVideoExportSession::drawnOverlay() const {
   if (!overlayView_) return nullptr;
   const CGRect frame = overlayView_->frame();
   const CGSize snapped{HXFilterVideoExportSessionSnappedSide(frame.size.width),
                        HXFilterVideoExportSessionSnappedSide(frame.size.height)};
-  auto drawn = UIViewRenderer::renderView(*overlayView_, CGRect{{0, 0}, snapped}, UIScreen::mainScreen().scale());
+  return UIViewRenderer::renderView(*overlayView_, CGRect{{0, 0}, snapped}, UIScreen::mainScreen().scale());
+}
+
+std::shared_ptr<HXFilter> HXFilterVideoExportSession::watermarkFilterWithDrawing(const CGImage& drawing, CGSize renderSize) {
   const int width = static_cast<int>(std::lround(renderSize.width)), height = static_cast<int>(std::lround(renderSize.height));
-  auto stretched = drawn ? CGImageCreateScaled(*drawn, width, height) : nullptr;
+  auto stretched = CGImageCreateScaled(drawing, width, height);
   if (!stretched) return nullptr;
   return HXFilter::filterWithCIImage(CIImage::imageWithCGImage(stretched));
 }
 
-std::shared_ptr<HXFilter> HXFilterVideoExportSession::frameFilter() const {
-  auto watermark = watermarkFilterWithRenderSize(renderSize_);
+std::shared_ptr<HXFilter> HXFilterVideoExportSession::watermarkFilterWithRenderSize(CGSize renderSize) const {
+  auto drawing = drawnOverlay();
+  return drawing ? watermarkFilterWithDrawing(*drawing, renderSize) : nullptr;
+}
+
+HXFilterVideoExportSession::FrameFilter HXFilterVideoExportSession::frameFilter(std::shared_ptr<HXFilter> colour,
+                                                                                const std::shared_ptr<CGImage>& drawing,
+                                                                                CGSize renderSize) {
+  auto watermark = drawing ? watermarkFilterWithDrawing(*drawing, renderSize) : nullptr;
   if (watermark && watermark->isEmpty()) watermark = nullptr;
-  auto colour = filter_ && !filter_->isEmpty() ? filter_ : nullptr;
+  std::shared_ptr<HXFilter> filter;
   if (colour && watermark) {
     // The colour filter works first; the drawing is composited over its result.
     auto both = HXMutableFilter::emptyFilter();
     both->addSubFilter(colour);
     both->addSubFilter(watermark);
-    return both;
+    filter = both;
+  } else if (colour) {
+    filter = colour;
+  } else if (watermark) {
+    filter = watermark;
+  } else {
+    // A turned source, or a drawing that could not be stretched: frames pass as they are.
+    filter = HXFilter::emptyFilter();
   }
-  if (colour) return colour;
-  if (watermark) return watermark;
-  // A turned source still needs a composition to come out upright at the render size.
-  return orientation_ != 0 ? HXFilter::emptyFilter() : nullptr;
-}
-
-void HXFilterVideoExportSession::buildVideoComposition(std::shared_ptr<HXFilter> filter) {
-  if (!context_) context_ = CIContext::contextWithOptions();
-  const CGRect canvas{{0, 0}, renderSize_};
   // Steps the frames can take as decoded, in the pixels the writer encodes; other filters
   // go through Core Image.
-  std::shared_ptr<YUVFrameFilter> frames = HXYUVFrameFilterForFilter(*filter, renderSize_);
+  return {filter, HXYUVFrameFilterForFilter(*filter, renderSize)};
+}
+
+void HXFilterVideoExportSession::buildVideoComposition(std::shared_future<FrameFilter> prepared) {
+  if (!context_) context_ = CIContext::contextWithOptions();
+  const CGRect canvas{{0, 0}, renderSize_};
   videoComposition_ = AVMutableVideoComposition::videoCompositionWithAsset(
       *composition_,
-      [filter, context = context_, canvas, frames](const std::shared_ptr<AVAsynchronousCIImageFilteringRequest>& request) {
+      [prepared, context = context_, canvas](const std::shared_ptr<AVAsynchronousCIImageFilteringRequest>& request) {
+        // The first frame waits for the filter, which is made while the reading starts.
+        const FrameFilter& made = prepared.get();
+        const auto& frames = made.frames;
         if (const auto& decoded = request->sourcePixelBuffer(); frames && decoded) {
           if (frames->empty()) return request->finishWithPixelBuffer(decoded);
           if (auto filtered = frames->apply(*decoded)) return request->finishWithPixelBuffer(std::move(filtered));
         }
         const auto sourceImage = request->sourceImage();
         auto source = CIImage::imageWithCGImage(sourceImage);
-        auto filtered = source ? filter->imageByProcessingImage(source, CMTimeGetSeconds(request->compositionTime())) : nullptr;
+        auto filtered = source ? made.filter->imageByProcessingImage(source, CMTimeGetSeconds(request->compositionTime())) : nullptr;
         // A filter that changed nothing hands the picture on without rendering it again.
         if (filtered == source) return request->finishWithImage(sourceImage);
         auto frame = filtered ? context->createCGImage(*filtered, canvas) : nullptr;
@@ -189,7 +211,20 @@ void HXFilterVideoExportSession::exportAsynchronouslyWithCompletionHandler(Compl
   }
 
   buildComposition();
-  if (auto filter = frameFilter()) buildVideoComposition(std::move(filter));
+  // The drawing is read from the views here; stretching it to the render size and making
+  // the frame filter run on a global queue while the reader and writer start.
+  auto drawing = drawnOverlay();
+  auto colour = filter_ && !filter_->isEmpty() ? filter_ : nullptr;
+  const int width = static_cast<int>(std::lround(renderSize_.width)), height = static_cast<int>(std::lround(renderSize_.height));
+  const bool watermark = drawing && width >= 1 && height >= 1;
+  // A turned source still needs a composition to come out upright at the render size.
+  if (colour || watermark || orientation_ != 0) {
+    auto made = std::make_shared<std::promise<FrameFilter>>();
+    buildVideoComposition(made->get_future().share());
+    DispatchQueue::global()->async([made, colour, drawing = watermark ? drawing : nullptr, size = renderSize_] {
+      made->set_value(frameFilter(colour, drawing, size));
+    });
+  }
   exportSession_ = HXAssetExportSession::exportSessionWithAsset(composition_, kExportPreset);
   exportSession_->setVideoComposition(videoComposition_);
   exportSession_->setOutputURL(outputURL_);

@@ -7,6 +7,7 @@
 // the main thread; progress and completion come on the main queue (only the immediate
 // -100 failure is answered on the calling thread). Shared by std::shared_ptr.
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/media/CMTime.h"
 
 class AVAsset;
+class CGImage;
 class AVMutableComposition;
 class AVMutableVideoComposition;
 struct AVMutableAudioMix;
@@ -84,13 +86,22 @@ class HXFilterVideoExportSession : public HXAssetExportSessionDelegate,
   // The overlay drawn once at `renderSize`, as a filter compositing it over each frame;
   // null without an overlay.
   std::shared_ptr<HXFilter> watermarkFilterWithRenderSize(CGSize renderSize) const;
+  // The watermark's second half, off the main thread: the drawn overlay stretched over
+  // `renderSize`, as that filter; null when it cannot be stretched. Any thread.
+  static std::shared_ptr<HXFilter> watermarkFilterWithDrawing(const CGImage& drawing, CGSize renderSize);
 
   std::optional<Done> assetExportSessionDidProgress(HXAssetExportSession& session) override;
 
  private:
+  struct FrameFilter;
   void buildComposition();
-  std::shared_ptr<HXFilter> frameFilter() const;
-  void buildVideoComposition(std::shared_ptr<HXFilter> filter);
+  // The overlay's tree drawn at its snapped size (main thread: it reads views); null
+  // without an overlay.
+  std::shared_ptr<CGImage> drawnOverlay() const;
+  // The colour filter and the watermark of the drawing as one frame filter. Any thread.
+  static FrameFilter frameFilter(std::shared_ptr<HXFilter> colour, const std::shared_ptr<CGImage>& drawing,
+                                 CGSize renderSize);
+  void buildVideoComposition(std::shared_future<FrameFilter> filter);
 
   // main thread only
   std::shared_ptr<AVAsset> asset_;

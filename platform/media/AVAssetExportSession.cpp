@@ -19,6 +19,7 @@
 #include "platform/media/AVOutputSettings.h"
 #include "platform/media/CMSampleBuffer.h"
 #include "platform/media/MediaFileURL.h"
+#include "platform/media/MediaMemory.h"
 
 namespace {
 struct PresetBounds {
@@ -135,6 +136,7 @@ void AVAssetExportSession::exportAsynchronouslyWithCompletionHandler(std::functi
       self->status_ = AVAssetExportSessionStatus::Exporting;
     }
     auto error = self->run();
+    MediaMemoryReleaseFreedFrames();  // the reader and writer are gone
     if (self->cancelled_) return self->finish(AVAssetExportSessionStatus::Cancelled, std::nullopt);
     self->finish(error ? AVAssetExportSessionStatus::Failed : AVAssetExportSessionStatus::Completed, error);
   });

@@ -15,7 +15,9 @@ class AVAssetReaderOutput {
   virtual ~AVAssetReaderOutput() = default;
 
   virtual std::string mediaType() const = 0;
-  // Samples are never copied here; kept for the platform's sake.
+  // Samples are never copied here. Off, a video output decodes into buffers it uses again
+  // once every holder of a sample has let its picture go (an export's pump); on (the
+  // default), each picture is a buffer of its own.
   bool alwaysCopiesSampleData() const { return alwaysCopiesSampleData_; }
   void setAlwaysCopiesSampleData(bool copies) { alwaysCopiesSampleData_ = copies; }
 

@@ -27,7 +27,7 @@ std::optional<NSError> AVAssetReaderTrackOutput::prepare(const CMTimeRange& wind
   if (track_.mediaType == AVMediaTypeVideo) {
     const uint32_t format = videoSettings_ && videoSettings_->pixelFormatType ? videoSettings_->pixelFormatType
                                                                                : kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange;
-    frames_ = std::make_unique<TrackVideoFrames>(track_, window, format);
+    frames_ = std::make_unique<TrackVideoFrames>(track_, window, format, CVPixelBufferSize{}, !alwaysCopiesSampleData());
   } else {
     sound_ = std::make_unique<AudioMixer>(std::vector<AVAssetTrack>{track_}, nullptr, window,
                                           audioSettings_.value_or(AVAudioSettings{}), audioTimePitchAlgorithm_);

@@ -47,7 +47,8 @@ std::optional<NSError> AVAssetReaderVideoCompositionOutput::prepare(const CMTime
     CGSize upright;
     const bool asDecoded = composition_->handler() && CGAffineTransformIsIdentity(AVAssetTrackUprightTransform(track, &upright));
     sources_.push_back(std::make_unique<TrackFrameCursor>(
-        track, window, asDecoded ? kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange : kCVPixelFormatType_32BGRA));
+        track, window, asDecoded ? kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange : kCVPixelFormatType_32BGRA,
+        CVPixelBufferSize{}, !alwaysCopiesSampleData()));
   }
   return std::nullopt;
 }

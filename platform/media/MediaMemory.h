@@ -8,3 +8,8 @@
 // Serves picture buffers up to 32 MB from the heap and keeps up to 256 MB of freed heap
 // for reuse instead of returning it to the kernel on each free.
 void MediaMemoryKeepFreedFrames();
+
+// Hands the freed heap kept for the frames back to the kernel, in every thread's arena.
+// Called when a piece of video work ends (an export), so what one export kept does not
+// stay on top of the next one's peak. Any thread; takes a few milliseconds.
+void MediaMemoryReleaseFreedFrames();

@@ -79,14 +79,17 @@ std::shared_ptr<CVPixelBuffer> PixelConversion::bufferFromFrame(const AVFrame& f
                                                                 CVPixelBufferSize size) {
   const bool sized = size.width > 0 && size.height > 0;
   auto buffer = CVPixelBufferCreate(sized ? size.width : frame.width, sized ? size.height : frame.height, format);
-  if (!buffer) return nullptr;
-  uint8_t* dst[4] = {buffer->data.data(), buffer->isBiPlanar() ? buffer->chroma.data() : nullptr, nullptr, nullptr};
-  int dstStride[4] = {buffer->bytesPerRow, buffer->chromaBytesPerRow, 0, 0};
-  if (!scale(scaler_, frame.data, frame.linesize, frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
-             frameIsFullRange(frame), dst, dstStride, buffer->width, buffer->height, avFormatOf(format),
-             isFullRange(format)))
-    return nullptr;
+  if (!buffer || !fillBuffer(frame, *buffer)) return nullptr;
   return buffer;
+}
+
+bool PixelConversion::fillBuffer(const AVFrame& frame, CVPixelBuffer& buffer) {
+  const uint32_t format = buffer.pixelFormatType;
+  uint8_t* dst[4] = {buffer.data.data(), buffer.isBiPlanar() ? buffer.chroma.data() : nullptr, nullptr, nullptr};
+  int dstStride[4] = {buffer.bytesPerRow, buffer.chromaBytesPerRow, 0, 0};
+  return scale(scaler_, frame.data, frame.linesize, frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
+               frameIsFullRange(frame), dst, dstStride, buffer.width, buffer.height, avFormatOf(format),
+               isFullRange(format));
 }
 
 std::shared_ptr<const CVPixelBuffer> PixelConversion::convert(const std::shared_ptr<const CVPixelBuffer>& buffer,

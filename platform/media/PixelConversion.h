@@ -15,6 +15,9 @@ class PixelConversion {
   // A decoded frame as a buffer of `format`, scaled to `size` (the frame's size when it has
   // no area); null when it cannot scale.
   std::shared_ptr<CVPixelBuffer> bufferFromFrame(const AVFrame& frame, uint32_t format, CVPixelBufferSize size = {});
+  // The same into `buffer` (any format it has), scaled to its size, every pixel written;
+  // false when it cannot scale.
+  bool fillBuffer(const AVFrame& frame, CVPixelBuffer& buffer);
   // A buffer in another format (same size); the buffer itself when it already is.
   std::shared_ptr<const CVPixelBuffer> convert(const std::shared_ptr<const CVPixelBuffer>& buffer, uint32_t format);
   // Fills an allocated YUV 4:2:0 frame from a buffer, scaled to fill the frame and cut to

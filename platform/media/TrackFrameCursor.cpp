@@ -1,8 +1,8 @@
 #include "platform/media/TrackFrameCursor.h"
 
 TrackFrameCursor::TrackFrameCursor(AVAssetTrack track, const CMTimeRange& window, uint32_t pixelFormat,
-                                   CVPixelBufferSize size)
-    : track_(track), frames_(std::move(track), window, pixelFormat, size) {}
+                                   CVPixelBufferSize size, bool reuseBuffers)
+    : track_(track), frames_(std::move(track), window, pixelFormat, size, reuseBuffers) {}
 
 std::optional<NSError> TrackFrameCursor::advanceTo(const CMTime& time) {
   std::optional<NSError> error;

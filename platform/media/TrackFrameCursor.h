@@ -8,7 +8,9 @@
 
 class TrackFrameCursor {
  public:
-  TrackFrameCursor(AVAssetTrack track, const CMTimeRange& window, uint32_t pixelFormat, CVPixelBufferSize size = {});
+  // `size` and `reuseBuffers` as TrackVideoFrames takes them.
+  TrackFrameCursor(AVAssetTrack track, const CMTimeRange& window, uint32_t pixelFormat, CVPixelBufferSize size = {},
+                   bool reuseBuffers = false);
 
   // Moves on to the latest picture at or before `time`; the error when decoding fails.
   std::optional<NSError> advanceTo(const CMTime& time);

@@ -19,8 +19,12 @@ std::vector<AVAssetTrackSegment> partsInside(const AVAssetTrack& track, const CM
 }  // namespace
 
 TrackVideoFrames::TrackVideoFrames(AVAssetTrack track, const CMTimeRange& window, uint32_t pixelFormat,
-                                   CVPixelBufferSize size)
-    : track_(std::move(track)), pixelFormat_(pixelFormat), size_(size), parts_(partsInside(track_, window)) {}
+                                   CVPixelBufferSize size, bool reuseBuffers)
+    : track_(std::move(track)),
+      pixelFormat_(pixelFormat),
+      size_(size),
+      reuseBuffers_(reuseBuffers),
+      parts_(partsInside(track_, window)) {}
 
 std::optional<TrackVideoFrames::Frame> TrackVideoFrames::next(std::optional<NSError>& error) {
   for (;;) {
@@ -129,7 +133,7 @@ void TrackVideoFrames::take(const AVFrame& frame) {
     }
     return;
   }
-  auto buffer = conversion_.bufferFromFrame(frame, pixelFormat_, size_);
+  auto buffer = bufferOf(frame);
   if (!buffer) return;
   if (time < part_.source.start) {
     before_ = Frame{time, std::move(buffer)};
@@ -142,4 +146,16 @@ void TrackVideoFrames::take(const AVFrame& frame) {
   before_.reset();
   emitted_ = true;
   ready_.push_back({AVAssetTrackSegmentTargetOf(part_, time), std::move(buffer)});
+}
+
+std::shared_ptr<CVPixelBuffer> TrackVideoFrames::bufferOf(const AVFrame& frame) {
+  if (!reuseBuffers_) return conversion_.bufferFromFrame(frame, pixelFormat_, size_);
+  const bool sized = size_.width > 0 && size_.height > 0;
+  const int width = sized ? size_.width : frame.width, height = sized ? size_.height : frame.height;
+  if (!pool_ || pool_->width() != width || pool_->height() != height)
+    pool_ = std::make_unique<CVPixelBufferPool>(width, height, pixelFormat_);
+  auto buffer = pool_->createPixelBuffer();
+  // Every pixel is written again, so the pool's old pixels never show.
+  if (!buffer || !conversion_.fillBuffer(frame, *buffer)) return nullptr;
+  return buffer;
 }

@@ -1,0 +1,54 @@
+#include "platform/media/AVAssetReaderTrackOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/graphics/CGImage.h"
+#include "platform/media/AVAssetReader.h"
+#include "platform/media/AVURLAsset.h"
+#include "platform/testing/MediaFixtures.h"
+#include "platform/testing/TempDir.h"
+
+namespace {
+int numberOf(const CVPixelBuffer& buffer) {
+  auto image = CVPixelBufferCreateImage(buffer);
+  return image ? MediaFixtures::frameNumberOf(*image) : -1;
+}
+}  // namespace
+
+// Without copies the output decodes into buffers it uses again, but never one a holder still
+// has: every tenth sample is kept to the end and must still show its own picture.
+TEST(AVAssetReaderTrackOutputTest, ReusedBuffersNeverOverwriteAPictureStillHeld) {
+  TempDir dir;
+  VideoFixture fixture;
+  fixture.width = 96, fixture.height = 64, fixture.frames = 40, fixture.numbered = true;
+  ASSERT_TRUE(MediaFixtures::writeVideo(dir.file("v.mp4"), fixture));
+  for (const bool copies : {true, false}) {
+    SCOPED_TRACE(copies ? "copies" : "reuses");
+    auto reader = AVAssetReader::assetReaderWithAsset(AVURLAsset::URLAssetWithURL(dir.file("v.mp4")));
+    ASSERT_TRUE(reader);
+    auto output = AVAssetReaderTrackOutput::assetReaderTrackOutputWithTrack(
+        reader->asset()->tracksWithMediaType(AVMediaTypeVideo).front(), std::optional<AVPixelBufferAttributes>{});
+    output->setAlwaysCopiesSampleData(copies);
+    reader->addOutput(output);
+    ASSERT_TRUE(reader->startReading());
+    std::vector<std::shared_ptr<CMSampleBuffer>> held;
+    std::vector<std::weak_ptr<const CVPixelBuffer>> passedOn;
+    int index = 0, reused = 0;
+    for (auto sample = output->copyNextSampleBuffer(); sample; sample = output->copyNextSampleBuffer(), ++index) {
+      ASSERT_TRUE(sample->imageBuffer);
+      EXPECT_EQ(numberOf(*sample->imageBuffer), index);
+      const auto& buffer = sample->imageBuffer;
+      reused += std::any_of(passedOn.begin(), passedOn.end(), [&](const auto& old) { return old.lock() == buffer; });
+      if (index % 10 == 0) held.push_back(sample);
+      else passedOn.push_back(buffer);
+    }
+    EXPECT_EQ(index, fixture.frames);
+    EXPECT_EQ(reader->status(), AVAssetReaderStatus::Completed);
+    for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(numberOf(*held[i]->imageBuffer), static_cast<int>(10 * i));
+    // Pictures let go come back as later ones only without copies.
+    if (copies) EXPECT_EQ(reused, 0);
+    else EXPECT_GE(reused, fixture.frames - 12);
+  }
+}
