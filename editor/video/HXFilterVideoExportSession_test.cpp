@@ -289,7 +289,9 @@ TEST_F(HXFilterVideoExportSessionTest, OnlyTheInversionAndFullFrameDrawingsWorkO
   for (const auto& c : cases) {
     auto frames = HXYUVFrameFilterForFilter(*c.filter, size);
     EXPECT_EQ(bool(frames), c.taken) << c.name;
-    if (frames) EXPECT_EQ(frames->empty(), c.empty) << c.name;
+    if (frames) {
+      EXPECT_EQ(frames->empty(), c.empty) << c.name;
+    }
   }
 }
 
