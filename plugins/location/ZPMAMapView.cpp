@@ -252,7 +252,9 @@ void ZPMAMapView::removeAllOverlay() {
   auto markers = std::move(markers_);
   markers_.clear();
   markerIndex_.clear();
-  for (const auto& marker : markers) {
+  // Last added first: each view is then found at the end of the map's subviews.
+  for (auto m = markers.rbegin(); m != markers.rend(); ++m) {
+    const auto& marker = *m;
     marker->setBelongMapview(nullptr);
     if (mapView_) mapView_->removeAnnotation(marker);
   }
