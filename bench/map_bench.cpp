@@ -1,6 +1,7 @@
 // The map component's markers through vexo-app, as a native page makes them: 100,000 markers
 // given to addMarkers (each a marker on the map), 100,000 clustering markers added and
-// clustered, and one re-clustering of those after a zoom. Each is set against a goal. The
+// clustered, and one re-clustering of those after a zoom; and the maps feature's markers on a
+// web page's map, put on and taken off one call each. Each is set against a goal. The
 // same page with an empty list (or without the zooms) runs interleaved and is taken off, so
 // the figures are the markers' own cost, the page's making and passing them included.
 #include <cstdio>
@@ -47,6 +48,31 @@ void writeLines(const std::string& path, int count, bool cluster, int zooms) {
     line({{"advance", 0.2}});
   }
 }
+// A web page with a maps-feature map view, given `count` markers one call each (made, then put
+// on the map), then, when `remove`, taking them off again one call each, in the order added.
+void writeFeatureLines(const std::string& path, int count, bool remove) {
+  std::ofstream out(path);
+  const auto line = [&](const json& j) { out << j.dump() << "\n"; };
+  const auto exec = [](const std::string& action, const std::string& args) {
+    return "__vexoBridge.exec('Maps', '" + action + "', " + args + ");";
+  };
+  line({{"page", "p1"}, {"eval", exec("createObject", "['m1', 'mapview', [{}, 0, 0, 375, 667]]")}});
+  line({{"advance", 0.1}});
+  line({{"page", "p1"},
+        {"eval", "var s = 7;"
+                 "function r() { s = (s * 1103515245 + 12345) % 2147483648; return s / 2147483648; }"
+                 "for (var i = 0; i < " + std::to_string(count) + "; i++) {"
+                 "  var k = 'k' + i, p = {longitude: 116.1 + 0.6 * r(), latitude: 39.7 + 0.4 * r()};" +
+                 exec("createObject", "[k, 'marker', [p]]") + exec("updateObject", "['m1', ['addOverlay', [k]]]") + "}"}});
+  line({{"advance", 0.1}});
+  if (remove) {
+    line({{"page", "p1"},
+          {"eval", "for (var i = 0; i < " + std::to_string(count) + "; i++) " +
+                   exec("updateObject", "['m1', ['removeOverlay', ['k' + i]]]")}});
+    line({{"advance", 0.1}});
+  }
+  line({{"page", "p1"}, {"eval", "console.log('done');"}});
+}
 }  // namespace
 
 int main() {
@@ -76,6 +102,23 @@ int main() {
   times = benchInterleaved(rounds, [&] { return benchRunCommand(clustered); }, [&] { return benchRunCommand(none); });
   value = times.ours < 0 || times.theirs < 0 ? -1 : times.ours - times.theirs;
   benchValueRow("map component: 100k clustering markers added and clustered", benchDuration(value), value, "goal 1 s", 1);
+
+  const auto featureFile = [&](const std::string& name, int count, bool remove) {
+    const std::string path = scratch.file(name);
+    writeFeatureLines(path, count, remove);
+    return app + benchQuoted(path);
+  };
+  const std::string featureNone = featureFile("feature-none.jsonl", 0, false);
+  const std::string featureAdded = featureFile("feature-added.jsonl", kMarkers, false);
+  const std::string featureRemoved = featureFile("feature-removed.jsonl", kMarkers, true);
+  times = benchInterleaved(rounds, [&] { return benchRunCommand(featureAdded); },
+                           [&] { return benchRunCommand(featureNone); });
+  value = times.ours < 0 || times.theirs < 0 ? -1 : times.ours - times.theirs;
+  benchValueRow("maps feature: 100k markers added, one call each", benchDuration(value), value, "goal 2 s", 2);
+  times = benchInterleaved(rounds, [&] { return benchRunCommand(featureRemoved); },
+                           [&] { return benchRunCommand(featureAdded); });
+  value = times.ours < 0 || times.theirs < 0 ? -1 : times.ours - times.theirs;
+  benchValueRow("maps feature: 100k markers removed, one call each", benchDuration(value), value, "goal 1 s", 1);
 
   times = benchInterleaved(rounds, [&] { return benchRunCommand(zoomed); }, [&] { return benchRunCommand(clustered); });
   value = times.ours < 0 || times.theirs < 0 ? -1 : (times.ours - times.theirs) / kZooms;

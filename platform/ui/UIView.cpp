@@ -21,11 +21,20 @@ Value pack(const CGAffineTransform& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}
 Value pack(const UIColor& c) { return {c.red, c.green, c.blue, c.alpha, 0, 0}; }
 }  // namespace
 
-UIView::UIView() : layer_(std::make_shared<CALayer>()) {}
+UIView::UIView() = default;
 
 UIView::UIView(std::shared_ptr<CALayer> layer) : layer_(layer ? std::move(layer) : std::make_shared<CALayer>()) {}
 
 UIView::UIView(const CGRect& frame) : UIView() { setFrame(frame); }
+
+std::shared_ptr<CALayer> UIView::layer() const {
+  if (!layer_) {
+    layer_ = std::make_shared<CALayer>();
+    // A view still being made has no window.
+    if (!weak_from_this().expired()) layer_->setInVisibleTree(window() != nullptr);
+  }
+  return layer_;
+}
 
 CGRect UIView::frame() const {
   CGRect local = CGRectMake(-bounds_.size.width / 2, -bounds_.size.height / 2, bounds_.size.width, bounds_.size.height);
@@ -208,7 +217,7 @@ void UIView::removeFromSuperview() {
 }
 
 void UIView::notifyWindowChange() {
-  layer_->setInVisibleTree(window() != nullptr);
+  if (layer_) layer_->setInVisibleTree(window() != nullptr);
   didMoveToWindow();
   for (const auto& child : std::vector<std::shared_ptr<UIView>>(subviews_)) child->notifyWindowChange();
 }

@@ -60,8 +60,8 @@ class UIView : public UIResponder {
   virtual void setHidden(bool hidden) { hidden_ = hidden; }
   std::optional<UIColor> backgroundColor() const { return backgroundColor_; }
   void setBackgroundColor(std::optional<UIColor> color);
-  bool clipsToBounds() const { return layer_->masksToBounds(); }
-  void setClipsToBounds(bool clips) { layer_->setMasksToBounds(clips); }
+  bool clipsToBounds() const { return layer_ && layer_->masksToBounds(); }
+  void setClipsToBounds(bool clips) { layer()->setMasksToBounds(clips); }
   bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
   void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
   bool isMultipleTouchEnabled() const { return multipleTouchEnabled_; }
@@ -76,7 +76,8 @@ class UIView : public UIResponder {
   void setTag(int64_t tag) { tag_ = tag; }
   UIViewContentMode contentMode() const { return contentMode_; }
   void setContentMode(UIViewContentMode mode) { contentMode_ = mode; }
-  std::shared_ptr<CALayer> layer() const { return layer_; }
+  // Made on first use: most views (a map's marker views) never need theirs.
+  std::shared_ptr<CALayer> layer() const;
   // Insets of the window's unsafe areas (status bar, notch, home indicator) over this view.
   UIEdgeInsets safeAreaInsets() const;
 
@@ -209,7 +210,7 @@ class UIView : public UIResponder {
   UIViewContentMode contentMode_ = UIViewContentMode::ScaleToFill;
   bool needsLayout_ = false;
   int displayRequests_ = 0;
-  std::shared_ptr<CALayer> layer_;
+  mutable std::shared_ptr<CALayer> layer_;
   std::weak_ptr<UIView> superview_;
   std::vector<std::shared_ptr<UIView>> subviews_;
   std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers_;

@@ -170,14 +170,18 @@ ZPSyncResult ZPMAMapView::getBoundsJS(const json&) {
 void ZPMAMapView::addMarker(const std::shared_ptr<ZPMapMarker>& marker) {
   if (!marker || marker->belongMapview()) return;
   marker->setBelongMapview(selfAs<ZPMAMapView>());
-  markers_.push_back(marker);
+  markerIndex_.emplace(marker.get(), markers_.insert(markers_.end(), marker));
   if (mapView_) mapView_->addAnnotation(marker);
 }
 
 void ZPMAMapView::removeMarker(const std::shared_ptr<ZPMapMarker>& marker) {
-  if (!marker || !marker->belongMapview()) return;
+  if (!marker) return;
+  // Only a marker on this map: another map's marker stays where it is.
+  const auto found = markerIndex_.find(marker.get());
+  if (found == markerIndex_.end()) return;
+  markers_.erase(found->second);
+  markerIndex_.erase(found);
   marker->setBelongMapview(nullptr);
-  markers_.erase(std::remove(markers_.begin(), markers_.end(), marker), markers_.end());
   if (mapView_) mapView_->removeAnnotation(marker);
 }
 
@@ -247,7 +251,10 @@ void ZPMAMapView::setGISOverlay(const std::shared_ptr<ZPGISOverlay>& route, bool
 void ZPMAMapView::removeAllOverlay() {
   auto markers = std::move(markers_);
   markers_.clear();
-  for (const auto& marker : markers) {
+  markerIndex_.clear();
+  // Last added first: each view is then found at the end of the map's subviews.
+  for (auto m = markers.rbegin(); m != markers.rend(); ++m) {
+    const auto& marker = *m;
     marker->setBelongMapview(nullptr);
     if (mapView_) mapView_->removeAnnotation(marker);
   }

@@ -3,8 +3,10 @@
 // its bounds), keeps the shapes shown on it, supplies the kit's renderers and turns the kit's
 // callbacks into the base class's events. Objects on its lists point back to it through
 // belongMapview. Made with std::make_shared; main thread only.
+#include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/kits/mapservice/MapServiceMapViewDelegate.h"
@@ -23,7 +25,8 @@ class ZPMAMapView : public ZPMapView, public MapServiceMapViewDelegate {
   std::shared_ptr<MapServiceMapView> mapView() const { return mapView_; }
   const std::vector<std::shared_ptr<ZPMapOverlay>>& shapes() const { return shapes_; }
   const std::vector<std::shared_ptr<ZPGISOverlay>>& routes() const { return routes_; }
-  const std::vector<std::shared_ptr<ZPMapMarker>>& markers() const { return markers_; }
+  // In the order they were added.
+  std::vector<std::shared_ptr<ZPMapMarker>> markers() const { return {markers_.begin(), markers_.end()}; }
 
   // ---- engine operations ----
   void initWithFrame(const CGRect& frame, const nlohmann::json& params) override;
@@ -86,5 +89,7 @@ class ZPMAMapView : public ZPMapView, public MapServiceMapViewDelegate {
   std::shared_ptr<MapServiceMapView> mapView_;
   std::vector<std::shared_ptr<ZPMapOverlay>> shapes_;
   std::vector<std::shared_ptr<ZPGISOverlay>> routes_;
-  std::vector<std::shared_ptr<ZPMapMarker>> markers_;
+  // Indexed by address, so a page removing many markers one call at a time stays linear.
+  std::list<std::shared_ptr<ZPMapMarker>> markers_;
+  std::unordered_map<const ZPMapMarker*, std::list<std::shared_ptr<ZPMapMarker>>::iterator> markerIndex_;
 };

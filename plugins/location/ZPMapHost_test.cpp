@@ -233,6 +233,19 @@ json marker(json command) { return maps("w1", "updateObject", {"k1", std::move(c
 json tapAt(double x, double y) { return {{"tap", {{"point", {x, y}}}}}; }
 }  // namespace
 
+// Another map's removeOverlay leaves the marker on its own map, which can still take it off.
+TEST(ZPMapHost, OnlyTheMapAMarkerIsOnTakesItOff) {
+  TempDir sandbox;
+  auto lines = runHostJSON(sandbox.path(), markerOnShownMap({
+      maps("w1", "createObject", {"m2", "mapview", {json::object(), 0, 0, 0, 0}}),
+      maps("w1", "updateObject", {"m2", {"removeOverlay", {"k1"}}}), {{"advance", 0.1}},
+      tapAt(160, 182), {{"advance", 0.1}},
+      maps("w1", "updateObject", {"m1", {"removeOverlay", {"k1"}}}), {{"advance", 0.1}},
+      tapAt(160, 182), {{"advance", 0.1}},
+  }));
+  EXPECT_EQ(consoleTexts(lines), (std::vector<std::string>{"marker markerclick"})) << json(lines).dump();
+}
+
 // "hide" and "show" take a text whose truth says shown; anything else is ignored.
 TEST(ZPMapHost, AMarkerHidesAndShowsByTheTruthOfItsText) {
   TempDir sandbox;

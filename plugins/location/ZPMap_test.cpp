@@ -22,6 +22,7 @@
 #include "platform/testing/PluginEngineFixture.h"
 #include "plugins/location/ZPLocation.h"
 #include "plugins/location/ZPMAMapView.h"
+#include "plugins/location/ZPMapMarker.h"
 
 using json = nlohmann::json;
 
@@ -144,4 +145,35 @@ TEST_F(ZPMapTest, TheSystemMapsHandOffFollowsTheSystemVersionOrdinal) {
   runUntilIdle();
   EXPECT_TRUE(MapsApp::shared().handoffs().empty());
   EXPECT_TRUE(URLOpener::shared().openedURLs().empty());
+}
+
+TEST_F(ZPMapTest, MarkersLeaveTheirOwnMapInAnyOrderAndAnotherMapCannotTakeThemOff) {
+  call("p1", "Maps", "createObject", {"m1", "mapview", {json::object(), 0, 0, 320, 400}});
+  call("p1", "Maps", "createObject", {"m2", "mapview", {json::object(), 0, 0, 320, 400}});
+  for (const char* k : {"k1", "k2", "k3", "k4"}) {
+    call("p1", "Maps", "createObject", {k, "marker", {{{"longitude", 116.4}, {"latitude", 39.9}}}});
+    call("p1", "Maps", "updateObject", {"m1", {"addOverlay", {k}}});
+  }
+  auto m1 = std::dynamic_pointer_cast<ZPMAMapView>(plugin()->nativeObjectForKey("m1"));
+  auto m2 = std::dynamic_pointer_cast<ZPMAMapView>(plugin()->nativeObjectForKey("m2"));
+  ASSERT_TRUE(m1 && m2);
+  const auto uuids = [](const ZPMAMapView& view) {
+    std::vector<std::string> out;
+    for (const auto& m : view.markers()) out.push_back(m->UUID());
+    return out;
+  };
+  call("p1", "Maps", "updateObject", {"m2", {"removeOverlay", {"k2"}}});  // not m2's
+  call("p1", "Maps", "updateObject", {"m1", {"removeOverlay", {"k3"}}});
+  call("p1", "Maps", "updateObject", {"m1", {"removeOverlay", {"k3"}}});  // already off
+  call("p1", "Maps", "updateObject", {"m1", {"removeOverlay", {"k1"}}});
+  runUntilIdle();
+  EXPECT_EQ(uuids(*m1), (std::vector<std::string>{"k2", "k4"}));
+  EXPECT_EQ(m1->mapView()->annotations().size(), 2u);
+  auto k2 = std::dynamic_pointer_cast<ZPMapMarker>(plugin()->nativeObjectForKey("k2"));
+  ASSERT_TRUE(k2);
+  EXPECT_EQ(k2->belongMapview(), m1);
+  // Taken off, it can go on again, last.
+  call("p1", "Maps", "updateObject", {"m1", {"removeOverlay", {"k2"}}});
+  call("p1", "Maps", "updateObject", {"m1", {"addOverlay", {"k2"}}});
+  EXPECT_EQ(uuids(*m1), (std::vector<std::string>{"k4", "k2"}));
 }
