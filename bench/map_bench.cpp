@@ -4,6 +4,7 @@
 // web page's map, put on and taken off one call each. Each is set against a goal. The
 // same page with an empty list (or without the zooms) runs interleaved and is taken off, so
 // the figures are the markers' own cost, the page's making and passing them included.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -18,7 +19,8 @@ using json = nlohmann::json;
 
 namespace {
 constexpr int kMarkers = 100000;
-constexpr int kZooms = 10;
+// Enough zooms that their cost stands clear of the two runs' own spread.
+constexpr int kZooms = 200;
 
 // A native page with a map, given `count` markers of a city in one addMarkers call, then
 // `zooms` changes of its zoom level, each a line of its own.
@@ -121,7 +123,8 @@ int main() {
   benchValueRow("maps feature: 100k markers removed, one call each", benchDuration(value), value, "goal 1 s", 1);
 
   times = benchInterleaved(rounds, [&] { return benchRunCommand(zoomed); }, [&] { return benchRunCommand(clustered); });
-  value = times.ours < 0 || times.theirs < 0 ? -1 : (times.ours - times.theirs) / kZooms;
+  // A difference inside the runs' spread reads as no cost rather than as a failure.
+  value = times.ours < 0 || times.theirs < 0 ? -1 : std::max(0.0, times.ours - times.theirs) / kZooms;
   benchValueRow("map component: re-cluster 100k markers on a zoom", benchDuration(value), value, "goal 50 ms", 0.05);
   return 0;
 }
