@@ -30,6 +30,18 @@ class HXFilterVideoViewTest : public MainQueueFixture {
     return std::make_shared<HXDataFilterVideoView>(CGRect{0, 0, 96, 96});
   }
 
+  // Plays for a moment and checks the rendered picture: `shown` in size, upright.
+  void expectPlaysUpright(HXDataFilterVideoView& display, AVPlayer& player, const CGSize& shown,
+                          const std::string& name) {
+    player.play();
+    advance(0.2);
+    auto picture = display.newRenderedCGImage();
+    ASSERT_TRUE(picture) << name;
+    EXPECT_EQ(picture->width(), shown.width) << name;
+    EXPECT_EQ(picture->height(), shown.height) << name;
+    EXPECT_TRUE(MediaFixtures::topLeftIsRed(*picture)) << name;
+  }
+
   TempDir dir;
 };
 }  // namespace
@@ -74,13 +86,7 @@ TEST_F(HXFilterVideoViewTest, EveryOrientationIsShownUpright) {
     auto player = playing(c.name, c.transform);
     display->setPlayer(player);
     runUntilIdle();
-    player->play();
-    advance(0.2);
-    auto picture = display->newRenderedCGImage();
-    ASSERT_TRUE(picture) << c.name;
-    EXPECT_EQ(picture->width(), c.shown.width) << c.name;
-    EXPECT_EQ(picture->height(), c.shown.height) << c.name;
-    EXPECT_TRUE(MediaFixtures::topLeftIsRed(*picture)) << c.name;
+    expectPlaysUpright(*display, *player, c.shown, c.name);
   }
 }
 
@@ -190,12 +196,6 @@ TEST_F(HXFilterVideoViewTest, PicturesLargerThanTheViewAreDecodedAtItsPixelSize)
     ASSERT_TRUE(display->videoOutput()) << c.name;
     EXPECT_EQ(display->videoOutput()->pixelBufferSize().width, c.codedWidth) << c.name;
     EXPECT_EQ(display->videoOutput()->pixelBufferSize().height, c.codedHeight) << c.name;
-    player->play();
-    advance(0.2);
-    auto picture = display->newRenderedCGImage();
-    ASSERT_TRUE(picture) << c.name;
-    EXPECT_EQ(picture->width(), c.shown.width) << c.name;
-    EXPECT_EQ(picture->height(), c.shown.height) << c.name;
-    EXPECT_TRUE(MediaFixtures::topLeftIsRed(*picture)) << c.name;
+    expectPlaysUpright(*display, *player, c.shown, c.name);
   }
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vips/vips.h>
 
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include "platform/graphics/CGImageDestination.h"
 #include "platform/graphics/CGImageThumbnail.h"
 #include "platform/graphics/UTCoreTypes.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 
@@ -187,10 +187,9 @@ TEST(CGImageSource, PixelsThatFailInTheBodyAreAFailureWhenDecodedUpright) {
 }
 
 TEST(CGImageSource, AFileHeaderIsReadFromTheFileNamedEvenWithBracketsInItsName) {
-  const auto dir = std::filesystem::temp_directory_path() / ("header-names-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  TempDir dir;
   const auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
-    return writeFile(dir / name, bytes);
+    return writeFile(dir.file(name), bytes);
   };
   // The library would open "a.jpg" with load options for "a.jpg[shrink=2]".
   write("a.jpg", jpegWithOrientation(40, 20, 1));
@@ -204,15 +203,13 @@ TEST(CGImageSource, AFileHeaderIsReadFromTheFileNamedEvenWithBracketsInItsName) 
   ASSERT_TRUE(jpeg);
   EXPECT_EQ(jpeg->properties.pixelWidth, 12);
   EXPECT_EQ(jpeg->properties.orientation, 6);
-  EXPECT_FALSE(CGImageSourceCopyHeaderAtPath(dir.string())) << "a folder";
-  std::filesystem::remove_all(dir);
+  EXPECT_FALSE(CGImageSourceCopyHeaderAtPath(dir.path())) << "a folder";
 }
 
 TEST(CGImageSource, AThumbnailIsMadeFromTheFileNamedAndOnlyFromARegularFile) {
-  const auto dir = std::filesystem::temp_directory_path() / ("thumbnail-names-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  TempDir dir;
   const auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
-    return writeFile(dir / name, bytes);
+    return writeFile(dir.file(name), bytes);
   };
   write("a.jpg", jpegWithOrientation(40, 20, 1));
   const auto png = CGImageSourceCreateWithData(jpegWithOrientation(30, 10, 1))->createImageAtIndex(0)->pngData();
@@ -220,11 +217,10 @@ TEST(CGImageSource, AThumbnailIsMadeFromTheFileNamedAndOnlyFromARegularFile) {
   ASSERT_TRUE(thumb);
   EXPECT_EQ(thumb->image->width(), 15);
   EXPECT_EQ(thumb->image->height(), 5) << "the 30x10 picture, not a.jpg's 40x20";
-  const auto fifo = (dir / "pipe.jpg").string();
+  const auto fifo = dir.file("pipe.jpg");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_FALSE(CGImageCreateThumbnailAtPath(fifo, 15, 15)) << "answered, not left waiting on the fifo";
-  EXPECT_FALSE(CGImageCreateThumbnailAtPath(dir.string(), 15, 15)) << "a folder";
-  std::filesystem::remove_all(dir);
+  EXPECT_FALSE(CGImageCreateThumbnailAtPath(dir.path(), 15, 15)) << "a folder";
 }
 
 // A colour ramp saved by the image library as `format` ("jpeg" with the EXIF orientation,

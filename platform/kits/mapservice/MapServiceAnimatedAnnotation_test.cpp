@@ -27,6 +27,16 @@ class MapServiceAnimatedAnnotationTest : public UIKitFixture {
     Clock::advance(seconds);
     runUntilIdle();
   }
+
+  // A 300 x 300 map in the window, its privacy terms shown and agreed to.
+  std::shared_ptr<MapServiceMapView> shownMap() {
+    MapServicePrivacy::shared().reset();
+    MapServiceMapView::updatePrivacyShow(1, 1);
+    MapServiceMapView::updatePrivacyAgree(1);
+    auto map = MapServiceMapView::initWithFrame({0, 0, 300, 300});
+    window()->addSubview(map);
+    return map;
+  }
 };
 }  // namespace
 
@@ -66,11 +76,7 @@ TEST_F(MapServiceAnimatedAnnotationTest, CancelledMovesStopWhereTheyAreAndQueued
 }
 
 TEST_F(MapServiceAnimatedAnnotationTest, TheMapViewTurnsTheWholeViewToTheAnswerdHeading) {
-  MapServicePrivacy::shared().reset();
-  MapServiceMapView::updatePrivacyShow(1, 1);
-  MapServiceMapView::updatePrivacyAgree(1);
-  auto map = MapServiceMapView::initWithFrame({0, 0, 300, 300});
-  window()->addSubview(map);
+  auto map = shownMap();
   auto a = std::make_shared<FixedHeading>();
   a->setCoordinate(map->centerCoordinate());
   map->addAnnotation(a);
@@ -90,11 +96,7 @@ TEST_F(MapServiceAnimatedAnnotationTest, TheMapViewTurnsTheWholeViewToTheAnswerd
 // An annotation moving in from off screen gets its view on the way, turned to its heading;
 // moving out again, the view goes back to the pool upright.
 TEST_F(MapServiceAnimatedAnnotationTest, AnAnnotationMovingIntoViewGetsItsViewOnTheWay) {
-  MapServicePrivacy::shared().reset();
-  MapServiceMapView::updatePrivacyShow(1, 1);
-  MapServiceMapView::updatePrivacyAgree(1);
-  auto map = MapServiceMapView::initWithFrame({0, 0, 300, 300});
-  window()->addSubview(map);
+  auto map = shownMap();
   map->setZoomLevel(14, false);
   const auto centre = map->centerCoordinate();
   const auto west = map->convertPointToCoordinate({-600, 150}, map.get());
