@@ -96,6 +96,10 @@ std::string benchQuoted(const std::string& text) {
   return out + "'";
 }
 
+double benchExtraTime(const BenchTimes& times, int count) {
+  return times.ours < 0 || times.theirs < 0 ? -1 : (times.ours - times.theirs) / count;
+}
+
 std::string benchDuration(double seconds) {
   char text[32];
   if (seconds >= 1) std::snprintf(text, sizeof text, "%.3f s", seconds);

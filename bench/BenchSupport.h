@@ -18,6 +18,9 @@ struct BenchTimes {
 int benchRounds();
 // Runs `ours`, then `theirs` (when given), `rounds` times over, so both see the same machine.
 BenchTimes benchInterleaved(int rounds, const std::function<bool()>& ours, const std::function<bool()>& theirs);
+// What `ours` took beyond `theirs` when `theirs` is the same run without the work measured,
+// divided over `count` repeats of that work; -1 when a side failed.
+double benchExtraTime(const BenchTimes& times, int count = 1);
 
 bool benchHasTool(const std::string& tool);
 // Runs a shell command with its output discarded; whether it exited with 0.

@@ -33,7 +33,7 @@ int main() {
   for (const auto& way : ways) {
     const auto times = benchInterleaved(rounds, [&] { return benchRunCommand(way.command); },
                                         [&] { return benchRunCommand(app + " < /dev/null"); });
-    const double perLine = times.ours < 0 || times.theirs < 0 ? -1 : (times.ours - times.theirs) / kLines;
+    const double perLine = benchExtraTime(times, kLines);
     benchValueRow(way.path, benchDuration(perLine) + " a line", perLine, "goal 3 us", 3e-6);
   }
   return 0;

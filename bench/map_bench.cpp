@@ -22,6 +22,10 @@ constexpr int kMarkers = 100000;
 // Enough zooms that their cost stands clear of the two runs' own spread.
 constexpr int kZooms = 200;
 
+// The pages' markers come from r(), one seeded generator, so every run places the same ones.
+constexpr const char* kRandom =
+    "var s = 7; function r() { s = (s * 1103515245 + 12345) % 2147483648; return s / 2147483648; }";
+
 // A native page with a map, given `count` markers of a city in one addMarkers call, then
 // `zooms` changes of its zoom level, each a line of its own.
 void writeLines(const std::string& path, int count, bool cluster, int zooms) {
@@ -37,8 +41,7 @@ void writeLines(const std::string& path, int count, bool cluster, int zooms) {
                  "  attributes: {latitude: 39.9, longitude: 116.4, scale: 11}});"}});
   line({{"advance", 0.2}});
   line({{"page", "w1"},
-        {"eval", "var ms = [], s = 7;"
-                 "function r() { s = (s * 1103515245 + 12345) % 2147483648; return s / 2147483648; }"
+        {"eval", std::string(kRandom) + "var ms = [];"
                  "for (var i = 0; i < " + std::to_string(count) + "; i++)"
                  "  ms.push({id: i + 1, latitude: 39.7 + 0.4 * r(), longitude: 116.1 + 0.6 * r(), joinCluster: " +
                  (cluster ? "true" : "false") + "});"
@@ -61,8 +64,7 @@ void writeFeatureLines(const std::string& path, int count, bool remove) {
   line({{"page", "p1"}, {"eval", exec("createObject", "['m1', 'mapview', [{}, 0, 0, 375, 667]]")}});
   line({{"advance", 0.1}});
   line({{"page", "p1"},
-        {"eval", "var s = 7;"
-                 "function r() { s = (s * 1103515245 + 12345) % 2147483648; return s / 2147483648; }"
+        {"eval", std::string(kRandom) +
                  "for (var i = 0; i < " + std::to_string(count) + "; i++) {"
                  "  var k = 'k' + i, p = {longitude: 116.1 + 0.6 * r(), latitude: 39.7 + 0.4 * r()};" +
                  exec("createObject", "[k, 'marker', [p]]") + exec("updateObject", "['m1', ['addOverlay', [k]]]") + "}"}});
@@ -94,7 +96,7 @@ int main() {
 
   auto times = benchInterleaved(rounds, [&] { return benchRunCommand(markers, peak); },
                                 [&] { return benchRunCommand(none, basePeak); });
-  double value = times.ours < 0 || times.theirs < 0 ? -1 : times.ours - times.theirs;
+  double value = benchExtraTime(times);
   benchValueRow("map component: addMarkers, 100k markers", benchDuration(value), value, "goal 1 s", 1);
   char text[64];
   std::snprintf(text, sizeof text, "%.0f MB", static_cast<double>(peak - basePeak) / (1024 * 1024));
@@ -102,7 +104,7 @@ int main() {
                 static_cast<double>(peak - basePeak), "", -1);
 
   times = benchInterleaved(rounds, [&] { return benchRunCommand(clustered); }, [&] { return benchRunCommand(none); });
-  value = times.ours < 0 || times.theirs < 0 ? -1 : times.ours - times.theirs;
+  value = benchExtraTime(times);
   benchValueRow("map component: 100k clustering markers added and clustered", benchDuration(value), value, "goal 1 s", 1);
 
   const auto featureFile = [&](const std::string& name, int count, bool remove) {
@@ -115,16 +117,16 @@ int main() {
   const std::string featureRemoved = featureFile("feature-removed.jsonl", kMarkers, true);
   times = benchInterleaved(rounds, [&] { return benchRunCommand(featureAdded); },
                            [&] { return benchRunCommand(featureNone); });
-  value = times.ours < 0 || times.theirs < 0 ? -1 : times.ours - times.theirs;
+  value = benchExtraTime(times);
   benchValueRow("maps feature: 100k markers added, one call each", benchDuration(value), value, "goal 2 s", 2);
   times = benchInterleaved(rounds, [&] { return benchRunCommand(featureRemoved); },
                            [&] { return benchRunCommand(featureAdded); });
-  value = times.ours < 0 || times.theirs < 0 ? -1 : times.ours - times.theirs;
+  value = benchExtraTime(times);
   benchValueRow("maps feature: 100k markers removed, one call each", benchDuration(value), value, "goal 1 s", 1);
 
   times = benchInterleaved(rounds, [&] { return benchRunCommand(zoomed); }, [&] { return benchRunCommand(clustered); });
   // A difference inside the runs' spread reads as no cost rather than as a failure.
-  value = times.ours < 0 || times.theirs < 0 ? -1 : std::max(0.0, times.ours - times.theirs) / kZooms;
+  value = times.ours < 0 || times.theirs < 0 ? -1 : std::max(0.0, benchExtraTime(times, kZooms));
   benchValueRow("map component: re-cluster 100k markers on a zoom", benchDuration(value), value, "goal 50 ms", 0.05);
   return 0;
 }
