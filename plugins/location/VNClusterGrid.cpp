@@ -119,14 +119,7 @@ double metresOf(double h) { return 2 * kCLLocationEarthRadius * std::asin(std::s
 
 // sin²(Δφ/2) + cos φ1 cos φ2 sin²(Δλ/2) grows with |Δφ| up to half a turn, with the cosines
 // and with |Δλ| up to half a turn, so the box's extremes bound it from either side.
-double VNClusterGrid::farthestWithin(const BoundingBox& box) {
-  if (!plainLatitudes(box)) return INFINITY;
-  const double dPhi = (box.maxX - box.minX) * kRadians, dLambda = (box.maxY - box.minY) * kRadians;
-  const double cosMax =
-      box.minX <= 0 && box.maxX >= 0 ? 1 : std::cos(std::min(std::abs(box.minX), std::abs(box.maxX)) * kRadians);
-  const double lambdaTerm = dLambda < std::numbers::pi ? squaredSine(dLambda / 2) : 1;
-  return metresOf(squaredSine(dPhi / 2) + cosMax * cosMax * lambdaTerm);
-}
+double VNClusterGrid::farthestWithin(const BoundingBox& box) { return farthestBetween(box, box); }
 
 double VNClusterGrid::farthestBetween(const BoundingBox& a, const BoundingBox& b) {
   if (!plainLatitudes(a) || !plainLatitudes(b)) return INFINITY;

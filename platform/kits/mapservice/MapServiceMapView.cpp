@@ -148,12 +148,31 @@ void MapServiceMapView::setCameraDegree(double degrees, bool animated) {
 
 double MapServiceMapView::pointsPerMapPoint() const { return std::exp2(zoom_ - 20); }
 
-CGPoint MapServiceMapView::convertCoordinateToPoint(CLLocationCoordinate2D coordinate, const UIView* toPointToView) const {
-  const MKMapPoint at = MKMapPointForCoordinate(coordinate), mid = MKMapPointForCoordinate(center_);
-  const double scale = pointsPerMapPoint();
-  const CGPoint offset = rotated({(at.x - mid.x) * scale, (at.y - mid.y) * scale}, -rotation_);
+// Where coordinates show under the present camera (convertCoordinateToPoint, made once for
+// many), and the area whose annotations have views.
+struct MapServiceMapView::Projection {
+  MKMapPoint mid;
+  double scale, cosine, sine;
+  CGPoint middle;
+  CGRect area;  // empty while the map has no size: nothing shows
+  CGPoint pointOf(CLLocationCoordinate2D coordinate) const {
+    const MKMapPoint at = MKMapPointForCoordinate(coordinate);
+    const double x = (at.x - mid.x) * scale, y = (at.y - mid.y) * scale;
+    return {middle.x + (x * cosine - y * sine), middle.y + (x * sine + y * cosine)};
+  }
+};
+
+MapServiceMapView::Projection MapServiceMapView::projection() const {
   const CGRect b = bounds();
-  const CGPoint local{b.origin.x + b.size.width / 2 + offset.x, b.origin.y + b.size.height / 2 + offset.y};
+  const double a = -rotation_ * kRadiansPerDegree;
+  const bool sized = b.size.width > 0 && b.size.height > 0;
+  return {MKMapPointForCoordinate(center_), pointsPerMapPoint(), std::cos(a), std::sin(a),
+          {b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2},
+          sized ? CGRectInset(b, -kViewMargin, -kViewMargin) : CGRectZero};
+}
+
+CGPoint MapServiceMapView::convertCoordinateToPoint(CLLocationCoordinate2D coordinate, const UIView* toPointToView) const {
+  const CGPoint local = projection().pointOf(coordinate);
   return toPointToView ? convertPoint(local, toPointToView) : local;
 }
 
@@ -188,29 +207,6 @@ double MapServiceMapView::metersPerPointForZoomLevel(double zoomLevel) const {
 }
 
 // ---- annotations ----------------------------------------------------------------------------
-
-// convertCoordinateToPoint for many coordinates under one camera, and the area whose
-// annotations have views.
-struct MapServiceMapView::Projection {
-  MKMapPoint mid;
-  double scale, cosine, sine;
-  CGPoint middle;
-  CGRect area;  // empty while the map has no size: nothing shows
-  CGPoint pointOf(CLLocationCoordinate2D coordinate) const {
-    const MKMapPoint at = MKMapPointForCoordinate(coordinate);
-    const double x = (at.x - mid.x) * scale, y = (at.y - mid.y) * scale;
-    return {middle.x + x * cosine - y * sine, middle.y + x * sine + y * cosine};
-  }
-};
-
-MapServiceMapView::Projection MapServiceMapView::projection() const {
-  const CGRect b = bounds();
-  const double a = -rotation_ * kRadiansPerDegree;
-  const bool sized = b.size.width > 0 && b.size.height > 0;
-  return {MKMapPointForCoordinate(center_), pointsPerMapPoint(), std::cos(a), std::sin(a),
-          {b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2},
-          sized ? CGRectInset(b, -kViewMargin, -kViewMargin) : CGRectZero};
-}
 
 const std::vector<std::shared_ptr<MapServiceAnnotation>>& MapServiceMapView::annotations() const {
   if (annotationListStale_) {
