@@ -66,7 +66,7 @@ double toDouble(VNCoordinateSum::Fixed value) {
 }  // namespace
 
 VNClusterWalk::VNClusterWalk(const VNQuadTreeIndex& index, double distance)
-    : index_(index), distance_(distance), grid_(distance), joinBelow_(-1), apartFrom_(INFINITY),
+    : index_(index), distance_(distance), bounds_(distance), joinBelow_(-1), apartFrom_(INFINITY),
       unscale_(std::ldexp(1.0, -index.exponent())) {
   if (!std::isnormal(unscale_) || !std::isnormal(1 / unscale_)) unscale_ = 0;
   if (distance > 0) {
@@ -249,7 +249,7 @@ CLLocationCoordinate2D VNClusterWalk::exactCentre(size_t k) const {
 // reach of the box), they all join it at once. Whole, the first point only, or nothing.
 VNClusterWalk::Run VNClusterWalk::joinWhole(uint32_t k) {
   const VNQuadTreeIndex::Node& node = index_.nodes()[k];
-  if (node.end - node.begin < 2 || !grid_.surelyJoins(node.farthest)) return Run::Untried;
+  if (node.end - node.begin < 2 || !bounds_.surelyJoins(node.farthest)) return Run::Untried;
   const size_t c = join(node.begin);
   // The node's list holds every cluster in reach of its box, in creation order.
   if (lists_[levels_.back().listBegin] != c) return Run::FirstOnly;
@@ -267,7 +267,7 @@ VNClusterWalk::Run VNClusterWalk::joinWhole(uint32_t k) {
                              std::min(at.longitude, toward(at.longitude, node.box.minY)) - slack,
                              std::max(at.latitude, toward(at.latitude, node.box.maxX)) + slack,
                              std::max(at.longitude, toward(at.longitude, node.box.maxY)) + slack};
-  if (!grid_.surelyJoins(VNClusterGrid::farthestBetween(node.box, reach))) return Run::FirstOnly;
+  if (!bounds_.surelyJoins(VNClusterBounds::farthestBetween(node.box, reach))) return Run::FirstOnly;
   // The rest of the subtree: its sum less the first point's.
   const VNQuadTreeIndex::Sum whole = index_.sums()[k], first = index_.fixed(node.begin);
   add(c, {whole.latitude - first.latitude, whole.longitude - first.longitude},

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "plugins/location/VNAMapMarker.h"
-#include "plugins/location/VNClusterGrid.h"
+#include "plugins/location/VNClusterBounds.h"
 
 VNQuadTreeIndex::VNQuadTreeIndex(VNQuadTreeNode* root, size_t points) {
   auto markers = std::make_shared<MarkerList>();
@@ -58,7 +58,7 @@ VNQuadTreeIndex::VNQuadTreeIndex(VNQuadTreeNode* root, size_t points) {
   // Children follow their parents: one backward pass hands every subtree's extent upwards.
   for (size_t i = nodes_.size(); i-- > 0;) {
     Node& node = nodes_[i];
-    node.farthest = VNClusterGrid::farthestWithin(node.box);
+    node.farthest = VNClusterBounds::farthestWithin(node.box);
     if (node.box.minX >= -90 && node.box.maxX <= 90)
       node.cosLatitude =
           std::max(0.0, std::cos(std::max(std::abs(node.box.minX), std::abs(node.box.maxX)) * std::numbers::pi / 180));

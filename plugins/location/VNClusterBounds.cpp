@@ -1,0 +1,46 @@
+#include "plugins/location/VNClusterBounds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+constexpr double kRadians = std::numbers::pi / 180;
+// Room for the rounding of the exact distance against these bounds, relative and in metres.
+constexpr double kBoundSlack = 1e-6;
+constexpr double kBoundSlackMetres = 1e-6;
+
+bool plainLatitudes(const BoundingBox& box) {
+  return box.minX >= -90 && box.maxX <= 90 && box.minX <= box.maxX && std::isfinite(box.minY) &&
+         std::isfinite(box.maxY) && box.minY <= box.maxY;
+}
+
+double squaredSine(double halfAngle) {
+  const double s = std::sin(halfAngle);
+  return s * s;
+}
+
+// The haversine's angle for h, as metres.
+double metresOf(double h) { return 2 * kCLLocationEarthRadius * std::asin(std::sqrt(std::clamp(h, 0.0, 1.0))); }
+}  // namespace
+
+VNClusterBounds::VNClusterBounds(double distance) : distance_(distance), joins_(distance > 0) {}
+
+// sin²(Δφ/2) + cos φ1 cos φ2 sin²(Δλ/2) grows with |Δφ| up to half a turn, with the cosines
+// and with |Δλ| up to half a turn, so the box's extremes bound it from above.
+double VNClusterBounds::farthestWithin(const BoundingBox& box) { return farthestBetween(box, box); }
+
+double VNClusterBounds::farthestBetween(const BoundingBox& a, const BoundingBox& b) {
+  if (!plainLatitudes(a) || !plainLatitudes(b)) return INFINITY;
+  const double dPhi = std::max(a.maxX - b.minX, b.maxX - a.minX) * kRadians;
+  const double dLambda = std::max(a.maxY - b.minY, b.maxY - a.minY) * kRadians;
+  const auto cosMax = [](const BoundingBox& box) {
+    return box.minX <= 0 && box.maxX >= 0 ? 1 : std::cos(std::min(std::abs(box.minX), std::abs(box.maxX)) * kRadians);
+  };
+  const double lambdaTerm = dLambda < std::numbers::pi ? squaredSine(dLambda / 2) : 1;
+  return metresOf(squaredSine(std::min(dPhi, std::numbers::pi) / 2) + cosMax(a) * cosMax(b) * lambdaTerm);
+}
+
+bool VNClusterBounds::surelyJoins(double farthest) const {
+  return joins_ && farthest * (1 + kBoundSlack) + kBoundSlackMetres < distance_;
+}
