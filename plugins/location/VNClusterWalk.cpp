@@ -178,6 +178,8 @@ bool VNClusterWalk::within(CLLocationCoordinate2D point, size_t k) const {
   const Cluster& cluster = clusters_[k];
   if (isPlainLatitude(point.latitude) && isPlainLatitude(cluster.centre.latitude)) {
     const double y1 = std::abs(point.latitude - cluster.centre.latitude) * kWalkRadians / 2;
+    const double s1 = sineAtLeast(y1);
+    if (s1 * s1 >= apartFrom_) return false;  // most centres in a list are a latitude away
     const double y2 = halfLongitude(cluster.centre.longitude, point.longitude);
     const double fromPoint = std::abs(point.latitude - cluster.cosAt);
     const double fromCentre = std::abs(cluster.centre.latitude - cluster.cosAt);
@@ -185,7 +187,7 @@ bool VNClusterWalk::within(CLLocationCoordinate2D point, size_t k) const {
     if (y1 * y1 + most * y2 * y2 < joinBelow_) return true;
     const double least =
         cosineAtLeast(cluster.cosLatitude, fromPoint) * cosineAtLeast(cluster.cosLatitude, fromCentre);
-    const double s1 = sineAtLeast(y1), s2 = sineAtLeast(y2);
+    const double s2 = sineAtLeast(y2);
     if (s1 * s1 + least * s2 * s2 >= apartFrom_) return false;
   }
   return CLLocationDistanceBetween(point, exactCentre(k)) < distance_;
