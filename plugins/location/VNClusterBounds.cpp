@@ -27,9 +27,7 @@ double metresOf(double h) { return 2 * kCLLocationEarthRadius * std::asin(std::s
 VNClusterBounds::VNClusterBounds(double distance) : distance_(distance), joins_(distance > 0) {}
 
 // sin²(Δφ/2) + cos φ1 cos φ2 sin²(Δλ/2) grows with |Δφ| up to half a turn, with the cosines
-// and with |Δλ| up to half a turn, so the box's extremes bound it from above.
-double VNClusterBounds::farthestWithin(const BoundingBox& box) { return farthestBetween(box, box); }
-
+// and with |Δλ| up to half a turn, so the boxes' extremes bound it from above.
 double VNClusterBounds::farthestBetween(const BoundingBox& a, const BoundingBox& b) {
   if (!plainLatitudes(a) || !plainLatitudes(b)) return INFINITY;
   const double dPhi = std::max(a.maxX - b.minX, b.maxX - a.minX) * kRadians;

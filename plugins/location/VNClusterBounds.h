@@ -11,11 +11,8 @@ class VNClusterBounds {
   explicit VNClusterBounds(double distance);
 
   // Boxes are latitude (x) by longitude (y), in degrees.
-  // At least the largest distance between two points of the box, metres; infinity when the box
-  // is not a plain one (a latitude beyond a pole, a bound that is not a number).
-  static double farthestWithin(const BoundingBox& box);
   // At least the largest distance between a point of `a` and a point of `b`, metres; infinity
-  // as above.
+  // when a box is not a plain one (a latitude beyond a pole, a bound that is not a number).
   static double farthestBetween(const BoundingBox& a, const BoundingBox& b);
   // Whether a distance of at most `farthest` is strictly closer than the distance, whatever
   // the rounding of the exact distance.

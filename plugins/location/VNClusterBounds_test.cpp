@@ -17,7 +17,7 @@ TEST(VNClusterBoundsTest, BoxBoundsHoldForEveryPointOfTheBox) {
     const double south = std::clamp(-90 + 180 * unit(random), -90.0, 90 - std::min(height, 180.0));
     const double west = -180 + 360 * unit(random);
     const BoundingBox box{south, west, std::min(90.0, south + height), west + width};
-    const double farthest = VNClusterBounds::farthestWithin(box);
+    const double farthest = VNClusterBounds::farthestBetween(box, box);
     // A second box somewhere near the first, on the same side of the date line or across it.
     const double otherHeight = std::pow(10, -6 + 8 * unit(random)) * unit(random);
     const double otherSouth = std::clamp(box.minX - 2 * height + 4 * height * unit(random), -90.0, 90.0);
@@ -45,11 +45,12 @@ TEST(VNClusterBoundsTest, ABoxJoinsOnlyWhenEveryPointIsSurelyCloserThanTheDistan
   VNClusterBounds bounds(distance);
   const BoundingBox box{39.9, 116.4, 39.901, 116.401};
   const double degree = kCLLocationEarthRadius * 3.141592653589793 / 180;
-  EXPECT_TRUE(bounds.surelyJoins(VNClusterBounds::farthestWithin(box)));
-  EXPECT_FALSE(bounds.surelyJoins(VNClusterBounds::farthestWithin({39.9, 116.4, 39.91, 116.4})));
+  EXPECT_TRUE(bounds.surelyJoins(VNClusterBounds::farthestBetween(box, box)));
+  const BoundingBox tall{39.9, 116.4, 39.91, 116.4}, beyondThePole{91, 0, 92, 1};
+  EXPECT_FALSE(bounds.surelyJoins(VNClusterBounds::farthestBetween(tall, tall)));
   EXPECT_FALSE(VNClusterBounds(0).surelyJoins(0));
   EXPECT_FALSE(VNClusterBounds(std::nan("")).surelyJoins(0));
-  EXPECT_EQ(VNClusterBounds::farthestWithin({91, 0, 92, 1}), INFINITY);
+  EXPECT_EQ(VNClusterBounds::farthestBetween(beyondThePole, beyondThePole), INFINITY);
   // A centre 850 m due south of a 100 m box is in reach of all of it; of a box 850 m wide it is not.
   const BoundingBox centre{39.9 - 850 / degree, 116.4005, 39.9 - 850 / degree, 116.4005};
   EXPECT_TRUE(bounds.surelyJoins(VNClusterBounds::farthestBetween(box, centre)));

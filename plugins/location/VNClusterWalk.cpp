@@ -251,7 +251,9 @@ CLLocationCoordinate2D VNClusterWalk::exactCentre(size_t k) const {
 // reach of the box), they all join it at once. Whole, the first point only, or nothing.
 VNClusterWalk::Run VNClusterWalk::joinWhole(uint32_t k) {
   const VNQuadTreeIndex::Node& node = index_.nodes()[k];
-  if (node.end - node.begin < 2 || !bounds_.surelyJoins(node.farthest)) return Run::Untried;
+  // No test of the box's own size first: a box wider than the distance still joins a cluster
+  // of many members whose centre stays put in reach of all of it.
+  if (node.end - node.begin < 2 || !(distance_ > 0)) return Run::Untried;
   const size_t c = join(node.begin);
   // The node's list holds every cluster in reach of its box, in creation order.
   if (lists_[levels_.back().listBegin] != c) return Run::FirstOnly;

@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "plugins/location/VNAMapMarker.h"
-#include "plugins/location/VNClusterBounds.h"
 #include "plugins/location/VNQuadTreeLayout.h"
 
 namespace {
@@ -66,7 +65,6 @@ VNQuadTreeIndex::VNQuadTreeIndex(const MarkerList& list, int32_t capacity) {
   // Children follow their parents: one backward pass hands every subtree's extent upwards.
   for (size_t i = nodes_.size(); i-- > 0;) {
     Node& node = nodes_[i];
-    node.farthest = VNClusterBounds::farthestWithin(node.box);
     if (node.box.minX >= -90 && node.box.maxX <= 90)
       node.cosLatitude =
           std::max(0.0, std::cos(std::max(std::abs(node.box.minX), std::abs(node.box.maxX)) * std::numbers::pi / 180));

@@ -23,7 +23,6 @@ class VNQuadTreeIndex {
 
   struct Node {
     BoundingBox box;           // the subtree's points, tight
-    double farthest = 0;       // VNClusterBounds::farthestWithin(box)
     double cosLatitude = 0;    // at most the cosine of every latitude in the box (0 past a pole)
     uint32_t begin = 0;        // the record's own points are [begin, own)
     uint32_t own = 0;          // `end` for a small subtree held whole
