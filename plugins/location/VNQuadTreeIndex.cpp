@@ -11,6 +11,30 @@ namespace {
 // A subtree of at most this many points is one record, its points checked one by one: fewer
 // records to keep and to enter, at the cost of a little pruning at the bottom of the tree.
 constexpr uint32_t kLeafPoints = 16;
+
+// Reorders `points` in place so that place j holds what place source[j] held, for the first
+// source.size() places (the rest keep the points no place was taken from, in some order):
+// no second list of a million coordinates while the markers' list is being made.
+void gatherInPlace(std::vector<CLLocationCoordinate2D>& points, std::vector<uint32_t>& source) {
+  std::vector<bool> taken(points.size()), done(points.size());
+  for (uint32_t from : source) taken[from] = true;
+  for (uint32_t i = 0; i < points.size(); ++i)
+    if (!taken[i]) source.push_back(i);  // now a permutation: each cycle moves round once
+  for (uint32_t start = 0; start < points.size(); ++start) {
+    if (done[start]) continue;
+    const CLLocationCoordinate2D first = points[start];
+    for (uint32_t at = start;;) {
+      done[at] = true;
+      const uint32_t from = source[at];
+      if (from == start) {
+        points[at] = first;
+        break;
+      }
+      points[at] = points[from];
+      at = from;
+    }
+  }
+}
 }  // namespace
 
 VNQuadTreeIndex::VNQuadTreeIndex(const MarkerList& list, int32_t capacity) {
@@ -19,9 +43,10 @@ VNQuadTreeIndex::VNQuadTreeIndex(const MarkerList& list, int32_t capacity) {
   const BoundingBox box = VNQuadTreeCoordinatesFromMarkers(list, points.data());
   auto markers = std::make_shared<MarkerList>();
   markers->reserve(list.size());
-  coordinates_.reserve(list.size());
-  // Per record: its parent record and whether it holds its whole subtree; per laid node: its record.
-  std::vector<uint32_t> parents, recordOf;
+  // Per flat place: the marker's place in the list; per record: its parent record and whether
+  // it holds its whole subtree; per laid node: its record.
+  std::vector<uint32_t> source, parents, recordOf;
+  source.reserve(list.size());
   std::vector<bool> whole;
   VNQuadTreeLayOut(points.data(), static_cast<uint32_t>(list.size()), box, capacity,
                    [&](const VNQuadTreeLaidNode& laid) {
@@ -30,7 +55,7 @@ VNQuadTreeIndex::VNQuadTreeIndex(const MarkerList& list, int32_t capacity) {
                      if (parent == UINT32_MAX || !whole[parent]) {
                        record = static_cast<uint32_t>(nodes_.size());
                        Node node;
-                       node.begin = static_cast<uint32_t>(coordinates_.size());
+                       node.begin = static_cast<uint32_t>(source.size());
                        node.next = record + 1;
                        nodes_.push_back(node);
                        parents.push_back(parent);
@@ -38,11 +63,15 @@ VNQuadTreeIndex::VNQuadTreeIndex(const MarkerList& list, int32_t capacity) {
                      }
                      recordOf.push_back(record);
                      for (uint32_t i = 0; i < laid.count; ++i) {
-                       coordinates_.push_back(points[laid.points[i]]);
+                       source.push_back(laid.points[i]);
                        markers->push_back(list[laid.points[i]]);
                      }
-                     nodes_[record].own = nodes_[record].end = static_cast<uint32_t>(coordinates_.size());
+                     nodes_[record].own = nodes_[record].end = static_cast<uint32_t>(source.size());
                    });
+  const size_t laidPoints = source.size();
+  gatherInPlace(points, source);
+  points.resize(laidPoints);
+  coordinates_ = std::move(points);
   // One scale for every coordinate of the tree, so sums of any of them add up exactly.
   double largest = 0;
   for (const auto& c : coordinates_)
