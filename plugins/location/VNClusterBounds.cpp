@@ -15,30 +15,39 @@ bool plainLatitudes(const BoundingBox& box) {
          std::isfinite(box.maxY) && box.minY <= box.maxY;
 }
 
-double squaredSine(double halfAngle) {
-  const double s = std::sin(halfAngle);
-  return s * s;
-}
-
-// The haversine's angle for h, as metres.
-double metresOf(double h) { return 2 * kCLLocationEarthRadius * std::asin(std::sqrt(std::clamp(h, 0.0, 1.0))); }
+// At least sin² of a half angle of 0 to half a turn.
+double squaredSineAtMost(double halfAngle) { return std::min(halfAngle * halfAngle, 1.0); }
 }  // namespace
 
-VNClusterBounds::VNClusterBounds(double distance) : distance_(distance), joins_(distance > 0) {}
+VNClusterBounds::VNClusterBounds(double distance) : joinBelow_(-1) {
+  if (!(distance > 0)) return;
+  // The farthest a pair may be; past half a turn every pair is closer.
+  const double metres = (distance - kBoundSlackMetres) / (1 + kBoundSlack);
+  const double angle = metres / kCLLocationEarthRadius;
+  if (!(metres > 0)) return;
+  if (!(angle < std::numbers::pi)) {
+    joinBelow_ = INFINITY;
+    return;
+  }
+  const double s = std::sin(angle / 2);
+  joinBelow_ = s * s * (1 - 1e-12);
+}
 
 // sin²(Δφ/2) + cos φ1 cos φ2 sin²(Δλ/2) grows with |Δφ| up to half a turn, with the cosines
 // and with |Δλ| up to half a turn, so the boxes' extremes bound it from above.
-double VNClusterBounds::farthestBetween(const BoundingBox& a, const BoundingBox& b) {
+double VNClusterBounds::farthestTermBetween(const BoundingBox& a, const BoundingBox& b) {
   if (!plainLatitudes(a) || !plainLatitudes(b)) return INFINITY;
   const double dPhi = std::max(a.maxX - b.minX, b.maxX - a.minX) * kRadians;
   const double dLambda = std::max(a.maxY - b.minY, b.maxY - a.minY) * kRadians;
   const auto cosMax = [](const BoundingBox& box) {
     return box.minX <= 0 && box.maxX >= 0 ? 1 : std::cos(std::min(std::abs(box.minX), std::abs(box.maxX)) * kRadians);
   };
-  const double lambdaTerm = dLambda < std::numbers::pi ? squaredSine(dLambda / 2) : 1;
-  return metresOf(squaredSine(std::min(dPhi, std::numbers::pi) / 2) + cosMax(a) * cosMax(b) * lambdaTerm);
+  const double lambdaTerm = dLambda < std::numbers::pi ? squaredSineAtMost(dLambda / 2) : 1;
+  return squaredSineAtMost(std::min(dPhi, std::numbers::pi) / 2) + cosMax(a) * cosMax(b) * lambdaTerm;
 }
 
-bool VNClusterBounds::surelyJoins(double farthest) const {
-  return joins_ && farthest * (1 + kBoundSlack) + kBoundSlackMetres < distance_;
+double VNClusterBounds::farthestBetween(const BoundingBox& a, const BoundingBox& b) {
+  const double term = farthestTermBetween(a, b);
+  if (!std::isfinite(term)) return INFINITY;
+  return 2 * kCLLocationEarthRadius * std::asin(std::sqrt(std::clamp(term, 0.0, 1.0)));
 }

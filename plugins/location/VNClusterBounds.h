@@ -1,7 +1,7 @@
 #pragma once
 // Bounds on distances over boxes of points, with room for rounding, so a caller can tell that
 // a whole box of points is surely within a distance of every spot of another box and let it
-// join a cluster at once. Distances are CLLocation's. Any thread.
+// join a cluster at once. Distances are CLLocation's (the haversine form). Any thread.
 #include "platform/location/CLLocation.h"
 #include "plugins/location/VNQuadTree.h"
 
@@ -11,14 +11,17 @@ class VNClusterBounds {
   explicit VNClusterBounds(double distance);
 
   // Boxes are latitude (x) by longitude (y), in degrees.
-  // At least the largest distance between a point of `a` and a point of `b`, metres; infinity
-  // when a box is not a plain one (a latitude beyond a pole, a bound that is not a number).
+  // At least the haversine term sin²(d / 2R) of every distance d between a point of `a` and a
+  // point of `b`; infinity when a box is not a plain one (a latitude beyond a pole, a bound
+  // that is not a number). Taken from the angles themselves (y² ≥ sin² y): no sine to take,
+  // and looser only by a relative y²/3, a millionth for a few kilometres.
+  static double farthestTermBetween(const BoundingBox& a, const BoundingBox& b);
+  // The same bound as metres.
   static double farthestBetween(const BoundingBox& a, const BoundingBox& b);
-  // Whether a distance of at most `farthest` is strictly closer than the distance, whatever
-  // the rounding of the exact distance.
-  bool surelyJoins(double farthest) const;
+  // Whether a haversine term of at most `term` is a distance strictly closer than the
+  // distance, whatever the rounding of the exact distance.
+  bool surelyJoins(double term) const { return term < joinBelow_; }
 
  private:
-  double distance_;
-  bool joins_;
+  double joinBelow_;  // -1 where nothing joins
 };

@@ -45,14 +45,14 @@ TEST(VNClusterBoundsTest, ABoxJoinsOnlyWhenEveryPointIsSurelyCloserThanTheDistan
   VNClusterBounds bounds(distance);
   const BoundingBox box{39.9, 116.4, 39.901, 116.401};
   const double degree = kCLLocationEarthRadius * 3.141592653589793 / 180;
-  EXPECT_TRUE(bounds.surelyJoins(VNClusterBounds::farthestBetween(box, box)));
+  EXPECT_TRUE(bounds.surelyJoins(VNClusterBounds::farthestTermBetween(box, box)));
   const BoundingBox tall{39.9, 116.4, 39.91, 116.4}, beyondThePole{91, 0, 92, 1};
-  EXPECT_FALSE(bounds.surelyJoins(VNClusterBounds::farthestBetween(tall, tall)));
+  EXPECT_FALSE(bounds.surelyJoins(VNClusterBounds::farthestTermBetween(tall, tall)));
   EXPECT_FALSE(VNClusterBounds(0).surelyJoins(0));
   EXPECT_FALSE(VNClusterBounds(std::nan("")).surelyJoins(0));
   EXPECT_EQ(VNClusterBounds::farthestBetween(beyondThePole, beyondThePole), INFINITY);
   // A centre 850 m due south of a 100 m box is in reach of all of it; of a box 850 m wide it is not.
   const BoundingBox centre{39.9 - 850 / degree, 116.4005, 39.9 - 850 / degree, 116.4005};
-  EXPECT_TRUE(bounds.surelyJoins(VNClusterBounds::farthestBetween(box, centre)));
-  EXPECT_FALSE(bounds.surelyJoins(VNClusterBounds::farthestBetween({39.9, 116.4, 39.9, 116.41}, centre)));
+  EXPECT_TRUE(bounds.surelyJoins(VNClusterBounds::farthestTermBetween(box, centre)));
+  EXPECT_FALSE(bounds.surelyJoins(VNClusterBounds::farthestTermBetween({39.9, 116.4, 39.9, 116.41}, centre)));
 }

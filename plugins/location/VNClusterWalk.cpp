@@ -271,7 +271,7 @@ VNClusterWalk::Run VNClusterWalk::joinWhole(uint32_t k) {
                              std::min(at.longitude, toward(at.longitude, node.box.minY)) - slack,
                              std::max(at.latitude, toward(at.latitude, node.box.maxX)) + slack,
                              std::max(at.longitude, toward(at.longitude, node.box.maxY)) + slack};
-  if (!bounds_.surelyJoins(VNClusterBounds::farthestBetween(node.box, reach))) return Run::FirstOnly;
+  if (!bounds_.surelyJoins(VNClusterBounds::farthestTermBetween(node.box, reach))) return Run::FirstOnly;
   // The rest of the subtree: its sum less the first point's.
   const VNQuadTreeIndex::Sum whole = index_.sums()[k], first = index_.fixed(node.begin);
   add(c, {whole.latitude - first.latitude, whole.longitude - first.longitude},
