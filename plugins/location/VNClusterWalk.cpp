@@ -66,7 +66,7 @@ double toDouble(VNCoordinateSum::Fixed value) {
 }  // namespace
 
 VNClusterWalk::VNClusterWalk(const VNQuadTreeIndex& index, double distance)
-    : index_(index), distance_(distance), grid_(distance), joinBelow_(-1), apartFrom_(INFINITY),
+    : index_(index), distance_(distance), bounds_(distance), joinBelow_(-1), apartFrom_(INFINITY),
       unscale_(std::ldexp(1.0, -index.exponent())) {
   if (!std::isnormal(unscale_) || !std::isnormal(1 / unscale_)) unscale_ = 0;
   if (distance > 0) {
@@ -178,6 +178,8 @@ bool VNClusterWalk::within(CLLocationCoordinate2D point, size_t k) const {
   const Cluster& cluster = clusters_[k];
   if (isPlainLatitude(point.latitude) && isPlainLatitude(cluster.centre.latitude)) {
     const double y1 = std::abs(point.latitude - cluster.centre.latitude) * kWalkRadians / 2;
+    const double s1 = sineAtLeast(y1);
+    if (s1 * s1 >= apartFrom_) return false;  // most centres in a list are a latitude away
     const double y2 = halfLongitude(cluster.centre.longitude, point.longitude);
     const double fromPoint = std::abs(point.latitude - cluster.cosAt);
     const double fromCentre = std::abs(cluster.centre.latitude - cluster.cosAt);
@@ -185,7 +187,7 @@ bool VNClusterWalk::within(CLLocationCoordinate2D point, size_t k) const {
     if (y1 * y1 + most * y2 * y2 < joinBelow_) return true;
     const double least =
         cosineAtLeast(cluster.cosLatitude, fromPoint) * cosineAtLeast(cluster.cosLatitude, fromCentre);
-    const double s1 = sineAtLeast(y1), s2 = sineAtLeast(y2);
+    const double s2 = sineAtLeast(y2);
     if (s1 * s1 + least * s2 * s2 >= apartFrom_) return false;
   }
   return CLLocationDistanceBetween(point, exactCentre(k)) < distance_;
@@ -249,7 +251,9 @@ CLLocationCoordinate2D VNClusterWalk::exactCentre(size_t k) const {
 // reach of the box), they all join it at once. Whole, the first point only, or nothing.
 VNClusterWalk::Run VNClusterWalk::joinWhole(uint32_t k) {
   const VNQuadTreeIndex::Node& node = index_.nodes()[k];
-  if (node.end - node.begin < 2 || !grid_.surelyJoins(node.farthest)) return Run::Untried;
+  // No test of the box's own size first: a box wider than the distance still joins a cluster
+  // of many members whose centre stays put in reach of all of it.
+  if (node.end - node.begin < 2 || !(distance_ > 0)) return Run::Untried;
   const size_t c = join(node.begin);
   // The node's list holds every cluster in reach of its box, in creation order.
   if (lists_[levels_.back().listBegin] != c) return Run::FirstOnly;
@@ -267,7 +271,7 @@ VNClusterWalk::Run VNClusterWalk::joinWhole(uint32_t k) {
                              std::min(at.longitude, toward(at.longitude, node.box.minY)) - slack,
                              std::max(at.latitude, toward(at.latitude, node.box.maxX)) + slack,
                              std::max(at.longitude, toward(at.longitude, node.box.maxY)) + slack};
-  if (!grid_.surelyJoins(VNClusterGrid::farthestBetween(node.box, reach))) return Run::FirstOnly;
+  if (!bounds_.surelyJoins(VNClusterBounds::farthestTermBetween(node.box, reach))) return Run::FirstOnly;
   // The rest of the subtree: its sum less the first point's.
   const VNQuadTreeIndex::Sum whole = index_.sums()[k], first = index_.fixed(node.begin);
   add(c, {whole.latitude - first.latitude, whole.longitude - first.longitude},

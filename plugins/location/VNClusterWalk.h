@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/location/CLLocation.h"
-#include "plugins/location/VNClusterGrid.h"
+#include "plugins/location/VNClusterBounds.h"
 #include "plugins/location/VNQuadTree.h"
 #include "plugins/location/VNQuadTreeIndex.h"
 
@@ -62,7 +62,7 @@ class VNClusterWalk {
 
   const VNQuadTreeIndex& index_;
   double distance_;
-  VNClusterGrid grid_;  // the box bounds
+  VNClusterBounds bounds_;
   double joinBelow_;    // haversine terms below this surely join
   double apartFrom_;    // and from this on surely do not
   double unscale_;      // 2^-exponent of the index, or 0 where that is no normal double

@@ -30,19 +30,14 @@ VNCoordinateQuadTree::~VNCoordinateQuadTree() { clean(); }
 
 void VNCoordinateQuadTree::buildTreeWithMarkers(const std::vector<std::shared_ptr<VNAMapMarker>>& markers) {
   if (markers.empty()) return;
-  std::vector<VNQuadTreeNodeData> data(markers.size());
-  const BoundingBox box = VNQuadTreeDataFromMarkers(markers, data.data());
   clean();
-  root_ = VNQuadTreeBuild(data.data(), static_cast<int64_t>(data.size()), box, kCapacity);
-  index_ = std::make_unique<VNQuadTreeIndex>(root_, data.size());
+  index_ = std::make_unique<VNQuadTreeIndex>(markers, kCapacity);
 }
 
 void VNCoordinateQuadTree::clean() {
-  if (!root_) return;
+  if (!index_) return;
   QLRLOG::shared().debug("free tree.");
   index_.reset();  // the markers' references
-  VNQuadTreeNodeFree(root_);
-  root_ = nullptr;
 }
 
 VNCoordinateQuadTree::Clusters VNCoordinateQuadTree::getAnnotationsWithoutClusteredInMapRect(

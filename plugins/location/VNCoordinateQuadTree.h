@@ -6,8 +6,9 @@
 // from exact sums. Each build also lays the points out flat in visit order (VNQuadTreeIndex,
 // which then holds the markers' references), so a query (VNClusterWalk) walks arrays, and a
 // subtree that the bounds show to join one cluster whole joins it at once, with the same
-// centre, count and members the point-by-point walk gives. Not safe for concurrent use: the
-// caller's map queue serialises it.
+// centre, count and members the point-by-point walk gives. The tree keeps only that flat
+// layout, not the nodes of the plain tree (VNQuadTree.h), which it lays out the same way. Not
+// safe for concurrent use: the caller's map queue serialises it.
 #include <memory>
 #include <vector>
 
@@ -15,7 +16,6 @@ class VNAMapMarker;
 class VNClusterAnnotation;
 class VNQuadTreeIndex;
 struct MapServiceMapRect;
-struct VNQuadTreeNode;
 
 class VNCoordinateQuadTree {
  public:
@@ -26,7 +26,8 @@ class VNCoordinateQuadTree {
   VNCoordinateQuadTree(const VNCoordinateQuadTree&) = delete;
   VNCoordinateQuadTree& operator=(const VNCoordinateQuadTree&) = delete;
 
-  VNQuadTreeNode* root() const { return root_; }
+  // No markers since the last clean (or ever).
+  bool empty() const { return !index_; }
   // Replaces the tree; an empty list leaves it as it is.
   void buildTreeWithMarkers(const std::vector<std::shared_ptr<VNAMapMarker>>& markers);
   void clean();
@@ -41,6 +42,5 @@ class VNCoordinateQuadTree {
                                                                       const Clusters& clusters, double distance);
 
  private:
-  VNQuadTreeNode* root_ = nullptr;
-  std::unique_ptr<VNQuadTreeIndex> index_;  // of root_'s points
+  std::unique_ptr<VNQuadTreeIndex> index_;
 };

@@ -196,7 +196,7 @@ TEST(VNCoordinateQuadTreeTest, OnlyMarkersInTheRectangleTakePartItsEdgeIncluded)
     EXPECT_EQ(clusters[1]->coordinate().longitude, corner.longitude);
   }
   tree.clean();
-  EXPECT_EQ(tree.root(), nullptr);
+  EXPECT_TRUE(tree.empty());
   EXPECT_TRUE(tree.getAnnotationsWithoutClusteredInMapRect(rect).empty());
 }
 
@@ -308,11 +308,10 @@ TEST(VNCoordinateQuadTreeTest, SubtreesJoinedWholeGiveThePlainLoopsAnswerToTheBi
       const CLLocationCoordinate2D nw{centre.latitude + 0.06 - h * unit(random), centre.longitude - 0.06 + w * unit(random)};
       const MapServiceMapRect rect =
           query == 0 ? rectOf({85, -180}, {-85, 180}) : rectOf(nw, {nw.latitude - h, nw.longitude + w});
-      // The order of the plain tree's own range visit.
+      // The order of the range visit of the plain tree, made one insert at a time.
       std::vector<VNQuadTreeNodeData> records(markers.size());
-      VNQuadTreeNode* plain =
-          VNQuadTreeBuild(records.data(), static_cast<int64_t>(records.size()),
-                          VNQuadTreeDataFromMarkers(markers, records.data()), 4);
+      VNQuadTreeNode* plain = VNQuadTreeNodeCreate(VNQuadTreeDataFromMarkers(markers, records.data()), 4);
+      for (auto& record : records) VNQuadTreeNodeInsert(plain, std::move(record));
       std::vector<std::shared_ptr<VNAMapMarker>> visited;
       VNQuadTreeVisitRange(plain, BoundingBoxFromMapRect(rect),
                            [&](const VNQuadTreeNodeData& point) { visited.push_back(point.data); });

@@ -10,6 +10,7 @@
 #include "platform/kits/mapservice/MapServiceMapView.h"
 #include "platform/location/MKGeometry.h"
 #include "plugins/location/VNAMapMarker.h"
+#include "plugins/location/VNQuadTreeLayout.h"
 
 namespace {
 bool contains(const BoundingBox& box, double x, double y) {
@@ -65,12 +66,11 @@ void freeNode(VNQuadTreeNode* node) {
 }  // namespace
 
 void VNQuadTreeNodeSplit(VNQuadTreeNode* node) {
-  const BoundingBox& b = node->box;
-  const double midX = (b.minX + b.maxX) * 0.5, midY = (b.minY + b.maxY) * 0.5;
-  node->northWest = VNQuadTreeNodeCreate({midX, b.minY, b.maxX, midY}, node->capacity);
-  node->southWest = VNQuadTreeNodeCreate({b.minX, b.minY, midX, midY}, node->capacity);
-  node->northEast = VNQuadTreeNodeCreate({midX, midY, b.maxX, b.maxY}, node->capacity);
-  node->southEast = VNQuadTreeNodeCreate({b.minX, midY, midX, b.maxY}, node->capacity);
+  const auto boxes = VNQuadTreeChildBoxes(node->box);
+  node->southWest = VNQuadTreeNodeCreate(boxes[0], node->capacity);
+  node->northWest = VNQuadTreeNodeCreate(boxes[1], node->capacity);
+  node->southEast = VNQuadTreeNodeCreate(boxes[2], node->capacity);
+  node->northEast = VNQuadTreeNodeCreate(boxes[3], node->capacity);
   for (auto* child : children(node)) child->parent = node;
 }
 
@@ -106,26 +106,6 @@ VNQuadTreeNode* insertBelow(VNQuadTreeNode* node, VNQuadTreeNodeData&& data) {
   }
 }
 
-// Stores points that all go the same way from `first` on: every node takes four, and the
-// rest go on to its child `way` (0 south-west, 1 north-west, 2 south-east, 3 north-east), as
-// inserting them one by one does. That happens in a zero-size box, and in a box the split
-// cannot shrink any more, where one child's box is the node's own.
-VNQuadTreeNode* chainFrom(VNQuadTreeNode* first, size_t way, VNQuadTreeNodeData* data, const size_t* order,
-                          size_t count) {
-  VNQuadTreeNode* node = first;
-  for (size_t i = 0; i < count; ++i) {
-    if (node->count == node->capacity) {
-      if (!node->southWest) VNQuadTreeNodeSplit(node);
-      node = children(node)[way];
-    }
-    append(node, std::move(data[order[i]]));
-  }
-  return node;
-}
-
-bool sameBox(const BoundingBox& a, const BoundingBox& b) {
-  return a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY;
-}
 }  // namespace
 
 bool VNQuadTreeNodeInsert(VNQuadTreeNode* node, VNQuadTreeNodeData data) {
@@ -133,68 +113,26 @@ bool VNQuadTreeNodeInsert(VNQuadTreeNode* node, VNQuadTreeNodeData data) {
   return insertBelow(node, std::move(data)) != nullptr;
 }
 
-// The tree that inserting the points one by one in list order gives, made level by level: a
-// node keeps the first `capacity` points that reach it, and the rest go on, in list order, to
-// the first child (south-west, north-west, south-east, north-east) whose box holds them. Each
-// level is one pass over contiguous lists instead of a walk from the root per point.
+// The tree that inserting the points one by one in list order gives (VNQuadTreeLayOut), made
+// node by node in visit order: every parent comes before its children.
 VNQuadTreeNode* VNQuadTreeBuild(VNQuadTreeNodeData* data, int64_t count, BoundingBox box, int32_t capacity) {
   VNQuadTreeNode* root = VNQuadTreeNodeCreate(box, capacity);
   if (capacity <= 0 || count <= 0) return root;
-  std::vector<size_t> order, spare;
-  order.reserve(static_cast<size_t>(count));
-  for (int64_t i = 0; i < count; ++i)
-    if (contains(box, data[i].x, data[i].y)) order.push_back(static_cast<size_t>(i));
-  spare.resize(order.size());
-  std::vector<uint8_t> child(order.size());
-  struct Range {
-    VNQuadTreeNode* node;
-    size_t begin, end;
-  };
-  std::vector<Range> pending{{root, 0, order.size()}};
-  while (!pending.empty()) {
-    auto [node, begin, end] = pending.back();
-    pending.pop_back();
+  std::vector<CLLocationCoordinate2D> points(static_cast<size_t>(count));
+  for (size_t i = 0; i < points.size(); ++i) points[i] = {data[i].x, data[i].y};
+  std::vector<VNQuadTreeNode*> made;
+  VNQuadTreeNode* chainHead = nullptr;  // the first zero-size node of the chain being laid
+  VNQuadTreeLayOut(points.data(), static_cast<uint32_t>(count), box, capacity, [&](const VNQuadTreeLaidNode& laid) {
+    VNQuadTreeNode* parent = laid.parent < 0 ? nullptr : made[static_cast<size_t>(laid.parent)];
+    VNQuadTreeNode* node = parent ? children(parent)[static_cast<size_t>(laid.way)] : root;
+    for (uint32_t i = 0; i < laid.count; ++i) append(node, std::move(data[laid.points[i]]));
+    if (laid.splits) VNQuadTreeNodeSplit(node);
     if (isPoint(node->box)) {
-      if (end > begin) node->chainEnd = chainFrom(node, 0, data, order.data() + begin, end - begin);
-      continue;
+      if (!parent || !isPoint(parent->box)) chainHead = node;
+      chainHead->chainEnd = node;
     }
-    const size_t own = std::min(end - begin, static_cast<size_t>(capacity));
-    for (size_t i = begin; i < begin + own; ++i) append(node, std::move(data[order[i]]));
-    begin += own;
-    if (begin == end) continue;
-    VNQuadTreeNodeSplit(node);
-    const auto kids = children(node);
-    size_t sizes[5] = {0, 0, 0, 0, 0};  // per child; the last: held by none
-    for (size_t i = begin; i < end; ++i) {
-      const VNQuadTreeNodeData& p = data[order[i]];
-      uint8_t k = 0;
-      while (k < 4 && !contains(kids[k]->box, p.x, p.y)) ++k;
-      child[i] = k;
-      ++sizes[k];
-    }
-    size_t at[5];
-    at[0] = begin;
-    for (int k = 1; k < 5; ++k) at[k] = at[k - 1] + sizes[k - 1];
-    for (size_t i = begin; i < end; ++i) spare[at[child[i]]++] = order[i];
-    std::copy(spare.begin() + static_cast<std::ptrdiff_t>(begin), spare.begin() + static_cast<std::ptrdiff_t>(end),
-              order.begin() + static_cast<std::ptrdiff_t>(begin));
-    // The children's ranges follow one another; the last one out of the list comes first.
-    size_t from = begin;
-    std::array<Range, 4> ranges;
-    for (int k = 0; k < 4; ++k) {
-      ranges[k] = {kids[k], from, from + sizes[k]};
-      from += sizes[k];
-    }
-    for (int k = 3; k >= 0; --k) {
-      const Range& r = ranges[k];
-      if (r.begin == r.end) continue;
-      // A child with the node's own box classes its points as the node did: all go its way.
-      if (sameBox(r.node->box, node->box))
-        chainFrom(r.node, static_cast<size_t>(k), data, order.data() + r.begin, r.end - r.begin);
-      else
-        pending.push_back(r);
-    }
-  }
+    made.push_back(node);
+  });
   return root;
 }
 
@@ -248,10 +186,28 @@ BoundingBox BoundingBoxFromMapRect(const MapServiceMapRect& mapRect) {
   return {bottomRight.latitude, topLeft.longitude, topLeft.latitude, bottomRight.longitude};
 }
 
-BoundingBox VNQuadTreeDataFromMarkers(const std::vector<std::shared_ptr<VNAMapMarker>>& markers,
-                                      VNQuadTreeNodeData* data) {
+namespace {
+// The smallest box holding the coordinates it is shown, starting at the first.
+struct BoxOfCoordinates {
   BoundingBox box;
   bool first = true;
+  void widen(CLLocationCoordinate2D c) {
+    if (first) {
+      box = {c.latitude, c.longitude, c.latitude, c.longitude};
+      first = false;
+      return;
+    }
+    box.minX = std::min(box.minX, c.latitude);
+    box.maxX = std::max(box.maxX, c.latitude);
+    box.minY = std::min(box.minY, c.longitude);
+    box.maxY = std::max(box.maxY, c.longitude);
+  }
+};
+}  // namespace
+
+BoundingBox VNQuadTreeDataFromMarkers(const std::vector<std::shared_ptr<VNAMapMarker>>& markers,
+                                      VNQuadTreeNodeData* data) {
+  BoxOfCoordinates box;
   for (size_t i = 0; i < markers.size(); ++i) {
     if (!markers[i]) {  // a record no box holds, so no tree takes it
       data[i] = {std::nan(""), std::nan(""), nullptr};
@@ -259,15 +215,17 @@ BoundingBox VNQuadTreeDataFromMarkers(const std::vector<std::shared_ptr<VNAMapMa
     }
     const CLLocationCoordinate2D c = markers[i]->coordinate();
     data[i] = {c.latitude, c.longitude, markers[i]};
-    if (first) {
-      box = {c.latitude, c.longitude, c.latitude, c.longitude};
-      first = false;
-      continue;
-    }
-    box.minX = std::min(box.minX, c.latitude);
-    box.maxX = std::max(box.maxX, c.latitude);
-    box.minY = std::min(box.minY, c.longitude);
-    box.maxY = std::max(box.maxY, c.longitude);
+    box.widen(c);
   }
-  return box;
+  return box.box;
+}
+
+BoundingBox VNQuadTreeCoordinatesFromMarkers(const std::vector<std::shared_ptr<VNAMapMarker>>& markers,
+                                             CLLocationCoordinate2D* points) {
+  BoxOfCoordinates box;
+  for (size_t i = 0; i < markers.size(); ++i) {
+    points[i] = markers[i] ? markers[i]->coordinate() : CLLocationCoordinate2D{std::nan(""), std::nan("")};
+    if (markers[i]) box.widen(points[i]);
+  }
+  return box.box;
 }

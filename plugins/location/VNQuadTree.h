@@ -11,6 +11,7 @@
 #include <vector>
 
 class VNAMapMarker;
+struct CLLocationCoordinate2D;
 struct MapServiceMapRect;
 
 // One point: x is the latitude, y the longitude (degrees); the record holds one reference
@@ -64,3 +65,7 @@ BoundingBox BoundingBoxFromMapRect(const MapServiceMapRect& mapRect);
 // The list must not be empty.
 BoundingBox VNQuadTreeDataFromMarkers(const std::vector<std::shared_ptr<VNAMapMarker>>& markers,
                                       VNQuadTreeNodeData* data);
+// The markers' coordinates (latitude, longitude), written to `points` (room for all of them),
+// not a number for a missing marker; the box holding them all, as above.
+BoundingBox VNQuadTreeCoordinatesFromMarkers(const std::vector<std::shared_ptr<VNAMapMarker>>& markers,
+                                             CLLocationCoordinate2D* points);

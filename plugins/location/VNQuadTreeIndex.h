@@ -1,11 +1,12 @@
 #pragma once
-// The points of a built quadtree laid out flat in the tree's visit order (a node's own points,
-// then its children south-west, north-west, south-east, north-east), with one record per
-// non-empty node in the same order: the box its subtree's points fill, their run in the flat
-// list and where the next subtree starts. A range visit over it meets the points in the order
-// VNQuadTreeVisitRange does, and a node wholly inside the range hands over its run at once,
-// with the exact sum of its coordinates (VNCoordinateSum). Made once per build, read-only
-// afterwards; not safe for concurrent use beside a build (the tree's caller serialises it).
+// The points of a quadtree laid out flat in the tree's visit order (a node's own points, then
+// its children south-west, north-west, south-east, north-east), made straight from the
+// markers (VNQuadTreeLayOut) without the tree's nodes, with one record per non-empty node in
+// the same order: the box its subtree's points fill, their run in the flat list and where the
+// next subtree starts. A small subtree is one record whose run holds all its points. A range
+// visit over it meets the points in the order VNQuadTreeVisitRange does, and a record wholly
+// inside the range hands over its run at once, with the exact sum of its coordinates
+// (VNCoordinateSum). Read-only once made; one thread at a time (the tree's caller serialises it).
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -22,17 +23,16 @@ class VNQuadTreeIndex {
 
   struct Node {
     BoundingBox box;           // the subtree's points, tight
-    double farthest = 0;       // VNClusterGrid::farthestWithin(box)
     double cosLatitude = 0;    // at most the cosine of every latitude in the box (0 past a pole)
-    uint32_t begin = 0;        // the node's own points are [begin, own)
-    uint32_t own = 0;
+    uint32_t begin = 0;        // the record's own points are [begin, own)
+    uint32_t own = 0;          // `end` for a small subtree held whole
     uint32_t end = 0;          // the subtree's points are [begin, end)
     uint32_t next = 0;         // the node after this subtree; its first child is the next one
   };
 
-  // Empty for no tree; `points`, about how many the tree holds, sizes the lists up front. The
-  // records' marker references move into markers(): the index holds them for the tree.
-  VNQuadTreeIndex(VNQuadTreeNode* root, size_t points);
+  // The tree of the markers with `capacity` points per node: the box that holds them all, and
+  // a missing marker takes no place. markers() holds one reference to each marker it keeps.
+  VNQuadTreeIndex(const MarkerList& markers, int32_t capacity);
 
   const std::vector<Node>& nodes() const { return nodes_; }
   // The records' coordinates (latitude x, longitude y) and markers, in visit order.
