@@ -5,7 +5,9 @@
 #include "editor/photo/filters/HXFilter.h"
 #include "editor/video/HXDataFilterVideoView.h"
 #include "platform/graphics/CGImage.h"
+#include "platform/graphics/CVPixelBuffer.h"
 #include "platform/media/AVPlayer.h"
+#include "platform/media/AVPlayerItemVideoOutput.h"
 #include "platform/media/AVURLAsset.h"
 #include "platform/testing/MainQueueFixture.h"
 #include "platform/testing/MediaFixtures.h"
@@ -68,6 +70,28 @@ TEST_F(HXFilterVideoViewTest, FramesArriveAtTheirItemTimeOnceTheItemIsReady) {
   ASSERT_TRUE(picture);
   EXPECT_EQ(MediaFixtures::frameNumberOf(*picture), static_cast<int>(shown * 10 + 1e-6));
   EXPECT_TRUE(MediaFixtures::topLeftIsRed(*picture));
+}
+
+// The output decodes into a few pooled buffers: one its caller still holds is never written
+// again while playing goes on.
+TEST_F(HXFilterVideoViewTest, APictureTheCallerKeepsStaysAsItWas) {
+  auto display = view();
+  auto player = playing("kept.mp4", {});
+  display->setPlayer(player);
+  runUntilIdle();
+  player->play();
+  advance(0.3);
+  const auto output = display->videoOutput();
+  ASSERT_TRUE(output);
+  const double ahead = display->CIImageTime() + 0.15;  // on the cursor's way, so from its pool
+  CMTime shownAt;
+  auto kept = output->copyPixelBufferForItemTime(CMTimeMakeWithSeconds(ahead, 600), &shownAt);
+  ASSERT_TRUE(kept);
+  const int number = static_cast<int>(CMTimeGetSeconds(shownAt) * 10 + 1e-6);
+  EXPECT_EQ(MediaFixtures::frameNumberOf(*CVPixelBufferCreateImage(*kept)), number);
+  advance(1.2);  // a dozen more pictures through the pool
+  EXPECT_GE(display->CIImageTime(), ahead + 1);
+  EXPECT_EQ(MediaFixtures::frameNumberOf(*CVPixelBufferCreateImage(*kept)), number);
 }
 
 TEST_F(HXFilterVideoViewTest, EveryOrientationIsShownUpright) {

@@ -1,5 +1,7 @@
 #include "platform/graphics/CGBitmapContext.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +64,61 @@ TEST(CGBitmapContext, TheOriginIsBottomLeftAndImagesDrawUpright) {
   CGContext flipped({1, 2}, 1);
   CGContextDrawImage(flipped, CGRectMake(0, 0, 1, 2), *picture);
   EXPECT_EQ(flipped.makeImage()->pixelAt(0, 0), (RGBA{0, 255, 0, 255}));
+}
+
+// An opaque picture drawn on whole pixels is kept aside and read back as it is; what is drawn
+// or clipped around it must come out as if it had been drawn into the bitmap.
+TEST(CGBitmapContext, OpaquePicturesOnWholePixelsReadBackAsDrawn) {
+  const RGBA red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, clear{0, 0, 0, 0}, black{0, 0, 0, 255};
+  const uint32_t withAlpha = info(CGImageAlphaInfo::PremultipliedLast, kCGBitmapByteOrderDefault);
+  // Left column red, right column green, two rows.
+  auto picture = CGImage::withPixels(2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 255, 0, 0, 255, 0, 255, 0, 255});
+  const auto nothing = [](CGContext&) {};
+  const auto fillBlue = [](CGRect r) { return [r](CGContext& c) { c.fillRect(r, {0, 0, 1, 1}); }; };
+  struct Case {
+    const char* name;
+    uint32_t layout;
+    std::function<void(CGContext&)> before, after;
+    std::vector<RGBA> top;  // the top row of the 3 x 2 context, the picture drawn at x 1
+  };
+  const Case cases[] = {
+      {"on a blank context", withAlpha, nothing, nothing, {clear, red, green}},
+      {"on a blank context that skips alpha",
+       info(CGImageAlphaInfo::NoneSkipFirst, kCGBitmapByteOrder32Little),
+       nothing,
+       nothing,
+       {black, red, green}},
+      {"over earlier drawing", withAlpha, fillBlue(CGRectMake(0, 0, 3, 2)), nothing, {blue, red, green}},
+      {"drawn over", withAlpha, nothing, fillBlue(CGRectMake(0, 0, 2, 2)), {blue, blue, green}},
+      {"over itself",
+       withAlpha,
+       nothing,
+       [&](CGContext& c) { CGContextDrawImage(c, CGRectMake(0, 0, 2, 2), *picture); },
+       {red, green, green}},
+      {"clipped", withAlpha, [](CGContext& c) { c.clipToRect(CGRectMake(0, 0, 2, 2)); }, nothing, {clear, red, clear}},
+      {"inside a layer",
+       withAlpha,
+       [](CGContext& c) { c.beginTransparencyLayer(1); },
+       [](CGContext& c) { c.endTransparencyLayer(); },
+       {clear, red, green}},
+  };
+  for (const auto& c : cases) {
+    auto ctx = make(3, 2, c.layout);
+    c.before(*ctx);
+    CGContextDrawImage(*ctx, CGRectMake(1, 0, 2, 2), *picture);
+    c.after(*ctx);
+    auto out = CGBitmapContextCreateImage(*ctx);
+    EXPECT_EQ(out->alphaInfo(), CGImageAlphaInfo(c.layout & kCGBitmapAlphaInfoMask)) << c.name;
+    for (int x = 0; x < 3; ++x) {
+      EXPECT_EQ(out->pixelAt(x, 0), c.top[x]) << c.name << ", pixel " << x;
+      EXPECT_EQ(out->pixelAt(x, 1), c.top[x]) << c.name << ", pixel " << x << " of the bottom row";
+    }
+  }
+  // One covering the whole context is the image's own pixels, and so are the bitmap's bytes.
+  auto ctx = make(2, 2, withAlpha);
+  CGContextDrawImage(*ctx, CGRectMake(0, 0, 2, 2), *picture);
+  EXPECT_EQ(CGBitmapContextCreateImage(*ctx)->pixels().data(), picture->pixels().data()) << "not copied";
+  EXPECT_EQ(ctx->bitmapBytes(), picture->pixels());
 }
 
 TEST(CGBitmapContext, OtherLayoutsAndSizesAreRefused) {

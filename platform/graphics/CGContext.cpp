@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -29,8 +30,106 @@ struct CGContext::Impl {
   std::vector<Shadow> savedShadows;  // one per saveGState
   bool yUp = false;
   double scale = 1;
+  // Opaque pixels placed on whole device pixels and not written into the surface yet: until
+  // something else draws, they and the blank surface around them are the context's pixels,
+  // so a video frame drawn into its view is read back without passing through cairo.
+  std::shared_ptr<const CGImage> cover;
+  int coverX = 0, coverY = 0;
+  bool blank = true;  // nothing written into the surface yet
+
   bool clears() const { return cairo_get_operator(cr) == CAIRO_OPERATOR_CLEAR; }
+  int width() const { return cairo_image_surface_get_width(surface); }
+  int height() const { return cairo_image_surface_get_height(surface); }
+  // The context to draw with, the cover written into the surface first.
+  cairo_t* drawing() {
+    if (cover) writeCover();
+    blank = false;
+    return cr;
+  }
+  void writeCover();
+  // Whether `image`, drawn with `m` (its pixels to device pixels), can stand as the cover:
+  // each of its pixels opaque and on one device pixel, and what it leaves uncovered blank.
+  bool canCover(const CGImage& image, const cairo_matrix_t& m) const;
+  // The context's pixels while it has a cover.
+  std::shared_ptr<CGImage> coverImage(CGImageAlphaInfo alpha) const;
 };
+
+namespace {
+// Whether every alpha byte of RGBA pixels is 255, read eight bytes (two alphas) at a time.
+bool isOpaque(const std::vector<uint8_t>& rgba) {
+  const uint8_t alphaBytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
+  uint64_t alphas;
+  std::memcpy(&alphas, alphaBytes, 8);
+  uint64_t all = alphas;
+  size_t i = 0;
+  for (; i + 8 <= rgba.size(); i += 8) {
+    uint64_t two;
+    std::memcpy(&two, &rgba[i], 8);
+    all &= two;
+  }
+  for (i += 3; i < rgba.size(); i += 4) all &= rgba[i] == 255 ? alphas : 0;  // an odd last pixel
+  return (all & alphas) == alphas;
+}
+}  // namespace
+
+void CGContext::Impl::writeCover() {
+  cairo_surface_flush(surface);
+  uint8_t* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const uint8_t* p = cover->pixels().data();
+  for (int y = 0; y < cover->height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + size_t(coverY + y) * stride) + coverX;
+    for (int x = 0; x < cover->width(); ++x, p += 4)
+      row[x] = 0xff000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+  }
+  cairo_surface_mark_dirty(surface);
+  cover.reset();
+}
+
+bool CGContext::Impl::canCover(const CGImage& image, const cairo_matrix_t& m) const {
+  const auto op = cairo_get_operator(cr);
+  if (!layerAlphas.empty() || (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_SOURCE)) return false;
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != std::floor(m.x0) || m.y0 != std::floor(m.y0))
+    return false;
+  const double left = m.x0, top = m.y0, right = left + image.width(), bottom = top + image.height();
+  if (left < 0 || top < 0 || right > width() || bottom > height()) return false;
+  const bool whole = left == 0 && top == 0 && right == width() && bottom == height();
+  if (!whole && (!blank || cover)) return false;
+  // The clip (in device pixels) must let all of it through.
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+  cairo_restore(cr);
+  const auto* r = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1 ? clip->rectangles : nullptr;
+  const bool unclipped = r && r->x <= left && r->y <= top && r->x + r->width >= right && r->y + r->height >= bottom;
+  cairo_rectangle_list_destroy(clip);
+  if (!unclipped) return false;
+  return isOpaque(image.pixels());
+}
+
+std::shared_ptr<CGImage> CGContext::Impl::coverImage(CGImageAlphaInfo alpha) const {
+  const int w = width(), h = height();
+  if (coverX == 0 && coverY == 0 && cover->width() == w && cover->height() == h) return cover->withAlphaInfo(alpha);
+  // The blank surface around it: clear, or black where the layout skips alpha. Each byte is
+  // written once.
+  const bool skipsAlpha = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
+  const uint8_t blankPixel[4] = {0, 0, 0, uint8_t(skipsAlpha ? 255 : 0)};
+  auto out = reservedPixelBuffer(size_t(w) * h * 4);
+  const auto addBlank = [&](size_t pixels) {
+    if (!skipsAlpha) return out.resize(out.size() + pixels * 4);
+    for (size_t i = 0; i < pixels; ++i) out.insert(out.end(), blankPixel, blankPixel + 4);
+  };
+  addBlank(size_t(coverY) * w);
+  const uint8_t* row = cover->pixels().data();
+  const size_t rowBytes = size_t(cover->width()) * 4;
+  for (int y = 0; y < cover->height(); ++y, row += rowBytes) {
+    addBlank(size_t(coverX));
+    out.insert(out.end(), row, row + rowBytes);
+    addBlank(size_t(w - coverX - cover->width()));
+  }
+  addBlank(size_t(h - coverY - cover->height()) * w);
+  return CGImage::withPixels(w, h, std::move(out), alpha);
+}
 
 namespace {
 void roundedRectPath(cairo_t* cr, const CGRect& rect, double radius) {
@@ -152,11 +251,11 @@ void CGContext::setShadowWithColor(CGSize offset, double blur, std::optional<CGC
   impl_->shadow = {offset, std::max(0.0, blur), color};
 }
 
-cairo_t* CGContextAccess::cairo(CGContext& context) { return context.impl_->cr; }
+cairo_t* CGContextAccess::cairo(CGContext& context) { return context.impl_->drawing(); }
 
 void CGContextAccess::paint(CGContext& context, const std::function<void(cairo_t*)>& draw) {
   auto& impl = *context.impl_;
-  cairo_t* cr = impl.cr;
+  cairo_t* cr = impl.drawing();
   // A shadow is composed under normal drawing only; the other modes draw straight.
   if (!impl.shadow.color || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return draw(cr);
   cairo_push_group(cr);
@@ -227,19 +326,21 @@ CGRect CGContext::clipBoundingBox() const {
 
 void CGContext::fillRect(const CGRect& rect, const CGColor& color, double cornerRadius) {
   if (color.alpha <= 0) return;
-  Source source(impl_->cr, color);
-  roundedRectPath(impl_->cr, rect, cornerRadius);
-  cairo_fill(impl_->cr);
+  cairo_t* cr = impl_->drawing();
+  Source source(cr, color);
+  roundedRectPath(cr, rect, cornerRadius);
+  cairo_fill(cr);
 }
 
 void CGContext::strokeRect(const CGRect& rect, const CGColor& color, double lineWidth, double cornerRadius) {
   if (color.alpha <= 0 || lineWidth <= 0) return;
   auto inner = CGRectInset(rect, lineWidth / 2, lineWidth / 2);
   if (CGRectIsNull(inner)) return fillRect(rect, color, cornerRadius);
-  Source source(impl_->cr, color);
-  cairo_set_line_width(impl_->cr, lineWidth);
-  roundedRectPath(impl_->cr, inner, std::max(0.0, cornerRadius - lineWidth / 2));
-  cairo_stroke(impl_->cr);
+  cairo_t* cr = impl_->drawing();
+  Source source(cr, color);
+  cairo_set_line_width(cr, lineWidth);
+  roundedRectPath(cr, inner, std::max(0.0, cornerRadius - lineWidth / 2));
+  cairo_stroke(cr);
 }
 
 namespace {
@@ -389,9 +490,18 @@ void CGContext::strokePath(const CGPath& path, const CGColor& color, double line
 
 void CGContext::drawImage(const CGImage& image, const CGRect& rect) {
   if (image.width() <= 0 || image.height() <= 0 || rect.size.width <= 0 || rect.size.height <= 0) return;
+  cairo_matrix_t placed;  // image pixels to device pixels
+  cairo_get_matrix(impl_->cr, &placed);
+  cairo_matrix_translate(&placed, rect.origin.x, rect.origin.y);
+  cairo_matrix_scale(&placed, rect.size.width / image.width(), rect.size.height / image.height());
+  if (impl_->canCover(image, placed)) {
+    impl_->cover = image.withAlphaInfo(image.alphaInfo());  // shares the pixels
+    impl_->coverX = int(placed.x0), impl_->coverY = int(placed.y0);
+    return;
+  }
   std::vector<uint8_t> data;
   cairo_surface_t* source = cairoSurfaceOf(image, data);
-  cairo_t* cr = impl_->cr;
+  cairo_t* cr = impl_->drawing();
   cairo_save(cr);
   cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
   cairo_clip(cr);
@@ -408,7 +518,7 @@ void CGContext::drawImage(const CGImage& image, const CGRect& rect) {
 
 void CGContext::drawText(const std::string& text, const CGRect& rect, const TextStyle& style) {
   if (text.empty() || style.color.alpha <= 0) return;
-  cairo_t* cr = impl_->cr;
+  cairo_t* cr = impl_->drawing();
   cairo_save(cr);
   cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
   cairo_clip(cr);
@@ -422,7 +532,7 @@ void CGContext::drawText(const std::string& text, const CGRect& rect, const Text
 
 void CGContext::beginTransparencyLayer(double alpha) {
   impl_->layerAlphas.push_back(std::clamp(alpha, 0.0, 1.0));
-  cairo_push_group(impl_->cr);
+  cairo_push_group(impl_->drawing());
 }
 
 void CGContext::endTransparencyLayer() {
@@ -451,6 +561,8 @@ void forEachPixel(cairo_surface_t* surface, Visit visit) {
 }  // namespace
 
 std::shared_ptr<CGImage> CGContext::makeImage() const {
+  const auto alpha = bitmapInfo_ ? CGImageAlphaInfo(*bitmapInfo_ & kCGBitmapAlphaInfoMask) : CGImageAlphaInfo::Last;
+  if (impl_->cover) return impl_->coverImage(alpha);
   const int w = cairo_image_surface_get_width(impl_->surface), h = cairo_image_surface_get_height(impl_->surface);
   auto out = newPixelBuffer(size_t(w) * h * 4);
   forEachPixel(impl_->surface, [&out](size_t i, uint32_t argb) {
@@ -463,11 +575,11 @@ std::shared_ptr<CGImage> CGContext::makeImage() const {
     auto un = [a](uint32_t c) { return uint8_t(a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0); };
     o[0] = un((argb >> 16) & 0xff), o[1] = un((argb >> 8) & 0xff), o[2] = un(argb & 0xff), o[3] = uint8_t(a);
   });
-  const auto alpha = bitmapInfo_ ? CGImageAlphaInfo(*bitmapInfo_ & kCGBitmapAlphaInfoMask) : CGImageAlphaInfo::Last;
   return CGImage::withPixels(w, h, std::move(out), alpha);
 }
 
 std::vector<uint8_t> CGContext::bitmapBytes() const {
+  impl_->drawing();  // the cover into the surface, which is read below
   const int w = cairo_image_surface_get_width(impl_->surface), h = cairo_image_surface_get_height(impl_->surface);
   const uint32_t info = bitmapInfo_.value_or(uint32_t(CGImageAlphaInfo::PremultipliedFirst) | kCGBitmapByteOrder32Little);
   const auto alpha = CGImageAlphaInfo(info & kCGBitmapAlphaInfoMask);

@@ -1,6 +1,7 @@
 #include "platform/graphics/CIImage.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -79,11 +80,17 @@ inline uint8_t roundedByte(double v) {
 // One source row blended between the columns' taps: premultiplied colour and coverage per
 // output column, as `sample` above weighs them.
 void blendRow(const uint8_t* row, const std::vector<AxisTap>& columns, std::vector<float>& out) {
+  // Each alpha byte's share of one, divided out once instead of twice per column and row.
+  static const auto unit = [] {
+    std::array<float, 256> shares{};
+    for (int v = 0; v < 256; ++v) shares[size_t(v)] = v / 255.0f;
+    return shares;
+  }();
   out.resize(columns.size() * 4);
   for (size_t i = 0; i < columns.size(); ++i) {
     const AxisTap& x = columns[i];
     const uint8_t *p = row + size_t(x.i0) * 4, *q = row + size_t(x.i1) * 4;
-    const float a = float(x.w0) * (p[3] / 255.0f), b = float(x.w1) * (q[3] / 255.0f);
+    const float a = float(x.w0) * unit[p[3]], b = float(x.w1) * unit[q[3]];
     float* o = &out[i * 4];
     o[0] = a * p[0] + b * q[0], o[1] = a * p[1] + b * q[1], o[2] = a * p[2] + b * q[2], o[3] = a + b;
   }

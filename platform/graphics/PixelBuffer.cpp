@@ -8,7 +8,7 @@ constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
 constexpr size_t kHugeEnough = 4 * kHugePage;
 }  // namespace
 
-std::vector<uint8_t> newPixelBuffer(size_t bytes) {
+std::vector<uint8_t> reservedPixelBuffer(size_t bytes) {
   std::vector<uint8_t> out;
   out.reserve(bytes);  // allocated, not yet touched
   if (bytes >= kHugeEnough) {
@@ -17,6 +17,11 @@ std::vector<uint8_t> newPixelBuffer(size_t bytes) {
     // Advice only: without huge pages the buffer is the same, just slower to fill.
     if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
   }
+  return out;
+}
+
+std::vector<uint8_t> newPixelBuffer(size_t bytes) {
+  auto out = reservedPixelBuffer(bytes);
   out.resize(bytes);
   return out;
 }

@@ -8,3 +8,6 @@
 
 // `bytes` zeroed bytes.
 std::vector<uint8_t> newPixelBuffer(size_t bytes);
+// Room for `bytes` bytes, none of them there yet: for a caller that appends every byte, so
+// none is written twice.
+std::vector<uint8_t> reservedPixelBuffer(size_t bytes);

@@ -52,3 +52,32 @@ TEST(AVAssetReaderTrackOutputTest, ReusedBuffersNeverOverwriteAPictureStillHeld)
     else EXPECT_GE(reused, fixture.frames - 12);
   }
 }
+
+// Readers take the streams' parameters the asset's load found instead of probing the file
+// again; a file written anew since the load is probed again and reads as what it now holds.
+TEST(AVAssetReaderTrackOutputTest, AFileRewrittenSinceTheLoadIsProbedAgain) {
+  TempDir dir;
+  VideoFixture before;
+  before.width = 96, before.height = 64, before.frames = 10, before.numbered = true;
+  ASSERT_TRUE(MediaFixtures::writeVideo(dir.file("v.mp4"), before));
+  auto asset = AVURLAsset::URLAssetWithURL(dir.file("v.mp4"));
+  ASSERT_FALSE(asset->loadSynchronously());
+  VideoFixture after = before;
+  after.width = 160, after.height = 96;
+  ASSERT_TRUE(MediaFixtures::writeVideo(dir.file("v.mp4"), after));
+
+  auto reader = AVAssetReader::assetReaderWithAsset(asset);
+  ASSERT_TRUE(reader);
+  auto output = AVAssetReaderTrackOutput::assetReaderTrackOutputWithTrack(
+      asset->tracksWithMediaType(AVMediaTypeVideo).front(), std::optional<AVPixelBufferAttributes>{});
+  reader->addOutput(output);
+  ASSERT_TRUE(reader->startReading());
+  int index = 0;
+  for (auto sample = output->copyNextSampleBuffer(); sample; sample = output->copyNextSampleBuffer(), ++index) {
+    ASSERT_TRUE(sample->imageBuffer);
+    EXPECT_EQ(sample->imageBuffer->width, after.width) << index;
+    EXPECT_EQ(sample->imageBuffer->height, after.height) << index;
+  }
+  EXPECT_EQ(index, after.frames);
+  EXPECT_EQ(reader->status(), AVAssetReaderStatus::Completed);
+}

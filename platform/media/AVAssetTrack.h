@@ -3,12 +3,15 @@
 // that say which time range of which source file plays when. A file's track has one segment,
 // itself; a composition's tracks have one per inserted range (or gap). Copied freely.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/CGGeometry.h"
 #include "platform/media/AVMediaFormat.h"
 #include "platform/media/CMTime.h"
+
+class MediaSourceProbe;
 
 // The platform's affine transform, as tracks carry it.
 using AVAffineTransform = CGAffineTransform;
@@ -21,6 +24,9 @@ struct AVAssetTrackSegment {
   int64_t sourceTrackID = 0;  // the track of that file
   CMTimeRange source;         // in the file's time
   CMTimeRange target;         // in the track's time
+  // What the asset's load found in the file, so readers of the segment do not probe it
+  // again (private to platform/media); none for a gap.
+  std::shared_ptr<const MediaSourceProbe> sourceProbe;
 };
 
 struct AVAssetTrack {

@@ -70,7 +70,10 @@ bool AVPlayerItemVideoOutput::seekCursor(const CMTime& itemTime) {
   const bool farAhead = CMTIME_IS_VALID(cursorTime_) && CMTimeGetSeconds(time) - CMTimeGetSeconds(cursorTime_) > kLongestDecodeAhead;
   if (!cursor_ || behind || farAhead) {
     const CMTime start = CMTimeMaximum(time, kCMTimeZero);
-    cursor_ = std::make_unique<TrackFrameCursor>(tracks.front(), CMTimeRangeFromTimeToTime(start, end), pixelFormat_, size_);
+    // Pooled pictures: the screen wraps each one as it is handed out and lets it go, so the
+    // next frames decode into the same few buffers instead of new zeroed ones.
+    cursor_ = std::make_unique<TrackFrameCursor>(tracks.front(), CMTimeRangeFromTimeToTime(start, end), pixelFormat_,
+                                                 size_, true);
   }
   cursorTime_ = time;
   if (cursor_->advanceTo(time)) {

@@ -11,6 +11,7 @@ extern "C" {
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NSStringEncoding.h"
 #include "platform/media/FFmpegSupport.h"
+#include "platform/media/MediaSourceProbe.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ Result<AVURLAsset::Loaded> AVURLAsset::read(const std::string& path) {
   });
   rc = avformat_find_stream_info(ctx, nullptr);
   if (rc < 0) return mediaError(AVErrorFileFormatNotRecognized, "no media in " + path, rc);
+  const auto probe = MediaSourceProbe::of(*ctx, path);
 
   Loaded loaded;
   if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0) loaded.duration = CMTimeMake(ctx->duration, AV_TIME_BASE);
@@ -113,7 +115,7 @@ Result<AVURLAsset::Loaded> AVURLAsset::read(const std::string& path) {
     track.codecName = avcodec_get_name(par.codec_id);
     if (trackDuration.value < 0) trackDuration = kCMTimeZero;
     track.timeRange = {CMTimeMake(0, trackDuration.timescale), trackDuration};
-    track.segments.push_back({false, path, track.trackID, track.timeRange, track.timeRange});
+    track.segments.push_back({false, path, track.trackID, track.timeRange, track.timeRange, probe});
     loaded.tracks.push_back(track);
   }
   const AVDictionaryEntry* entry = nullptr;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/foundation/FileUtil.h"
+#include "platform/media/MediaSourceProbe.h"
 
 namespace ffmpeg {
 int openFormatInput(AVFormatContext** context, const char* url) {
@@ -34,7 +35,8 @@ int streamOfTrackID(const AVFormatContext& ctx, int64_t trackID) {
   return -1;
 }
 
-Input openInput(const std::string& path, NSError& error, const char* domain, int64_t code) {
+Input openInput(const std::string& path, NSError& error, const char* domain, int64_t code,
+                const MediaSourceProbe* probe) {
   quietLogs();
   AVFormatContext* raw = nullptr;
   int rc = openFormatInput(&raw, path.c_str());
@@ -43,6 +45,7 @@ Input openInput(const std::string& path, NSError& error, const char* domain, int
     return nullptr;
   }
   Input input(raw);
+  if (probe && probe->applyTo(*raw, path)) return input;
   if ((rc = avformat_find_stream_info(raw, nullptr)) < 0) {
     error = NSError::make(domain, code, describe("no media in " + path, rc));
     return nullptr;

@@ -13,6 +13,8 @@ extern "C" {
 #include "platform/foundation/NSError.h"
 #include "platform/media/CMTime.h"
 
+class MediaSourceProbe;
+
 namespace ffmpeg {
 struct InputCloser {
   void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
@@ -46,8 +48,10 @@ int streamOfTrackID(const AVFormatContext& ctx, int64_t trackID);
 // avformat_open_input, but a local file (an absolute path) that is no regular file we can
 // read is refused with AVERROR(EINVAL) first: the library would wait on a fifo.
 int openFormatInput(AVFormatContext** context, const char* url);
-// Opens and probes a file; null with `error` set when it is no media.
-Input openInput(const std::string& path, NSError& error, const char* domain, int64_t code);
+// Opens and probes a file; null with `error` set when it is no media. With the probe an
+// asset made of it, the file is not probed again.
+Input openInput(const std::string& path, NSError& error, const char* domain, int64_t code,
+                const MediaSourceProbe* probe = nullptr);
 // A decoder for the stream, multi-threaded; null when none opens.
 Codec openDecoder(const AVStream& stream);
 // Stream ticks and media times.

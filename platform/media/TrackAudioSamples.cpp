@@ -114,7 +114,8 @@ int TrackAudioSamples::read(int16_t* out, int frames, std::optional<NSError>& er
 std::optional<NSError> TrackAudioSamples::openPiece(Piece& piece) {
   piece.opened = true;
   NSError failure;
-  piece.input = ffmpeg::openInput(piece.segment.sourcePath, failure, AVFoundationErrorDomain, AVErrorFileFormatNotRecognized);
+  piece.input = ffmpeg::openInput(piece.segment.sourcePath, failure, AVFoundationErrorDomain,
+                                  AVErrorFileFormatNotRecognized, piece.segment.sourceProbe.get());
   if (!piece.input) return failure;
   piece.stream = ffmpeg::streamOfTrackID(*piece.input, piece.segment.sourceTrackID);
   piece.decoder = piece.stream >= 0 ? ffmpeg::openDecoder(*piece.input->streams[piece.stream]) : nullptr;

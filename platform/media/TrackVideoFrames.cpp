@@ -48,7 +48,8 @@ bool TrackVideoFrames::openNextSegment(std::optional<NSError>& error) {
   if (nextPart_ >= parts_.size()) return false;
   part_ = parts_[nextPart_++];
   NSError failure;
-  input_ = ffmpeg::openInput(part_.sourcePath, failure, AVFoundationErrorDomain, AVErrorFileFormatNotRecognized);
+  input_ = ffmpeg::openInput(part_.sourcePath, failure, AVFoundationErrorDomain, AVErrorFileFormatNotRecognized,
+                             part_.sourceProbe.get());
   if (!input_) {
     error = failure;
     return false;

@@ -3,8 +3,9 @@
 // time, in time order, each at the time it shows in the track (segments' scaling applied).
 // A segment's first picture is the one on screen at its start. One thread at a time.
 // With `reuseBuffers` the pictures are decoded into buffers of a pool of the track's own,
-// each used again once every holder has let it go (an export hands each on and drops it);
-// without, every picture is a new buffer its holders may keep (a player's screen).
+// each used again once every holder has let it go (an export hands each on and drops it, a
+// player's screen wraps it and drops it); a buffer still held is never written again.
+// Without, every picture is a new buffer.
 #include <deque>
 #include <memory>
 #include <optional>
