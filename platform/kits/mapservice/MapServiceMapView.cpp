@@ -258,6 +258,7 @@ void MapServiceMapView::addAnnotation(const std::shared_ptr<MapServiceAnnotation
 void MapServiceMapView::annotationStepped(MapServiceAnimatedAnnotation& moving) {
   auto found = annotationIndex_.find(&moving);
   if (found == annotationIndex_.end()) return;
+  fileMovedAnnotations();  // so a long move between camera changes does not pile up its steps
   updateAnnotationView(*found->second.at, projection());
   // The whole view turns to the heading.
   if (auto view = viewForAnnotation(*found->second.at))
@@ -279,11 +280,15 @@ void MapServiceMapView::updateAnnotationView(const std::shared_ptr<MapServiceAnn
   if (!near && !view.isSelected() && !CGRectIntersectsRect(projection.area, view.frame())) removeAnnotationView(annotation);
 }
 
-void MapServiceMapView::updateAnnotationViews() {
-  const Projection p = projection();
+void MapServiceMapView::fileMovedAnnotations() {
   for (const MapServiceAnnotation* moved : coordinateChanges_->take())
     if (auto found = annotationIndex_.find(moved); found != annotationIndex_.end())
       annotationGrid_.move(found->second.slot, MKMapPointForCoordinate(moved->coordinate()));
+}
+
+void MapServiceMapView::updateAnnotationViews() {
+  const Projection p = projection();
+  fileMovedAnnotations();
   // Only annotations near the area can come into it, and only those with views leave it: in
   // the order they were added, as the views stack in the order they are made.
   std::vector<std::pair<uint64_t, std::shared_ptr<MapServiceAnnotation>>> visited;

@@ -210,6 +210,8 @@ class MapServiceMapView : public UIView {
   // Makes, places or drops the annotation's view as it lies near the viewport or away.
   void updateAnnotationView(const std::shared_ptr<MapServiceAnnotation>& annotation, const Projection& projection);
   void updateAnnotationViews();
+  // Moves annotations whose coordinate changed to their squares of the grid.
+  void fileMovedAnnotations();
   void annotationStepped(MapServiceAnimatedAnnotation& annotation);
   void userHeadingReceived(const CLHeading& heading);
   using UserCall = std::function<void(MapServiceMapViewDelegate&)>;
