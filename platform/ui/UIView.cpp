@@ -1,7 +1,9 @@
 #include "platform/ui/UIView.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/foundation/TaskScheduler.h"
 #include "platform/ui/UIGestureRecognizer.h"
@@ -135,22 +137,57 @@ UIEdgeInsets UIView::safeAreaInsets() const {
 
 // ---- tree ----
 
+const std::vector<std::shared_ptr<UIView>>& UIView::subviews() const {
+  closeSubviewGaps();
+  return subviews_;
+}
+
+void UIView::closeSubviewGaps() const {
+  if (subviewGaps_ == 0) return;
+  size_t kept = 0;
+  for (auto& slot : subviews_) {
+    if (!slot) continue;
+    slot->indexInSuperview_ = kept;
+    if (&subviews_[kept] != &slot) subviews_[kept] = std::move(slot);
+    ++kept;
+  }
+  subviews_.resize(kept);
+  subviewGaps_ = 0;
+}
+
+void UIView::takeSubview(const UIView& child) {
+  auto& slot = subviews_[child.indexInSuperview_];
+  assert(slot.get() == &child);
+  slot.reset();
+  if (++subviewGaps_ == subviews_.size()) subviews_.clear(), subviewGaps_ = 0;
+}
+
+std::optional<size_t> UIView::indexOfSubview(const std::shared_ptr<UIView>& view) const {
+  if (!view || view->superview_.lock().get() != this) return std::nullopt;
+  closeSubviewGaps();
+  return view->indexInSuperview_;
+}
+
 void UIView::attach(std::shared_ptr<UIView> view, size_t index) {
   VEXO_DCHECK_MAIN_THREAD();
   if (!view || view.get() == this || isDescendantOfView(view.get())) return;
-  auto keep = view;  // removing it from its old parent must not free it
   const bool sameParent = view->superview().get() == this;
   const auto oldWindow = view->window();
   if (!sameParent) view->willMoveToSuperview(this);
-  if (view->superview()) {
-    auto parent = view->superview();
-    auto& siblings = parent->subviews_;
+  if (auto parent = view->superview()) {
     if (!sameParent) parent->willRemoveSubview(view.get());
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), view), siblings.end());
+    parent->takeSubview(*view);  // `view` keeps it alive
     if (!sameParent) view->superview_.reset();
   }
-  index = std::min(index, subviews_.size());
-  subviews_.insert(subviews_.begin() + std::ptrdiff_t(index), keep);
+  if (index >= subviews_.size() - subviewGaps_) {
+    // On top: the gaps below can wait.
+    view->indexInSuperview_ = subviews_.size();
+    subviews_.push_back(view);
+  } else {
+    closeSubviewGaps();
+    subviews_.insert(subviews_.begin() + std::ptrdiff_t(index), view);
+    for (size_t i = index; i < subviews_.size(); ++i) subviews_[i]->indexInSuperview_ = i;
+  }
   view->superview_ = weakAs<UIView>();
   if (sameParent) return;
   view->didMoveToSuperview();
@@ -160,33 +197,28 @@ void UIView::attach(std::shared_ptr<UIView> view, size_t index) {
   setNeedsLayout();
 }
 
-void UIView::addSubview(const std::shared_ptr<UIView>& slot) {
-  auto view = slot;  // `slot` may live in a subview list that attach() changes
-  attach(view, subviews_.size() - (view && view->superview().get() == this ? 1 : 0));
-}
+void UIView::addSubview(const std::shared_ptr<UIView>& view) { attach(view, SIZE_MAX); }
 
 void UIView::insertSubview(const std::shared_ptr<UIView>& view, size_t atIndex) { attach(view, atIndex); }
 
 void UIView::insertSubviewAbove(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& sibling) {
-  auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
-  if (it == subviews_.end()) return addSubview(view);
-  size_t index = size_t(it - subviews_.begin()) + 1;
-  auto cur = std::find(subviews_.begin(), subviews_.end(), view);
-  if (cur != subviews_.end() && size_t(cur - subviews_.begin()) < index) --index;
+  const auto at = indexOfSubview(sibling);
+  if (!at) return addSubview(view);
+  size_t index = *at + 1;
+  if (const auto cur = indexOfSubview(view); cur && *cur < index) --index;
   attach(view, index);
 }
 
 void UIView::insertSubviewBelow(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& sibling) {
-  auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
-  if (it == subviews_.end()) return addSubview(view);
-  size_t index = size_t(it - subviews_.begin());
-  auto cur = std::find(subviews_.begin(), subviews_.end(), view);
-  if (cur != subviews_.end() && size_t(cur - subviews_.begin()) < index) --index;
+  const auto at = indexOfSubview(sibling);
+  if (!at) return addSubview(view);
+  size_t index = *at;
+  if (const auto cur = indexOfSubview(view); cur && *cur < index) --index;
   attach(view, index);
 }
 
 void UIView::bringSubviewToFront(const std::shared_ptr<UIView>& view) {
-  if (view && view->superview().get() == this) attach(view, subviews_.size() - 1);
+  if (view && view->superview().get() == this) attach(view, SIZE_MAX);
 }
 
 void UIView::sendSubviewToBack(const std::shared_ptr<UIView>& view) {
@@ -194,7 +226,11 @@ void UIView::sendSubviewToBack(const std::shared_ptr<UIView>& view) {
 }
 
 void UIView::exchangeSubviewAtIndex(size_t index1, size_t index2) {
-  if (index1 < subviews_.size() && index2 < subviews_.size()) std::swap(subviews_[index1], subviews_[index2]);
+  closeSubviewGaps();
+  if (index1 >= subviews_.size() || index2 >= subviews_.size()) return;
+  std::swap(subviews_[index1], subviews_[index2]);
+  subviews_[index1]->indexInSuperview_ = index1;
+  subviews_[index2]->indexInSuperview_ = index2;
 }
 
 void UIView::removeFromSuperview() {
@@ -205,11 +241,7 @@ void UIView::removeFromSuperview() {
   const bool hadWindow = window() != nullptr;
   willMoveToSuperview(nullptr);
   parent->willRemoveSubview(this);
-  // A view is among its parent's subviews once; looked for from the end, where the views
-  // added last (and so most often taken away first) are.
-  auto& siblings = parent->subviews_;
-  auto it = std::find_if(siblings.rbegin(), siblings.rend(), [this](const auto& v) { return v.get() == this; });
-  if (it != siblings.rend()) siblings.erase(std::next(it).base());
+  parent->takeSubview(*this);
   superview_.reset();
   didMoveToSuperview();
   if (hadWindow) notifyWindowChange();
@@ -219,7 +251,7 @@ void UIView::removeFromSuperview() {
 void UIView::notifyWindowChange() {
   if (layer_) layer_->setInVisibleTree(window() != nullptr);
   didMoveToWindow();
-  for (const auto& child : std::vector<std::shared_ptr<UIView>>(subviews_)) child->notifyWindowChange();
+  for (const auto& child : std::vector<std::shared_ptr<UIView>>(subviews())) child->notifyWindowChange();
 }
 
 bool UIView::isDescendantOfView(const UIView* view) const {
@@ -230,7 +262,7 @@ bool UIView::isDescendantOfView(const UIView* view) const {
 
 std::shared_ptr<UIView> UIView::viewWithTag(int64_t tag) {
   if (tag_ == tag) return selfAs<UIView>();
-  for (const auto& child : subviews_)
+  for (const auto& child : subviews())
     if (auto found = child->viewWithTag(tag)) return found;
   return nullptr;
 }
@@ -259,7 +291,7 @@ void UIView::layoutIfNeeded() {
     layoutSubviews();
     if (controller) controller->viewDidLayoutSubviews();
   }
-  for (const auto& child : std::vector<std::shared_ptr<UIView>>(subviews_)) child->layoutIfNeeded();
+  for (const auto& child : std::vector<std::shared_ptr<UIView>>(subviews())) child->layoutIfNeeded();
 }
 
 void UIView::sizeToFit() {
@@ -273,7 +305,8 @@ void UIView::sizeToFit() {
 std::shared_ptr<UIView> UIView::hitTest(CGPoint point) {
   if (hidden_ || !userInteractionEnabled_ || alpha_ < 0.01) return nullptr;
   if (!pointInside(point)) return nullptr;
-  for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
+  const auto& children = subviews();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
     auto child = *it;
     if (auto hit = child->hitTest(child->fromSuperview(point))) return hit;
   }

@@ -83,7 +83,9 @@ class UIView : public UIResponder {
 
   // ---- tree ----
   std::shared_ptr<UIView> superview() const { return superview_.lock(); }
-  const std::vector<std::shared_ptr<UIView>>& subviews() const { return subviews_; }
+  // Back to front. A removed view leaves an empty slot that the next look at the list (or the
+  // next insertion below the top) closes, so views come off in any order at constant cost.
+  const std::vector<std::shared_ptr<UIView>>& subviews() const;
   void addSubview(const std::shared_ptr<UIView>& view);
   void insertSubview(const std::shared_ptr<UIView>& view, size_t atIndex);
   void insertSubviewAbove(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& sibling);
@@ -191,6 +193,11 @@ class UIView : public UIResponder {
   LiveObjectCount<UIView> live_;
   static std::vector<GestureRecognizerObserver>& gestureRecognizerObservers();
   void attach(std::shared_ptr<UIView> view, size_t index);  // by value: callers may pass a sibling slot
+  // Empties the child's slot; the child must be a subview of this view.
+  void takeSubview(const UIView& child);
+  void closeSubviewGaps() const;
+  // The subview's place among the subviews, if it is one.
+  std::optional<size_t> indexOfSubview(const std::shared_ptr<UIView>& view) const;
   void notifyWindowChange();
   const UIView* root() const;
   CGPoint toRootSpace(CGPoint p) const;
@@ -212,6 +219,9 @@ class UIView : public UIResponder {
   int displayRequests_ = 0;
   mutable std::shared_ptr<CALayer> layer_;
   std::weak_ptr<UIView> superview_;
-  std::vector<std::shared_ptr<UIView>> subviews_;
+  // With null slots of removed views until closeSubviewGaps() runs.
+  mutable std::vector<std::shared_ptr<UIView>> subviews_;
+  mutable size_t subviewGaps_ = 0;
+  size_t indexInSuperview_ = 0;  // this view's slot in its superview's subviews_
   std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers_;
 };

@@ -138,6 +138,48 @@ TEST_F(UIViewTest, SubviewOrderingOperations) {
   EXPECT_EQ(order(), "21");
 }
 
+// Views taken away leave the others in their order, whatever comes next: a read, an insertion
+// below the top, one on top, a move within the parent, a hit test.
+TEST_F(UIViewTest, RemovalInAnyOrderKeepsTheOthersInOrder) {
+  auto p = addView(CGRectMake(0, 0, 100, 100));
+  std::vector<std::shared_ptr<UIView>> v;
+  for (int i = 0; i < 8; ++i) {
+    v.push_back(std::make_shared<UIView>(CGRectMake(0, 0, 100, 100)));
+    v.back()->setTag(i);
+    p->addSubview(v.back());
+  }
+  auto order = [&] {
+    std::string s;
+    for (auto& child : p->subviews()) s += std::to_string(child->tag());
+    return s;
+  };
+  v[0]->removeFromSuperview(), v[3]->removeFromSuperview(), v[7]->removeFromSuperview();
+  EXPECT_EQ(order(), "12456");
+  v[1]->removeFromSuperview(), v[5]->removeFromSuperview();
+  p->addSubview(v[0]);  // on top, the gaps still open
+  EXPECT_EQ(window()->hitTest({50, 50}), v[0]);
+  EXPECT_EQ(order(), "2460");
+  v[4]->removeFromSuperview();
+  p->insertSubview(v[3], 1);
+  EXPECT_EQ(order(), "2360");
+  v[2]->removeFromSuperview();
+  p->insertSubviewBelow(v[7], v[6]);
+  p->bringSubviewToFront(v[3]);
+  EXPECT_EQ(order(), "7603");
+  v[6]->removeFromSuperview();
+  p->exchangeSubviewAtIndex(0, 2);
+  EXPECT_EQ(order(), "307");
+  v[0]->removeFromSuperview();
+  v[1]->addSubview(v[7]);  // another parent takes it
+  EXPECT_EQ(order(), "3");
+  v[3]->removeFromSuperview();
+  EXPECT_EQ(order(), "");
+  p->insertSubviewAbove(v[5], v[3]);  // no longer a subview: goes on top
+  p->insertSubview(v[4], 0);
+  EXPECT_EQ(order(), "45");
+  EXPECT_EQ(window()->hitTest({50, 50}), v[5]);
+}
+
 TEST_F(UIViewTest, LayoutWaitsForTheNextTurnAndCoalesces) {
   auto v = std::make_shared<CountingView>(CGRectMake(0, 0, 10, 10));
   window()->addSubview(v);

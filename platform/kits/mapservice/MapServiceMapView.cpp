@@ -11,12 +11,14 @@
 #include "platform/kits/mapservice/MapServiceAnimatedAnnotation.h"
 #include "platform/kits/mapservice/MapServiceAnnotation.h"
 #include "platform/kits/mapservice/MapServiceAnnotationView.h"
+#include "platform/kits/mapservice/MapServiceCoordinateChanges.h"
 #include "platform/kits/mapservice/MapServiceCoordinateConverter.h"
 #include "platform/kits/mapservice/MapServiceGroundOverlayRenderer.h"
 #include "platform/kits/mapservice/MapServiceMapViewDelegate.h"
 #include "platform/kits/mapservice/MapServiceMultiColoredPolylineRenderer.h"
 #include "platform/kits/mapservice/MapServiceOverlay.h"
 #include "platform/kits/mapservice/MapServiceOverlayRenderer.h"
+#include "platform/kits/mapservice/MapServicePointAnnotation.h"
 #include "platform/kits/mapservice/MapServicePrivacy.h"
 #include "platform/kits/mapservice/MapServiceSearchTypes.h"
 #include "platform/kits/mapservice/MapServiceWorld.h"
@@ -63,7 +65,8 @@ class MapServiceMapView::LocationReceiver : public CLLocationManagerDelegate {
   MapServiceMapView* owner_;
 };
 
-MapServiceMapView::MapServiceMapView(const CGRect& frame) : UIView(frame) {
+MapServiceMapView::MapServiceMapView(const CGRect& frame)
+    : UIView(frame), coordinateChanges_(std::make_shared<MapServiceCoordinateChanges>()) {
   setClipsToBounds(true);
   setBackgroundColor(UIColor::colorWithRed(0.96, 0.95, 0.92, 1));
 }
@@ -160,6 +163,20 @@ struct MapServiceMapView::Projection {
     const double x = (at.x - mid.x) * scale, y = (at.y - mid.y) * scale;
     return {middle.x + (x * cosine - y * sine), middle.y + (x * sine + y * cosine)};
   }
+  // The flat-map rectangle holding the area, a point wider on each side against rounding;
+  // a negative size while the area is empty.
+  MapServiceMapRect mapRectOfArea() const {
+    if (area.size.width <= 0 || area.size.height <= 0) return {{0, 0}, -1, -1};
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (const double px : {CGRectGetMinX(area), CGRectGetMaxX(area)})
+      for (const double py : {CGRectGetMinY(area), CGRectGetMaxY(area)}) {
+        const double dx = px - middle.x, dy = py - middle.y;
+        const double x = (dx * cosine + dy * sine) / scale, y = (dy * cosine - dx * sine) / scale;
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+      }
+    const double pad = 1 / scale;
+    return {{mid.x + minX - pad, mid.y + minY - pad}, maxX - minX + 2 * pad, maxY - minY + 2 * pad};
+  }
 };
 
 MapServiceMapView::Projection MapServiceMapView::projection() const {
@@ -219,8 +236,15 @@ const std::vector<std::shared_ptr<MapServiceAnnotation>>& MapServiceMapView::ann
 void MapServiceMapView::addAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation) {
   if (!annotation || annotationIndex_.count(annotation.get())) return;
   annotationOrder_.push_back(annotation);
-  annotationIndex_.emplace(annotation.get(), Placed{std::prev(annotationOrder_.end()), nextAnnotationOrder_++});
+  auto& placed =
+      annotationIndex_.emplace(annotation.get(), Placed{std::prev(annotationOrder_.end()), nextAnnotationOrder_++, {}})
+          .first->second;
   annotationListStale_ = true;
+  // Listening first, so a move from here on reaches the grid.
+  auto* point = dynamic_cast<MapServicePointAnnotation*>(annotation.get());
+  const bool heard = point && point->listenForCoordinateChanges(coordinateChanges_);
+  placed.slot.annotation = annotation.get();
+  annotationGrid_.insert(placed.slot, MKMapPointForCoordinate(annotation->coordinate()), !heard);
   if (auto moving = std::dynamic_pointer_cast<MapServiceAnimatedAnnotation>(annotation)) {
     // A moving annotation takes its view along, into view and out of it.
     std::weak_ptr<MapServiceMapView> weak = selfAs<MapServiceMapView>();
@@ -234,6 +258,7 @@ void MapServiceMapView::addAnnotation(const std::shared_ptr<MapServiceAnnotation
 void MapServiceMapView::annotationStepped(MapServiceAnimatedAnnotation& moving) {
   auto found = annotationIndex_.find(&moving);
   if (found == annotationIndex_.end()) return;
+  fileMovedAnnotations();  // so a long move between camera changes does not pile up its steps
   updateAnnotationView(*found->second.at, projection());
   // The whole view turns to the heading.
   if (auto view = viewForAnnotation(*found->second.at))
@@ -255,9 +280,29 @@ void MapServiceMapView::updateAnnotationView(const std::shared_ptr<MapServiceAnn
   if (!near && !view.isSelected() && !CGRectIntersectsRect(projection.area, view.frame())) removeAnnotationView(annotation);
 }
 
+void MapServiceMapView::fileMovedAnnotations() {
+  for (const MapServiceAnnotation* moved : coordinateChanges_->take())
+    if (auto found = annotationIndex_.find(moved); found != annotationIndex_.end())
+      annotationGrid_.move(found->second.slot, MKMapPointForCoordinate(moved->coordinate()));
+}
+
 void MapServiceMapView::updateAnnotationViews() {
   const Projection p = projection();
-  for (const auto& a : std::vector<std::shared_ptr<MapServiceAnnotation>>(annotations())) updateAnnotationView(a, p);
+  fileMovedAnnotations();
+  // Only annotations near the area can come into it, and only those with views leave it: in
+  // the order they were added, as the views stack in the order they are made.
+  std::vector<std::pair<uint64_t, std::shared_ptr<MapServiceAnnotation>>> visited;
+  const auto visit = [&](const MapServiceAnnotation* a) {
+    if (auto found = annotationIndex_.find(a); found != annotationIndex_.end())
+      visited.emplace_back(found->second.order, *found->second.at);
+  };
+  annotationGrid_.forEachNear(p.mapRectOfArea(), visit);
+  for (const auto& [a, view] : annotationViews_) visit(a);
+  std::sort(visited.begin(), visited.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  visited.erase(
+      std::unique(visited.begin(), visited.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
+      visited.end());
+  for (const auto& [order, a] : visited) updateAnnotationView(a, p);
 }
 
 void MapServiceMapView::addAnnotationView(const std::shared_ptr<MapServiceAnnotation>& annotation) {
@@ -297,6 +342,9 @@ void MapServiceMapView::addAnnotations(const std::vector<std::shared_ptr<MapServ
 void MapServiceMapView::removeAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation) {
   auto found = annotation ? annotationIndex_.find(annotation.get()) : annotationIndex_.end();
   if (found == annotationIndex_.end()) return;
+  annotationGrid_.erase(found->second.slot);
+  if (auto* point = dynamic_cast<MapServicePointAnnotation*>(annotation.get()))
+    point->stopListeningForCoordinateChanges(coordinateChanges_.get());
   annotationOrder_.erase(found->second.at);
   annotationIndex_.erase(found);
   annotationListStale_ = true;

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/kits/mapservice/MapServiceAnnotationGrid.h"
 #include "platform/kits/mapservice/MapServiceUserLocation.h"
 #include "platform/foundation/NSError.h"
 #include "platform/location/MKGeometry.h"
@@ -25,6 +26,7 @@
 
 class CLLocationManager;
 class MapServiceAnimatedAnnotation;
+class MapServiceCoordinateChanges;
 class MapServiceAnnotation;
 class MapServiceAnnotationView;
 class MapServiceMapViewDelegate;
@@ -208,6 +210,8 @@ class MapServiceMapView : public UIView {
   // Makes, places or drops the annotation's view as it lies near the viewport or away.
   void updateAnnotationView(const std::shared_ptr<MapServiceAnnotation>& annotation, const Projection& projection);
   void updateAnnotationViews();
+  // Moves annotations whose coordinate changed to their squares of the grid.
+  void fileMovedAnnotations();
   void annotationStepped(MapServiceAnimatedAnnotation& annotation);
   void userHeadingReceived(const CLHeading& heading);
   using UserCall = std::function<void(MapServiceMapViewDelegate&)>;
@@ -238,16 +242,20 @@ class MapServiceMapView : public UIView {
   double rotationStart_ = 0;
 
   // The annotations in their order, each found by its address, so that removal in any order
-  // takes constant time; the list annotations() hands out is made again after a change.
+  // takes constant time; the list annotations() hands out is made again after a change. The
+  // grid finds those near the viewport; it hears of their moves through coordinateChanges_.
   struct Placed {
     std::list<std::shared_ptr<MapServiceAnnotation>>::iterator at;
     uint64_t order;
+    MapServiceAnnotationGrid::Slot slot;
   };
   std::list<std::shared_ptr<MapServiceAnnotation>> annotationOrder_;
   std::unordered_map<const MapServiceAnnotation*, Placed> annotationIndex_;
   uint64_t nextAnnotationOrder_ = 0;
   mutable std::vector<std::shared_ptr<MapServiceAnnotation>> annotationList_;
   mutable bool annotationListStale_ = false;
+  MapServiceAnnotationGrid annotationGrid_;
+  std::shared_ptr<MapServiceCoordinateChanges> coordinateChanges_;
   // Views of the annotations near the viewport, and of the phone's position.
   std::unordered_map<const MapServiceAnnotation*, std::shared_ptr<MapServiceAnnotationView>> annotationViews_;
   std::map<std::string, std::vector<std::shared_ptr<MapServiceAnnotationView>>> reusePool_;

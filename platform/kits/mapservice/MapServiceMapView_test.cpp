@@ -234,6 +234,53 @@ TEST_F(MapServiceMapViewTest, AnnotationsHaveViewsOnlyNearTheViewport) {
   EXPECT_TRUE(map->viewForAnnotation(below));
 }
 
+// Coordinates the app changes are seen at the next layout, on a turned map and on a second
+// one showing the same annotations, and when zoomed far out (the viewport then spans much of
+// the world); views come in the order the annotations were added.
+TEST_F(MapServiceMapViewTest, AnnotationsTheAppMovesGetOrLoseViewsAtTheNextLayout) {
+  auto other = MapServiceMapView::initWithFrame({0, 0, 300, 400});
+  window()->addSubview(other);
+  map->setRotationDegree(30, false);
+  for (const auto& m : {map, other}) m->setZoomLevel(14, false);
+  const auto far = map->convertPointToCoordinate({150 + 5000, 200}, map.get());
+  std::vector<std::shared_ptr<MapServicePointAnnotation>> all;
+  for (int i = 0; i < 3; ++i) {
+    all.push_back(std::make_shared<MapServicePointAnnotation>());
+    all.back()->setCoordinate(far);
+    for (const auto& m : {map, other}) m->addAnnotation(all.back());
+  }
+  const auto shown = [](MapServiceMapView& m, const std::vector<std::shared_ptr<MapServicePointAnnotation>>& as) {
+    std::string s;
+    for (const auto& a : as) s += m.viewForAnnotation(a) ? "v" : "-";
+    return s;
+  };
+  EXPECT_EQ(shown(*map, all), "---");
+  all[2]->setCoordinate(map->centerCoordinate());
+  all[0]->setCoordinate(map->centerCoordinate());
+  for (const auto& m : {map, other}) {
+    m->setNeedsLayout();
+    m->layoutIfNeeded();
+    EXPECT_EQ(shown(*m, all), "v-v");
+    EXPECT_EQ(m->viewForAnnotation(all[0])->superview(), m);
+  }
+  const auto& views = map->subviews();
+  EXPECT_LT(std::find(views.begin(), views.end(), map->viewForAnnotation(all[0])),
+            std::find(views.begin(), views.end(), map->viewForAnnotation(all[2])));
+  all[0]->setCoordinate(far);
+  map->setNeedsLayout();
+  map->layoutIfNeeded();
+  EXPECT_EQ(shown(*map, all), "--v");
+  for (const auto& m : {map, other}) {
+    m->setZoomLevel(3, false);
+    EXPECT_EQ(shown(*m, all), "vvv");
+    m->setZoomLevel(14, false);
+  }
+  map->removeAnnotation(all[1]);
+  all[1]->setCoordinate(map->centerCoordinate());  // no longer on this map
+  map->setCenterCoordinate(map->centerCoordinate(), false);
+  EXPECT_EQ(shown(*map, all), "--v");
+}
+
 // Removal in any order leaves the others in the order they came, their views in place.
 TEST_F(MapServiceMapViewTest, AnnotationsRemovedInAnyOrderKeepTheRestInOrder) {
   std::vector<std::shared_ptr<MapServiceAnnotation>> all;
