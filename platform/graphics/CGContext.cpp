@@ -55,6 +55,14 @@ struct CGContext::Impl {
 };
 
 namespace {
+// An RGBA pixel as cairo's premultiplied ARGB32 holds it.
+uint32_t cairoPixelOf(const uint8_t* p) {
+  const uint32_t a = p[3];
+  // Opaque pixels, most of a photo or a video frame, need no premultiplying.
+  if (a == 255) return 0xff000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+  return (a << 24) | ((p[0] * a + 127) / 255 << 16) | ((p[1] * a + 127) / 255 << 8) | ((p[2] * a + 127) / 255);
+}
+
 // Whether every alpha byte of RGBA pixels is 255, read eight bytes (two alphas) at a time.
 bool isOpaque(const std::vector<uint8_t>& rgba) {
   const uint8_t alphaBytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
@@ -79,8 +87,7 @@ void CGContext::Impl::writeCover() {
   const uint8_t* p = cover->pixels().data();
   for (int y = 0; y < cover->height(); ++y) {
     auto* row = reinterpret_cast<uint32_t*>(data + size_t(coverY + y) * stride) + coverX;
-    for (int x = 0; x < cover->width(); ++x, p += 4)
-      row[x] = 0xff000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    for (int x = 0; x < cover->width(); ++x, p += 4) row[x] = cairoPixelOf(p);
   }
   cairo_surface_mark_dirty(surface);
   cover.reset();
@@ -156,11 +163,7 @@ cairo_surface_t* cairoSurfaceOf(const CGImage& image, std::vector<uint8_t>& data
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
       const uint8_t* p = &pixels[(size_t(y) * image.width() + x) * 4];
-      uint32_t a = p[3];
-      // Opaque pixels, most of a photo or a video frame, need no premultiplying.
-      uint32_t argb = a == 255 ? 0xff000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]
-                               : (a << 24) | ((p[0] * a + 127) / 255 << 16) | ((p[1] * a + 127) / 255 << 8) | ((p[2] * a + 127) / 255);
-      *reinterpret_cast<uint32_t*>(&data[size_t(y) * stride + size_t(x) * 4]) = argb;
+      *reinterpret_cast<uint32_t*>(&data[size_t(y) * stride + size_t(x) * 4]) = cairoPixelOf(p);
     }
   return cairo_image_surface_create_for_data(data.data(), CAIRO_FORMAT_ARGB32, image.width(), image.height(), stride);
 }
