@@ -113,7 +113,10 @@ std::string peerCommand(const Case& c, const Fixture& f, const std::string& in, 
     cmd << " -stream_loop -1 -i " << benchQuoted(song) << " -filter_complex \"[0:v]setpts=PTS/" << c.rate
         << "[v];[0:a]atempo=" << c.rate << "[a0];[1:a]atrim=0:" << length << ",asetpts=N/SR/TB,atempo=" << c.rate
         << ",volume='1-0.7*t/" << scaled << "':eval=frame[a1];[a0][a1]amix=inputs=2:normalize=0[a]\""
-        << " -map \"[v]\" -map \"[a]\"";
+        << " -map \"[v]\" -map \"[a]\""
+        // Every frame is kept at its new time, as ours are: for an MPEG-4 file the tool
+        // otherwise holds the source's frame rate and drops the frames in between.
+        << " -fps_mode passthrough";
   } else if (c.portrait) {
     cmd << " -vf fps=30";
   }

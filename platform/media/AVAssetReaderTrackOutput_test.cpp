@@ -1,6 +1,8 @@
 #include "platform/media/AVAssetReaderTrackOutput.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -14,6 +16,19 @@ namespace {
 int numberOf(const CVPixelBuffer& buffer) {
   auto image = CVPixelBufferCreateImage(buffer);
   return image ? MediaFixtures::frameNumberOf(*image) : -1;
+}
+
+std::vector<int16_t> soundOf(const std::shared_ptr<AVAsset>& asset) {
+  auto reader = AVAssetReader::assetReaderWithAsset(asset);
+  if (!reader) return {};
+  auto output = AVAssetReaderTrackOutput::assetReaderTrackOutputWithTrack(
+      asset->tracksWithMediaType(AVMediaTypeAudio).front(), std::optional<AVAudioSettings>{});
+  reader->addOutput(output);
+  if (!reader->startReading()) return {};
+  std::vector<int16_t> pcm;
+  for (auto sample = output->copyNextSampleBuffer(); sample; sample = output->copyNextSampleBuffer())
+    pcm.insert(pcm.end(), sample->pcm.begin(), sample->pcm.end());
+  return reader->status() == AVAssetReaderStatus::Completed ? pcm : std::vector<int16_t>{};
 }
 }  // namespace
 
@@ -80,4 +95,20 @@ TEST(AVAssetReaderTrackOutputTest, AFileRewrittenSinceTheLoadIsProbedAgain) {
   }
   EXPECT_EQ(index, after.frames);
   EXPECT_EQ(reader->status(), AVAssetReaderStatus::Completed);
+}
+
+// A sound read with the streams' parameters of the load is the one read after probing the
+// file again (its modification time changed), to the sample.
+TEST(AVAssetReaderTrackOutputTest, ASoundReadWithTheLoadsProbeIsTheOneProbedAgain) {
+  TempDir dir;
+  const std::string path = dir.file("tone.wav");
+  ASSERT_TRUE(MediaFixtures::writeTone(path, 1.5, 440));
+  auto asset = AVURLAsset::URLAssetWithURL(path);
+  ASSERT_FALSE(asset->loadSynchronously());
+  const std::vector<int16_t> taken = soundOf(asset);
+  const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  const std::vector<int16_t> probed = soundOf(asset);
+  EXPECT_EQ(taken.size(), 2u * 66150);  // 1.5 s of stereo at 44,100 Hz
+  EXPECT_TRUE(taken == probed);
 }

@@ -17,6 +17,7 @@ int64_t roundedDivide(Wide numerator, Wide denominator) {
 // The timescale both times can be written in without loss when it fits, else the finer one.
 int32_t commonScale(int32_t a, int32_t b) {
   if (a == b) return a;
+  if (a > 0 && b > 0 && (a % b == 0 || b % a == 0)) return std::max(a, b);  // no lcm to work out
   const int64_t l = std::lcm(static_cast<int64_t>(a), static_cast<int64_t>(b));
   return l <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(l) : std::max(a, b);
 }
@@ -41,6 +42,11 @@ double CMTimeGetSeconds(const CMTime& time) {
 CMTime CMTimeConvertScale(const CMTime& time, int32_t timescale) {
   if (!CMTIME_IS_NUMERIC(time) || timescale <= 0) return time;
   if (time.timescale == timescale) return time;
+  // Into a multiple of its timescale a time goes exactly, without the wide division.
+  int64_t value;
+  if (time.timescale > 0 && timescale % time.timescale == 0 &&
+      !__builtin_mul_overflow(time.value, static_cast<int64_t>(timescale / time.timescale), &value))
+    return CMTimeMake(value, timescale);
   return CMTimeMake(roundedDivide(static_cast<Wide>(time.value) * timescale, time.timescale), timescale);
 }
 

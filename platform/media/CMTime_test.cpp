@@ -26,6 +26,40 @@ TEST(CMTimeTest, ArithmeticAcrossTimescalesIsExact) {
   EXPECT_EQ(CMTimeMultiply(CMTimeMake(1, 30), 30), CMTimeMake(1, 1));
 }
 
+// Timescales that divide one another, that do not, finer and coarser: the value and the
+// timescale each result is written in.
+TEST(CMTimeTest, ConversionsAndSumsKeepTheirTimescales) {
+  const struct {
+    CMTime time;
+    int32_t timescale;
+    int64_t value;
+  } conversions[] = {
+      {CMTimeMake(1, 3), 600, 200},       {CMTimeMake(-7, 3), 600, -1400}, {CMTimeMake(1, 3), 1000, 333},
+      {CMTimeMake(2, 3), 1000, 667},      {CMTimeMake(-2, 3), 1000, -667}, {CMTimeMake(599, 600), 1, 1},
+      {CMTimeMake(5, 44100), 441000, 50},
+  };
+  for (const auto& c : conversions) {
+    const CMTime converted = CMTimeConvertScale(c.time, c.timescale);
+    EXPECT_EQ(converted.timescale, c.timescale) << c.time.value << "/" << c.time.timescale;
+    EXPECT_EQ(converted.value, c.value) << c.time.value << "/" << c.time.timescale << " in " << c.timescale;
+  }
+  const struct {
+    CMTime a, b;
+    int64_t value;
+    int32_t timescale;
+  } sums[] = {
+      {CMTimeMake(1, 100), CMTimeMake(1, 44100), 442, 44100},
+      {CMTimeMake(1, 44100), CMTimeMake(3, 100), 1324, 44100},
+      {CMTimeMake(1, 1000), CMTimeMake(1, 44100), 451, 441000},
+      {CMTimeMake(1, 25), CMTimeMake(-1, 30), 1, 150},
+  };
+  for (const auto& c : sums) {
+    const CMTime sum = CMTimeAdd(c.a, c.b);
+    EXPECT_EQ(sum.timescale, c.timescale) << c.a.timescale << " + " << c.b.timescale;
+    EXPECT_EQ(sum.value, c.value) << c.a.timescale << " + " << c.b.timescale;
+  }
+}
+
 TEST(CMTimeTest, RangesContainIntersectAndEnd) {
   const CMTimeRange r = CMTimeRangeMake(CMTimeMake(2, 1), CMTimeMake(3, 1));
   EXPECT_EQ(CMTimeRangeGetEnd(r), CMTimeMake(5, 1));

@@ -38,5 +38,10 @@ bool MediaSourceProbe::applyTo(AVFormatContext& opened, const std::string& path)
   }
   for (unsigned i = 0; i < opened.nb_streams; ++i)
     if (avcodec_parameters_copy(opened.streams[i]->codecpar, streams_[i].get()) < 0) return false;
+  // A demuxer may still look into a stream's first packets for another codec (a WAV file's
+  // for one carried over S/PDIF): every format's probe over a growing run of packets, each
+  // time the file is opened, as a looped song is for each repeat. The full probe kept the
+  // header's codec, so its first look, at the first packet, is all that is left to do.
+  opened.probesize = 32;  // the least the library takes
   return true;
 }

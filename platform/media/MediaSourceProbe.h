@@ -19,7 +19,8 @@ class MediaSourceProbe {
   static std::shared_ptr<const MediaSourceProbe> of(const AVFormatContext& probed, const std::string& path);
   ~MediaSourceProbe();
 
-  // Gives a freshly opened input of the same file the streams' parameters the probe found;
+  // Gives a freshly opened input of the same file the streams' parameters the probe found,
+  // and ends the demuxer's own search of the packets for another codec at the first packet;
   // false when the file or its streams are not the probed ones (the input is then probed).
   bool applyTo(AVFormatContext& opened, const std::string& path) const;
 
