@@ -1,5 +1,5 @@
 // Google Benchmarks of the marker tree: the build of 100,000 and 1,000,000 city markers
-// (ClusterBenchPoints), and the viewport clustering at zoom levels 3, 8, 10, 13 and 18 over
+// (ClusterBenchPoints), and the viewport clustering at zoom levels 3, 8 to 16 and 18 over
 // 1,000,000 of them. Beside cluster_bench, which sets them against a peer.
 #include <map>
 
@@ -45,7 +45,7 @@ void ClusterViewport(benchmark::State& state) {
   for (auto _ : state) clusters = tree.clusteredAnnotationsWithinMapRect(viewport.rect, viewport.distance, zoom).size();
   state.counters["clusters"] = static_cast<double>(clusters);
 }
-BENCHMARK(ClusterViewport)->Arg(3)->Arg(8)->Arg(10)->Arg(13)->Arg(18)->Unit(benchmark::kMillisecond);
+BENCHMARK(ClusterViewport)->Arg(3)->DenseRange(8, 16)->Arg(18)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();
