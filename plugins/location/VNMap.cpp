@@ -304,13 +304,13 @@ void VNMap::finishMarkerTask(const std::vector<std::shared_ptr<VNAMapMarker>>& s
   if (!mapView_) return;
   // Last shown first: each one is then found at the end of the map's lists.
   for (auto m = snapshot.rbegin(); m != snapshot.rend(); ++m) mapView_->removeAnnotation(*m);
-  std::vector<std::shared_ptr<VNAMapMarker>> normal;
+  std::vector<std::shared_ptr<MapServiceAnnotation>> normal;
   {
     std::lock_guard lock(markersMutex_);
     normal.reserve(normalMarkers_.size());
     for (const auto& [key, marker] : normalMarkers_) normal.push_back(marker);
   }
-  for (const auto& marker : normal) mapView_->addAnnotation(marker);
+  mapView_->addAnnotations(normal);
   updateJoinClusterMarkers();
 }
 
