@@ -41,6 +41,7 @@
 #include "plugins/location/VNCoordinateQuadTree.h"
 #include "plugins/location/VNMapCalloutView.h"
 #include "plugins/location/VNMapControl.h"
+#include "plugins/location/VNMapMarkerArena.h"
 #include "plugins/location/VNMapMarkerModel.h"
 #include "plugins/location/VNPolygonModel.h"
 #include "plugins/location/VNPolylineModel.h"
@@ -253,6 +254,11 @@ bool VNMap::addMarker(json markers, bool clear) {
 }
 
 void VNMap::runMarkerTask(const json& markers, bool clear, const std::shared_ptr<WXSDKInstance>& instance) {
+  // A long list's new markers and models share one arena (room for each a little over their size).
+  const auto arena =
+      markers.size() >= kArenaMarkers
+          ? std::make_shared<VNMapMarkerArena>(markers.size() * (sizeof(VNAMapMarker) + sizeof(VNMapMarkerModel) + 128))
+          : nullptr;
   std::lock_guard lock(markersMutex_);
   for (const auto& item : markers) {
     if (has(item, "clusterId")) {
@@ -275,9 +281,9 @@ void VNMap::runMarkerTask(const json& markers, bool clear, const std::shared_ptr
       marker->setCoordinate(model->coordinate);
       marker->setTitle(model->title.value_or(""));
     } else {
-      auto model = WXConvertVNMap::Marker(item, instance);
+      auto model = WXConvertVNMap::parseMarker(item, nullptr, instance, arena);
       if (!model) continue;  // a marker needs a place
-      marker = std::make_shared<VNAMapMarker>();
+      marker = VNMapMarkerArena::make<VNAMapMarker>(arena);
       marker->setMarkerModel(model);
       marker->setCoordinate(model->coordinate);
       marker->setTitle(model->title.value_or(""));
@@ -304,13 +310,13 @@ void VNMap::finishMarkerTask(const std::vector<std::shared_ptr<VNAMapMarker>>& s
   if (!mapView_) return;
   // Last shown first: each one is then found at the end of the map's lists.
   for (auto m = snapshot.rbegin(); m != snapshot.rend(); ++m) mapView_->removeAnnotation(*m);
-  std::vector<std::shared_ptr<VNAMapMarker>> normal;
+  std::vector<std::shared_ptr<MapServiceAnnotation>> normal;
   {
     std::lock_guard lock(markersMutex_);
     normal.reserve(normalMarkers_.size());
     for (const auto& [key, marker] : normalMarkers_) normal.push_back(marker);
   }
-  for (const auto& marker : normal) mapView_->addAnnotation(marker);
+  mapView_->addAnnotations(normal);
   updateJoinClusterMarkers();
 }
 

@@ -54,6 +54,8 @@ class VNMap : public NSObject,
   static constexpr const char* kClusterReuseIdentifier = "VNClusterAnnotationReuseID";
   static constexpr const char* kUserLocationReuseIdentifier = "userLocationStyleReuseIndetifier";
   static constexpr const char* kQueueLabel = "vn.map.amap";
+  // Marker lists this long make their markers in one arena (VNMapMarkerArena).
+  static constexpr size_t kArenaMarkers = 4096;
   // Between a region report and its delayed check.
   static constexpr double kRegionCheckDelay = 0.1;
 

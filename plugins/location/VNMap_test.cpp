@@ -267,6 +267,32 @@ TEST_F(VNMapTest, MarkersRemovedByIdsInAnyOrder) {
   EXPECT_EQ(clustered, 9u);
 }
 
+// A list long enough to be made in one arena: its markers are updated in place, joined to
+// clusters and replaced as any others, and one kept by the caller outlives the replacing.
+TEST_F(VNMapTest, ALongListsMarkersAreUpdatedClusteredAndReplaced) {
+  json list = json::array();
+  for (size_t i = 0; i < VNMap::kArenaMarkers; ++i)
+    list.push_back(marker(static_cast<int>(i), 39.9 + (i % 64) * 0.0001, 116.4 + (i / 64) * 0.0001, i % 8 == 7));
+  map->addMarkers({{"markers", list}});
+  runUntilIdle();
+  EXPECT_EQ(map->normalMarkers().size(), VNMap::kArenaMarkers / 8 * 7);
+  EXPECT_EQ(map->joinClusterMarkers().size(), VNMap::kArenaMarkers / 8);
+  map->addMarkers({{"clear", false},
+                   {"markers",
+                    {{{"id", 5}, {"latitude", 39.95}, {"longitude", 116.45}, {"title", "moved"}},
+                     {{"id", 6}, {"latitude", 39.9}, {"longitude", 116.4}, {"joinCluster", true}}}}});
+  runUntilIdle();
+  auto five = map->normalMarkers().at("5");
+  EXPECT_EQ(five->title(), "moved");
+  EXPECT_EQ(five->coordinate().latitude, 39.95);
+  EXPECT_EQ(map->joinClusterMarkers().count("6"), 1u);
+  map->addMarkers({{"markers", {marker(1, 39.9, 116.4)}}, {"clear", true}});
+  runUntilIdle();
+  EXPECT_EQ(markersOnMap(), 1u);
+  EXPECT_TRUE(map->joinClusterMarkers().empty());
+  EXPECT_EQ(five->markerModel()->title, "moved");
+}
+
 // Every attribute reaches the kit's map view; "setting" applies a set of them; arrays that are
 // no arrays are ignored.
 TEST_F(VNMapTest, AttributesReachTheMapView) {

@@ -12,6 +12,7 @@
 #include "platform/ui/UIScreen.h"
 #include "plugins/location/VNCircleModel.h"
 #include "plugins/location/VNMapControl.h"
+#include "plugins/location/VNMapMarkerArena.h"
 #include "plugins/location/VNMapMarkerModel.h"
 #include "plugins/location/VNPolygonModel.h"
 #include "plugins/location/VNPolylineModel.h"
@@ -123,11 +124,12 @@ std::shared_ptr<VNMapMarkerModel> WXConvertVNMap::updateMarker(const std::shared
 
 std::shared_ptr<VNMapMarkerModel> WXConvertVNMap::parseMarker(const json& marker,
                                                               const std::shared_ptr<VNMapMarkerModel>& oldMarker,
-                                                              const Instance& pixelScaleFactor) {
+                                                              const Instance& pixelScaleFactor,
+                                                              const std::shared_ptr<VNMapMarkerArena>& arena) {
   const Reader r(marker, pixelScaleFactor);
   if (!r.has("longitude") || !r.has("latitude")) return oldMarker;
   const bool isNew = !oldMarker;
-  auto m = oldMarker ? oldMarker : std::make_shared<VNMapMarkerModel>();
+  auto m = oldMarker ? oldMarker : VNMapMarkerArena::make<VNMapMarkerModel>(arena);
   m->coordinate = CLLocationCoordinate2DLongitude(r.safeNumber("longitude", 0), r.safeNumber("latitude", 0));
   m->_id = r.has("id") ? WXConvert::NSInteger(r.at("id")) : 0;
   if (r.has("title"))

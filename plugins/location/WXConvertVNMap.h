@@ -13,6 +13,7 @@
 #include "platform/ui/UIGeometry.h"
 
 class UIImage;
+class VNMapMarkerArena;
 class VNMapControl;
 class WXSDKInstance;
 struct VNCircleModel;
@@ -29,9 +30,11 @@ class WXConvertVNMap {
   // The same model, changed in place; unchanged when "latitude" or "longitude" is missing.
   static std::shared_ptr<VNMapMarkerModel> updateMarker(const std::shared_ptr<VNMapMarkerModel>& marker,
                                                         const nlohmann::json& info, const Instance& pixelScaleFactor);
+  // A new model is made in `arena` when there is one.
   static std::shared_ptr<VNMapMarkerModel> parseMarker(const nlohmann::json& marker,
                                                        const std::shared_ptr<VNMapMarkerModel>& oldMarker,
-                                                       const Instance& pixelScaleFactor);
+                                                       const Instance& pixelScaleFactor,
+                                                       const std::shared_ptr<VNMapMarkerArena>& arena = nullptr);
   static std::shared_ptr<VNPolylineModel> Polyline(const nlohmann::json& polyline, const Instance& pixelScaleFactor);
   static std::shared_ptr<VNPolygonModel> Polygon(const nlohmann::json& polygon, const Instance& pixelScaleFactor);
   static std::shared_ptr<VNCircleModel> Circle(const nlohmann::json& circle, const Instance& pixelScaleFactor);

@@ -84,16 +84,23 @@ void ZPMapMarkerView::reloadLabel(bool label, bool loadIcon) {
     portraitImageView_->setImage(image);
   }
   if (label) {
-    if (!nameLabel_) {
+    // Made once there is text to show: most markers have none, and a map may show thousands.
+    // It stands right above the icon, where it would have been made with it.
+    if (!nameLabel_ && !m->label().empty()) {
       nameLabel_ = std::make_shared<UILabel>();
       nameLabel_->setBackgroundColor(UIColor::clearColor());
       nameLabel_->setTextAlignment(NSTextAlignmentCenter);
       nameLabel_->setTextColor(UIColor::blackColor());
       nameLabel_->setFont(UIFont::systemFontOfSize(12));
-      addSubview(nameLabel_);
+      if (portraitImageView_ && portraitImageView_->superview().get() == this)
+        insertSubviewAbove(nameLabel_, portraitImageView_);
+      else
+        addSubview(nameLabel_);
     }
-    nameLabel_->setHidden(false);
-    nameLabel_->setText(m->label());
+    if (nameLabel_) {
+      nameLabel_->setHidden(false);
+      nameLabel_->setText(m->label());
+    }
   }
   setNeedsLayout();
 }

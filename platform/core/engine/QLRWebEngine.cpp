@@ -1,6 +1,8 @@
 #include "platform/core/engine/QLRWebEngine.h"
 
 #include <cmath>
+#include <memory>
+#include <string_view>
 
 #include <JavaScriptCore/JavaScript.h>
 
@@ -48,21 +50,37 @@ constexpr const char* kBridgeScript = R"JS(
 })(this);
 )JS";
 
-std::string toUTF8(JSStringRef s) {
-  size_t max = JSStringGetMaximumUTF8CStringSize(s);
-  std::string out(max, '\0');
-  size_t written = JSStringGetUTF8CString(s, out.data(), max);
-  out.resize(written > 0 ? written - 1 : 0);
+// Hands `use` the string's UTF-8. The buffer is sized for the worst case, three bytes a
+// character, and left unfilled: zeroing it cost more than parsing a long marker list.
+template <class Use>
+auto withUTF8(JSStringRef s, Use use) {
+  const size_t max = JSStringGetMaximumUTF8CStringSize(s);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(max);
+  const size_t written = JSStringGetUTF8CString(s, buffer.get(), max);
+  return use(std::string_view(buffer.get(), written > 0 ? written - 1 : 0));
+}
+
+// The value as text, read by `use`.
+template <class Use>
+auto withValueText(JSContextRef ctx, JSValueRef value, Use use) {
+  JSStringRef s = JSValueToStringCopy(ctx, value, nullptr);
+  if (!s) return use(std::string_view());
+  auto out = withUTF8(s, use);
+  JSStringRelease(s);
   return out;
 }
 
 std::string valueText(JSContextRef ctx, JSValueRef value) {
-  JSStringRef s = JSValueToStringCopy(ctx, value, nullptr);
-  if (!s) return {};
-  std::string out = toUTF8(s);
-  JSStringRelease(s);
-  return out;
+  return withValueText(ctx, value, [](std::string_view text) { return std::string(text); });
 }
+
+// Discarded when the text is not JSON.
+nlohmann::json parsedJSON(std::string_view text) {
+  return nlohmann::json::parse(text.data(), text.data() + text.size(), nullptr, false);
+}
+
+// The value's text parsed as JSON where it was converted, without a copy.
+nlohmann::json parsedValueText(JSContextRef ctx, JSValueRef value) { return withValueText(ctx, value, parsedJSON); }
 
 JSValueRef makeString(JSContextRef ctx, const std::string& text) {
   JSStringRef s = JSStringCreateWithUTF8CString(text.c_str());
@@ -94,7 +112,7 @@ std::optional<nlohmann::json> toJSON(JSContextRef ctx, JSValueRef value) {
   if (!object || JSObjectIsFunction(ctx, object)) return std::nullopt;
   JSStringRef json = JSValueCreateJSONString(ctx, value, 0, nullptr);
   if (!json) return std::nullopt;
-  auto parsed = nlohmann::json::parse(toUTF8(json), nullptr, false);
+  auto parsed = withUTF8(json, parsedJSON);
   JSStringRelease(json);
   if (parsed.is_discarded()) return std::nullopt;
   return parsed;
@@ -121,7 +139,7 @@ struct QLRWebEngine::Impl {
     call.page = frame->frameID();
     call.feature = valueText(ctx, argv[0]);
     call.action = valueText(ctx, argv[1]);
-    call.args = nlohmann::json::parse(valueText(ctx, argv[2]), nullptr, false);
+    call.args = parsedValueText(ctx, argv[2]);
     if (call.args.is_discarded() || !(call.args.is_array() || call.args.is_null())) {
       throwError(ctx, exception, "the arguments must be an array");
       return JSValueMakeUndefined(ctx);
@@ -162,7 +180,7 @@ struct QLRWebEngine::Impl {
     auto frame = self ? self->frame.lock() : nullptr;
     nlohmann::json answer = {{"error", "the bridge is not connected"}};
     if (frame && argc >= 1) {
-      auto request = nlohmann::json::parse(valueText(ctx, argv[0]), nullptr, false);
+      auto request = parsedValueText(ctx, argv[0]);
       auto id = frame->weexInstanceId();
       auto instance = id ? NativePageEngine::shared().instance(*id) : nullptr;
       if (request.is_discarded()) answer = {{"error", "a request is JSON"}};

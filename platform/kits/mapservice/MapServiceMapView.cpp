@@ -336,6 +336,7 @@ void MapServiceMapView::addAnnotationView(const std::shared_ptr<MapServiceAnnota
 }
 
 void MapServiceMapView::addAnnotations(const std::vector<std::shared_ptr<MapServiceAnnotation>>& annotations) {
+  annotationIndex_.reserve(annotationIndex_.size() + annotations.size());
   for (const auto& a : annotations) addAnnotation(a);
 }
 

@@ -1,0 +1,69 @@
+#pragma once
+// Room for the markers and models one long marker list makes, mapped at once (in huge pages
+// where the system allows) instead of allocated one by one: a hundred thousand markers grew
+// the map queue's heap a page at a time, and touching those fresh pages cost more than
+// reading the list. Objects made here hold the arena; its room goes back only with the last
+// of them, so a few markers kept from a long list keep all of it. Objects are made on one
+// thread at a time (the map queue); they may go on any thread.
+#include <cstddef>
+#include <memory>
+
+class VNMapMarkerArena {
+ public:
+  // Room for about `bytes`; objects past it are allocated one by one as usual.
+  explicit VNMapMarkerArena(size_t bytes);
+  ~VNMapMarkerArena();
+  VNMapMarkerArena(const VNMapMarkerArena&) = delete;
+  VNMapMarkerArena& operator=(const VNMapMarkerArena&) = delete;
+
+  // A T made in `arena`'s room, or on the heap when there is no arena or no room left.
+  template <class T>
+  static std::shared_ptr<T> make(const std::shared_ptr<VNMapMarkerArena>& arena);
+
+  // `bytes` of the room, or null when it is used up.
+  void* take(size_t bytes);
+  // Returns what `take` gave; the room itself is not reused.
+  void give(void* at, size_t bytes);
+  bool holds(const void* at) const { return at >= begin_ && at < end_; }
+
+ private:
+  void* mapping_ = nullptr;
+  size_t mapped_ = 0;
+  char* begin_ = nullptr;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+};
+
+template <class T>
+class VNMapMarkerArenaAllocator {
+ public:
+  using value_type = T;
+  explicit VNMapMarkerArenaAllocator(std::shared_ptr<VNMapMarkerArena> arena) : arena_(std::move(arena)) {}
+  template <class U>
+  VNMapMarkerArenaAllocator(const VNMapMarkerArenaAllocator<U>& other) : arena_(other.arena()) {}
+
+  T* allocate(size_t n) {
+    if (void* at = arena_->take(n * sizeof(T))) return static_cast<T*>(at);
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* at, size_t n) {
+    if (arena_->holds(at))
+      arena_->give(at, n * sizeof(T));
+    else
+      std::allocator<T>().deallocate(at, n);
+  }
+  const std::shared_ptr<VNMapMarkerArena>& arena() const { return arena_; }
+  template <class U>
+  bool operator==(const VNMapMarkerArenaAllocator<U>& other) const {
+    return arena_ == other.arena();
+  }
+
+ private:
+  std::shared_ptr<VNMapMarkerArena> arena_;
+};
+
+template <class T>
+std::shared_ptr<T> VNMapMarkerArena::make(const std::shared_ptr<VNMapMarkerArena>& arena) {
+  if (!arena) return std::make_shared<T>();
+  return std::allocate_shared<T>(VNMapMarkerArenaAllocator<T>(arena));
+}
