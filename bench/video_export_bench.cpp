@@ -88,15 +88,17 @@ std::string x264Settings(int width, int height) {
 
 const std::string kAudioSettings = " -c:a aac -b:a 128k -ar 44100 -ac 2";
 
-bool makeFixture(const Fixture& f, bool portrait, const std::string& path) {
+bool makeFixture(const Fixture& f) {
   std::ostringstream cmd;
   cmd << "ffmpeg -y -v error -f lavfi -i testsrc2=size=" << f.width << "x" << f.height << ":rate=25:duration=" << f.seconds
       << " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=" << f.seconds
       << " -c:v libx264 -preset veryfast -pix_fmt yuv420p -b:v " << bitRateFor(f.width, f.height)
-      << " -c:a aac -b:a 128k -ac 2";
-  if (portrait) cmd << " -metadata:s:v:0 rotate=90";
-  cmd << " " << benchQuoted(path);
-  return benchRunCommand(cmd.str());
+      << " -c:a aac -b:a 128k -ac 2 " << benchQuoted(f.path);
+  if (!benchRunCommand(cmd.str())) return false;
+  // The phone's portrait file: the same pictures with a quarter turn in the track's matrix.
+  // Only a stream copy writes the turn; an encoding run drops it.
+  return benchRunCommand("ffmpeg -y -v error -i " + benchQuoted(f.path) + " -c copy -metadata:s:v:0 rotate=90 " +
+                         benchQuoted(f.portraitPath));
 }
 
 std::string peerCommand(const Case& c, const Fixture& f, const std::string& in, const std::string& overlay,
@@ -219,7 +221,7 @@ int main() {
       if (std::find(heights.begin(), heights.end(), height) == heights.end()) continue;
       Fixture f{width, height, seconds, dir.file("src.mp4"), dir.file("portrait.mp4")};
       std::fprintf(stderr, "video export bench: %dp, %d s fixtures\n", height, seconds);
-      if (!makeFixture(f, false, f.path) || !makeFixture(f, true, f.portraitPath)) return 1;
+      if (!makeFixture(f)) return 1;
       // The drawing: a mark in the top-left corner of a view the size of the displayed video.
       const double points = UIScreen::mainScreen().bounds().size.width;
       auto overlay = std::make_shared<UIView>(CGRect{0, 0, points, points * height / width});

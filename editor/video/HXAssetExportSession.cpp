@@ -507,10 +507,9 @@ void HXAssetExportSession::complete() {
   auto handler = std::move(handler_);
   handler_ = nullptr;
   if (handler) handler();
-  reset();
-  // The decoders, encoders and frames of this export are gone: what the heap kept of them
-  // would otherwise sit under the next export's peak.
-  MediaMemoryReleaseFreedFrames();
+  // What the heap kept of this export's decoders, encoders and frames would otherwise sit
+  // under the next export's peak.
+  MediaMemoryReleaseFreedFrames([this] { reset(); });
 }
 
 void HXAssetExportSession::reset() {

@@ -30,20 +30,26 @@ std::shared_ptr<CVPixelBuffer> CVPixelBufferCreate(int width, int height, uint32
   switch (pixelFormatType) {
     case kCVPixelFormatType_32BGRA:
       buffer->bytesPerRow = alignedRow(4 * width);
-      buffer->data.assign(planeBytes(buffer->bytesPerRow, height), 0);
-      return buffer;
+      buffer->data.resize(planeBytes(buffer->bytesPerRow, height));
+      break;
     case kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange:
-    case kCVPixelFormatType_420YpCbCr8BiPlanarFullRange: {
-      const bool video = pixelFormatType == kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange;
+    case kCVPixelFormatType_420YpCbCr8BiPlanarFullRange:
       buffer->bytesPerRow = alignedRow(width);
-      buffer->data.assign(planeBytes(buffer->bytesPerRow, height), video ? 16 : 0);
+      buffer->data.resize(planeBytes(buffer->bytesPerRow, height));
       buffer->chromaBytesPerRow = alignedRow(2 * ((width + 1) / 2));
-      buffer->chroma.assign(planeBytes(buffer->chromaBytesPerRow, (height + 1) / 2), 128);
-      return buffer;
-    }
+      buffer->chroma.resize(planeBytes(buffer->chromaBytesPerRow, (height + 1) / 2));
+      break;
     default:
       return nullptr;
   }
+  CVPixelBufferFillBlack(*buffer);
+  return buffer;
+}
+
+void CVPixelBufferFillBlack(CVPixelBuffer& buffer) {
+  const bool videoRange = buffer.pixelFormatType == kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange;
+  std::fill(buffer.data.begin(), buffer.data.end(), videoRange ? 16 : 0);
+  std::fill(buffer.chroma.begin(), buffer.chroma.end(), 128);
 }
 
 namespace {

@@ -38,6 +38,8 @@ struct CVPixelBuffer {
 // kCVPixelBufferRowAlignment bytes and that many spare bytes after each plane; null for a
 // size not above 0, past the pixel limit, or an unknown format.
 std::shared_ptr<CVPixelBuffer> CVPixelBufferCreate(int width, int height, uint32_t pixelFormatType);
+// Every byte of the buffer as CVPixelBufferCreate leaves it: black, or transparent for BGRA.
+void CVPixelBufferFillBlack(CVPixelBuffer& buffer);
 // A buffer's pixels as an image, BGRA or bi-planar 4:2:0 converted to RGB; null when the
 // buffer is smaller than its size says.
 std::shared_ptr<CGImage> CVPixelBufferCreateImage(const CVPixelBuffer& buffer);

@@ -73,8 +73,8 @@ std::shared_ptr<CMSampleBuffer> AVAssetReaderVideoCompositionOutput::produce(std
 std::shared_ptr<const CVPixelBuffer> AVAssetReaderVideoCompositionOutput::render(const CMTime& time,
                                                                                   std::optional<NSError>& error) {
   const CGSize size = composition_->renderSize();
-  auto canvas = CVPixelBufferCreate(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)),
-                                    kCVPixelFormatType_32BGRA);
+  auto canvas = conversion_->blackBuffer(static_cast<int>(std::lround(size.width)),
+                                         static_cast<int>(std::lround(size.height)), kCVPixelFormatType_32BGRA);
   if (!canvas) {
     error = NSError::make(AVFoundationErrorDomain, AVErrorUnknown, "cannot make a frame of the render size");
     return nullptr;
@@ -112,7 +112,7 @@ std::shared_ptr<const CVPixelBuffer> AVAssetReaderVideoCompositionOutput::render
     const int width = static_cast<int>(std::lround(uprightSize.width)), height = static_cast<int>(std::lround(uprightSize.height));
     if (CGAffineTransformIsIdentity(turn) && width == picture->width && height == picture->height) {
       upright = picture;  // already upright: handed on as decoded
-    } else if (auto turned = CVPixelBufferCreate(width, height, kCVPixelFormatType_32BGRA)) {
+    } else if (auto turned = conversion_->blackBuffer(width, height, kCVPixelFormatType_32BGRA)) {
       auto bgra = conversion_->convert(picture, kCVPixelFormatType_32BGRA);
       if (bgra) drawPixelBuffer(*bgra, turn, *turned);
       upright = turned;
@@ -152,7 +152,7 @@ std::shared_ptr<const CVPixelBuffer> AVAssetReaderVideoCompositionOutput::render
   }
   // Drawing copies pixels as they are: a picture of the render size is the frame itself.
   if (drawn && drawn->width == width && drawn->height == height) return drawn;
-  auto canvas = CVPixelBufferCreate(width, height, kCVPixelFormatType_32BGRA);
+  auto canvas = conversion_->blackBuffer(width, height, kCVPixelFormatType_32BGRA);
   if (!canvas || !drawn) {
     error = NSError::make(AVFoundationErrorDomain, AVErrorUnknown, "cannot make a frame of the render size");
     return nullptr;

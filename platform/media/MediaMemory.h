@@ -4,6 +4,7 @@
 // back to the kernel as they are freed, so the next frame's buffers fault in fresh zeroed
 // pages again, which costs more than the pixel work. Called once at the start of a process
 // that edits or exports video (the app and the benchmarks), before its threads start.
+#include <functional>
 
 // Serves picture buffers up to 32 MB from the heap and keeps up to 256 MB of freed heap
 // for reuse instead of returning it to the kernel on each free.
@@ -13,3 +14,8 @@ void MediaMemoryKeepFreedFrames();
 // Called when a piece of video work ends (an export), so what one export kept does not
 // stay on top of the next one's peak. Any thread; takes a few milliseconds.
 void MediaMemoryReleaseFreedFrames();
+// Runs `teardown`, which lets go of a piece of video work (its reader, writer, codecs and
+// frames), with the heap returning freed memory at once, then releases as above. Blocks the
+// encoder allocates while it encodes sit in the arena of the thread that feeds it, whose free
+// top the release alone cannot reach: freed meanwhile, they go back too. Any thread.
+void MediaMemoryReleaseFreedFrames(const std::function<void()>& teardown);

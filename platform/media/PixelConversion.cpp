@@ -96,8 +96,8 @@ std::shared_ptr<const CVPixelBuffer> PixelConversion::convert(const std::shared_
                                                               uint32_t format) {
   if (!buffer || buffer->pixelFormatType == format) return buffer;
   auto source = laidOutForScaler(*buffer) ? buffer : copiedForScaler(*buffer);
-  auto out = source ? CVPixelBufferCreate(source->width, source->height, format) : nullptr;
-  if (!out) return nullptr;
+  auto out = source ? poolFor(source->width, source->height, format).createPixelBuffer() : nullptr;
+  if (!out) return nullptr;  // the scaler writes every pixel, so a reused buffer's old ones never show
   const uint8_t* src[4];
   int srcStride[4];
   pointersOf(*source, src, srcStride);
@@ -152,4 +152,18 @@ void drawPixelBuffer(const CVPixelBuffer& source, const CGAffineTransform& trans
       std::copy(from, from + 4, row + 4 * x);
     }
   }
+}
+
+std::shared_ptr<CVPixelBuffer> PixelConversion::blackBuffer(int width, int height, uint32_t format) {
+  auto buffer = poolFor(width, height, format).createPixelBuffer();
+  if (buffer) CVPixelBufferFillBlack(*buffer);
+  return buffer;
+}
+
+CVPixelBufferPool& PixelConversion::poolFor(int width, int height, uint32_t format) {
+  for (auto& pool : pools_)
+    if (pool->width() == width && pool->height() == height && pool->pixelFormatType() == format) return *pool;
+  if (pools_.size() >= kMaxPools) pools_.erase(pools_.begin());  // the shape least recently added goes
+  pools_.push_back(std::make_unique<CVPixelBufferPool>(width, height, format));
+  return *pools_.back();
 }

@@ -105,3 +105,77 @@ TEST(PixelConversionTest, BuffersLaidOutElsewhereAreCopiedBeforeTheScalerReadsTh
   EXPECT_EQ(conversion.convert(shortened, kCVPixelFormatType_420YpCbCr8BiPlanarFullRange), nullptr);
   EXPECT_FALSE(conversion.fillFrame(*shortened, *frame));
 }
+
+namespace {
+// An opaque BGRA buffer of one colour, rows padded as CVPixelBufferCreate pads them.
+std::shared_ptr<const CVPixelBuffer> solidBGRA(int width, int height, uint8_t blue, uint8_t green, uint8_t red) {
+  auto buffer = CVPixelBufferCreate(width, height, kCVPixelFormatType_32BGRA);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = &buffer->data[static_cast<size_t>(y) * buffer->bytesPerRow + 4 * x];
+      p[0] = blue, p[1] = green, p[2] = red, p[3] = 255;
+    }
+  return buffer;
+}
+
+// The picture's bytes of a 4:2:0 buffer, without the rows' padding.
+std::vector<uint8_t> pictureOf(const CVPixelBuffer& b) {
+  std::vector<uint8_t> out;
+  for (int y = 0; y < b.height; ++y)
+    out.insert(out.end(), b.data.begin() + static_cast<std::ptrdiff_t>(y) * b.bytesPerRow,
+               b.data.begin() + static_cast<std::ptrdiff_t>(y) * b.bytesPerRow + b.width);
+  for (int y = 0; y < (b.height + 1) / 2; ++y)
+    out.insert(out.end(), b.chroma.begin() + static_cast<std::ptrdiff_t>(y) * b.chromaBytesPerRow,
+               b.chroma.begin() + static_cast<std::ptrdiff_t>(y) * b.chromaBytesPerRow + 2 * ((b.width + 1) / 2));
+  return out;
+}
+}  // namespace
+
+// Converted frames come from the conversion's pool: a buffer someone holds is never written
+// again, and one let go comes back with the new picture in every pixel.
+TEST(PixelConversionTest, ConvertedBuffersAreReusedOnlyOnceLetGo) {
+  constexpr int width = 98, height = 6;
+  constexpr uint32_t yuv = kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange;
+  const auto red = solidBGRA(width, height, 0, 0, 255), blue = solidBGRA(width, height, 255, 0, 0);
+  std::vector<uint8_t> redPicture, bluePicture;
+  {
+    PixelConversion fresh;
+    redPicture = pictureOf(*fresh.convert(red, yuv));
+    bluePicture = pictureOf(*fresh.convert(blue, yuv));
+  }
+  ASSERT_NE(redPicture, bluePicture);
+  PixelConversion conversion;
+  auto first = conversion.convert(red, yuv);
+  auto second = conversion.convert(blue, yuv);
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first.get(), second.get());
+  EXPECT_EQ(pictureOf(*first), redPicture) << "a held buffer was written again";
+  EXPECT_EQ(pictureOf(*second), bluePicture);
+  const CVPixelBuffer* letGo = first.get();
+  first.reset();
+  auto third = conversion.convert(blue, yuv);
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third.get(), letGo) << "the buffer let go was not used again";
+  EXPECT_EQ(pictureOf(*third), bluePicture);
+}
+
+// A canvas drawn over and let go comes back black again, as a new buffer starts.
+TEST(PixelConversionTest, BlackBuffersStartAsNewBuffersDoWhateverTheLastOneHeld) {
+  for (const uint32_t format : {kCVPixelFormatType_32BGRA, kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange,
+                                kCVPixelFormatType_420YpCbCr8BiPlanarFullRange}) {
+    SCOPED_TRACE(::testing::Message() << "format " << format);
+    const auto made = CVPixelBufferCreate(7, 5, format);
+    PixelConversion conversion;
+    auto canvas = conversion.blackBuffer(7, 5, format);
+    ASSERT_TRUE(canvas);
+    const CVPixelBuffer* drawnOver = canvas.get();
+    std::fill(canvas->data.begin(), canvas->data.end(), 0xAB);
+    std::fill(canvas->chroma.begin(), canvas->chroma.end(), 0xCD);
+    canvas.reset();
+    auto again = conversion.blackBuffer(7, 5, format);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again.get(), drawnOver);
+    EXPECT_EQ(again->data, made->data);
+    EXPECT_EQ(again->chroma, made->chroma);
+  }
+}
