@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <utility>
 
 namespace {
 AVPixelFormat avFormatOf(uint32_t format) {
@@ -73,6 +76,31 @@ bool frameIsFullRange(const AVFrame& frame) {
   return frame.color_range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
          format == AV_PIX_FMT_YUVJ444P;
 }
+// Quarter turns, flips and moves by half pixels carry pixel centres onto exact halves, which
+// doubles hold without rounding: the source pixel under a target pixel then moves by a whole
+// step per column, and is worked out in integers to the same pixel the general case takes.
+struct WholePixelWalk {
+  CGAffineTransform inverse;
+  int stepX, stepY;
+
+  static std::optional<WholePixelWalk> of(const CGAffineTransform& inverse) {
+    const auto unit = [](double v) { return v == 0 || v == 1 || v == -1; };
+    const auto half = [](double v) { return std::fabs(v) < (1 << 28) && 2 * v == std::floor(2 * v); };
+    if (!unit(inverse.a) || !unit(inverse.b) || !unit(inverse.c) || !unit(inverse.d) || !half(inverse.tx) ||
+        !half(inverse.ty))
+      return std::nullopt;
+    return WholePixelWalk{inverse, static_cast<int>(inverse.a), static_cast<int>(inverse.b)};
+  }
+  // The source pixel under the centre of target pixel (x, y); twice each coordinate is whole.
+  std::pair<int, int> sourceOf(int x, int y) const {
+    const auto twice = [](double v) { return static_cast<int64_t>(2 * v); };
+    const int64_t px =
+        twice(inverse.a) * x + twice(inverse.c) * y + static_cast<int64_t>(inverse.a + inverse.c) + twice(inverse.tx);
+    const int64_t py =
+        twice(inverse.b) * x + twice(inverse.d) * y + static_cast<int64_t>(inverse.b + inverse.d) + twice(inverse.ty);
+    return {static_cast<int>(px >> 1), static_cast<int>(py >> 1)};  // >> floors negatives too
+  }
+};
 }  // namespace
 
 std::shared_ptr<CVPixelBuffer> PixelConversion::bufferFromFrame(const AVFrame& frame, uint32_t format,
@@ -141,15 +169,24 @@ bool PixelConversion::fillFrame(const CVPixelBuffer& given, AVFrame& frame) {
 void drawPixelBuffer(const CVPixelBuffer& source, const CGAffineTransform& transform, CVPixelBuffer& target) {
   if (source.isBiPlanar() || target.isBiPlanar()) return;
   const CGAffineTransform inverse = CGAffineTransformInvert(transform);
+  const auto copyPixel = [&](int sx, int sy, uint8_t* to) {
+    if (sx < 0 || sy < 0 || sx >= source.width || sy >= source.height) return;
+    std::memcpy(to, &source.data[static_cast<size_t>(sy) * source.bytesPerRow + 4 * static_cast<size_t>(sx)], 4);
+  };
+  if (const auto walk = WholePixelWalk::of(inverse)) {
+    for (int y = 0; y < target.height; ++y) {
+      uint8_t* row = &target.data[static_cast<size_t>(y) * target.bytesPerRow];
+      auto [sx, sy] = walk->sourceOf(0, y);
+      for (int x = 0; x < target.width; ++x, sx += walk->stepX, sy += walk->stepY) copyPixel(sx, sy, row + 4 * x);
+    }
+    return;
+  }
   for (int y = 0; y < target.height; ++y) {
     uint8_t* row = &target.data[static_cast<size_t>(y) * target.bytesPerRow];
     for (int x = 0; x < target.width; ++x) {
       // Pixel centres: the point the target pixel covers, carried back into the source.
       const CGPoint p = CGPointApplyAffineTransform({x + 0.5, y + 0.5}, inverse);
-      const int sx = static_cast<int>(std::floor(p.x)), sy = static_cast<int>(std::floor(p.y));
-      if (sx < 0 || sy < 0 || sx >= source.width || sy >= source.height) continue;
-      const uint8_t* from = &source.data[static_cast<size_t>(sy) * source.bytesPerRow + 4 * static_cast<size_t>(sx)];
-      std::copy(from, from + 4, row + 4 * x);
+      copyPixel(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)), row + 4 * x);
     }
   }
 }

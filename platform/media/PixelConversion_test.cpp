@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/graphics/CGGeometry.h"
 #include "platform/graphics/CGImage.h"
 
 namespace {
@@ -177,5 +179,47 @@ TEST(PixelConversionTest, BlackBuffersStartAsNewBuffersDoWhateverTheLastOneHeld)
     EXPECT_EQ(again.get(), drawnOver);
     EXPECT_EQ(again->data, made->data);
     EXPECT_EQ(again->chroma, made->chroma);
+  }
+}
+
+// Each target pixel shows the source pixel under its centre carried back through the
+// transform, for turns and flips (worked out in whole steps) as for any other transform; what
+// lies outside the source keeps the target's bytes.
+TEST(PixelConversionTest, DrawnPixelsAreTheSourcePixelsUnderTheirCentres) {
+  constexpr int kW = 7, kH = 5;
+  auto source = CVPixelBufferCreate(kW, kH, kCVPixelFormatType_32BGRA);
+  for (size_t i = 0; i < source->data.size(); ++i) source->data[i] = static_cast<uint8_t>(i * 7 + 1);
+  const struct {
+    const char* name;
+    CGAffineTransform transform;
+    int targetW, targetH;
+  } cases[] = {
+      {"identity", CGAffineTransformIdentity, kW, kH},
+      {"quarter turn", {0, 1, -1, 0, kH, 0}, kH, kW},
+      {"three quarter turn", {0, -1, 1, 0, 0, kW}, kH, kW},
+      {"half turn", {-1, 0, 0, -1, kW, kH}, kW, kH},
+      {"mirrored", {-1, 0, 0, 1, kW, 0}, kW, kH},
+      {"turned and mirrored", {0, 1, 1, 0, 0, 0}, kH, kW},
+      {"moved by whole and half pixels, partly outside", {1, 0, 0, 1, 2.5, -1}, kW + 3, kH},
+      {"scaled", {1.5, 0, 0, 1.5, 0, 0}, 11, 8},
+      {"turned a little", {0.96, 0.28, -0.28, 0.96, 2, 0}, 9, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto target = CVPixelBufferCreate(c.targetW, c.targetH, kCVPixelFormatType_32BGRA);
+    std::fill(target->data.begin(), target->data.end(), 0xEE);
+    drawPixelBuffer(*source, c.transform, *target);
+    const CGAffineTransform inverse = CGAffineTransformInvert(c.transform);
+    for (int y = 0; y < c.targetH; ++y)
+      for (int x = 0; x < c.targetW; ++x) {
+        const CGPoint p = CGPointApplyAffineTransform({x + 0.5, y + 0.5}, inverse);
+        const int sx = static_cast<int>(std::floor(p.x)), sy = static_cast<int>(std::floor(p.y));
+        const bool inside = sx >= 0 && sy >= 0 && sx < kW && sy < kH;
+        for (int k = 0; k < 4; ++k) {
+          const uint8_t want = inside ? source->data[static_cast<size_t>(sy) * source->bytesPerRow + 4 * sx + k] : 0xEE;
+          ASSERT_EQ(target->data[static_cast<size_t>(y) * target->bytesPerRow + 4 * x + k], want)
+              << "pixel " << x << "," << y;
+        }
+      }
   }
 }
