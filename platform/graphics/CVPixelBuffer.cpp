@@ -19,6 +19,12 @@ int alignedRow(int bytes) {
 size_t planeBytes(int bytesPerRow, int rows) {
   return static_cast<size_t>(bytesPerRow) * rows + kCVPixelBufferRowAlignment;
 }
+
+// Black: no light (video range starts at 16), no colour; BGRA is transparent black.
+uint8_t blackLumaOf(uint32_t pixelFormatType) {
+  return pixelFormatType == kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange ? 16 : 0;
+}
+constexpr uint8_t kNoChroma = 128;
 }  // namespace
 
 std::shared_ptr<CVPixelBuffer> CVPixelBufferCreate(int width, int height, uint32_t pixelFormatType) {
@@ -30,26 +36,23 @@ std::shared_ptr<CVPixelBuffer> CVPixelBufferCreate(int width, int height, uint32
   switch (pixelFormatType) {
     case kCVPixelFormatType_32BGRA:
       buffer->bytesPerRow = alignedRow(4 * width);
-      buffer->data.resize(planeBytes(buffer->bytesPerRow, height));
-      break;
+      buffer->data.assign(planeBytes(buffer->bytesPerRow, height), blackLumaOf(pixelFormatType));
+      return buffer;
     case kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange:
     case kCVPixelFormatType_420YpCbCr8BiPlanarFullRange:
       buffer->bytesPerRow = alignedRow(width);
-      buffer->data.resize(planeBytes(buffer->bytesPerRow, height));
+      buffer->data.assign(planeBytes(buffer->bytesPerRow, height), blackLumaOf(pixelFormatType));
       buffer->chromaBytesPerRow = alignedRow(2 * ((width + 1) / 2));
-      buffer->chroma.resize(planeBytes(buffer->chromaBytesPerRow, (height + 1) / 2));
-      break;
+      buffer->chroma.assign(planeBytes(buffer->chromaBytesPerRow, (height + 1) / 2), kNoChroma);
+      return buffer;
     default:
       return nullptr;
   }
-  CVPixelBufferFillBlack(*buffer);
-  return buffer;
 }
 
 void CVPixelBufferFillBlack(CVPixelBuffer& buffer) {
-  const bool videoRange = buffer.pixelFormatType == kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange;
-  std::fill(buffer.data.begin(), buffer.data.end(), videoRange ? 16 : 0);
-  std::fill(buffer.chroma.begin(), buffer.chroma.end(), 128);
+  std::fill(buffer.data.begin(), buffer.data.end(), blackLumaOf(buffer.pixelFormatType));
+  std::fill(buffer.chroma.begin(), buffer.chroma.end(), kNoChroma);
 }
 
 namespace {
