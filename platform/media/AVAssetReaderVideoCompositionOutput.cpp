@@ -42,10 +42,10 @@ std::optional<NSError> AVAssetReaderVideoCompositionOutput::prepare(const CMTime
                          "the video composition needs a frame duration and a render size");
   window_ = window;
   for (const auto& track : tracks_) {
-    // A handler is given an upright source as decoded, in the 4:2:0 the writer encodes;
-    // pictures drawn through transforms are drawn in BGRA.
+    // A handler is given its source in the 4:2:0 the writer encodes, as decoded, or turned
+    // plane by plane when the turn moves whole 2x2 blocks; other pictures are drawn in BGRA.
     CGSize upright;
-    const bool asDecoded = composition_->handler() && CGAffineTransformIsIdentity(AVAssetTrackUprightTransform(track, &upright));
+    const bool asDecoded = composition_->handler() && drawsBiPlanarThrough(AVAssetTrackUprightTransform(track, &upright));
     sources_.push_back(std::make_unique<TrackFrameCursor>(
         track, window, asDecoded ? kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange : kCVPixelFormatType_32BGRA,
         CVPixelBufferSize{}, !alwaysCopiesSampleData()));
@@ -112,9 +112,8 @@ std::shared_ptr<const CVPixelBuffer> AVAssetReaderVideoCompositionOutput::render
     const int width = static_cast<int>(std::lround(uprightSize.width)), height = static_cast<int>(std::lround(uprightSize.height));
     if (CGAffineTransformIsIdentity(turn) && width == picture->width && height == picture->height) {
       upright = picture;  // already upright: handed on as decoded
-    } else if (auto turned = conversion_->blackBuffer(width, height, kCVPixelFormatType_32BGRA)) {
-      auto bgra = conversion_->convert(picture, kCVPixelFormatType_32BGRA);
-      if (bgra) drawPixelBuffer(*bgra, turn, *turned);
+    } else if (auto turned = conversion_->blackBuffer(width, height, picture->pixelFormatType)) {
+      drawPixelBuffer(*picture, turn, *turned);  // in the format prepare chose for this turn
       upright = turned;
     }
   }

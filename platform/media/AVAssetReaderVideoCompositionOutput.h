@@ -2,9 +2,9 @@
 // A reader output of a video composition: one frame per slot of the composition's frame
 // grid over what is read, each made from the latest picture of every track at or before
 // the slot's time, drawn through the instructions' layer transforms at the render size, or
-// handed upright to the composition's handler (an upright track as decoded, in 4:2:0, so a
-// handler that answers a frame keeps the pixels the writer encodes). Read by one thread at
-// a time.
+// handed upright to the composition's handler (in 4:2:0, so a handler that answers a frame
+// keeps the pixels the writer encodes: an upright track as decoded, one turned by quarter
+// turns or flips with its planes turned as they are). Read by one thread at a time.
 #include <memory>
 #include <optional>
 #include <vector>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -101,6 +102,57 @@ struct WholePixelWalk {
     return {static_cast<int>(px >> 1), static_cast<int>(py >> 1)};  // >> floors negatives too
   }
 };
+
+// The walk over CbCr pairs that goes with a luma walk moving pixels by even steps: each pair
+// and its 2x2 block of luma land on one pair and its block. None for other transforms.
+std::optional<WholePixelWalk> chromaWalkOf(const CGAffineTransform& inverse) {
+  if (!WholePixelWalk::of(inverse) || std::fmod(inverse.tx, 2) != 0 || std::fmod(inverse.ty, 2) != 0)
+    return std::nullopt;
+  CGAffineTransform halved = inverse;
+  halved.tx /= 2, halved.ty /= 2;
+  return WholePixelWalk::of(halved);
+}
+
+// Narrows [begin, end) to the columns x whose source coordinate, v0 at column x0 and moving
+// by `step` per column, lies in [0, limit).
+void keepInside(int x0, int v0, int step, int limit, int& begin, int& end) {
+  if (step == 0) {
+    if (v0 < 0 || v0 >= limit) end = begin;
+    return;
+  }
+  const int atFirst = x0 - step * v0, atLast = x0 + step * (limit - 1 - v0);
+  begin = std::max(begin, std::min(atFirst, atLast));
+  end = std::min(end, std::max(atFirst, atLast) + 1);
+}
+
+// Copies the pixels of one plane, kBytes each, along a walk; what it carries outside the
+// source keeps the target's bytes. Square tiles of the target keep a turn's reads, which go
+// down the source's columns, inside a few cache lines.
+template <int kBytes>
+void walkPlane(const WholePixelWalk& walk, const uint8_t* from, int fromStride, int fromW, int fromH, uint8_t* to,
+               int toStride, int toW, int toH) {
+  constexpr int kTile = 64;
+  const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(walk.stepY) * fromStride + walk.stepX * kBytes;
+  for (int tileY = 0; tileY < toH; tileY += kTile)
+    for (int tileX = 0; tileX < toW; tileX += kTile) {
+      const int endY = std::min(tileY + kTile, toH);
+      for (int y = tileY; y < endY; ++y) {
+        const auto [sx, sy] = walk.sourceOf(tileX, y);
+        int begin = tileX, end = std::min(tileX + kTile, toW);
+        keepInside(tileX, sx, walk.stepX, fromW, begin, end);
+        keepInside(tileX, sy, walk.stepY, fromH, begin, end);
+        if (begin >= end) continue;
+        std::ptrdiff_t in = static_cast<std::ptrdiff_t>(sy + walk.stepY * (begin - tileX)) * fromStride +
+                            static_cast<std::ptrdiff_t>(sx + walk.stepX * (begin - tileX)) * kBytes;
+        uint8_t* out = to + static_cast<size_t>(y) * toStride + kBytes * begin;
+        if (step == kBytes) {  // an unturned run: one copy
+          std::memcpy(out, from + in, static_cast<size_t>(end - begin) * kBytes);
+          continue;
+        }
+        for (int x = begin; x < end; ++x, in += step, out += kBytes) std::memcpy(out, from + in, kBytes);
+      }
+    }
+}
 }  // namespace
 
 std::shared_ptr<CVPixelBuffer> PixelConversion::bufferFromFrame(const AVFrame& frame, uint32_t format,
@@ -166,19 +218,26 @@ bool PixelConversion::fillFrame(const CVPixelBuffer& given, AVFrame& frame) {
                static_cast<AVPixelFormat>(frame.format), frameIsFullRange(frame));
 }
 
+bool drawsBiPlanarThrough(const CGAffineTransform& transform) {
+  return chromaWalkOf(CGAffineTransformInvert(transform)).has_value();
+}
+
 void drawPixelBuffer(const CVPixelBuffer& source, const CGAffineTransform& transform, CVPixelBuffer& target) {
-  if (source.isBiPlanar() || target.isBiPlanar()) return;
+  if (source.pixelFormatType != target.pixelFormatType) return;
   const CGAffineTransform inverse = CGAffineTransformInvert(transform);
-  const auto copyPixel = [&](int sx, int sy, uint8_t* to) {
-    if (sx < 0 || sy < 0 || sx >= source.width || sy >= source.height) return;
-    std::memcpy(to, &source.data[static_cast<size_t>(sy) * source.bytesPerRow + 4 * static_cast<size_t>(sx)], 4);
-  };
+  if (source.isBiPlanar()) {
+    const auto chroma = chromaWalkOf(inverse);
+    if (!chroma) return;
+    walkPlane<1>(*WholePixelWalk::of(inverse), source.data.data(), source.bytesPerRow, source.width, source.height,
+                 target.data.data(), target.bytesPerRow, target.width, target.height);
+    walkPlane<2>(*chroma, source.chroma.data(), source.chromaBytesPerRow, (source.width + 1) / 2,
+                 (source.height + 1) / 2, target.chroma.data(), target.chromaBytesPerRow, (target.width + 1) / 2,
+                 (target.height + 1) / 2);
+    return;
+  }
   if (const auto walk = WholePixelWalk::of(inverse)) {
-    for (int y = 0; y < target.height; ++y) {
-      uint8_t* row = &target.data[static_cast<size_t>(y) * target.bytesPerRow];
-      auto [sx, sy] = walk->sourceOf(0, y);
-      for (int x = 0; x < target.width; ++x, sx += walk->stepX, sy += walk->stepY) copyPixel(sx, sy, row + 4 * x);
-    }
+    walkPlane<4>(*walk, source.data.data(), source.bytesPerRow, source.width, source.height, target.data.data(),
+                 target.bytesPerRow, target.width, target.height);
     return;
   }
   for (int y = 0; y < target.height; ++y) {
@@ -186,7 +245,9 @@ void drawPixelBuffer(const CVPixelBuffer& source, const CGAffineTransform& trans
     for (int x = 0; x < target.width; ++x) {
       // Pixel centres: the point the target pixel covers, carried back into the source.
       const CGPoint p = CGPointApplyAffineTransform({x + 0.5, y + 0.5}, inverse);
-      copyPixel(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)), row + 4 * x);
+      const int sx = static_cast<int>(std::floor(p.x)), sy = static_cast<int>(std::floor(p.y));
+      if (sx >= 0 && sy >= 0 && sx < source.width && sy < source.height)
+        std::memcpy(row + 4 * x, &source.data[static_cast<size_t>(sy) * source.bytesPerRow + 4 * static_cast<size_t>(sx)], 4);
     }
   }
 }
