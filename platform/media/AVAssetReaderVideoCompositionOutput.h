@@ -37,6 +37,9 @@ class AVAssetReaderVideoCompositionOutput : public AVAssetReaderOutput {
  private:
   std::shared_ptr<const CVPixelBuffer> render(const CMTime& time, std::optional<NSError>& error);
   std::shared_ptr<const CVPixelBuffer> renderWithHandler(const CMTime& time, std::optional<NSError>& error);
+  // The first source's picture upright at the track's upright size (the picture itself when
+  // it already is); null without one.
+  std::shared_ptr<const CVPixelBuffer> uprightPicture();
 
   const std::vector<AVAssetTrack> tracks_;
   const std::optional<AVPixelBufferAttributes> settings_;
@@ -45,6 +48,9 @@ class AVAssetReaderVideoCompositionOutput : public AVAssetReaderOutput {
   std::unique_ptr<PixelConversion> conversion_;
   struct ImageConversion;  // the handlers' source images, made on any thread
   std::shared_ptr<ImageConversion> imageConversion_;
+  // The source picture last turned for a handler, and its upright picture (never written
+  // again: handed on as it is, shared by the slots that show it).
+  std::shared_ptr<const CVPixelBuffer> turnedFrom_, turned_;
   CMTimeRange window_ = kCMTimeRangeZero;
   int64_t slot_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -79,18 +80,20 @@ bool frameIsFullRange(const AVFrame& frame) {
 }
 // Quarter turns, flips and moves by half pixels carry pixel centres onto exact halves, which
 // doubles hold without rounding: the source pixel under a target pixel then moves by a whole
-// step per column, and is worked out in integers to the same pixel the general case takes.
+// step per column (stepX, stepY) and per row (downX, downY), along one source axis each, and
+// is worked out in integers to the same pixel the general case takes.
 struct WholePixelWalk {
   CGAffineTransform inverse;
-  int stepX, stepY;
+  int stepX, stepY, downX, downY;
 
   static std::optional<WholePixelWalk> of(const CGAffineTransform& inverse) {
-    const auto unit = [](double v) { return v == 0 || v == 1 || v == -1; };
+    const auto unit = [](double v) { return v == 1 || v == -1; };
     const auto half = [](double v) { return std::fabs(v) < (1 << 28) && 2 * v == std::floor(2 * v); };
-    if (!unit(inverse.a) || !unit(inverse.b) || !unit(inverse.c) || !unit(inverse.d) || !half(inverse.tx) ||
-        !half(inverse.ty))
-      return std::nullopt;
-    return WholePixelWalk{inverse, static_cast<int>(inverse.a), static_cast<int>(inverse.b)};
+    const bool straight = unit(inverse.a) && inverse.b == 0 && inverse.c == 0 && unit(inverse.d);
+    const bool turned = inverse.a == 0 && unit(inverse.b) && unit(inverse.c) && inverse.d == 0;
+    if (!(straight || turned) || !half(inverse.tx) || !half(inverse.ty)) return std::nullopt;
+    return WholePixelWalk{inverse, static_cast<int>(inverse.a), static_cast<int>(inverse.b),
+                          static_cast<int>(inverse.c), static_cast<int>(inverse.d)};
   }
   // The source pixel under the centre of target pixel (x, y); twice each coordinate is whole.
   std::pair<int, int> sourceOf(int x, int y) const {
@@ -125,32 +128,91 @@ void keepInside(int x0, int v0, int step, int limit, int& begin, int& end) {
   end = std::min(end, std::max(atFirst, atLast) + 1);
 }
 
+// A row of 16 bytes of pixels, kBytes each, as one of the compiler's vectors.
+template <int kBytes>
+using PixelOf = std::conditional_t<kBytes == 1, uint8_t, std::conditional_t<kBytes == 2, uint16_t, uint32_t>>;
+template <class Pixel>
+struct VectorOf {
+  typedef Pixel type __attribute__((vector_size(16)));
+};
+template <class Pixel>
+using Vector = typename VectorOf<Pixel>::type;
+
+// The first halves of two rows interleaved pixel by pixel into `low`, the second into `high`.
+template <class Pixel, size_t... I>
+void interleave(Vector<Pixel> a, Vector<Pixel> b, Vector<Pixel>& low, Vector<Pixel>& high, std::index_sequence<I...>) {
+  constexpr int N = 16 / sizeof(Pixel);
+  low = __builtin_shufflevector(a, b, (I % 2 ? N + I / 2 : I / 2)...);
+  high = __builtin_shufflevector(a, b, (I % 2 ? N + N / 2 + I / 2 : N / 2 + I / 2)...);
+}
+
+// Transposes a block of N x N pixels, a row per vector: interleaving the first half of the
+// rows with the second, log2(N) times over, turns rows into columns.
+template <class Pixel, int N = 16 / sizeof(Pixel)>
+void transposeBlock(Vector<Pixel> (&rows)[N]) {
+  for (int round = 1; round < N; round *= 2) {
+    Vector<Pixel> mixed[N];
+    for (int i = 0; i < N / 2; ++i)
+      interleave<Pixel>(rows[i], rows[i + N / 2], mixed[2 * i], mixed[2 * i + 1], std::make_index_sequence<N>{});
+    std::copy_n(mixed, N, rows);
+  }
+}
+
 // Copies the pixels of one plane, kBytes each, along a walk; what it carries outside the
-// source keeps the target's bytes. Square tiles of the target keep a turn's reads, which go
-// down the source's columns, inside a few cache lines.
+// source keeps the target's bytes. A turn reads down the source's columns, so it goes in
+// blocks of 16 bytes square transposed in registers, in tiles that keep the rows it reads in
+// the cache.
 template <int kBytes>
 void walkPlane(const WholePixelWalk& walk, const uint8_t* from, int fromStride, int fromW, int fromH, uint8_t* to,
                int toStride, int toW, int toH) {
-  constexpr int kTile = 64;
+  // One source axis per target axis: the pixels carried inside the source form a rectangle.
+  const auto [sx, sy] = walk.sourceOf(0, 0);
+  int x0 = 0, x1 = toW, y0 = 0, y1 = toH;
+  if (walk.stepX) keepInside(0, sx, walk.stepX, fromW, x0, x1);
+  else keepInside(0, sy, walk.stepY, fromH, x0, x1);
+  if (walk.downX) keepInside(0, sx, walk.downX, fromW, y0, y1);
+  else keepInside(0, sy, walk.downY, fromH, y0, y1);
   const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(walk.stepY) * fromStride + walk.stepX * kBytes;
-  for (int tileY = 0; tileY < toH; tileY += kTile)
-    for (int tileX = 0; tileX < toW; tileX += kTile) {
-      const int endY = std::min(tileY + kTile, toH);
-      for (int y = tileY; y < endY; ++y) {
-        const auto [sx, sy] = walk.sourceOf(tileX, y);
-        int begin = tileX, end = std::min(tileX + kTile, toW);
-        keepInside(tileX, sx, walk.stepX, fromW, begin, end);
-        keepInside(tileX, sy, walk.stepY, fromH, begin, end);
-        if (begin >= end) continue;
-        std::ptrdiff_t in = static_cast<std::ptrdiff_t>(sy + walk.stepY * (begin - tileX)) * fromStride +
-                            static_cast<std::ptrdiff_t>(sx + walk.stepX * (begin - tileX)) * kBytes;
-        uint8_t* out = to + static_cast<size_t>(y) * toStride + kBytes * begin;
-        if (step == kBytes) {  // an unturned run: one copy
-          std::memcpy(out, from + in, static_cast<size_t>(end - begin) * kBytes);
-          continue;
-        }
-        for (int x = begin; x < end; ++x, in += step, out += kBytes) std::memcpy(out, from + in, kBytes);
+  const auto sourceAt = [&](int x, int y) {
+    const auto [px, py] = walk.sourceOf(x, y);
+    return from + static_cast<std::ptrdiff_t>(py) * fromStride + static_cast<std::ptrdiff_t>(px) * kBytes;
+  };
+  const auto targetAt = [&](int x, int y) { return to + static_cast<size_t>(y) * toStride + static_cast<size_t>(x) * kBytes; };
+  const auto copyRows = [&](int xa, int xb, int ya, int yb) {
+    if (xa >= xb) return;
+    for (int y = ya; y < yb; ++y) {
+      const uint8_t* in = sourceAt(xa, y);
+      uint8_t* out = targetAt(xa, y);
+      if (step == kBytes) {  // an unturned row: one copy
+        std::memcpy(out, in, static_cast<size_t>(xb - xa) * kBytes);
+        continue;
       }
+      for (int x = xa; x < xb; ++x, out += kBytes) {
+        std::memcpy(out, in, kBytes);
+        if (x + 1 < xb) in += step;
+      }
+    }
+  };
+  if (x0 >= x1 || y0 >= y1) return;
+  if (!walk.stepY) return copyRows(x0, x1, y0, y1);
+  using Pixel = PixelOf<kBytes>;
+  constexpr int N = 16 / kBytes, kTile = 64;
+  // The N pixels of a target column in a block lie side by side in a source row.
+  const int back = walk.downX > 0 ? 0 : (N - 1) * kBytes;
+  for (int tileY = y0; tileY < y1; tileY += kTile)
+    for (int tileX = x0; tileX < x1; tileX += kTile) {
+      const int endY = std::min(tileY + kTile, y1), endX = std::min(tileX + kTile, x1);
+      const int wholeY = tileY + (endY - tileY) / N * N, wholeX = tileX + (endX - tileX) / N * N;
+      for (int y = tileY; y < wholeY; y += N)
+        for (int x = tileX; x < wholeX; x += N) {
+          const uint8_t* in = sourceAt(x, y) - back;
+          Vector<Pixel> rows[N];
+          for (int i = 0; i < N; ++i) std::memcpy(&rows[i], in + i * step, 16);
+          transposeBlock<Pixel>(rows);
+          for (int i = 0; i < N; ++i) std::memcpy(targetAt(x, y + (walk.downX > 0 ? i : N - 1 - i)), &rows[i], 16);
+        }
+      copyRows(wholeX, endX, tileY, endY);
+      copyRows(tileX, wholeX, wholeY, endY);
     }
 }
 }  // namespace
@@ -253,9 +315,13 @@ void drawPixelBuffer(const CVPixelBuffer& source, const CGAffineTransform& trans
 }
 
 std::shared_ptr<CVPixelBuffer> PixelConversion::blackBuffer(int width, int height, uint32_t format) {
-  auto buffer = poolFor(width, height, format).createPixelBuffer();
+  auto buffer = reusedBuffer(width, height, format);
   if (buffer) CVPixelBufferFillBlack(*buffer);
   return buffer;
+}
+
+std::shared_ptr<CVPixelBuffer> PixelConversion::reusedBuffer(int width, int height, uint32_t format) {
+  return poolFor(width, height, format).createPixelBuffer();
 }
 
 CVPixelBufferPool& PixelConversion::poolFor(int width, int height, uint32_t format) {

@@ -27,6 +27,9 @@ class PixelConversion {
   // A buffer from the same pools, black (transparent for BGRA) as CVPixelBufferCreate makes
   // it: a canvas drawn each turn. Null for a size or format it cannot make.
   std::shared_ptr<CVPixelBuffer> blackBuffer(int width, int height, uint32_t format);
+  // The same without the black: the pixels of whichever frame held it last, for a caller
+  // that writes every one.
+  std::shared_ptr<CVPixelBuffer> reusedBuffer(int width, int height, uint32_t format);
   // Fills an allocated YUV 4:2:0 frame from a buffer, scaled to fill the frame and cut to
   // its aspect (the writer's resize-aspect-fill). False when it cannot scale.
   bool fillFrame(const CVPixelBuffer& buffer, AVFrame& frame);
