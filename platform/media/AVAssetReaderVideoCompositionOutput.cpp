@@ -45,7 +45,8 @@ std::optional<NSError> AVAssetReaderVideoCompositionOutput::prepare(const CMTime
     // A handler is given its source in the 4:2:0 the writer encodes, as decoded, or turned
     // plane by plane when the turn moves whole 2x2 blocks; other pictures are drawn in BGRA.
     CGSize upright;
-    const bool asDecoded = composition_->handler() && drawsBiPlanarThrough(AVAssetTrackUprightTransform(track, &upright));
+    const bool asDecoded =
+        composition_->handler() && drawsBiPlanarThrough(AVAssetTrackUprightTransform(track, &upright));
     sources_.push_back(std::make_unique<TrackFrameCursor>(
         track, window, asDecoded ? kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange : kCVPixelFormatType_32BGRA,
         CVPixelBufferSize{}, !alwaysCopiesSampleData()));
@@ -106,16 +107,18 @@ std::shared_ptr<const CVPixelBuffer> AVAssetReaderVideoCompositionOutput::uprigh
   const CGAffineTransform turn = AVAssetTrackUprightTransform(source.track(), &uprightSize);
   const std::shared_ptr<CVPixelBuffer>& picture = source.current()->buffer;
   if (uprightSize.width < 1 || uprightSize.height < 1) uprightSize = {double(picture->width), double(picture->height)};
-  const int width = static_cast<int>(std::lround(uprightSize.width)), height = static_cast<int>(std::lround(uprightSize.height));
-  if (CGAffineTransformIsIdentity(turn) && width == picture->width && height == picture->height)
-    return picture;  // already upright: handed on as decoded
-  if (picture == turnedFrom_) return turned_;  // a slot showing the last picture again: it was turned once
+  const int width = static_cast<int>(std::lround(uprightSize.width)),
+            height = static_cast<int>(std::lround(uprightSize.height));
+  // Already upright: handed on as decoded. A slot showing the last picture again: turned once.
+  if (CGAffineTransformIsIdentity(turn) && width == picture->width && height == picture->height) return picture;
+  if (picture == turnedFrom_) return turned_;
   // A 4:2:0 turn (whole pixels) onto exactly the upright size writes every pixel: no black
   // underneath.
   const CGRect covered = CGRectApplyAffineTransform({{0, 0}, {double(picture->width), double(picture->height)}}, turn);
   const bool whole = picture->isBiPlanar() && covered == CGRect{{0, 0}, {double(width), double(height)}};
   const uint32_t format = picture->pixelFormatType;  // the one prepare chose for this turn
-  auto turned = whole ? conversion_->reusedBuffer(width, height, format) : conversion_->blackBuffer(width, height, format);
+  auto turned =
+      whole ? conversion_->reusedBuffer(width, height, format) : conversion_->blackBuffer(width, height, format);
   if (!turned) return nullptr;
   drawPixelBuffer(*picture, turn, *turned);
   turnedFrom_ = picture, turned_ = turned;

@@ -168,16 +168,22 @@ void walkPlane(const WholePixelWalk& walk, const uint8_t* from, int fromStride, 
   // One source axis per target axis: the pixels carried inside the source form a rectangle.
   const auto [sx, sy] = walk.sourceOf(0, 0);
   int x0 = 0, x1 = toW, y0 = 0, y1 = toH;
-  if (walk.stepX) keepInside(0, sx, walk.stepX, fromW, x0, x1);
-  else keepInside(0, sy, walk.stepY, fromH, x0, x1);
-  if (walk.downX) keepInside(0, sx, walk.downX, fromW, y0, y1);
-  else keepInside(0, sy, walk.downY, fromH, y0, y1);
+  if (walk.stepX)
+    keepInside(0, sx, walk.stepX, fromW, x0, x1);
+  else
+    keepInside(0, sy, walk.stepY, fromH, x0, x1);
+  if (walk.downX)
+    keepInside(0, sx, walk.downX, fromW, y0, y1);
+  else
+    keepInside(0, sy, walk.downY, fromH, y0, y1);
   const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(walk.stepY) * fromStride + walk.stepX * kBytes;
   const auto sourceAt = [&](int x, int y) {
     const auto [px, py] = walk.sourceOf(x, y);
     return from + static_cast<std::ptrdiff_t>(py) * fromStride + static_cast<std::ptrdiff_t>(px) * kBytes;
   };
-  const auto targetAt = [&](int x, int y) { return to + static_cast<size_t>(y) * toStride + static_cast<size_t>(x) * kBytes; };
+  const auto targetAt = [&](int x, int y) {
+    return to + static_cast<size_t>(y) * toStride + static_cast<size_t>(x) * kBytes;
+  };
   const auto copyRows = [&](int xa, int xb, int ya, int yb) {
     if (xa >= xb) return;
     for (int y = ya; y < yb; ++y) {
@@ -309,7 +315,8 @@ void drawPixelBuffer(const CVPixelBuffer& source, const CGAffineTransform& trans
       const CGPoint p = CGPointApplyAffineTransform({x + 0.5, y + 0.5}, inverse);
       const int sx = static_cast<int>(std::floor(p.x)), sy = static_cast<int>(std::floor(p.y));
       if (sx >= 0 && sy >= 0 && sx < source.width && sy < source.height)
-        std::memcpy(row + 4 * x, &source.data[static_cast<size_t>(sy) * source.bytesPerRow + 4 * static_cast<size_t>(sx)], 4);
+        std::memcpy(row + 4 * x,
+                    &source.data[static_cast<size_t>(sy) * source.bytesPerRow + 4 * static_cast<size_t>(sx)], 4);
     }
   }
 }
