@@ -116,14 +116,10 @@ std::optional<WholePixelWalk> chromaWalkOf(const CGAffineTransform& inverse) {
   return WholePixelWalk::of(halved);
 }
 
-// Narrows [begin, end) to the columns x whose source coordinate, v0 at column x0 and moving
-// by `step` per column, lies in [0, limit).
-void keepInside(int x0, int v0, int step, int limit, int& begin, int& end) {
-  if (step == 0) {
-    if (v0 < 0 || v0 >= limit) end = begin;
-    return;
-  }
-  const int atFirst = x0 - step * v0, atLast = x0 + step * (limit - 1 - v0);
+// Narrows [begin, end) to the steps i whose source coordinate v0 + step * i (step 1 or -1)
+// lies in [0, limit).
+void keepInside(int v0, int step, int limit, int& begin, int& end) {
+  const int atFirst = -step * v0, atLast = step * (limit - 1 - v0);
   begin = std::max(begin, std::min(atFirst, atLast));
   end = std::min(end, std::max(atFirst, atLast) + 1);
 }
@@ -169,13 +165,13 @@ void walkPlane(const WholePixelWalk& walk, const uint8_t* from, int fromStride, 
   const auto [sx, sy] = walk.sourceOf(0, 0);
   int x0 = 0, x1 = toW, y0 = 0, y1 = toH;
   if (walk.stepX)
-    keepInside(0, sx, walk.stepX, fromW, x0, x1);
+    keepInside(sx, walk.stepX, fromW, x0, x1);
   else
-    keepInside(0, sy, walk.stepY, fromH, x0, x1);
+    keepInside(sy, walk.stepY, fromH, x0, x1);
   if (walk.downX)
-    keepInside(0, sx, walk.downX, fromW, y0, y1);
+    keepInside(sx, walk.downX, fromW, y0, y1);
   else
-    keepInside(0, sy, walk.downY, fromH, y0, y1);
+    keepInside(sy, walk.downY, fromH, y0, y1);
   const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(walk.stepY) * fromStride + walk.stepX * kBytes;
   const auto sourceAt = [&](int x, int y) {
     const auto [px, py] = walk.sourceOf(x, y);
