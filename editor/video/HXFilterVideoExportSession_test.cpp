@@ -148,6 +148,41 @@ TEST_F(HXFilterVideoExportSessionTest, APortraitSourceComesOutUprightWithoutSoun
   EXPECT_TRUE(MediaFixtures::topLeftIsRed(*frames[0]));
 }
 
+// A turned source slower than the export's 30 frames a second: each picture fills the slots
+// up to the next one, upright, and no slot shows a picture it has not reached.
+TEST_F(HXFilterVideoExportSessionTest, ATurnedPictureFillsEverySlotUntilTheNextOne) {
+  VideoFixture fixture;
+  fixture.width = 96, fixture.height = 64, fixture.fps = 10, fixture.frames = 10, fixture.numbered = true;
+  fixture.redAtDisplayedTopLeft = true;
+  fixture.transform = {0, 1, -1, 0, 64, 0};
+  ASSERT_TRUE(MediaFixtures::writeVideo(dir.file("turned.mp4"), fixture));
+  auto session = HXFilterVideoExportSession::initWithURL("file://" + dir.file("turned.mp4"));
+  session->setOutputURL(out("slots.mp4"));
+  const FilterExportOutcome outcome = run(session);
+  ASSERT_EQ(outcome.calls, 1);
+  ASSERT_FALSE(outcome.error) << outcome.error->localizedDescription();
+  auto probed = MediaFixtures::probe(dir.file("slots.mp4"));
+  ASSERT_TRUE(probed && probed->stream("video"));
+  EXPECT_EQ(probed->stream("video")->packets, 30);
+  const auto frames = MediaFixtures::decodeVideoFrames(dir.file("slots.mp4"), 8);
+  ASSERT_EQ(frames.size(), 8u);
+  std::vector<int> numbers;
+  for (const auto& frame : frames) {
+    ASSERT_EQ(frame->width(), 64);
+    ASSERT_EQ(frame->height(), 96);
+    EXPECT_TRUE(MediaFixtures::topLeftIsRed(*frame));
+    // The number is read in the coded picture, which shows its (x, y) at (63 - y, x).
+    std::vector<uint8_t> coded(96 * 64 * 4);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 96; ++x) {
+        const auto p = frame->pixelAt(63 - y, x);
+        std::copy(p.begin(), p.end(), &coded[(static_cast<size_t>(y) * 96 + x) * 4]);
+      }
+    numbers.push_back(MediaFixtures::frameNumberOf(*CGImage::withPixels(96, 64, std::move(coded))));
+  }
+  EXPECT_EQ(numbers, (std::vector<int>{0, 0, 0, 1, 1, 1, 2, 2}));
+}
+
 TEST_F(HXFilterVideoExportSessionTest, RateZeroOrBelowKeepsTheRate) {
   auto session = HXFilterVideoExportSession::initWithAsset(nullptr);
   session->setRate(1.5f);

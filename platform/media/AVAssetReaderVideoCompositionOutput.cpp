@@ -42,10 +42,11 @@ std::optional<NSError> AVAssetReaderVideoCompositionOutput::prepare(const CMTime
                          "the video composition needs a frame duration and a render size");
   window_ = window;
   for (const auto& track : tracks_) {
-    // A handler is given an upright source as decoded, in the 4:2:0 the writer encodes;
-    // pictures drawn through transforms are drawn in BGRA.
+    // A handler is given its source in the 4:2:0 the writer encodes, as decoded, or turned
+    // plane by plane when the turn moves whole 2x2 blocks; other pictures are drawn in BGRA.
     CGSize upright;
-    const bool asDecoded = composition_->handler() && CGAffineTransformIsIdentity(AVAssetTrackUprightTransform(track, &upright));
+    const bool asDecoded =
+        composition_->handler() && drawsBiPlanarThrough(AVAssetTrackUprightTransform(track, &upright));
     sources_.push_back(std::make_unique<TrackFrameCursor>(
         track, window, asDecoded ? kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange : kCVPixelFormatType_32BGRA,
         CVPixelBufferSize{}, !alwaysCopiesSampleData()));
@@ -99,25 +100,35 @@ std::shared_ptr<const CVPixelBuffer> AVAssetReaderVideoCompositionOutput::render
   return canvas;
 }
 
+std::shared_ptr<const CVPixelBuffer> AVAssetReaderVideoCompositionOutput::uprightPicture() {
+  if (sources_.empty() || !sources_.front()->current()) return nullptr;
+  const TrackFrameCursor& source = *sources_.front();
+  CGSize uprightSize;
+  const CGAffineTransform turn = AVAssetTrackUprightTransform(source.track(), &uprightSize);
+  const std::shared_ptr<CVPixelBuffer>& picture = source.current()->buffer;
+  if (uprightSize.width < 1 || uprightSize.height < 1) uprightSize = {double(picture->width), double(picture->height)};
+  const int width = static_cast<int>(std::lround(uprightSize.width)),
+            height = static_cast<int>(std::lround(uprightSize.height));
+  // Already upright: handed on as decoded. A slot showing the last picture again: turned once.
+  if (CGAffineTransformIsIdentity(turn) && width == picture->width && height == picture->height) return picture;
+  if (picture == turnedFrom_) return turned_;
+  // A 4:2:0 turn (whole pixels) onto exactly the upright size writes every pixel: no black
+  // underneath.
+  const CGRect covered = CGRectApplyAffineTransform({{0, 0}, {double(picture->width), double(picture->height)}}, turn);
+  const bool whole = picture->isBiPlanar() && covered == CGRect{{0, 0}, {double(width), double(height)}};
+  const uint32_t format = picture->pixelFormatType;  // the one prepare chose for this turn
+  auto turned =
+      whole ? conversion_->reusedBuffer(width, height, format) : conversion_->blackBuffer(width, height, format);
+  if (!turned) return nullptr;
+  drawPixelBuffer(*picture, turn, *turned);
+  turnedFrom_ = picture, turned_ = turned;
+  return turned;
+}
+
 std::shared_ptr<const CVPixelBuffer> AVAssetReaderVideoCompositionOutput::renderWithHandler(const CMTime& time,
                                                                                              std::optional<NSError>& error) {
   const CGSize size = composition_->renderSize();
-  std::shared_ptr<const CVPixelBuffer> upright;
-  if (!sources_.empty() && sources_.front()->current()) {
-    const TrackFrameCursor& source = *sources_.front();
-    CGSize uprightSize;
-    const CGAffineTransform turn = AVAssetTrackUprightTransform(source.track(), &uprightSize);
-    const std::shared_ptr<CVPixelBuffer>& picture = source.current()->buffer;
-    if (uprightSize.width < 1 || uprightSize.height < 1) uprightSize = {double(picture->width), double(picture->height)};
-    const int width = static_cast<int>(std::lround(uprightSize.width)), height = static_cast<int>(std::lround(uprightSize.height));
-    if (CGAffineTransformIsIdentity(turn) && width == picture->width && height == picture->height) {
-      upright = picture;  // already upright: handed on as decoded
-    } else if (auto turned = conversion_->blackBuffer(width, height, kCVPixelFormatType_32BGRA)) {
-      auto bgra = conversion_->convert(picture, kCVPixelFormatType_32BGRA);
-      if (bgra) drawPixelBuffer(*bgra, turn, *turned);
-      upright = turned;
-    }
-  }
+  const std::shared_ptr<const CVPixelBuffer> upright = uprightPicture();
   if (!upright) {
     error = NSError::make(AVFoundationErrorDomain, AVErrorDecodeFailed, "no source picture for the composition");
     return nullptr;

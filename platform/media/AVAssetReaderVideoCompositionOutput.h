@@ -2,9 +2,9 @@
 // A reader output of a video composition: one frame per slot of the composition's frame
 // grid over what is read, each made from the latest picture of every track at or before
 // the slot's time, drawn through the instructions' layer transforms at the render size, or
-// handed upright to the composition's handler (an upright track as decoded, in 4:2:0, so a
-// handler that answers a frame keeps the pixels the writer encodes). Read by one thread at
-// a time.
+// handed upright to the composition's handler (in 4:2:0, so a handler that answers a frame
+// keeps the pixels the writer encodes: an upright track as decoded, one turned by quarter
+// turns or flips with its planes turned as they are). Read by one thread at a time.
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,6 +37,9 @@ class AVAssetReaderVideoCompositionOutput : public AVAssetReaderOutput {
  private:
   std::shared_ptr<const CVPixelBuffer> render(const CMTime& time, std::optional<NSError>& error);
   std::shared_ptr<const CVPixelBuffer> renderWithHandler(const CMTime& time, std::optional<NSError>& error);
+  // The first source's picture upright at the track's upright size (the picture itself when
+  // it already is); null without one.
+  std::shared_ptr<const CVPixelBuffer> uprightPicture();
 
   const std::vector<AVAssetTrack> tracks_;
   const std::optional<AVPixelBufferAttributes> settings_;
@@ -45,6 +48,9 @@ class AVAssetReaderVideoCompositionOutput : public AVAssetReaderOutput {
   std::unique_ptr<PixelConversion> conversion_;
   struct ImageConversion;  // the handlers' source images, made on any thread
   std::shared_ptr<ImageConversion> imageConversion_;
+  // The source picture last turned for a handler, and its upright picture (never written
+  // again: handed on as it is, shared by the slots that show it).
+  std::shared_ptr<const CVPixelBuffer> turnedFrom_, turned_;
   CMTimeRange window_ = kCMTimeRangeZero;
   int64_t slot_ = 0;
 };

@@ -27,6 +27,9 @@ class PixelConversion {
   // A buffer from the same pools, black (transparent for BGRA) as CVPixelBufferCreate makes
   // it: a canvas drawn each turn. Null for a size or format it cannot make.
   std::shared_ptr<CVPixelBuffer> blackBuffer(int width, int height, uint32_t format);
+  // The same without the black: the pixels of whichever frame held it last, for a caller
+  // that writes every one.
+  std::shared_ptr<CVPixelBuffer> reusedBuffer(int width, int height, uint32_t format);
   // Fills an allocated YUV 4:2:0 frame from a buffer, scaled to fill the frame and cut to
   // its aspect (the writer's resize-aspect-fill). False when it cannot scale.
   bool fillFrame(const CVPixelBuffer& buffer, AVFrame& frame);
@@ -39,6 +42,14 @@ class PixelConversion {
   std::vector<std::unique_ptr<CVPixelBufferPool>> pools_;  // one per size and format converted to
 };
 
-// Draws `source` (BGRA) into `target` (BGRA): each target pixel shows the source point that
-// the transform carries onto it; pixels nothing maps to are left as they are.
+// Draws `source` into `target` of the same pixel format: each target pixel shows the source
+// point that the transform carries onto it; pixels nothing maps to are left as they are.
+// BGRA goes through any transform; 4:2:0 only through those drawsBiPlanarThrough accepts
+// (luma placed as BGRA pixels are, each CbCr pair moved whole with its 2x2 block of luma),
+// and other formats or transforms draw nothing.
 void drawPixelBuffer(const CVPixelBuffer& source, const CGAffineTransform& transform, CVPixelBuffer& target);
+// Whether drawPixelBuffer draws 4:2:0 through `transform`: quarter turns and flips moving
+// pixels by even steps, which carry every 2x2 block onto one, so the planes are turned as
+// they are (the chroma samples then sit where the turn puts them, not where a new
+// subsampling would).
+bool drawsBiPlanarThrough(const CGAffineTransform& transform);
