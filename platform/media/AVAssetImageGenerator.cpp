@@ -8,6 +8,7 @@
 #include "platform/media/AVError.h"
 #include "platform/media/AVMutableVideoComposition.h"
 #include "platform/media/PixelConversion.h"
+#include "platform/media/PixelDrawing.h"
 #include "platform/media/TrackVideoFrames.h"
 
 std::shared_ptr<AVAssetImageGenerator> AVAssetImageGenerator::assetImageGeneratorWithAsset(std::shared_ptr<AVAsset> asset) {

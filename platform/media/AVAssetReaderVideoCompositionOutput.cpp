@@ -6,6 +6,7 @@
 #include "platform/graphics/CGImage.h"
 #include "platform/media/AVError.h"
 #include "platform/media/PixelConversion.h"
+#include "platform/media/PixelDrawing.h"
 #include "platform/media/TrackFrameCursor.h"
 
 struct AVAssetReaderVideoCompositionOutput::ImageConversion {

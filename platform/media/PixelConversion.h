@@ -1,6 +1,6 @@
 #pragma once
 // Private to platform/media: pictures between the codec library's frames and pixel
-// buffers, format conversion, and drawing through an affine transform. Callers keep one
+// buffers, and format conversion (drawing is PixelDrawing's). Callers keep one
 // PixelConversion per stream of frames so the scaler is reused; one thread at a time.
 // Buffers it makes are CVPixelBufferCreate's, converted ones from pools of its own (a frame
 // converted each turn reuses the buffer the previous turn let go); a buffer handed in whose
@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/graphics/CGGeometry.h"
 #include "platform/graphics/CVPixelBuffer.h"
 #include "platform/media/CVPixelBufferPool.h"
 #include "platform/media/FFmpegSupport.h"
@@ -41,15 +40,3 @@ class PixelConversion {
   ffmpeg::Scaler scaler_;
   std::vector<std::unique_ptr<CVPixelBufferPool>> pools_;  // one per size and format converted to
 };
-
-// Draws `source` into `target` of the same pixel format: each target pixel shows the source
-// point that the transform carries onto it; pixels nothing maps to are left as they are.
-// BGRA goes through any transform; 4:2:0 only through those drawsBiPlanarThrough accepts
-// (luma placed as BGRA pixels are, each CbCr pair moved whole with its 2x2 block of luma),
-// and other formats or transforms draw nothing.
-void drawPixelBuffer(const CVPixelBuffer& source, const CGAffineTransform& transform, CVPixelBuffer& target);
-// Whether drawPixelBuffer draws 4:2:0 through `transform`: quarter turns and flips moving
-// pixels by even steps, which carry every 2x2 block onto one, so the planes are turned as
-// they are (the chroma samples then sit where the turn puts them, not where a new
-// subsampling would).
-bool drawsBiPlanarThrough(const CGAffineTransform& transform);
