@@ -30,8 +30,8 @@ bool displaysAlways(const VNMapMarkerModel& model) {
 }
 }  // namespace
 
-VNAnnotationView::VNAnnotationView(std::shared_ptr<MapServiceAnnotation> annotation, std::string reuseIdentifier)
-    : MapServiceAnnotationView(std::move(annotation), std::move(reuseIdentifier)) {
+VNAnnotationView::VNAnnotationView(std::shared_ptr<MapServiceAnnotation> annotation, std::string_view reuseIdentifier)
+    : MapServiceAnnotationView(std::move(annotation), reuseIdentifier) {
   setCanShowCallout(false);
   setDraggable(false);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/kits/mapservice/MapServiceAnnotationView.h"
 
@@ -23,10 +24,10 @@ struct VNMapMarkerModel;
 class VNAnnotationView : public MapServiceAnnotationView {
  public:
   // The kit's own callout and dragging are off.
-  VNAnnotationView(std::shared_ptr<MapServiceAnnotation> annotation, std::string reuseIdentifier);
+  VNAnnotationView(std::shared_ptr<MapServiceAnnotation> annotation, std::string_view reuseIdentifier);
   static std::shared_ptr<VNAnnotationView> initWithAnnotation(std::shared_ptr<MapServiceAnnotation> annotation,
-                                                              std::string reuseIdentifier) {
-    return std::make_shared<VNAnnotationView>(std::move(annotation), std::move(reuseIdentifier));
+                                                              std::string_view reuseIdentifier) {
+    return std::make_shared<VNAnnotationView>(std::move(annotation), reuseIdentifier);
   }
 
   std::shared_ptr<WXComponent> customCallout() const { return customCallout_.lock(); }

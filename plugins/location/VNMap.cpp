@@ -473,7 +473,7 @@ void VNMap::_separationClusterAnnotation(const VNClusterAnnotation& cluster) {
 std::shared_ptr<MapServiceAnnotationView> VNMap::viewForAnnotation(MapServiceMapView& mapView,
                                                                    const std::shared_ptr<MapServiceAnnotation>& annotation) {
   if (auto marker = std::dynamic_pointer_cast<VNAMapMarker>(annotation)) {
-    std::string reuse = kMarkerReuseIdentifier;
+    const char* reuse = kMarkerReuseIdentifier;
     auto shown = marker;
     if (typeid(*marker) == typeid(VNClusterAnnotation)) {
       auto& cluster = static_cast<VNClusterAnnotation&>(*marker);

@@ -13,15 +13,15 @@
 #include "plugins/location/ZPMapPlugin.h"
 #include "plugins/location/ZPMapScript.h"
 
-ZPMapMarkerView::ZPMapMarkerView(std::shared_ptr<MapServiceAnnotation> annotation, std::string reuseIdentifier)
-    : MapServiceAnnotationView(std::move(annotation), std::move(reuseIdentifier)) {
+ZPMapMarkerView::ZPMapMarkerView(std::shared_ptr<MapServiceAnnotation> annotation, std::string_view reuseIdentifier)
+    : MapServiceAnnotationView(std::move(annotation), reuseIdentifier) {
   setBounds({0, 0, 150, 60});
   setBackgroundColor(UIColor::clearColor());
 }
 
 std::shared_ptr<ZPMapMarkerView> ZPMapMarkerView::initWithAnnotation(std::shared_ptr<MapServiceAnnotation> annotation,
-                                                                     std::string reuseIdentifier) {
-  return std::make_shared<ZPMapMarkerView>(std::move(annotation), std::move(reuseIdentifier));
+                                                                     std::string_view reuseIdentifier) {
+  return std::make_shared<ZPMapMarkerView>(std::move(annotation), reuseIdentifier);
 }
 
 std::shared_ptr<ZPMapMarker> ZPMapMarkerView::marker() const {

@@ -5,6 +5,7 @@
 // made the marker. Main thread only; the kit's map view owns it.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/kits/mapservice/MapServiceAnnotationView.h"
 #include "plugins/location/ZPMapBubbleView.h"
@@ -17,9 +18,9 @@ class ZPMapMarker;
 class ZPMapMarkerView : public MapServiceAnnotationView, public ZPMapBubbleViewDelegate {
  public:
   static constexpr const char* kReuseIdentifier = "io_vantorel_map_markerView";
-  ZPMapMarkerView(std::shared_ptr<MapServiceAnnotation> annotation, std::string reuseIdentifier);
+  ZPMapMarkerView(std::shared_ptr<MapServiceAnnotation> annotation, std::string_view reuseIdentifier);
   static std::shared_ptr<ZPMapMarkerView> initWithAnnotation(std::shared_ptr<MapServiceAnnotation> annotation,
-                                                             std::string reuseIdentifier);
+                                                             std::string_view reuseIdentifier);
 
   std::shared_ptr<UIImageView> portraitImageView() const { return portraitImageView_; }
   std::shared_ptr<UILabel> nameLabel() const { return nameLabel_; }
