@@ -268,9 +268,12 @@ std::shared_ptr<UIView> UIView::viewWithTag(int64_t tag) {
 }
 
 std::shared_ptr<UIWindow> UIView::window() const {
-  std::shared_ptr<const UIView> v = std::static_pointer_cast<const UIView>(shared_from_this());
-  while (auto parent = v->superview()) v = parent;
-  return std::dynamic_pointer_cast<UIWindow>(std::const_pointer_cast<UIView>(v));
+  // Up by plain pointers, owning only the top: every view added or laid out asks.
+  const UIView* top = root();
+  auto* window = dynamic_cast<const UIWindow*>(top);
+  if (!window) return nullptr;
+  return std::shared_ptr<UIWindow>(std::const_pointer_cast<NSObject>(window->shared_from_this()),
+                                   const_cast<UIWindow*>(window));
 }
 
 // ---- layout ----

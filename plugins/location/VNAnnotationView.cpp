@@ -16,6 +16,7 @@
 #include "plugins/location/VNClusterAnnotation.h"
 #include "plugins/location/VNMapCalloutView.h"
 #include "plugins/location/VNMapLabel.h"
+#include "plugins/location/VNMapMarkerArena.h"
 #include "plugins/location/VNMapMarkerModel.h"
 #include "plugins/location/WXConvertVNMap.h"
 
@@ -30,10 +31,16 @@ bool displaysAlways(const VNMapMarkerModel& model) {
 }
 }  // namespace
 
-VNAnnotationView::VNAnnotationView(std::shared_ptr<MapServiceAnnotation> annotation, std::string reuseIdentifier)
-    : MapServiceAnnotationView(std::move(annotation), std::move(reuseIdentifier)) {
+VNAnnotationView::VNAnnotationView(std::shared_ptr<MapServiceAnnotation> annotation, std::string_view reuseIdentifier)
+    : MapServiceAnnotationView(std::move(annotation), reuseIdentifier) {
   setCanShowCallout(false);
   setDraggable(false);
+}
+
+std::shared_ptr<VNAnnotationView> VNAnnotationView::initWithAnnotation(std::shared_ptr<MapServiceAnnotation> annotation,
+                                                                       std::string_view reuseIdentifier,
+                                                                       const std::shared_ptr<VNMapMarkerArena>& room) {
+  return VNMapMarkerArena::make<VNAnnotationView>(room, std::move(annotation), reuseIdentifier);
 }
 
 std::shared_ptr<VNMapMarkerModel> VNAnnotationView::model() const {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/kits/mapservice/MapServiceAnnotationView.h"
 
@@ -15,6 +16,7 @@ class VNAMapMarker;
 class VNAnnotationViewDelegate;
 class VNMapCalloutView;
 class VNMapLabel;
+class VNMapMarkerArena;
 class WXComponent;
 class WXImageOperationProtocol;
 class WXImgLoaderProtocol;
@@ -23,11 +25,11 @@ struct VNMapMarkerModel;
 class VNAnnotationView : public MapServiceAnnotationView {
  public:
   // The kit's own callout and dragging are off.
-  VNAnnotationView(std::shared_ptr<MapServiceAnnotation> annotation, std::string reuseIdentifier);
+  VNAnnotationView(std::shared_ptr<MapServiceAnnotation> annotation, std::string_view reuseIdentifier);
+  // Made in `room` when given (a map with many markers).
   static std::shared_ptr<VNAnnotationView> initWithAnnotation(std::shared_ptr<MapServiceAnnotation> annotation,
-                                                              std::string reuseIdentifier) {
-    return std::make_shared<VNAnnotationView>(std::move(annotation), std::move(reuseIdentifier));
-  }
+                                                              std::string_view reuseIdentifier,
+                                                              const std::shared_ptr<VNMapMarkerArena>& room = nullptr);
 
   std::shared_ptr<WXComponent> customCallout() const { return customCallout_.lock(); }
   void setCustomCallout(std::weak_ptr<WXComponent> component) { customCallout_ = std::move(component); }

@@ -470,10 +470,21 @@ void VNMap::_separationClusterAnnotation(const VNClusterAnnotation& cluster) {
 
 // ---- views -----------------------------------------------------------------------------------
 
+std::shared_ptr<VNMapMarkerArena> VNMap::roomForMarkerView() {
+  // As for the markers themselves: a map showing thousands would touch a fresh page every few views.
+  size_t markers = 0;
+  {
+    std::lock_guard lock(markersMutex_);
+    markers = normalMarkers_.size();
+  }
+  if (markers < kArenaMarkers) return nullptr;
+  return VNMapMarkerArena::roomFor(markerViewRoom_, sizeof(VNAnnotationView) + 128);
+}
+
 std::shared_ptr<MapServiceAnnotationView> VNMap::viewForAnnotation(MapServiceMapView& mapView,
                                                                    const std::shared_ptr<MapServiceAnnotation>& annotation) {
   if (auto marker = std::dynamic_pointer_cast<VNAMapMarker>(annotation)) {
-    std::string reuse = kMarkerReuseIdentifier;
+    const char* reuse = kMarkerReuseIdentifier;
     auto shown = marker;
     if (typeid(*marker) == typeid(VNClusterAnnotation)) {
       auto& cluster = static_cast<VNClusterAnnotation&>(*marker);
@@ -486,7 +497,7 @@ std::shared_ptr<MapServiceAnnotationView> VNMap::viewForAnnotation(MapServiceMap
     }
     auto view = std::dynamic_pointer_cast<VNAnnotationView>(mapView.dequeueReusableAnnotationViewWithIdentifier(reuse));
     if (!view) {
-      view = VNAnnotationView::initWithAnnotation(annotation, reuse);
+      view = VNAnnotationView::initWithAnnotation(annotation, reuse, roomForMarkerView());
       view->setDelegate(std::weak_ptr<VNAnnotationViewDelegate>(selfAs<VNMap>()));
     }
     view->setAnnotation(annotation);

@@ -37,6 +37,7 @@ class VNAMapMarker;
 class VNClusterAnnotation;
 class VNCoordinateQuadTree;
 class VNMapControl;
+class VNMapMarkerArena;
 class WXComponent;
 class WXImageOperationProtocol;
 class MapServiceOverlay;
@@ -167,6 +168,8 @@ class VNMap : public NSObject,
   void scheduleRegionCheck(bool begin);
   // A frozen copy of the instance's page lengths, safe to read on the map queue.
   std::shared_ptr<WXSDKInstance> instanceForQueue() const;
+  // Where a new marker view goes: null (the heap) unless the map has many markers.
+  std::shared_ptr<VNMapMarkerArena> roomForMarkerView();
 
   // ---- main thread only ----
   bool rotateCausedByUpdate_ = false;
@@ -184,6 +187,7 @@ class VNMap : public NSObject,
   std::vector<std::shared_ptr<MapServiceOverlay>> polylines_, polygons_, circles_;
   std::vector<std::shared_ptr<VNMapControl>> controls_;
   std::shared_ptr<WXImageOperationProtocol> imageOperation_;
+  std::shared_ptr<VNMapMarkerArena> markerViewRoom_;  // earlier blocks go with the last of their views
   double rotate_ = 0;
   double skew_ = 0;
   WXModuleKeepAliveCallback markerClusterCreateCallback_;

@@ -38,6 +38,13 @@ VNMapMarkerArena::~VNMapMarkerArena() {
   ::munmap(mapping_, mapped_);
 }
 
+const std::shared_ptr<VNMapMarkerArena>& VNMapMarkerArena::roomFor(std::shared_ptr<VNMapMarkerArena>& current,
+                                                                   size_t bytes) {
+  constexpr size_t kObjectsPerArena = 4096;
+  if (!current || current->room() < bytes) current = std::make_shared<VNMapMarkerArena>(kObjectsPerArena * bytes);
+  return current;
+}
+
 void* VNMapMarkerArena::take(size_t bytes) {
   const size_t rounded = (bytes + kAlignment - 1) & ~(kAlignment - 1);
   if (static_cast<size_t>(end_ - next_) < rounded) return nullptr;

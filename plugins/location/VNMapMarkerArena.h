@@ -1,12 +1,14 @@
 #pragma once
-// Room for the markers and models one long marker list makes, mapped at once (in huge pages
-// where the system allows) instead of allocated one by one: a hundred thousand markers grew
-// the map queue's heap a page at a time, and touching those fresh pages cost more than
-// reading the list. Objects made here hold the arena; its room goes back only with the last
-// of them, so a few markers kept from a long list keep all of it. Objects are made on one
-// thread at a time (the map queue); they may go on any thread.
+// Room for the markers and models one long marker list makes (and for the views of a map
+// with many markers), mapped at once (in huge pages where the system allows) instead of
+// allocated one by one: a hundred thousand markers grew the heap a page at a time, and
+// touching those fresh pages cost more than reading the list. Objects made here hold the
+// arena; its room goes back only with the last of them, so a few markers kept from a long
+// list keep all of it. Objects are made on one thread at a time (the map queue, or the main
+// thread for views); they may go on any thread.
 #include <cstddef>
 #include <memory>
+#include <utility>
 
 class VNMapMarkerArena {
  public:
@@ -16,15 +18,22 @@ class VNMapMarkerArena {
   VNMapMarkerArena(const VNMapMarkerArena&) = delete;
   VNMapMarkerArena& operator=(const VNMapMarkerArena&) = delete;
 
-  // A T made in `arena`'s room, or on the heap when there is no arena or no room left.
-  template <class T>
-  static std::shared_ptr<T> make(const std::shared_ptr<VNMapMarkerArena>& arena);
+  // A T made from `args` in `arena`'s room, or on the heap when there is no arena or no room left.
+  template <class T, class... Args>
+  static std::shared_ptr<T> make(const std::shared_ptr<VNMapMarkerArena>& arena, Args&&... args);
+
+  // For objects made one at a time (views of a map with many markers): `current` while it has
+  // room for one more of `bytes`, else a new arena for some thousands put in its place. Earlier
+  // ones go with the last of their objects.
+  static const std::shared_ptr<VNMapMarkerArena>& roomFor(std::shared_ptr<VNMapMarkerArena>& current, size_t bytes);
 
   // `bytes` of the room, or null when it is used up.
   void* take(size_t bytes);
   // Returns what `take` gave; the room itself is not reused.
   void give(void* at, size_t bytes);
   bool holds(const void* at) const { return at >= begin_ && at < end_; }
+  // Bytes `take` can still give.
+  size_t room() const { return static_cast<size_t>(end_ - next_); }
 
  private:
   void* mapping_ = nullptr;
@@ -62,8 +71,8 @@ class VNMapMarkerArenaAllocator {
   std::shared_ptr<VNMapMarkerArena> arena_;
 };
 
-template <class T>
-std::shared_ptr<T> VNMapMarkerArena::make(const std::shared_ptr<VNMapMarkerArena>& arena) {
-  if (!arena) return std::make_shared<T>();
-  return std::allocate_shared<T>(VNMapMarkerArenaAllocator<T>(arena));
+template <class T, class... Args>
+std::shared_ptr<T> VNMapMarkerArena::make(const std::shared_ptr<VNMapMarkerArena>& arena, Args&&... args) {
+  if (!arena) return std::make_shared<T>(std::forward<Args>(args)...);
+  return std::allocate_shared<T>(VNMapMarkerArenaAllocator<T>(arena), std::forward<Args>(args)...);
 }

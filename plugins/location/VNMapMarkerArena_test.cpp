@@ -42,3 +42,24 @@ TEST(VNMapMarkerArenaTest, PastItsRoomOrWithoutAnArenaObjectsGoOnTheHeap) {
   EXPECT_FALSE(arena->holds(plain.get()));
   records.clear();  // the heap object goes back to the heap, the others to the arena
 }
+
+// Objects made one at a time fill one arena, then the next; a full one lives on with its objects.
+TEST(VNMapMarkerArenaTest, RoomForObjectsOneAtATimeMovesToAFreshArenaWhenFull) {
+  std::shared_ptr<VNMapMarkerArena> current;
+  std::vector<std::shared_ptr<Record>> records;
+  const auto makeOne = [&] {
+    records.push_back(VNMapMarkerArena::make<Record>(VNMapMarkerArena::roomFor(current, 256)));
+  };
+  makeOne();
+  ASSERT_TRUE(current);
+  const std::weak_ptr<VNMapMarkerArena> first = current;
+  for (int i = 0; i < 1000000 && current == first.lock(); ++i) makeOne();
+  ASSERT_NE(current, first.lock());
+  EXPECT_TRUE(current->holds(records.back().get()));  // the one that did not fit went to the new arena
+  EXPECT_FALSE(first.expired());
+  for (size_t i = 0; i + 1 < records.size(); ++i) EXPECT_TRUE(first.lock()->holds(records[i].get())) << i;
+  records.pop_back();
+  current.reset();
+  records.clear();
+  EXPECT_TRUE(first.expired());
+}

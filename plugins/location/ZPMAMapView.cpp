@@ -19,6 +19,7 @@
 #include "platform/kits/mapservice/MapServicePolyline.h"
 #include "platform/kits/mapservice/MapServicePolylineRenderer.h"
 #include "platform/location/CLLocationManager.h"
+#include "plugins/location/VNMapMarkerArena.h"
 #include "plugins/location/ZPAMapKey.h"
 #include "plugins/location/ZPGISMarker.h"
 #include "plugins/location/ZPGISOverlay.h"
@@ -316,12 +317,21 @@ std::shared_ptr<MapServiceOverlayRenderer> ZPMAMapView::rendererForOverlay(MapSe
   return nullptr;
 }
 
+std::shared_ptr<VNMapMarkerArena> ZPMAMapView::roomForMarkerView() {
+  // A few markers keep their views on the heap; a map showing thousands would touch a fresh
+  // page every few views. Room for a view and its icon and label.
+  constexpr size_t kManyMarkers = 4096, kBytesPerView = 1536;
+  if (markers_.size() < kManyMarkers) return nullptr;
+  return VNMapMarkerArena::roomFor(markerViewRoom_, kBytesPerView);
+}
+
 std::shared_ptr<MapServiceAnnotationView> ZPMAMapView::viewForAnnotation(
     MapServiceMapView& mapView, const std::shared_ptr<MapServiceAnnotation>& annotation) {
   if (auto pin = std::dynamic_pointer_cast<ZPMapMarker>(annotation); pin && typeid(*pin) == typeid(ZPMapMarker)) {
     auto view = std::dynamic_pointer_cast<ZPMapMarkerView>(
         mapView.dequeueReusableAnnotationViewWithIdentifier(ZPMapMarkerView::kReuseIdentifier));
-    if (!view) view = ZPMapMarkerView::initWithAnnotation(annotation, ZPMapMarkerView::kReuseIdentifier);
+    if (!view)
+      view = ZPMapMarkerView::initWithAnnotation(annotation, ZPMapMarkerView::kReuseIdentifier, roomForMarkerView());
     view->setAnnotation(annotation);
     view->setCanShowCallout(false);
     view->setDraggable(pin->canDraggable());

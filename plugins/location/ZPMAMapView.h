@@ -13,6 +13,7 @@
 #include "plugins/location/ZPMapView.h"
 
 class MapServiceMapView;
+class VNMapMarkerArena;
 class ZPGISOverlay;
 class ZPMapMarker;
 class ZPMapOverlay;
@@ -85,6 +86,8 @@ class ZPMAMapView : public ZPMapView, public MapServiceMapViewDelegate {
 
  private:
   std::shared_ptr<NSObject> registeredObject(const nlohmann::json& args) const;
+  // Where a new marker view goes: blocks of room once the map holds many markers, else the heap (null).
+  std::shared_ptr<VNMapMarkerArena> roomForMarkerView();
 
   std::shared_ptr<MapServiceMapView> mapView_;
   std::vector<std::shared_ptr<ZPMapOverlay>> shapes_;
@@ -92,4 +95,6 @@ class ZPMAMapView : public ZPMapView, public MapServiceMapViewDelegate {
   // Indexed by address, so a page removing many markers one call at a time stays linear.
   std::list<std::shared_ptr<ZPMapMarker>> markers_;
   std::unordered_map<const ZPMapMarker*, std::list<std::shared_ptr<ZPMapMarker>>::iterator> markerIndex_;
+  // The block new marker views are made in; earlier blocks go with the last of their views.
+  std::shared_ptr<VNMapMarkerArena> markerViewRoom_;
 };

@@ -8,20 +8,23 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
+#include "plugins/location/VNMapMarkerArena.h"
 #include "plugins/location/ZPMAMapView.h"
 #include "plugins/location/ZPMapMarker.h"
 #include "plugins/location/ZPMapPlugin.h"
 #include "plugins/location/ZPMapScript.h"
 
-ZPMapMarkerView::ZPMapMarkerView(std::shared_ptr<MapServiceAnnotation> annotation, std::string reuseIdentifier)
-    : MapServiceAnnotationView(std::move(annotation), std::move(reuseIdentifier)) {
+ZPMapMarkerView::ZPMapMarkerView(std::shared_ptr<MapServiceAnnotation> annotation, std::string_view reuseIdentifier,
+                                 std::shared_ptr<VNMapMarkerArena> room)
+    : MapServiceAnnotationView(std::move(annotation), reuseIdentifier), room_(std::move(room)) {
   setBounds({0, 0, 150, 60});
   setBackgroundColor(UIColor::clearColor());
 }
 
 std::shared_ptr<ZPMapMarkerView> ZPMapMarkerView::initWithAnnotation(std::shared_ptr<MapServiceAnnotation> annotation,
-                                                                     std::string reuseIdentifier) {
-  return std::make_shared<ZPMapMarkerView>(std::move(annotation), std::move(reuseIdentifier));
+                                                                     std::string_view reuseIdentifier,
+                                                                     const std::shared_ptr<VNMapMarkerArena>& room) {
+  return VNMapMarkerArena::make<ZPMapMarkerView>(room, std::move(annotation), reuseIdentifier, room);
 }
 
 std::shared_ptr<ZPMapMarker> ZPMapMarkerView::marker() const {
@@ -49,7 +52,7 @@ void ZPMapMarkerView::reload() {
     if (nameLabel_) nameLabel_->setHidden(true);
     if (portraitImageView_) portraitImageView_->setHidden(true);
     if (!annotationImageView_) {
-      annotationImageView_ = std::make_shared<UIImageView>();
+      annotationImageView_ = VNMapMarkerArena::make<UIImageView>(room_);
       annotationImageView_->setFrame(bounds());
       annotationImageView_->setContentMode(UIViewContentMode::Center);
       addSubview(annotationImageView_);
@@ -77,7 +80,7 @@ void ZPMapMarkerView::reloadLabel(bool label, bool loadIcon) {
     auto image = vantorel_imageWithContentsOfFile(m->icon());
     if (!image) image = MapServiceImages::imageNamed("red_pin");
     if (!portraitImageView_) {
-      portraitImageView_ = std::make_shared<UIImageView>();
+      portraitImageView_ = VNMapMarkerArena::make<UIImageView>(room_);
       addSubview(portraitImageView_);
     }
     portraitImageView_->setHidden(false);
@@ -87,7 +90,7 @@ void ZPMapMarkerView::reloadLabel(bool label, bool loadIcon) {
     // Made once there is text to show: most markers have none, and a map may show thousands.
     // It stands right above the icon, where it would have been made with it.
     if (!nameLabel_ && !m->label().empty()) {
-      nameLabel_ = std::make_shared<UILabel>();
+      nameLabel_ = VNMapMarkerArena::make<UILabel>(room_);
       nameLabel_->setBackgroundColor(UIColor::clearColor());
       nameLabel_->setTextAlignment(NSTextAlignmentCenter);
       nameLabel_->setTextColor(UIColor::blackColor());

@@ -5,6 +5,7 @@
 // made the marker. Main thread only; the kit's map view owns it.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/kits/mapservice/MapServiceAnnotationView.h"
 #include "plugins/location/ZPMapBubbleView.h"
@@ -12,14 +13,18 @@
 class UIImage;
 class UIImageView;
 class UILabel;
+class VNMapMarkerArena;
 class ZPMapMarker;
 
 class ZPMapMarkerView : public MapServiceAnnotationView, public ZPMapBubbleViewDelegate {
  public:
   static constexpr const char* kReuseIdentifier = "io_vantorel_map_markerView";
-  ZPMapMarkerView(std::shared_ptr<MapServiceAnnotation> annotation, std::string reuseIdentifier);
+  // `room`, when given, holds the view and the parts it makes (a map with many markers).
+  ZPMapMarkerView(std::shared_ptr<MapServiceAnnotation> annotation, std::string_view reuseIdentifier,
+                  std::shared_ptr<VNMapMarkerArena> room = nullptr);
   static std::shared_ptr<ZPMapMarkerView> initWithAnnotation(std::shared_ptr<MapServiceAnnotation> annotation,
-                                                             std::string reuseIdentifier);
+                                                             std::string_view reuseIdentifier,
+                                                             const std::shared_ptr<VNMapMarkerArena>& room = nullptr);
 
   std::shared_ptr<UIImageView> portraitImageView() const { return portraitImageView_; }
   std::shared_ptr<UILabel> nameLabel() const { return nameLabel_; }
@@ -50,6 +55,7 @@ class ZPMapMarkerView : public MapServiceAnnotationView, public ZPMapBubbleViewD
   void write(const std::string& script) const;
   void placeBubble();
 
+  std::shared_ptr<VNMapMarkerArena> room_;
   std::shared_ptr<UIImageView> portraitImageView_;
   std::shared_ptr<UILabel> nameLabel_;
   std::shared_ptr<UIImageView> annotationImageView_;

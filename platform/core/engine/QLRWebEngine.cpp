@@ -51,13 +51,16 @@ constexpr const char* kBridgeScript = R"JS(
 )JS";
 
 // Hands `use` the string's UTF-8. The buffer is sized for the worst case, three bytes a
-// character, and left unfilled: zeroing it cost more than parsing a long marker list.
+// character, and left unfilled: zeroing it cost more than parsing a long marker list. Short
+// texts (feature and action names, most calls' arguments) take none from the heap.
 template <class Use>
 auto withUTF8(JSStringRef s, Use use) {
   const size_t max = JSStringGetMaximumUTF8CStringSize(s);
-  const auto buffer = std::make_unique_for_overwrite<char[]>(max);
-  const size_t written = JSStringGetUTF8CString(s, buffer.get(), max);
-  return use(std::string_view(buffer.get(), written > 0 ? written - 1 : 0));
+  char local[512];
+  const auto heap = max > sizeof local ? std::make_unique_for_overwrite<char[]>(max) : nullptr;
+  char* buffer = heap ? heap.get() : local;
+  const size_t written = JSStringGetUTF8CString(s, buffer, max);
+  return use(std::string_view(buffer, written > 0 ? written - 1 : 0));
 }
 
 // The value as text, read by `use`.

@@ -1,11 +1,31 @@
 #include "platform/kits/mapservice/MapServiceAnnotationView.h"
 
+#include <mutex>
+#include <unordered_set>
+
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
 
+namespace {
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
+// The lasting text of an identifier; apps use a handful, so they are kept for the process.
+const std::string* sharedIdentifier(std::string_view identifier) {
+  static std::mutex mutex;
+  static std::unordered_set<std::string, TextHash, std::equal_to<>> texts;  // nodes stay put
+  std::lock_guard lock(mutex);
+  auto found = texts.find(identifier);
+  if (found == texts.end()) found = texts.emplace(identifier).first;
+  return &*found;
+}
+}  // namespace
+
 MapServiceAnnotationView::MapServiceAnnotationView(std::shared_ptr<MapServiceAnnotation> annotation,
-                                                   std::string reuseIdentifier)
-    : annotation_(annotation), reuseIdentifier_(std::move(reuseIdentifier)) {}
+                                                   std::string_view reuseIdentifier)
+    : annotation_(annotation), reuseIdentifier_(sharedIdentifier(reuseIdentifier)) {}
 
 void MapServiceAnnotationView::setImage(std::shared_ptr<UIImage> image) {
   image_ = std::move(image);

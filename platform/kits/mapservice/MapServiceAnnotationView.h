@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/UIView.h"
 
@@ -18,16 +19,16 @@ inline constexpr int64_t MapServiceAnnotationViewDragStateNone = 0;
 
 class MapServiceAnnotationView : public UIView {
  public:
-  MapServiceAnnotationView(std::shared_ptr<MapServiceAnnotation> annotation, std::string reuseIdentifier);
+  MapServiceAnnotationView(std::shared_ptr<MapServiceAnnotation> annotation, std::string_view reuseIdentifier);
   // initWithAnnotation:reuseIdentifier:
   static std::shared_ptr<MapServiceAnnotationView> initWithAnnotation(std::shared_ptr<MapServiceAnnotation> annotation,
-                                                                      std::string reuseIdentifier) {
-    return std::make_shared<MapServiceAnnotationView>(std::move(annotation), std::move(reuseIdentifier));
+                                                                      std::string_view reuseIdentifier) {
+    return std::make_shared<MapServiceAnnotationView>(std::move(annotation), reuseIdentifier);
   }
 
   std::shared_ptr<MapServiceAnnotation> annotation() const { return annotation_.lock(); }
   virtual void setAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation) { annotation_ = annotation; }
-  const std::string& reuseIdentifier() const { return reuseIdentifier_; }
+  const std::string& reuseIdentifier() const { return *reuseIdentifier_; }
   std::shared_ptr<UIImage> image() const { return image_; }
   // Sizes the view and its image view to the image.
   void setImage(std::shared_ptr<UIImage> image);
@@ -56,7 +57,8 @@ class MapServiceAnnotationView : public UIView {
 
  private:
   std::weak_ptr<MapServiceAnnotation> annotation_;
-  std::string reuseIdentifier_;
+  // One text per identifier, shared by every view under it: a map may show thousands of views.
+  const std::string* reuseIdentifier_;
   std::shared_ptr<UIImage> image_;
   std::shared_ptr<UIImageView> imageView_;
   CGPoint centerOffset_;

@@ -376,7 +376,7 @@ std::shared_ptr<MapServiceAnnotationView> MapServiceMapView::viewForAnnotation(
 }
 
 std::shared_ptr<MapServiceAnnotationView> MapServiceMapView::dequeueReusableAnnotationViewWithIdentifier(
-    const std::string& identifier) {
+    std::string_view identifier) {
   auto pool = reusePool_.find(identifier);
   if (pool == reusePool_.end() || pool->second.empty()) return nullptr;
   auto view = pool->second.back();
@@ -385,7 +385,7 @@ std::shared_ptr<MapServiceAnnotationView> MapServiceMapView::dequeueReusableAnno
   return view;
 }
 
-size_t MapServiceMapView::TEST_pooledViews(const std::string& identifier) const {
+size_t MapServiceMapView::TEST_pooledViews(std::string_view identifier) const {
   auto pool = reusePool_.find(identifier);
   return pool == reusePool_.end() ? 0 : pool->second.size();
 }

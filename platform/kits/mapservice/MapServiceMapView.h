@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -146,7 +147,7 @@ class MapServiceMapView : public UIView {
   const std::vector<std::shared_ptr<MapServiceAnnotation>>& annotations() const;
   // The view now showing the annotation: none while it lies away from the viewport.
   std::shared_ptr<MapServiceAnnotationView> viewForAnnotation(const std::shared_ptr<MapServiceAnnotation>& a) const;
-  std::shared_ptr<MapServiceAnnotationView> dequeueReusableAnnotationViewWithIdentifier(const std::string& identifier);
+  std::shared_ptr<MapServiceAnnotationView> dequeueReusableAnnotationViewWithIdentifier(std::string_view identifier);
   void selectAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation, bool animated);
   void deselectAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation, bool animated);
   std::vector<std::shared_ptr<MapServiceAnnotation>> selectedAnnotations() const;
@@ -155,7 +156,7 @@ class MapServiceMapView : public UIView {
   void showAnnotations(const std::vector<std::shared_ptr<MapServiceAnnotation>>& annotations, bool animated);
   void showAnnotations(const std::vector<std::shared_ptr<MapServiceAnnotation>>& annotations, UIEdgeInsets insets,
                        bool animated);
-  size_t TEST_pooledViews(const std::string& identifier) const;
+  size_t TEST_pooledViews(std::string_view identifier) const;
 
   // ---- overlays ----
   void addOverlay(const std::shared_ptr<MapServiceOverlay>& overlay, int64_t level = MapServiceOverlayLevelAboveLabels);
@@ -258,7 +259,7 @@ class MapServiceMapView : public UIView {
   std::shared_ptr<MapServiceCoordinateChanges> coordinateChanges_;
   // Views of the annotations near the viewport, and of the phone's position.
   std::unordered_map<const MapServiceAnnotation*, std::shared_ptr<MapServiceAnnotationView>> annotationViews_;
-  std::map<std::string, std::vector<std::shared_ptr<MapServiceAnnotationView>>> reusePool_;
+  std::map<std::string, std::vector<std::shared_ptr<MapServiceAnnotationView>>, std::less<>> reusePool_;
   std::map<int64_t, std::vector<PlacedOverlay>> overlays_;  // by level
 
   MapServiceUserLocation userLocation_;

@@ -354,3 +354,16 @@ TEST_F(MapServiceMapViewTest, GroundOverlaysDrawTheirPictureAndMultiStyleLinesTh
   EXPECT_EQ(pixel(*shot, at(c.latitude + 0.01, c.longitude + 0.0025)), (std::vector<int>{255, 0, 0, 255}));
   EXPECT_EQ(pixel(*shot, at(c.latitude + 0.01, c.longitude + 0.0075)), (std::vector<int>{0, 0, 255, 255}));
 }
+
+// A view keeps its identifier's text whatever becomes of the text it was made with.
+TEST(MapServiceAnnotationViewIdentifierTest, ViewsKeepTheirOwnIdentifier) {
+  std::string text = "marker-view-of-a-long-identifier";
+  auto first = MapServiceAnnotationView::initWithAnnotation(nullptr, text);
+  text = "flag";
+  auto second = MapServiceAnnotationView::initWithAnnotation(nullptr, text);
+  text.clear();
+  auto third = MapServiceAnnotationView::initWithAnnotation(nullptr, "marker-view-of-a-long-identifier");
+  EXPECT_EQ(first->reuseIdentifier(), "marker-view-of-a-long-identifier");
+  EXPECT_EQ(second->reuseIdentifier(), "flag");
+  EXPECT_EQ(third->reuseIdentifier(), first->reuseIdentifier());
+}
