@@ -266,6 +266,7 @@ void HXAssetExportSession::exportAsynchronouslyWithCompletionHandler(std::functi
   }
   writer->startSessionAtSourceTime(timeRange_.start);
   handler_ = std::move(handler);
+  delegateDraws_ = true;
   if (audioInput_) startPump(Pump::Audio);
   if (videoInput_) startPump(Pump::Video);
   auto self = shared_from_this();
@@ -365,7 +366,7 @@ void HXAssetExportSession::runPump(Pump pump) {
     }
     const CMTime time = CMTimeSubtract(sample->presentationTimeStamp, timeRange_.start);
     bool written = false, drawn = false;
-    auto delegate = video ? delegate_.lock() : nullptr;
+    auto delegate = video && delegateDraws_ ? delegate_.lock() : nullptr;
     if (delegate && sample->imageBuffer) {
       auto pool = adaptor_->pixelBufferPool();
       auto buffer = pool ? pool->createPixelBuffer() : nullptr;
@@ -375,6 +376,9 @@ void HXAssetExportSession::runPump(Pump pump) {
         // At the sample's own time: the writer makes it relative to the session's start.
         written = adaptor_->appendPixelBuffer(buffer, sample->presentationTimeStamp);
         drawn = true;
+      } else {
+        // No answer: the delegate does not implement drawing, so no later frame takes a buffer for it.
+        delegateDraws_ = false;
       }
     }
     if (!drawn) written = input->appendSampleBuffer(*sample);

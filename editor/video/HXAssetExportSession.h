@@ -139,6 +139,8 @@ class HXAssetExportSession : public std::enable_shared_from_this<HXAssetExportSe
   std::atomic<bool> cancelled_{false};
   // each pump's flag: its queue only (the cancel reaches it there)
   bool audioEntryOpen_ = false, videoEntryOpen_ = false;
+  // the video queue only: cleared once the delegate answers that it does not draw frames
+  bool delegateDraws_ = true;
   // guarded by mutex_: read from any thread
   mutable std::mutex mutex_;
   float progress_ = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "editor/video/AVAssetHXAssetDegress.h"
 #include "editor/video/HXAssetExportSessionDelegate.h"
 #include "editor/video/HXVideoTesting.h"
@@ -189,7 +191,28 @@ struct CancellingPainter : HXAssetExportSessionDelegate {
     return done;
   }
 };
+
+// Counts the drawing calls it gets and answers none of them, as a delegate without drawing does.
+struct IdleDelegate : HXAssetExportSessionDelegate {
+  std::atomic<int> asked{0};
+  std::optional<Done> assetExportSession(HXAssetExportSession&, const CVPixelBuffer&, CMTime, CVPixelBuffer&) override {
+    ++asked;
+    return std::nullopt;
+  }
+};
 }  // namespace
+
+TEST_F(HXAssetExportSessionTest, ADelegateThatDoesNotDrawIsAskedOnceAndEveryDecodedFrameIsWritten) {
+  auto s = session(clipWithSound(2), 2, "out.mp4");
+  auto idle = std::make_shared<IdleDelegate>();
+  s->setDelegate(idle);
+  const AssetExportOutcome outcome = run(s);
+  EXPECT_EQ(outcome.status, HXAssetExportSessionStatus::Completed);
+  EXPECT_EQ(idle->asked, 1);
+  auto written = HXLoadedAsset(dir.file("out.mp4"));
+  ASSERT_EQ(written->tracksWithMediaType(AVMediaTypeVideo).size(), 1u);
+  EXPECT_NEAR(CMTimeGetSeconds(written->duration()), 2, 0.1);
+}
 
 TEST_F(HXAssetExportSessionTest, ACancelFromTheSessionsOwnQueueDoesNotWaitOnItself) {
   auto s = session(clipWithSound(2), 2, "out.mp4");

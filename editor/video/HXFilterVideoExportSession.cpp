@@ -170,15 +170,26 @@ HXFilterVideoExportSession::FrameFilter HXFilterVideoExportSession::frameFilter(
 void HXFilterVideoExportSession::buildVideoComposition(std::shared_future<FrameFilter> prepared) {
   if (!context_) context_ = CIContext::contextWithOptions();
   const CGRect canvas{{0, 0}, renderSize_};
+  // The last decoded picture and what the frame steps made of it: a slot showing that picture
+  // again (30 fps from a slower source) hands on the same frame. The steps do not depend on
+  // the time, and holding the source keeps its pool from writing another picture into it.
+  struct LastFiltered {
+    std::shared_ptr<const CVPixelBuffer> source, filtered;
+  };
+  auto last = std::make_shared<LastFiltered>();
   videoComposition_ = AVMutableVideoComposition::videoCompositionWithAsset(
-      *composition_,
-      [prepared, context = context_, canvas](const std::shared_ptr<AVAsynchronousCIImageFilteringRequest>& request) {
+      *composition_, [prepared, context = context_, canvas,
+                      last](const std::shared_ptr<AVAsynchronousCIImageFilteringRequest>& request) {
         // The first frame waits for the filter, which is made while the reading starts.
         const FrameFilter& made = prepared.get();
         const auto& frames = made.frames;
         if (const auto& decoded = request->sourcePixelBuffer(); frames && decoded) {
           if (frames->empty()) return request->finishWithPixelBuffer(decoded);
-          if (auto filtered = frames->apply(*decoded)) return request->finishWithPixelBuffer(std::move(filtered));
+          if (decoded == last->source) return request->finishWithPixelBuffer(last->filtered);
+          if (auto filtered = frames->apply(*decoded)) {
+            last->source = decoded, last->filtered = filtered;
+            return request->finishWithPixelBuffer(std::move(filtered));
+          }
         }
         const auto sourceImage = request->sourceImage();
         auto source = CIImage::imageWithCGImage(sourceImage);

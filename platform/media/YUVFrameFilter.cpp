@@ -1,7 +1,6 @@
 #include "platform/media/YUVFrameFilter.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -10,12 +9,23 @@
 
 namespace {
 // The video range of each plane: luma 16 to 235, chroma 16 to 240.
-constexpr int kLumaLow = 16, kLumaHigh = 235, kChromaLow = 16, kChromaHigh = 240;
+constexpr uint8_t kLumaLow = 16, kLumaHigh = 235, kChromaLow = 16, kChromaHigh = 240;
 
-std::array<uint8_t, 256> mirrorTable(int low, int high) {
-  std::array<uint8_t, 256> table{};
-  for (int v = 0; v < 256; ++v) table[v] = static_cast<uint8_t>(high + low - std::clamp(v, low, high));
-  return table;
+// A row mirrored inside [Low, High]: high + low - v, v first clamped to the range.
+template <uint8_t Low, uint8_t High>
+void mirrorRow(const uint8_t* in, uint8_t* out, int count) {
+  auto mirror = [](uint8_t v) { return static_cast<uint8_t>(High + Low - std::clamp(v, Low, High)); };
+  // In blocks through a local copy: the compiler makes vector code of it even when a row is
+  // mirrored in place.
+  constexpr int kBlock = 32;
+  int x = 0;
+  for (; x + kBlock <= count; x += kBlock) {
+    uint8_t block[kBlock];
+    std::memcpy(block, in + x, kBlock);
+    for (uint8_t& v : block) v = mirror(v);
+    std::memcpy(out + x, block, kBlock);
+  }
+  for (; x < count; ++x) out[x] = mirror(in[x]);
 }
 
 int chromaWidthOf(int width) { return (width + 1) / 2; }
@@ -105,19 +115,13 @@ bool YUVFrameFilter::addOverlay(const CGImage& picture) {
 }
 
 void YUVFrameFilter::invert(const CVPixelBuffer& from, CVPixelBuffer& to) const {
-  static const auto luma = mirrorTable(kLumaLow, kLumaHigh);
-  static const auto chroma = mirrorTable(kChromaLow, kChromaHigh);
-  for (int y = 0; y < height_; ++y) {
-    const uint8_t* in = &from.data[static_cast<size_t>(y) * from.bytesPerRow];
-    uint8_t* out = &to.data[static_cast<size_t>(y) * to.bytesPerRow];
-    for (int x = 0; x < width_; ++x) out[x] = luma[in[x]];
-  }
+  for (int y = 0; y < height_; ++y)
+    mirrorRow<kLumaLow, kLumaHigh>(&from.data[static_cast<size_t>(y) * from.bytesPerRow],
+                                   &to.data[static_cast<size_t>(y) * to.bytesPerRow], width_);
   const int pairs = 2 * chromaWidthOf(width_);
-  for (int y = 0; y < chromaHeightOf(height_); ++y) {
-    const uint8_t* in = &from.chroma[static_cast<size_t>(y) * from.chromaBytesPerRow];
-    uint8_t* out = &to.chroma[static_cast<size_t>(y) * to.chromaBytesPerRow];
-    for (int x = 0; x < pairs; ++x) out[x] = chroma[in[x]];
-  }
+  for (int y = 0; y < chromaHeightOf(height_); ++y)
+    mirrorRow<kChromaLow, kChromaHigh>(&from.chroma[static_cast<size_t>(y) * from.chromaBytesPerRow],
+                                       &to.chroma[static_cast<size_t>(y) * to.chromaBytesPerRow], pairs);
 }
 
 void YUVFrameFilter::lay(const Overlay& o, CVPixelBuffer& frame) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -108,6 +109,35 @@ TEST(YUVFrameFilterTest, TheInversionMirrorsEachPlaneInsideItsVideoRange) {
     EXPECT_EQ(out->data[0], c.luma) << int(c.in);
     EXPECT_EQ(out->chroma[0], c.chroma) << int(c.in);
     EXPECT_EQ(out->chroma[1], c.chroma) << int(c.in);
+  }
+}
+
+// Every byte value, in rows long enough for whole blocks and a rest; once from the source,
+// and twice, the second time in place.
+TEST(YUVFrameFilterTest, TheInversionOfWideRowsMirrorsEveryValueOnceOrTwice) {
+  const int width = 170, height = 4;
+  auto frame = CVPixelBufferCreate(width, height, kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange);
+  for (size_t i = 0; i < frame->data.size(); ++i) frame->data[i] = static_cast<uint8_t>(i * 7);
+  for (size_t i = 0; i < frame->chroma.size(); ++i) frame->chroma[i] = static_cast<uint8_t>(i * 3);
+  auto mirror = [](int v, int low, int high) { return high + low - std::clamp(v, low, high); };
+  for (const int times : {1, 2}) {
+    YUVFrameFilter filter(width, height);
+    for (int t = 0; t < times; ++t) filter.addInvert();
+    auto out = filter.apply(*frame);
+    ASSERT_TRUE(out);
+    auto expected = [&](int v, int low, int high) {
+      return times == 1 ? mirror(v, low, high) : mirror(mirror(v, low, high), low, high);
+    };
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const size_t at = static_cast<size_t>(y) * frame->bytesPerRow + x;
+        ASSERT_EQ(out->data[at], expected(frame->data[at], 16, 235)) << times << " at " << x << "," << y;
+      }
+    for (int y = 0; y < (height + 1) / 2; ++y)
+      for (int x = 0; x < 2 * ((width + 1) / 2); ++x) {
+        const size_t at = static_cast<size_t>(y) * frame->chromaBytesPerRow + x;
+        ASSERT_EQ(out->chroma[at], expected(frame->chroma[at], 16, 240)) << times << " at " << x << "," << y;
+      }
   }
 }
 
