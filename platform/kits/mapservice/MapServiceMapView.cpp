@@ -373,7 +373,7 @@ void MapServiceMapView::removeAnnotations(const std::vector<std::shared_ptr<MapS
   size_t named = 0;
   if (annotations.size() >= annotationIndex_.size())
     for (const auto& a : annotations)
-    if (auto found = a ? annotationIndex_.find(a.get()) : annotationIndex_.end();
+      if (auto found = a ? annotationIndex_.find(a.get()) : annotationIndex_.end();
           found != annotationIndex_.end() && !found->second.leaving)
         found->second.leaving = true, ++named;
   if (named < annotationIndex_.size()) {
