@@ -77,19 +77,20 @@ std::string lowered(std::string s) {
 
 VNMap::~VNMap() {
   // The last reference may drop on the map queue: the map view's teardown is main-thread work.
-  std::vector<std::shared_ptr<VNAMapMarker>> markers;
+  // Last shown first, in one batch.
+  std::vector<std::shared_ptr<MapServiceAnnotation>> markers;
   {
     std::lock_guard lock(markersMutex_);
-    for (auto* dict : {&normalMarkers_, &joinClusterMarkers_})
-      for (auto& [key, marker] : *dict) markers.push_back(marker);
+    markers.reserve(normalMarkers_.size() + joinClusterMarkers_.size());
+    for (auto* dict : {&joinClusterMarkers_, &normalMarkers_})
+      for (auto m = dict->rbegin(); m != dict->rend(); ++m) markers.push_back(std::move(m->second));
     normalMarkers_.clear();
     joinClusterMarkers_.clear();
     if (coordinateQuadTree_) coordinateQuadTree_->clean();
   }
   auto teardown = [mapView = std::move(mapView_), markers = std::move(markers), controls = std::move(controls_)] {
     if (!mapView) return;
-    // Last shown first: each one is then found at the end of the map's lists.
-    for (auto m = markers.rbegin(); m != markers.rend(); ++m) mapView->removeAnnotation(*m);
+    mapView->removeAnnotations(markers);
     for (const auto& c : controls) c->removeFromSuperview();
     mapView->setDelegate({});
     mapView->removeFromSuperview();

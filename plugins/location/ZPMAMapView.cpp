@@ -253,12 +253,14 @@ void ZPMAMapView::removeAllOverlay() {
   auto markers = std::move(markers_);
   markers_.clear();
   markerIndex_.clear();
-  // Last added first: each view is then found at the end of the map's subviews.
+  // Last added first, in one batch.
+  std::vector<std::shared_ptr<MapServiceAnnotation>> leaving;
+  leaving.reserve(markers.size());
   for (auto m = markers.rbegin(); m != markers.rend(); ++m) {
-    const auto& marker = *m;
-    marker->setBelongMapview(nullptr);
-    if (mapView_) mapView_->removeAnnotation(marker);
+    (*m)->setBelongMapview(nullptr);
+    leaving.push_back(std::move(*m));
   }
+  if (mapView_) mapView_->removeAnnotations(leaving);
   auto shapes = std::move(shapes_);
   shapes_.clear();
   for (const auto& shape : shapes) {

@@ -23,6 +23,8 @@ class MapServiceAnnotationGrid {
   // Files the slot under `at`'s square; `everywhere` files it where every query finds it.
   void insert(Slot& slot, MKMapPoint at, bool everywhere = false);
   void erase(const Slot& slot);
+  // Every slot at once, as a map view lets go of all its annotations.
+  void clear() { squares_.clear(); }
   // To the square of where it is now; one filed everywhere stays there.
   void move(Slot& slot, MKMapPoint at);
   // Every annotation that may lie inside the rectangle (some outside it too), in no order.

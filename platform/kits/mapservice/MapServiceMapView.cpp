@@ -344,13 +344,17 @@ void MapServiceMapView::removeAnnotation(const std::shared_ptr<MapServiceAnnotat
   auto found = annotation ? annotationIndex_.find(annotation.get()) : annotationIndex_.end();
   if (found == annotationIndex_.end()) return;
   annotationGrid_.erase(found->second.slot);
-  if (auto* point = dynamic_cast<MapServicePointAnnotation*>(annotation.get()))
-    point->stopListeningForCoordinateChanges(coordinateChanges_.get());
   annotationOrder_.erase(found->second.at);
   annotationIndex_.erase(found);
   annotationListStale_ = true;
-  if (auto moving = std::dynamic_pointer_cast<MapServiceAnimatedAnnotation>(annotation)) moving->setStepObserver(nullptr);
+  releaseAnnotation(*annotation);
   removeAnnotationView(annotation);
+}
+
+void MapServiceMapView::releaseAnnotation(MapServiceAnnotation& annotation) {
+  if (auto* point = dynamic_cast<MapServicePointAnnotation*>(&annotation))
+    point->stopListeningForCoordinateChanges(coordinateChanges_.get());
+  if (auto* moving = dynamic_cast<MapServiceAnimatedAnnotation*>(&annotation)) moving->setStepObserver(nullptr);
 }
 
 void MapServiceMapView::removeAnnotationView(const std::shared_ptr<MapServiceAnnotation>& annotation) {
@@ -360,13 +364,32 @@ void MapServiceMapView::removeAnnotationView(const std::shared_ptr<MapServiceAnn
   annotationViews_.erase(found);
   view->setSelected(false, false);
   // The heading the kit gave a moving annotation's view is not the next annotation's.
-  if (std::dynamic_pointer_cast<MapServiceAnimatedAnnotation>(annotation)) view->setTransform(CGAffineTransformIdentity);
+  if (dynamic_cast<MapServiceAnimatedAnnotation*>(annotation.get())) view->setTransform(CGAffineTransformIdentity);
   view->removeFromSuperview();
   if (!view->reuseIdentifier().empty()) reusePool_[view->reuseIdentifier()].push_back(view);
 }
 
 void MapServiceMapView::removeAnnotations(const std::vector<std::shared_ptr<MapServiceAnnotation>>& annotations) {
-  for (const auto& a : annotations) removeAnnotation(a);
+  size_t named = 0;
+  if (annotations.size() >= annotationIndex_.size())
+    for (const auto& a : annotations)
+      if (auto found = a ? annotationIndex_.find(a.get()) : annotationIndex_.end();
+          found != annotationIndex_.end() && !found->second.leaving)
+        found->second.leaving = true, ++named;
+  if (named < annotationIndex_.size()) {
+    for (const auto& a : annotations) removeAnnotation(a);
+    return;
+  }
+  // Every one goes: the index, the grid and the order are dropped whole instead of searched
+  // and unlinked entry by entry. The order holds the annotations until their views have left.
+  for (const auto& [key, placed] : annotationIndex_) releaseAnnotation(**placed.at);
+  annotationIndex_.clear();
+  annotationGrid_.clear();
+  const auto order = std::move(annotationOrder_);
+  annotationOrder_.clear();
+  annotationListStale_ = true;
+  if (annotationViews_.size() > (viewForAnnotation(userLocationAnnotation_) ? 1u : 0u))
+    for (const auto& a : annotations) removeAnnotationView(a);
 }
 
 std::shared_ptr<MapServiceAnnotationView> MapServiceMapView::viewForAnnotation(

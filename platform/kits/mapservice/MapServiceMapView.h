@@ -142,6 +142,7 @@ class MapServiceMapView : public UIView {
   void addAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation);
   void addAnnotations(const std::vector<std::shared_ptr<MapServiceAnnotation>>& annotations);
   void removeAnnotation(const std::shared_ptr<MapServiceAnnotation>& annotation);
+  // As one by one, in the list's order; a list naming every annotation lets them go at once.
   void removeAnnotations(const std::vector<std::shared_ptr<MapServiceAnnotation>>& annotations);
   // In the order they were added.
   const std::vector<std::shared_ptr<MapServiceAnnotation>>& annotations() const;
@@ -208,6 +209,8 @@ class MapServiceMapView : public UIView {
   Projection projection() const;
   void addAnnotationView(const std::shared_ptr<MapServiceAnnotation>& annotation);
   void removeAnnotationView(const std::shared_ptr<MapServiceAnnotation>& annotation);
+  // Stops hearing of the annotation's moves and steps.
+  void releaseAnnotation(MapServiceAnnotation& annotation);
   // Makes, places or drops the annotation's view as it lies near the viewport or away.
   void updateAnnotationView(const std::shared_ptr<MapServiceAnnotation>& annotation, const Projection& projection);
   void updateAnnotationViews();
@@ -249,6 +252,7 @@ class MapServiceMapView : public UIView {
     std::list<std::shared_ptr<MapServiceAnnotation>>::iterator at;
     uint64_t order;
     MapServiceAnnotationGrid::Slot slot;
+    bool leaving = false;  // named by the removal under way
   };
   std::list<std::shared_ptr<MapServiceAnnotation>> annotationOrder_;
   std::unordered_map<const MapServiceAnnotation*, Placed> annotationIndex_;

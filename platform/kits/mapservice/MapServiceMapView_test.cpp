@@ -306,6 +306,43 @@ TEST_F(MapServiceMapViewTest, AnnotationsRemovedInAnyOrderKeepTheRestInOrder) {
   EXPECT_EQ(map->TEST_pooledViews("pin"), leaving.size());
 }
 
+// A list naming every annotation (in any order, with repeats and nulls) lets them all go at
+// once: their views go to the pool in the list's order, and the map starts afresh, hearing
+// again of the moves of those added back.
+TEST_F(MapServiceMapViewTest, AnnotationsRemovedAllAtOnceLeaveAnEmptyMapThatWorksAgain) {
+  std::vector<std::shared_ptr<MapServiceAnnotation>> all;
+  std::vector<std::shared_ptr<MapServicePointAnnotation>> points;
+  for (int i = 0; i < 50; ++i) {
+    points.push_back(std::make_shared<MapServicePointAnnotation>());
+    points.back()->setCoordinate(map->convertPointToCoordinate({10.0 + 5 * i, 10.0 + 5 * i}, map.get()));
+    all.push_back(points.back());
+  }
+  map->addAnnotations(all);
+  std::vector<std::shared_ptr<MapServiceAnnotationView>> views;
+  for (const auto& a : all) views.push_back(map->viewForAnnotation(a));
+  std::vector<std::shared_ptr<MapServiceAnnotation>> leaving(all.rbegin(), all.rend());
+  leaving.insert(leaving.begin() + 3, all[7]);
+  leaving.push_back(nullptr);
+  map->removeAnnotations(leaving);
+  EXPECT_TRUE(map->annotations().empty());
+  for (const auto& a : all) EXPECT_FALSE(map->viewForAnnotation(a));
+  for (const auto& v : views) EXPECT_FALSE(v->superview());
+  EXPECT_EQ(map->TEST_pooledViews("pin"), all.size());
+  // The last to leave (the first added) is the first taken again.
+  map->addAnnotation(all[49]);
+  EXPECT_EQ(map->viewForAnnotation(all[49]), views[0]);
+  map->removeAnnotations({all[49], all[49]});
+
+  // Added back and moved away: its view goes at the next layout.
+  map->addAnnotation(all[0]);
+  ASSERT_TRUE(map->viewForAnnotation(all[0]));
+  points[0]->setCoordinate(map->convertPointToCoordinate({150, 200 + 5000}, map.get()));
+  map->setNeedsLayout();
+  map->layoutIfNeeded();
+  EXPECT_FALSE(map->viewForAnnotation(all[0]));
+  EXPECT_EQ(map->annotations(), (std::vector<std::shared_ptr<MapServiceAnnotation>>{all[0]}));
+}
+
 TEST_F(MapServiceMapViewTest, OverlaysKeepLevelsAndIndexesWithTheDelegatesRenderers) {
   auto c1 = MapServiceCircle::circleWithCenterCoordinate({39.9, 116.4}, 100);
   auto c2 = MapServiceCircle::circleWithCenterCoordinate({39.9, 116.5}, 200);
