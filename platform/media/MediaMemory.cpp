@@ -35,6 +35,9 @@ void forgetHugePageAdvice() {
 }  // namespace
 
 void MediaMemoryKeepFreedFrames() {
+  // One heap for all threads: a pool thread's own arena kept what its blocks freed, and its
+  // huge-page advice, out of reach of the release, under the next export's peak.
+  mallopt(M_ARENA_MAX, 1);
   mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);  // the largest the C library allows
   mallopt(M_TRIM_THRESHOLD, kKeptFreedHeap);
 }
