@@ -7,15 +7,15 @@
 #include <functional>
 
 // Serves picture buffers up to 32 MB from the heap and keeps up to 256 MB of freed heap
-// for reuse instead of returning it to the kernel on each free.
+// for reuse instead of returning it to the kernel on each free; every thread shares the one
+// heap, so a release reaches all of it.
 void MediaMemoryKeepFreedFrames();
 
-// Hands the freed heap kept for the frames back to the kernel, in every thread's arena.
+// Hands the freed heap kept for the frames back to the kernel, and takes back the huge-page
+// advice that freed blocks left on it.
 // Called when a piece of video work ends (an export), so what one export kept does not
 // stay on top of the next one's peak. Any thread; takes a few milliseconds.
 void MediaMemoryReleaseFreedFrames();
 // Runs `teardown`, which lets go of a piece of video work (its reader, writer, codecs and
-// frames), with the heap returning freed memory at once, then releases as above. Blocks the
-// encoder allocates while it encodes sit in the arena of the thread that feeds it, whose free
-// top the release alone cannot reach: freed meanwhile, they go back too. Any thread.
+// frames), with the heap returning freed memory at once, then releases as above. Any thread.
 void MediaMemoryReleaseFreedFrames(const std::function<void()>& teardown);
