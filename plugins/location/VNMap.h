@@ -27,6 +27,7 @@
 #include "platform/ui/UIGeometry.h"
 #include "plugins/location/VNAnnotationViewDelegate.h"
 #include "plugins/location/VNCoordinateQuadTree.h"
+#include "plugins/location/VNMapMarkerArena.h"
 #include "plugins/location/VNMapProtocol.h"
 
 class DispatchQueue;
@@ -37,7 +38,6 @@ class VNAMapMarker;
 class VNClusterAnnotation;
 class VNCoordinateQuadTree;
 class VNMapControl;
-class VNMapMarkerArena;
 class WXComponent;
 class WXImageOperationProtocol;
 class MapServiceOverlay;
@@ -56,7 +56,7 @@ class VNMap : public NSObject,
   static constexpr const char* kUserLocationReuseIdentifier = "userLocationStyleReuseIndetifier";
   static constexpr const char* kQueueLabel = "vn.map.amap";
   // Marker lists this long make their markers in one arena (VNMapMarkerArena).
-  static constexpr size_t kArenaMarkers = 4096;
+  static constexpr size_t kArenaMarkers = VNMapMarkerArena::kObjectsWorthAnArena;
   // Between a region report and its delayed check.
   static constexpr double kRegionCheckDelay = 0.1;
 

@@ -12,6 +12,9 @@
 
 class VNMapMarkerArena {
  public:
+  // From this many objects (a marker list, the markers a map holds) an arena pays for itself.
+  static constexpr size_t kObjectsWorthAnArena = 4096;
+
   // Room for about `bytes`; objects past it are allocated one by one as usual.
   explicit VNMapMarkerArena(size_t bytes);
   ~VNMapMarkerArena();

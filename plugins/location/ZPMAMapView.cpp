@@ -322,8 +322,8 @@ std::shared_ptr<MapServiceOverlayRenderer> ZPMAMapView::rendererForOverlay(MapSe
 std::shared_ptr<VNMapMarkerArena> ZPMAMapView::roomForMarkerView() {
   // A few markers keep their views on the heap; a map showing thousands would touch a fresh
   // page every few views. Room for a view and its icon and label.
-  constexpr size_t kManyMarkers = 4096, kBytesPerView = 1536;
-  if (markers_.size() < kManyMarkers) return nullptr;
+  constexpr size_t kBytesPerView = 1536;
+  if (markers_.size() < VNMapMarkerArena::kObjectsWorthAnArena) return nullptr;
   return VNMapMarkerArena::roomFor(markerViewRoom_, kBytesPerView);
 }
 
