@@ -20,6 +20,8 @@ pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
 # GIF frames: the GIF writer of image destinations
 pkg_check_modules(GIF REQUIRED IMPORTED_TARGET libgif)
+# Plain PNG pictures read straight, without the image library's per-load set-up
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 # Files: media information (FFmpeg), remote images (curl), loopback servers in tests (httplib)
 pkg_check_modules(AVFORMAT REQUIRED IMPORTED_TARGET libavformat)
 pkg_check_modules(AVFILTER REQUIRED IMPORTED_TARGET libavfilter)

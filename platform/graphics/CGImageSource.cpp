@@ -5,6 +5,7 @@
 
 #include "platform/foundation/ResourceLimits.h"
 #include "platform/graphics/JPEGHeader.h"
+#include "platform/graphics/PNGDecoding.h"
 #include "platform/graphics/VipsSupport.h"
 
 namespace {
@@ -39,6 +40,7 @@ bool tooLarge(const CGImageProperties& p, size_t frames) {
 // them; random access first decodes it whole into a buffer of the library's.
 VipsImage* load(const std::vector<uint8_t>& data, const std::string& loader, int page, int n,
                 VipsAccess access = VIPS_ACCESS_RANDOM) {
+  initVips();  // a plain PNG's source was made without the library
   if (!paged(loader)) return vips_image_new_from_buffer(data.data(), data.size(), "", "access", access, nullptr);
   return vips_image_new_from_buffer(data.data(), data.size(), "", "page", page, "n", n, nullptr);
 }
@@ -54,6 +56,9 @@ std::shared_ptr<CGImage> bitmapOf(VipsImage* image, const CGImageProperties& fra
   }
   return CGImage::withPixels(image->Xsize, image->Ysize, std::move(pixels), alphaInfoOf(frame));
 }
+
+// The loader the library names for a PNG in memory, in lower case as the sources keep it.
+constexpr const char* kPNGLoader = "vipsforeignloadpngbuffer";
 
 // A JPEG's pixels at 1 / `reduction` of each side (the decoder's own scaling), as RGBA.
 std::optional<CGImage::Reduced> jpegPixels(const std::vector<uint8_t>& data, int reduction) {
@@ -79,11 +84,21 @@ CGImageSource::CGImageSource(std::vector<uint8_t> data, std::string loader, std:
       frames_(std::move(frames)) {}
 
 std::shared_ptr<CGImageSource> CGImageSourceCreateWithData(const std::vector<uint8_t>& data, NSError* error) {
-  initVips();
   if (data.empty()) {
     setError(error, "no image data");
     return nullptr;
   }
+  if (const auto png = PNGHeaderOfPlainPicture(data.data(), data.size())) {
+    // What the library's header would say of it: one frame, no orientation, no delay.
+    CGImageProperties frame;
+    frame.pixelWidth = png->width;
+    frame.pixelHeight = png->height;
+    frame.hasAlpha = png->hasAlpha;
+    frame.delayTime = 0.1;
+    return std::make_shared<CGImageSource>(data, kPNGLoader, typeOfLoader(kPNGLoader), 1,
+                                           std::vector<CGImageProperties>{frame});
+  }
+  initVips();
   const char* found = vips_foreign_find_load_buffer(data.data(), data.size());
   if (!found) {
     setError(error, vipsErrorText("not an image"));
@@ -144,6 +159,11 @@ std::shared_ptr<CGImage> CGImageSource::createImageAtIndex(size_t index, NSError
     return CGImage::withReader(frame.pixelWidth, frame.pixelHeight, alphaInfoOf(frame),
                                [data = data_](int reduction) { return jpegPixels(*data, reduction); });
   }
+  if (loader_ == kPNGLoader)
+    if (const auto png = PNGHeaderOfPlainPicture(data_->data(), data_->size()))
+      if (auto pixels = PNGPixelsOfPlainPicture(data_->data(), data_->size(), *png))
+        return CGImage::withPixels(png->width, png->height, std::move(*pixels), alphaInfoOf(frame));
+  // Anything else, and a PNG body libpng does not read cleanly: the library decides.
   VipsRef loaded;
   loaded.image = load(*data_, loader_, int(index), 1, VIPS_ACCESS_SEQUENTIAL);
   return bitmapOf(loaded.image, frame, error, true);
@@ -186,6 +206,7 @@ std::shared_ptr<const CGImage> CGImageSource::createUprightImageAtIndex(size_t i
   }
   // Decoded at the smaller size where the format can (shrink-on-load), turned, then resampled.
   const std::string page = paged(loader_) ? "page=" + std::to_string(index) : std::string();
+  initVips();
   if (vips_thumbnail_buffer(const_cast<uint8_t*>(data_->data()), data_->size(), upright.out(), width, "height", height,
                             "size", VIPS_SIZE_FORCE, "option_string", page.c_str(), nullptr) != 0)
     return bitmapOf(nullptr, frame, error);
