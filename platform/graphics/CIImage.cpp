@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/CVPixelBuffer.h"
 #include "platform/graphics/PixelBuffer.h"
@@ -93,6 +97,59 @@ void blendRow(const uint8_t* row, const std::vector<AxisTap>& columns, std::vect
     const float a = float(x.w0) * unit[p[3]], b = float(x.w1) * unit[q[3]];
     float* o = &out[i * 4];
     o[0] = a * p[0] + b * q[0], o[1] = a * p[1] + b * q[1], o[2] = a * p[2] + b * q[2], o[3] = a + b;
+  }
+}
+
+#if defined(__SSE2__)
+template <int k>
+__m128 lane(__m128 v) {
+  return _mm_shuffle_ps(v, v, _MM_SHUFFLE(k, k, k, k));
+}
+#endif
+
+// One output row between two blended source rows, weighed w0 and w1: colour over coverage.
+// `shown` holds -1 for a column inside the extent, else 0. Columns outside, and clear
+// pixels, stay clear as the buffer starts.
+void unblendRows(const float* upper, const float* lower, float w0, float w1, const std::vector<int32_t>& shown,
+                 uint8_t* row) {
+  const size_t count = shown.size();
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time, with the scalar steps' very operations lane by lane, so the bytes
+  // are the same: the preview draws every frame of a video through here.
+  const __m128 first = _mm_set1_ps(w0), second = _mm_set1_ps(w1), half = _mm_set1_ps(0.5f), top = _mm_set1_ps(255);
+  const __m128 alphaLane = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
+  for (; i + 4 <= count; i += 4) {
+    __m128 v[4];
+    for (size_t k = 0; k < 4; ++k)
+      v[k] = _mm_add_ps(_mm_mul_ps(first, _mm_loadu_ps(upper + (i + k) * 4)),
+                        _mm_mul_ps(second, _mm_loadu_ps(lower + (i + k) * 4)));
+    const __m128 coverage = _mm_movehl_ps(_mm_unpackhi_ps(v[2], v[3]), _mm_unpackhi_ps(v[0], v[1]));
+    const __m128i drawn = _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(coverage, _mm_setzero_ps())),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(&shown[i])));
+    if (_mm_movemask_epi8(drawn) == 0) continue;
+    const __m128 inverse = _mm_div_ps(_mm_set1_ps(1), coverage);
+    // Each pixel's 1 / coverage for its colour, 255 for its alpha.
+    const __m128 inverses[4] = {lane<0>(inverse), lane<1>(inverse), lane<2>(inverse), lane<3>(inverse)};
+    __m128i bytes[4];
+    for (size_t k = 0; k < 4; ++k) {
+      const __m128 scale = _mm_or_ps(_mm_andnot_ps(alphaLane, inverses[k]), _mm_and_ps(alphaLane, top));
+      // min(top, x) is std::min(x, 255) operand for operand.
+      bytes[k] = _mm_cvttps_epi32(_mm_min_ps(top, _mm_add_ps(_mm_mul_ps(v[k], scale), half)));
+    }
+    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(bytes[0], bytes[1]), _mm_packs_epi32(bytes[2], bytes[3]));
+    // Pixels not drawn keep the clear the buffer starts with.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i * 4), _mm_and_si128(packed, drawn));
+  }
+#endif
+  for (; i < count; ++i) {
+    const float *a = &upper[i * 4], *b = &lower[i * 4];
+    const float coverage = w0 * a[3] + w1 * b[3];
+    if (!(coverage > 0) || !shown[i]) continue;
+    const float k = 1 / coverage;
+    uint8_t* o = row + i * 4;
+    for (int c = 0; c < 3; ++c) o[c] = uint8_t(std::min((w0 * a[c] + w1 * b[c]) * k + 0.5f, 255.0f));
+    o[3] = uint8_t(std::min(coverage * 255 + 0.5f, 255.0f));
   }
 }
 
@@ -240,6 +297,8 @@ std::shared_ptr<CGImage> CIImage::render(const CGRect& r, int width, int height)
         height, bm.height(), sh, [&](int j) { return rect.origin.y + rect.size.height - (j + 0.5) * sy; },
         [&](double y) { return shown && y >= minY && y < maxY; }, [&](double y) { return inverse.d * y + inverse.ty; },
         [&](double q) { return (bm.height() - q) * ky - 0.5; });
+    std::vector<int32_t> shownColumns(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i) shownColumns[i] = columns[i].in ? -1 : 0;
     // Source rows are blended across once each and kept while output rows still read them.
     std::vector<float> upper, lower;
     int upperRow = -1, lowerRow = -1;
@@ -258,18 +317,7 @@ std::shared_ptr<CGImage> CIImage::render(const CGRect& r, int width, int height)
       }
       fill(y.i0, upper, upperRow);
       fill(y.i1, lower, lowerRow);
-      const float w0 = float(y.w0), w1 = float(y.w1);
-      uint8_t* row = &out[size_t(j) * width * 4];
-      for (size_t i = 0; i < size_t(width); ++i) {
-        const float *a = &upper[i * 4], *b = &lower[i * 4];
-        const float coverage = w0 * a[3] + w1 * b[3];
-        // Columns outside, and clear pixels, stay clear as the buffer starts.
-        if (!(coverage > 0) || !columns[i].in) continue;
-        const float k = 1 / coverage;
-        uint8_t* o = row + i * 4;
-        for (int c = 0; c < 3; ++c) o[c] = uint8_t(std::min((w0 * a[c] + w1 * b[c]) * k + 0.5f, 255.0f));
-        o[3] = uint8_t(std::min(coverage * 255 + 0.5f, 255.0f));
-      }
+      unblendRows(upper.data(), lower.data(), float(y.w0), float(y.w1), shownColumns, &out[size_t(j) * width * 4]);
     }
     return CGImage::withPixels(width, height, std::move(out));
   }
