@@ -81,6 +81,23 @@ inline uint8_t roundedByte(double v) {
   return x >= 255 ? 255 : x > 0 ? uint8_t(x) : 0;
 }
 
+#if defined(__SSE2__)
+// A pixel's red, green and blue as floats, and 1 in place of its alpha.
+__m128 colourAndOne(const uint8_t* pixel) {
+  int32_t bytes;
+  std::memcpy(&bytes, pixel, sizeof bytes);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128 colour = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero));
+  const __m128 alphaLane = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
+  return _mm_or_ps(_mm_andnot_ps(alphaLane, colour), _mm_and_ps(alphaLane, _mm_set1_ps(1)));
+}
+
+template <int k>
+__m128 lane(__m128 v) {
+  return _mm_shuffle_ps(v, v, _MM_SHUFFLE(k, k, k, k));
+}
+#endif
+
 // One source row blended between the columns' taps: premultiplied colour and coverage per
 // output column, as `sample` above weighs them.
 void blendRow(const uint8_t* row, const std::vector<AxisTap>& columns, std::vector<float>& out) {
@@ -96,16 +113,15 @@ void blendRow(const uint8_t* row, const std::vector<AxisTap>& columns, std::vect
     const uint8_t *p = row + size_t(x.i0) * 4, *q = row + size_t(x.i1) * 4;
     const float a = float(x.w0) * unit[p[3]], b = float(x.w1) * unit[q[3]];
     float* o = &out[i * 4];
+#if defined(__SSE2__)
+    // The four sums at once, lane by lane the same operations (the alpha lane's colour is one).
+    const __m128 near = _mm_mul_ps(_mm_set1_ps(a), colourAndOne(p)), far = _mm_mul_ps(_mm_set1_ps(b), colourAndOne(q));
+    _mm_storeu_ps(o, _mm_add_ps(near, far));
+#else
     o[0] = a * p[0] + b * q[0], o[1] = a * p[1] + b * q[1], o[2] = a * p[2] + b * q[2], o[3] = a + b;
+#endif
   }
 }
-
-#if defined(__SSE2__)
-template <int k>
-__m128 lane(__m128 v) {
-  return _mm_shuffle_ps(v, v, _MM_SHUFFLE(k, k, k, k));
-}
-#endif
 
 // One output row between two blended source rows, weighed w0 and w1: colour over coverage.
 // `shown` holds -1 for a column inside the extent, else 0. Columns outside, and clear
