@@ -55,7 +55,9 @@ std::vector<uint8_t> encode(const Variant& v, const std::vector<uint8_t>& exif =
   for (auto& row : rows)
     for (int x = 0; x < kWidth * channels; ++x, ++n) {
       const int sample = (n * 7 + (n >> 3)) & top;
-      if (v.depth == 8)
+      if (v.depth == 16)
+        row[size_t(2 * x)] = png_byte(sample >> 8), row[size_t(2 * x + 1)] = png_byte(sample);
+      else if (v.depth == 8)
         row[size_t(x)] = png_byte(sample);
       else
         row[size_t(x * v.depth / 8)] |= png_byte(sample << (8 - v.depth - (x * v.depth) % 8));
