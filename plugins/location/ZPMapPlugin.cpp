@@ -1,5 +1,7 @@
 #include "plugins/location/ZPMapPlugin.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/base/ZPPluginParamHelper.h"
@@ -16,11 +18,18 @@ using P = ZPPluginParamHelper;
 }  // namespace
 
 ZPMapPlugin::~ZPMapPlugin() {
+  for (const auto& [uuid, view] : mapViewsByUUID()) {
+    removeFromItsPage(*view);
+    view->close();
+  }
+}
+
+std::vector<std::pair<std::string, std::shared_ptr<ZPMapView>>> ZPMapPlugin::mapViewsByUUID() const {
+  std::vector<std::pair<std::string, std::shared_ptr<ZPMapView>>> views;
   for (const auto& [uuid, object] : objects_)
-    if (auto view = std::dynamic_pointer_cast<ZPMapView>(object)) {
-      removeFromItsPage(*view);
-      view->close();
-    }
+    if (auto view = std::dynamic_pointer_cast<ZPMapView>(object)) views.emplace_back(uuid, std::move(view));
+  std::sort(views.begin(), views.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return views;
 }
 
 // The page it was placed in: the window it sits in, else the page that made it.
@@ -112,9 +121,8 @@ ZPSyncResult ZPMapPlugin::getMapById(const ZPMethod& command) {
   const auto name = P::stringValueOrNone(command.getArgumentAtIndex(0));
   if (name) {
     const std::string wanted = lowercaseString(*name);
-    for (const auto& [uuid, object] : objects_) {
-      auto view = std::dynamic_pointer_cast<ZPMapView>(object);
-      if (!view || !view->viewName() || lowercaseString(*view->viewName()) != wanted) continue;
+    for (const auto& [uuid, view] : mapViewsByUUID()) {
+      if (!view->viewName() || lowercaseString(*view->viewName()) != wanted) continue;
       view->addEvtCallbackId(JSFrameContextID());
       json options = view->options().is_object() ? view->options() : json::object();
       options["zoom"] = view->zoomLevel();
@@ -135,10 +143,10 @@ void ZPMapPlugin::closeMapView(const std::string& uuid, const std::shared_ptr<ZP
 void ZPMapPlugin::onAppFrameWillClose(const std::shared_ptr<QLRCoreAppFrame>& frame) {
   if (!frame) return;
   const std::string& closing = frame->frameID();
-  std::vector<std::pair<std::string, std::shared_ptr<ZPMapView>>> views;
-  for (const auto& [uuid, object] : objects_)
-    if (auto view = std::dynamic_pointer_cast<ZPMapView>(object))
-      if (view->webviewId() == closing || view->parent() == closing) views.emplace_back(uuid, view);
+  auto views = mapViewsByUUID();
+  std::erase_if(views, [&](const auto& entry) {
+    return entry.second->webviewId() != closing && entry.second->parent() != closing;
+  });
   for (const auto& [uuid, view] : views) closeMapView(uuid, view, true);
 }
 

@@ -4,9 +4,11 @@
 // style, close and find them. An entry is never replaced. One object serves every page of the
 // app (its frame context is the calling page), so a page finds a map view another page made.
 // Making the objects is left to the subclass (ZPMap). Main thread only.
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -30,7 +32,9 @@ class ZPMapPlugin : public ZPPlugin {
   ZPSyncResult getMapById(const ZPMethod& command);
 
   // ---- for the objects and other features ----
-  const std::map<std::string, std::shared_ptr<NSObject>>& nativeOjbectDict() const { return objects_; }
+  using ObjectDict = std::unordered_map<std::string, std::shared_ptr<NSObject>>;
+  // In no particular order.
+  const ObjectDict& nativeOjbectDict() const { return objects_; }
   std::shared_ptr<NSObject> nativeObjectForKey(const std::string& uuid) const;
   // Both must be given; a key already present keeps its object.
   void insertGisOverlay(const std::shared_ptr<NSObject>& object, const std::string& withKey);
@@ -52,8 +56,11 @@ class ZPMapPlugin : public ZPPlugin {
 
  private:
   void removeFromItsPage(ZPMapView& view);
+  // The registered map views in UUID order, the order every walk over them keeps.
+  std::vector<std::pair<std::string, std::shared_ptr<ZPMapView>>> mapViewsByUUID() const;
 
-  std::map<std::string, std::shared_ptr<NSObject>> objects_;
+  // Hashed: a page may register a hundred thousand markers and name one in every call.
+  ObjectDict objects_;
 };
 
 void registerZPMapPlugin(ClassTable& table);

@@ -148,7 +148,7 @@ struct QLRWebEngine::Impl {
       return JSValueMakeUndefined(ctx);
     }
     call.sync = sync;
-    auto answer = core->execPageCall(call);
+    auto answer = core->execPageCall(std::move(call));
     if (answer.error) {
       throwError(ctx, exception, *answer.error);
       return JSValueMakeUndefined(ctx);
