@@ -1,7 +1,5 @@
 #include "plugins/location/ZPMapPlugin.h"
 
-#include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/core/base/ZPPluginParamHelper.h"
@@ -18,18 +16,10 @@ using P = ZPPluginParamHelper;
 }  // namespace
 
 ZPMapPlugin::~ZPMapPlugin() {
-  for (const auto& [uuid, view] : mapViewsByUUID()) {
+  for (const auto& [uuid, view] : objects_.mapViewsByUUID()) {
     removeFromItsPage(*view);
     view->close();
   }
-}
-
-std::vector<std::pair<std::string, std::shared_ptr<ZPMapView>>> ZPMapPlugin::mapViewsByUUID() const {
-  std::vector<std::pair<std::string, std::shared_ptr<ZPMapView>>> views;
-  for (const auto& [uuid, object] : objects_)
-    if (auto view = std::dynamic_pointer_cast<ZPMapView>(object)) views.emplace_back(uuid, std::move(view));
-  std::sort(views.begin(), views.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  return views;
 }
 
 // The page it was placed in: the window it sits in, else the page that made it.
@@ -40,13 +30,12 @@ void ZPMapPlugin::removeFromItsPage(ZPMapView& view) {
 }
 
 std::shared_ptr<NSObject> ZPMapPlugin::nativeObjectForKey(const std::string& uuid) const {
-  auto found = objects_.find(uuid);
-  return found == objects_.end() ? nullptr : found->second;
+  return objects_.find(uuid);
 }
 
 void ZPMapPlugin::insertGisOverlay(const std::shared_ptr<NSObject>& object, const std::string& withKey) {
   if (!object || withKey.empty()) return;
-  objects_.emplace(withKey, object);
+  objects_.insert(withKey, object);
 }
 
 std::shared_ptr<UIView> ZPMapPlugin::__getNativeViewById(const std::string& uuid) {
@@ -63,7 +52,7 @@ std::shared_ptr<NSObject> ZPMapPlugin::createOverlayWithUUID(const std::string&,
 void ZPMapPlugin::createObject(const ZPMethod& command) {
   const auto uuid = P::stringValueOrNone(command.getArgumentAtIndex(0));
   const auto type = P::stringValueOrNone(command.getArgumentAtIndex(1));
-  if (!uuid || !type || objects_.count(*uuid)) return;
+  if (!uuid || !type || objects_.contains(*uuid)) return;
   std::shared_ptr<NSObject> object;
   if (*type == "mapview") {
     auto view = createMapViewWithArgs(command.getArgumentAtIndex(2));
@@ -81,7 +70,7 @@ void ZPMapPlugin::createObject(const ZPMethod& command) {
   } else {
     object = createOverlayWithUUID(*uuid, *type, command.getArgumentAtIndex(2), command.htmlID);
   }
-  if (object) objects_.emplace(*uuid, object);
+  objects_.insert(*uuid, std::move(object));
 }
 
 void ZPMapPlugin::updateObject(const ZPMethod& command) {
@@ -121,7 +110,7 @@ ZPSyncResult ZPMapPlugin::getMapById(const ZPMethod& command) {
   const auto name = P::stringValueOrNone(command.getArgumentAtIndex(0));
   if (name) {
     const std::string wanted = lowercaseString(*name);
-    for (const auto& [uuid, view] : mapViewsByUUID()) {
+    for (const auto& [uuid, view] : objects_.mapViewsByUUID()) {
       if (!view->viewName() || lowercaseString(*view->viewName()) != wanted) continue;
       view->addEvtCallbackId(JSFrameContextID());
       json options = view->options().is_object() ? view->options() : json::object();
@@ -143,7 +132,7 @@ void ZPMapPlugin::closeMapView(const std::string& uuid, const std::shared_ptr<ZP
 void ZPMapPlugin::onAppFrameWillClose(const std::shared_ptr<QLRCoreAppFrame>& frame) {
   if (!frame) return;
   const std::string& closing = frame->frameID();
-  auto views = mapViewsByUUID();
+  auto views = objects_.mapViewsByUUID();
   std::erase_if(views, [&](const auto& entry) {
     return entry.second->webviewId() != closing && entry.second->parent() != closing;
   });

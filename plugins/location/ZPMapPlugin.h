@@ -6,13 +6,11 @@
 // Making the objects is left to the subclass (ZPMap). Main thread only.
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <utility>
-#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/engine/ZPPlugin.h"
+#include "plugins/location/ZPMapObjectTable.h"
 
 class ClassTable;
 class UIView;
@@ -32,9 +30,7 @@ class ZPMapPlugin : public ZPPlugin {
   ZPSyncResult getMapById(const ZPMethod& command);
 
   // ---- for the objects and other features ----
-  using ObjectDict = std::unordered_map<std::string, std::shared_ptr<NSObject>>;
-  // In no particular order.
-  const ObjectDict& nativeOjbectDict() const { return objects_; }
+  const ZPMapObjectTable& nativeOjbectDict() const { return objects_; }
   std::shared_ptr<NSObject> nativeObjectForKey(const std::string& uuid) const;
   // Both must be given; a key already present keeps its object.
   void insertGisOverlay(const std::shared_ptr<NSObject>& object, const std::string& withKey);
@@ -56,11 +52,8 @@ class ZPMapPlugin : public ZPPlugin {
 
  private:
   void removeFromItsPage(ZPMapView& view);
-  // The registered map views in UUID order, the order every walk over them keeps.
-  std::vector<std::pair<std::string, std::shared_ptr<ZPMapView>>> mapViewsByUUID() const;
 
-  // Hashed: a page may register a hundred thousand markers and name one in every call.
-  ObjectDict objects_;
+  ZPMapObjectTable objects_;
 };
 
 void registerZPMapPlugin(ClassTable& table);
