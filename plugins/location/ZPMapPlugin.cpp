@@ -29,9 +29,7 @@ void ZPMapPlugin::removeFromItsPage(ZPMapView& view) {
   if (frame) frame->removedNView(view.selfAs<UIView>());
 }
 
-std::shared_ptr<NSObject> ZPMapPlugin::nativeObjectForKey(const std::string& uuid) const {
-  return objects_.find(uuid);
-}
+std::shared_ptr<NSObject> ZPMapPlugin::nativeObjectForKey(const std::string& uuid) const { return objects_.find(uuid); }
 
 void ZPMapPlugin::insertGisOverlay(const std::shared_ptr<NSObject>& object, const std::string& withKey) {
   if (!object || withKey.empty()) return;
