@@ -171,17 +171,17 @@ ZPSyncResult ZPMAMapView::getBoundsJS(const json&) {
 void ZPMAMapView::addMarker(const std::shared_ptr<ZPMapMarker>& marker) {
   if (!marker || marker->belongMapview()) return;
   marker->setBelongMapview(selfAs<ZPMAMapView>());
-  markerIndex_.emplace(marker.get(), markers_.insert(markers_.end(), marker));
+  marker->mapPlace() = {this, markers_.insert(markers_.end(), marker)};
   if (mapView_) mapView_->addAnnotation(marker);
 }
 
 void ZPMAMapView::removeMarker(const std::shared_ptr<ZPMapMarker>& marker) {
   if (!marker) return;
   // Only a marker on this map: another map's marker stays where it is.
-  const auto found = markerIndex_.find(marker.get());
-  if (found == markerIndex_.end()) return;
-  markers_.erase(found->second);
-  markerIndex_.erase(found);
+  auto& place = marker->mapPlace();
+  if (place.map != this) return;
+  markers_.erase(place.at);
+  place = {};
   marker->setBelongMapview(nullptr);
   if (mapView_) mapView_->removeAnnotation(marker);
 }
@@ -252,12 +252,12 @@ void ZPMAMapView::setGISOverlay(const std::shared_ptr<ZPGISOverlay>& route, bool
 void ZPMAMapView::removeAllOverlay() {
   auto markers = std::move(markers_);
   markers_.clear();
-  markerIndex_.clear();
   // Last added first, in one batch.
   std::vector<std::shared_ptr<MapServiceAnnotation>> leaving;
   leaving.reserve(markers.size());
   for (auto m = markers.rbegin(); m != markers.rend(); ++m) {
     (*m)->setBelongMapview(nullptr);
+    (*m)->mapPlace() = {};
     leaving.push_back(std::move(*m));
   }
   if (mapView_) mapView_->removeAnnotations(leaving);

@@ -6,7 +6,6 @@
 #include <list>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/kits/mapservice/MapServiceMapViewDelegate.h"
@@ -92,9 +91,9 @@ class ZPMAMapView : public ZPMapView, public MapServiceMapViewDelegate {
   std::shared_ptr<MapServiceMapView> mapView_;
   std::vector<std::shared_ptr<ZPMapOverlay>> shapes_;
   std::vector<std::shared_ptr<ZPGISOverlay>> routes_;
-  // Indexed by address, so a page removing many markers one call at a time stays linear.
+  // Each marker keeps its place here (ZPMapMarker::mapPlace), so a page removing many markers
+  // one call at a time stays linear.
   std::list<std::shared_ptr<ZPMapMarker>> markers_;
-  std::unordered_map<const ZPMapMarker*, std::list<std::shared_ptr<ZPMapMarker>>::iterator> markerIndex_;
   // The block new marker views are made in; earlier blocks go with the last of their views.
   std::shared_ptr<VNMapMarkerArena> markerViewRoom_;
 };

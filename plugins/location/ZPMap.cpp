@@ -84,9 +84,9 @@ void ZPMap::onAppFrameWillClose(const std::shared_ptr<QLRCoreAppFrame>& frame) {
   ZPMapPlugin::onAppFrameWillClose(frame);
   if (!frame) return;
   std::vector<std::string> loose;
-  for (const auto& [uuid, object] : nativeOjbectDict())
-    if (auto marker = std::dynamic_pointer_cast<ZPMapMarker>(object))
-      if (marker->createWebviewId() == frame->frameID() && !marker->belongMapview()) loose.push_back(uuid);
+  for (const auto& entry : nativeOjbectDict().entries())
+    if (auto marker = std::dynamic_pointer_cast<ZPMapMarker>(entry.object))
+      if (marker->createWebviewId() == frame->frameID() && !marker->belongMapview()) loose.push_back(entry.uuid);
   for (const auto& uuid : loose) dropObject(uuid);
 }
 

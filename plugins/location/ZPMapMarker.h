@@ -5,6 +5,7 @@
 // is made of takes it off its map view and adds it again, so the map view makes a new view.
 // Image paths resolve against the page's base URL and must be readable by pages. Main thread
 // only; the plugin's registry owns it, the map view it is on is held weakly.
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,13 @@ class ZPMapMarker : public MapServicePointAnnotation {
   void setSelected(bool selected) { selected_ = selected; }
   std::shared_ptr<ZPMAMapView> belongMapview() const { return belongMapview_.lock(); }
   void setBelongMapview(const std::shared_ptr<ZPMAMapView>& mapView) { belongMapview_ = mapView; }
+  // Where the marker stands in the list of the map view it is on, kept by that view
+  // (ZPMAMapView), so taking it off needs no search; no map when it is on none.
+  struct MapPlace {
+    const ZPMAMapView* map = nullptr;
+    std::list<std::shared_ptr<ZPMapMarker>>::iterator at;
+  };
+  MapPlace& mapPlace() { return mapPlace_; }
   const std::string& belongWebview() const { return belongWebview_; }
   void setBelongWebview(std::string id) { belongWebview_ = std::move(id); }
   const std::string& createWebviewId() const { return createWebviewId_; }
@@ -90,6 +98,7 @@ class ZPMapMarker : public MapServicePointAnnotation {
   bool canDraggable_ = false;
   bool selected_ = false;
   std::weak_ptr<ZPMAMapView> belongMapview_;
+  MapPlace mapPlace_;
   std::string belongWebview_;
   std::string createWebviewId_;
 };

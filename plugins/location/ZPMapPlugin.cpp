@@ -16,11 +16,10 @@ using P = ZPPluginParamHelper;
 }  // namespace
 
 ZPMapPlugin::~ZPMapPlugin() {
-  for (const auto& [uuid, object] : objects_)
-    if (auto view = std::dynamic_pointer_cast<ZPMapView>(object)) {
-      removeFromItsPage(*view);
-      view->close();
-    }
+  for (const auto& [uuid, view] : objects_.mapViewsByUUID()) {
+    removeFromItsPage(*view);
+    view->close();
+  }
 }
 
 // The page it was placed in: the window it sits in, else the page that made it.
@@ -30,14 +29,11 @@ void ZPMapPlugin::removeFromItsPage(ZPMapView& view) {
   if (frame) frame->removedNView(view.selfAs<UIView>());
 }
 
-std::shared_ptr<NSObject> ZPMapPlugin::nativeObjectForKey(const std::string& uuid) const {
-  auto found = objects_.find(uuid);
-  return found == objects_.end() ? nullptr : found->second;
-}
+std::shared_ptr<NSObject> ZPMapPlugin::nativeObjectForKey(const std::string& uuid) const { return objects_.find(uuid); }
 
 void ZPMapPlugin::insertGisOverlay(const std::shared_ptr<NSObject>& object, const std::string& withKey) {
   if (!object || withKey.empty()) return;
-  objects_.emplace(withKey, object);
+  objects_.insert(withKey, object);
 }
 
 std::shared_ptr<UIView> ZPMapPlugin::__getNativeViewById(const std::string& uuid) {
@@ -54,7 +50,7 @@ std::shared_ptr<NSObject> ZPMapPlugin::createOverlayWithUUID(const std::string&,
 void ZPMapPlugin::createObject(const ZPMethod& command) {
   const auto uuid = P::stringValueOrNone(command.getArgumentAtIndex(0));
   const auto type = P::stringValueOrNone(command.getArgumentAtIndex(1));
-  if (!uuid || !type || objects_.count(*uuid)) return;
+  if (!uuid || !type || objects_.contains(*uuid)) return;
   std::shared_ptr<NSObject> object;
   if (*type == "mapview") {
     auto view = createMapViewWithArgs(command.getArgumentAtIndex(2));
@@ -72,7 +68,7 @@ void ZPMapPlugin::createObject(const ZPMethod& command) {
   } else {
     object = createOverlayWithUUID(*uuid, *type, command.getArgumentAtIndex(2), command.htmlID);
   }
-  if (object) objects_.emplace(*uuid, object);
+  objects_.insert(*uuid, std::move(object));
 }
 
 void ZPMapPlugin::updateObject(const ZPMethod& command) {
@@ -112,9 +108,8 @@ ZPSyncResult ZPMapPlugin::getMapById(const ZPMethod& command) {
   const auto name = P::stringValueOrNone(command.getArgumentAtIndex(0));
   if (name) {
     const std::string wanted = lowercaseString(*name);
-    for (const auto& [uuid, object] : objects_) {
-      auto view = std::dynamic_pointer_cast<ZPMapView>(object);
-      if (!view || !view->viewName() || lowercaseString(*view->viewName()) != wanted) continue;
+    for (const auto& [uuid, view] : objects_.mapViewsByUUID()) {
+      if (!view->viewName() || lowercaseString(*view->viewName()) != wanted) continue;
       view->addEvtCallbackId(JSFrameContextID());
       json options = view->options().is_object() ? view->options() : json::object();
       options["zoom"] = view->zoomLevel();
@@ -135,10 +130,10 @@ void ZPMapPlugin::closeMapView(const std::string& uuid, const std::shared_ptr<ZP
 void ZPMapPlugin::onAppFrameWillClose(const std::shared_ptr<QLRCoreAppFrame>& frame) {
   if (!frame) return;
   const std::string& closing = frame->frameID();
-  std::vector<std::pair<std::string, std::shared_ptr<ZPMapView>>> views;
-  for (const auto& [uuid, object] : objects_)
-    if (auto view = std::dynamic_pointer_cast<ZPMapView>(object))
-      if (view->webviewId() == closing || view->parent() == closing) views.emplace_back(uuid, view);
+  auto views = objects_.mapViewsByUUID();
+  std::erase_if(views, [&](const auto& entry) {
+    return entry.second->webviewId() != closing && entry.second->parent() != closing;
+  });
   for (const auto& [uuid, view] : views) closeMapView(uuid, view, true);
 }
 

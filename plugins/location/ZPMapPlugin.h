@@ -4,13 +4,13 @@
 // style, close and find them. An entry is never replaced. One object serves every page of the
 // app (its frame context is the calling page), so a page finds a map view another page made.
 // Making the objects is left to the subclass (ZPMap). Main thread only.
-#include <map>
 #include <memory>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/engine/ZPPlugin.h"
+#include "plugins/location/ZPMapObjectTable.h"
 
 class ClassTable;
 class UIView;
@@ -30,7 +30,7 @@ class ZPMapPlugin : public ZPPlugin {
   ZPSyncResult getMapById(const ZPMethod& command);
 
   // ---- for the objects and other features ----
-  const std::map<std::string, std::shared_ptr<NSObject>>& nativeOjbectDict() const { return objects_; }
+  const ZPMapObjectTable& nativeOjbectDict() const { return objects_; }
   std::shared_ptr<NSObject> nativeObjectForKey(const std::string& uuid) const;
   // Both must be given; a key already present keeps its object.
   void insertGisOverlay(const std::shared_ptr<NSObject>& object, const std::string& withKey);
@@ -53,7 +53,7 @@ class ZPMapPlugin : public ZPPlugin {
  private:
   void removeFromItsPage(ZPMapView& view);
 
-  std::map<std::string, std::shared_ptr<NSObject>> objects_;
+  ZPMapObjectTable objects_;
 };
 
 void registerZPMapPlugin(ClassTable& table);

@@ -6,6 +6,7 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include "platform/core/base/JSONParse.h"
 #include "platform/core/engine/QLRCore.h"
 #include "platform/core/engine/QLRCoreAppFrame.h"
 #include "platform/core/engine/QLRCoreObserver.h"
@@ -78,9 +79,7 @@ std::string valueText(JSContextRef ctx, JSValueRef value) {
 }
 
 // Discarded when the text is not JSON.
-nlohmann::json parsedJSON(std::string_view text) {
-  return nlohmann::json::parse(text.data(), text.data() + text.size(), nullptr, false);
-}
+nlohmann::json parsedJSON(std::string_view text) { return vn_parseJSON(text); }
 
 // The value's text parsed as JSON where it was converted, without a copy.
 nlohmann::json parsedValueText(JSContextRef ctx, JSValueRef value) { return withValueText(ctx, value, parsedJSON); }
@@ -148,7 +147,7 @@ struct QLRWebEngine::Impl {
       return JSValueMakeUndefined(ctx);
     }
     call.sync = sync;
-    auto answer = core->execPageCall(call);
+    auto answer = core->execPageCall(std::move(call));
     if (answer.error) {
       throwError(ctx, exception, *answer.error);
       return JSValueMakeUndefined(ctx);

@@ -8,8 +8,9 @@ namespace {
 // [method name, argument array], the argument array defaulting to empty.
 ZPSyncResult callByValue(NSObject& object, const nlohmann::json& callValue) {
   if (!callValue.is_array() || callValue.empty() || !callValue[0].is_string()) return std::nullopt;
-  const nlohmann::json args = callValue.size() > 1 ? callValue[1] : nlohmann::json::array();
-  return ZPObjectCall::callJS(object, callValue[0].get<std::string>(), args);
+  static const nlohmann::json kNoArguments = nlohmann::json::array();
+  return ZPObjectCall::callJS(object, callValue[0].get_ref<const std::string&>(),
+                              callValue.size() > 1 ? callValue[1] : kNoArguments);
 }
 }  // namespace
 
