@@ -16,6 +16,7 @@ std::shared_ptr<CGImage> CGImageCreateScaled(const CGImage& image, int width, in
   for (size_t i = 3; opaque && i < pixels.size(); i += 4) opaque = pixels[i] == 255;
   // Colours with transparency are resampled premultiplied, so clear pixels do not bleed into
   // their neighbours; opaque ones (photos) need not be.
+  std::unique_lock programs = vipsProgramsLock();
   const bool failed =
       opaque ? vips_resize(in.image, straight.out(), hscale, "vscale", vscale, nullptr)
              : vips_premultiply(in.image, premultiplied.out(), nullptr) ||
@@ -31,6 +32,7 @@ std::shared_ptr<CGImage> CGImageCreateScaled(const CGImage& image, int width, in
     vips_error_clear();
     return nullptr;
   }
+  programs.unlock();  // the pixels are read without it
   std::vector<uint8_t> out;
   if (!vipsPixels(bytes.image, out)) {
     vips_error_clear();

@@ -207,15 +207,17 @@ std::shared_ptr<const CGImage> CGImageSource::createUprightImageAtIndex(size_t i
   // Decoded at the smaller size where the format can (shrink-on-load), turned, then resampled.
   const std::string page = paged(loader_) ? "page=" + std::to_string(index) : std::string();
   initVips();
-  if (vips_thumbnail_buffer(const_cast<uint8_t*>(data_->data()), data_->size(), upright.out(), width, "height", height,
-                            "size", VIPS_SIZE_FORCE, "option_string", page.c_str(), nullptr) != 0)
-    return bitmapOf(nullptr, frame, error);
-  if (upright.image->Xsize == width && upright.image->Ysize == height) return bitmapOf(upright.image, frame, error);
+  std::unique_lock programs = vipsProgramsLock();
+  const bool built = vips_thumbnail_buffer(const_cast<uint8_t*>(data_->data()), data_->size(), upright.out(), width,
+                                           "height", height, "size", VIPS_SIZE_FORCE, "option_string", page.c_str(),
+                                           nullptr) == 0;
   // The resampling may round a pixel off; the asked size wins.
-  if (vips_gravity(upright.image, exact.out(), VIPS_COMPASS_DIRECTION_NORTH_WEST, width, height, "extend",
-                   VIPS_EXTEND_COPY, nullptr) != 0)
-    return bitmapOf(nullptr, frame, error);
-  return bitmapOf(exact.image, frame, error);
+  const bool exactSize = built && upright.image->Xsize == width && upright.image->Ysize == height;
+  const bool padded = built && !exactSize &&
+                      vips_gravity(upright.image, exact.out(), VIPS_COMPASS_DIRECTION_NORTH_WEST, width, height,
+                                   "extend", VIPS_EXTEND_COPY, nullptr) == 0;
+  programs.unlock();  // the pixels are read without it
+  return bitmapOf(exactSize ? upright.image : padded ? exact.image : nullptr, frame, error);
 }
 
 std::vector<uint8_t> CGImageSource::uprightJPEGDataAtIndex(size_t index, double quality, NSError* error) const {

@@ -24,11 +24,13 @@ std::optional<CGImageThumbnail> CGImageCreateThumbnailAtPath(const std::string& 
       vips_image_get_int(header.image, VIPS_META_ORIENTATION, &orientation) == 0 && orientation >= 1 && orientation <= 8)
     out.exifOrientation = orientation;
   VipsRef small;
+  std::unique_lock programs = vipsProgramsLock();
   if (vips_thumbnail_source(file.source, small.out(), std::max(1, maxWidth), "height", std::max(1, maxHeight), "size",
                             VIPS_SIZE_DOWN, "no_rotate", TRUE, nullptr) != 0) {
     vips_error_clear();
     return std::nullopt;
   }
+  programs.unlock();  // the pixels are read without it
   std::vector<uint8_t> pixels;
   if (!vipsRGBAPixels(small.image, pixels)) {
     vips_error_clear();

@@ -147,11 +147,14 @@ std::shared_ptr<CIImage> CIApplyGaussianBlur(const CIImage& image, double radius
   VipsRef in, premultiplied, blurred, straight, bytes;
   in.image = vips_image_new_from_memory(pixels->pixels().data(), pixels->pixels().size(), pixels->width(),
                                         pixels->height(), 4, VIPS_FORMAT_UCHAR);
+  std::unique_lock programs = vipsProgramsLock();
+  const bool built = in.image && !vips_premultiply(in.image, premultiplied.out(), nullptr) &&
+                     !vips_gaussblur(premultiplied.image, blurred.out(), radius, "precision", VIPS_PRECISION_FLOAT, nullptr) &&
+                     !vips_unpremultiply(blurred.image, straight.out(), nullptr) &&
+                     !vips_cast(straight.image, bytes.out(), VIPS_FORMAT_UCHAR, nullptr);
+  programs.unlock();  // the pixels are read without it
   std::vector<uint8_t> out;
-  if (!in.image || vips_premultiply(in.image, premultiplied.out(), nullptr) ||
-      vips_gaussblur(premultiplied.image, blurred.out(), radius, "precision", VIPS_PRECISION_FLOAT, nullptr) ||
-      vips_unpremultiply(blurred.image, straight.out(), nullptr) ||
-      vips_cast(straight.image, bytes.out(), VIPS_FORMAT_UCHAR, nullptr) || !vipsPixels(bytes.image, out)) {
+  if (!built || !vipsPixels(bytes.image, out)) {
     vips_error_clear();
     return nullptr;
   }

@@ -11,7 +11,7 @@ struct LazyImage::Impl {
   // Takes over one reference to `image`.
   Impl(VipsImage* image, std::shared_ptr<const std::vector<uint8_t>> source, bool upright)
       : image(image), source(std::move(source)), upright(upright) {}
-  ~Impl() { g_object_unref(image); }
+  ~Impl() { vipsRelease(image); }
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
 
@@ -92,6 +92,7 @@ std::optional<LazyImage> LazyImage::thumbnailWithData(const std::vector<uint8_t>
   VipsRef out;
   // VIPS_SIZE_DOWN never enlarges; the height is no limit. The picture stays lazy (it holds
   // the bytes it reads), so a later scale decodes the file straight at its final size.
+  const auto programs = vipsProgramsLock();
   if (vips_thumbnail_buffer(const_cast<uint8_t*>(bytes->data()), bytes->size(), out.out(), std::max(1, width), "height",
                             VIPS_MAX_COORD, "size", VIPS_SIZE_DOWN, "no_rotate", TRUE, nullptr) != 0)
     return failed<LazyImage>();
@@ -119,6 +120,7 @@ std::optional<LazyImage> LazyImage::scaled(int width, int height) const {
   width = std::max(1, width), height = std::max(1, height);
   if (width == this->width() && height == this->height()) return *this;
   VipsRef out;
+  const auto programs = vipsProgramsLock();
   if (impl_->source) {
     // Still the file's own decode: decode straight at the smaller size (shrink-on-load).
     if (vips_thumbnail_buffer(const_cast<uint8_t*>(impl_->source->data()), impl_->source->size(), out.out(), width,

@@ -20,6 +20,16 @@ void initVips() {
   });
 }
 
+std::unique_lock<std::recursive_mutex> vipsProgramsLock() {
+  static std::recursive_mutex programs;
+  return std::unique_lock(programs);
+}
+
+void vipsRelease(VipsImage* image) {
+  const auto programs = vipsProgramsLock();
+  g_object_unref(image);
+}
+
 std::string vipsErrorText(const char* fallback) {
   std::string text = vips_error_buffer();
   vips_error_clear();

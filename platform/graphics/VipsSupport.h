@@ -1,6 +1,7 @@
 #pragma once
 // Private to platform/graphics: the image library's start and the small helpers its users
 // here share. Include only from this folder's sources.
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,15 @@
 
 void initVips();
 
+// The library compiles the vector programs of its resampling and blurring steps under a lock
+// of its own but frees them without one, so a pipeline let go on one thread while another is
+// being made there can corrupt the program memory (a crash freeing them). Making such a
+// pipeline and letting go of any of our images hold this lock; reading pixels does not.
+// Recursive: a release may come while a build holds it.
+std::unique_lock<std::recursive_mutex> vipsProgramsLock();
+// Lets go of one reference to an image of ours under that lock.
+void vipsRelease(VipsImage* image);
+
 // Owns one VipsImage reference.
 struct VipsRef {
   VipsImage* image = nullptr;
@@ -16,7 +26,7 @@ struct VipsRef {
   VipsRef(const VipsRef&) = delete;
   VipsRef& operator=(const VipsRef&) = delete;
   ~VipsRef() {
-    if (image) g_object_unref(image);
+    if (image) vipsRelease(image);
   }
   VipsImage** out() { return &image; }
   VipsImage* release() { return std::exchange(image, nullptr); }
