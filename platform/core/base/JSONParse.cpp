@@ -63,36 +63,35 @@ class PlainReader {
   }
 
   bool readObject(json& out, int depth) {
-    ++at_;
     out = json::object();
     auto& members = out.get_ref<json::object_t&>();
-    skipSpace();
-    if (take('}')) return true;
-    for (;;) {
+    return readList('}', [&] {
       std::string key;
       if (!readString(key)) return false;
       skipSpace();
       if (!take(':')) return false;
       skipSpace();
       // A repeated key keeps its last value, as the library's does.
-      if (!readValue(members[std::move(key)], depth)) return false;
-      skipSpace();
-      if (take('}')) return true;
-      if (!take(',')) return false;
-      skipSpace();
-    }
+      return readValue(members[std::move(key)], depth);
+    });
   }
 
   bool readArray(json& out, int depth) {
-    ++at_;
     out = json::array();
     auto& items = out.get_ref<json::array_t&>();
+    return readList(']', [&] { return readValue(items.emplace_back(), depth); });
+  }
+
+  // The items between the opening bracket at hand and `close`, separated by commas.
+  template <class ReadItem>
+  bool readList(char close, ReadItem readItem) {
+    ++at_;
     skipSpace();
-    if (take(']')) return true;
+    if (take(close)) return true;
     for (;;) {
-      if (!readValue(items.emplace_back(), depth)) return false;
+      if (!readItem()) return false;
       skipSpace();
-      if (take(']')) return true;
+      if (take(close)) return true;
       if (!take(',')) return false;
       skipSpace();
     }
