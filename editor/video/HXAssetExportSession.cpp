@@ -389,6 +389,9 @@ void HXAssetExportSession::runPump(Pump pump) {
     }
   }
   if (!ended && cancelled_) return;
+  // Not ready while the writer still writes: this track is ahead of the other, and the input
+  // gives the pump its next turn once that one has caught up.
+  if (!ended && writer_->status() == AVAssetWriterStatus::Writing && !input->isFinished()) return;
   // Out of data, a failed write, or a writer that stopped: this pump is done.
   markInputComplete(input);
   closeGroupEntry(pump);

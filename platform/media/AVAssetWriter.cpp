@@ -55,6 +55,7 @@ bool AVAssetWriter::canAddInput(const std::shared_ptr<AVAssetWriterInput>& input
 void AVAssetWriter::addInput(const std::shared_ptr<AVAssetWriterInput>& input) {
   if (!canAddInput(input)) return;
   input->writer_ = weak_from_this();
+  input->lane_ = interleaving_.addLane();
   std::lock_guard lock(mutex_);
   inputs_.push_back(input);
 }
@@ -118,16 +119,20 @@ void AVAssetWriter::finishWritingWithCompletionHandler(std::function<void()> han
       }
     }
   }
+  interleaving_.stop();
   if (handler) DispatchQueue::global()->async(std::move(handler));
 }
 
 void AVAssetWriter::cancelWriting() {
-  std::lock_guard lock(mutex_);
-  if (status_ != AVAssetWriterStatus::Writing && status_ != AVAssetWriterStatus::Unknown) return;
-  status_ = AVAssetWriterStatus::Cancelled;
-  const bool hadFile = fileOpen_;
-  closeFileLocked();
-  if (hadFile) std::remove(path_.c_str());
+  {
+    std::lock_guard lock(mutex_);
+    if (status_ != AVAssetWriterStatus::Writing && status_ != AVAssetWriterStatus::Unknown) return;
+    status_ = AVAssetWriterStatus::Cancelled;
+    const bool hadFile = fileOpen_;
+    closeFileLocked();
+    if (hadFile) std::remove(path_.c_str());
+  }
+  interleaving_.stop();
 }
 
 AVAssetWriterStatus AVAssetWriter::status() const {
@@ -148,22 +153,26 @@ CMTime AVAssetWriter::sessionStart() const {
 }
 
 bool AVAssetWriter::writePacket(AVPacket* packet) {
-  std::lock_guard lock(mutex_);
-  if (status_ != AVAssetWriterStatus::Writing) return false;
-  const int rc = av_interleaved_write_frame(output_, packet);
-  if (rc < 0) {
+  {
+    std::lock_guard lock(mutex_);
+    if (status_ != AVAssetWriterStatus::Writing) return false;
+    const int rc = av_interleaved_write_frame(output_, packet);
+    if (rc >= 0) return true;
     status_ = AVAssetWriterStatus::Failed;
     error_ = NSError::make(AVFoundationErrorDomain, AVErrorUnknown, ffmpeg::describe("cannot write " + path_, rc));
-    return false;
   }
-  return true;
+  interleaving_.stop();
+  return false;
 }
 
 void AVAssetWriter::fail(const NSError& error) {
-  std::lock_guard lock(mutex_);
-  if (status_ != AVAssetWriterStatus::Writing) return;
-  status_ = AVAssetWriterStatus::Failed;
-  error_ = error;
+  {
+    std::lock_guard lock(mutex_);
+    if (status_ != AVAssetWriterStatus::Writing) return;
+    status_ = AVAssetWriterStatus::Failed;
+    error_ = error;
+  }
+  interleaving_.stop();
 }
 
 void AVAssetWriter::closeFileLocked() {

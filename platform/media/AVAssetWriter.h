@@ -1,8 +1,9 @@
 #pragma once
 // Writes media samples into a new MP4 or QuickTime file through inputs added before writing
 // starts: H.264 video (libx264, High profile, no frame reordering, the settings' average bit
-// rate) and AAC sound. Inputs are fed from any thread, each by one thread at a time; status
-// and error may be read from any thread. Shared by std::shared_ptr.
+// rate) and AAC sound. Inputs are fed from any thread, each by one thread at a time; an input
+// more than a second ahead of another is not ready for more until that one catches up
+// (MediaInterleaving). Status and error may be read from any thread. Shared by std::shared_ptr.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "platform/foundation/NSError.h"
 #include "platform/media/AVMetadataItem.h"
 #include "platform/media/CMTime.h"
+#include "platform/media/MediaInterleaving.h"
 
 class AVAssetWriterInput;
 struct AVPacket;
@@ -66,6 +68,7 @@ class AVAssetWriter : public std::enable_shared_from_this<AVAssetWriter> {
   bool writePacket(AVPacket* packet);
   void fail(const NSError& error);
   void closeFileLocked();
+  MediaInterleaving& interleaving() { return interleaving_; }
 
   // set in the constructor
   const std::string path_;
@@ -74,6 +77,7 @@ class AVAssetWriter : public std::enable_shared_from_this<AVAssetWriter> {
   bool shouldOptimizeForNetworkUse_ = false;
   std::vector<AVMetadataItem> metadata_;
   std::vector<std::shared_ptr<AVAssetWriterInput>> inputs_;
+  MediaInterleaving interleaving_{1.0};  // seconds; its own lock
   // guarded by mutex_
   mutable std::mutex mutex_;
   AVFormatContext* output_ = nullptr;

@@ -47,8 +47,11 @@ std::optional<NSError> AVAssetWriterInput::open(AVFormatContext& output) {
 
 bool AVAssetWriterInput::isReadyForMoreMediaData() const {
   auto writer = writer_.lock();
-  std::lock_guard lock(mutex_);
-  return writer && !finished_ && encoder_ && writer->isWriting();
+  {
+    std::lock_guard lock(mutex_);
+    if (!writer || finished_ || !encoder_) return false;
+  }
+  return writer->isWriting() && writer->interleaving().mayTake(lane_);
 }
 
 bool AVAssetWriterInput::isFinished() const {
@@ -56,47 +59,66 @@ bool AVAssetWriterInput::isFinished() const {
   return finished_;
 }
 
-namespace {
 // One request: owned only by the queue's pending turn, so it ends with the last turn.
-struct MediaRequest {
+struct AVAssetWriterInput::Request {
   std::weak_ptr<AVAssetWriterInput> input;
   std::weak_ptr<DispatchQueue> queue;
   std::function<void()> block;
 
-  static void turn(const std::shared_ptr<MediaRequest>& request) {
+  static void turn(const std::shared_ptr<Request>& request) {
     auto input = request->input.lock();
     auto queue = request->queue.lock();
     if (!input || !queue) return;
     if (!input->isReadyForMoreMediaData()) {
-      // The writer stopped with the input unfinished: one last call lets the block see it.
-      if (!input->isFinished()) request->block();
-      return;
+      switch (input->turnAfterOthers([request] { post(request); })) {
+        case MediaInterleaving::Turn::Later:
+          return;  // posted again once the other inputs have caught up
+        case MediaInterleaving::Turn::Now:
+          break;  // they caught up meanwhile
+        case MediaInterleaving::Turn::Never:
+          // The writer stopped with the input unfinished: one last call lets the block see it.
+          if (!input->isFinished()) request->block();
+          return;
+      }
     }
     request->block();
-    queue->async([request] { turn(request); });
+    post(request);
+  }
+
+  static void post(const std::shared_ptr<Request>& request) {
+    if (auto queue = request->queue.lock()) queue->async([request] { turn(request); });
   }
 };
-}  // namespace
+
+MediaInterleaving::Turn AVAssetWriterInput::turnAfterOthers(std::function<void()> wake) {
+  auto writer = writer_.lock();
+  if (!writer || isFinished() || !writer->isWriting()) return MediaInterleaving::Turn::Never;
+  return writer->interleaving().turnFor(lane_, std::move(wake));
+}
 
 void AVAssetWriterInput::requestMediaDataWhenReadyOnQueue(const std::shared_ptr<DispatchQueue>& queue,
                                                           std::function<void()> block) {
   if (!queue || !block) return;
   // Each turn runs the block once and posts the next, so other work on the queue (a cancel)
   // gets its turn in between.
-  auto request = std::make_shared<MediaRequest>(MediaRequest{weak_from_this(), queue, std::move(block)});
-  queue->async([request] { MediaRequest::turn(request); });
+  auto request = std::make_shared<Request>(Request{weak_from_this(), queue, std::move(block)});
+  queue->async([request] { Request::turn(request); });
 }
 
 bool AVAssetWriterInput::appendSampleBuffer(const CMSampleBuffer& sample) {
   auto writer = writer_.lock();
   if (!writer || !writer->isWriting()) return false;
-  const CMTime time = CMTimeSubtract(sample.presentationTimeStamp, writer->sessionStart());
-  std::lock_guard lock(mutex_);
-  if (finished_ || !encoder_) return false;
-  if (auto e = encoder_->encode(sample, CMTIME_IS_NUMERIC(time) ? time : kCMTimeZero)) {
-    writer->fail(*e);
-    return false;
+  CMTime time = CMTimeSubtract(sample.presentationTimeStamp, writer->sessionStart());
+  if (!CMTIME_IS_NUMERIC(time)) time = kCMTimeZero;
+  {
+    std::lock_guard lock(mutex_);
+    if (finished_ || !encoder_) return false;
+    if (auto e = encoder_->encode(sample, time)) {
+      writer->fail(*e);
+      return false;
+    }
   }
+  writer->interleaving().took(lane_, CMTimeGetSeconds(time));
   return writer->isWriting();
 }
 
@@ -105,6 +127,7 @@ void AVAssetWriterInput::markAsFinished() {
   std::lock_guard lock(mutex_);
   if (finished_) return;
   finished_ = true;
+  if (writer) writer->interleaving().finish(lane_);  // the others go on while the encoder drains
   if (!encoder_ || !writer || !writer->isWriting()) return;
   if (auto e = encoder_->finish()) writer->fail(*e);
 }

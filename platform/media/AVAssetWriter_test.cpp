@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/DispatchSemaphore.h"
 #include "platform/foundation/FileUtil.h"
@@ -150,4 +155,62 @@ TEST(AVAssetWriterTest, RequestedDataRunsTurnByTurnUntilTheInputFinishes) {
   EXPECT_EQ(turns, 5);
   finish(*writer);
   EXPECT_EQ(MediaFixtures::probe(dir.file("out.mp4"))->stream("video")->packets, 5);
+}
+
+TEST(AVAssetWriterTest, RequestedSoundWaitsForTheVideoToStayWithinASecond) {
+  TempDir dir;
+  auto writer = AVAssetWriter::assetWriterWithURL(dir.file("out.mp4"), AVFileTypeMPEG4);
+  auto video = AVAssetWriterInput::assetWriterInputWithVideoSettings(h264(64, 48));
+  auto audio = AVAssetWriterInput::assetWriterInputWithAudioSettings(aac());
+  writer->addInput(video);
+  writer->addInput(audio);
+  ASSERT_TRUE(writer->startWriting());
+  constexpr int kSeconds = 6, kFrames = 30 * kSeconds, kPieces = 10 * kSeconds;  // pieces of 0.1 s
+  std::atomic<double> videoAt{0};
+  std::atomic<int> frames{0};
+  double lead = 0;
+  int pieces = 0;
+  DispatchSemaphore firstFrame(0), videoDone(0), soundDone(0);
+  auto videoQueue = DispatchQueue::serial("video"), soundQueue = DispatchQueue::serial("sound");
+  video->requestMediaDataWhenReadyOnQueue(videoQueue, [&] {
+    while (video->isReadyForMoreMediaData()) {
+      CMSampleBuffer frame;
+      frame.imageBuffer = CVPixelBufferCreate(64, 48, kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange);
+      frame.presentationTimeStamp = CMTimeMake(frames, 30);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));  // frames come slower than sound
+      ASSERT_TRUE(video->appendSampleBuffer(frame));
+      videoAt = frames / 30.0;
+      if (++frames == 1) firstFrame.signal();
+      if (frames == kFrames) {
+        video->markAsFinished();
+        videoDone.signal();
+      }
+    }
+  });
+  firstFrame.wait();
+  audio->requestMediaDataWhenReadyOnQueue(soundQueue, [&] {
+    while (audio->isReadyForMoreMediaData()) {
+      CMSampleBuffer sound;
+      sound.sampleRate = 44100, sound.channels = 2;
+      sound.pcm.assign(2 * 4410, 0);
+      sound.presentationTimeStamp = CMTimeMake(pieces * 4410, 44100);
+      ASSERT_TRUE(audio->appendSampleBuffer(sound));
+      if (frames < kFrames) lead = std::max(lead, pieces / 10.0 - videoAt);
+      if (++pieces == kPieces) {
+        audio->markAsFinished();
+        soundDone.signal();
+      }
+    }
+  });
+  videoDone.wait();
+  soundDone.wait();
+  videoQueue->sync([] {}), soundQueue->sync([] {});
+  // A second of the window, one piece and a frame the video may not have noted yet.
+  EXPECT_LE(lead, 1.0 + 0.1 + 1.0 / 30 + 1e-9);
+  finish(*writer);
+  ASSERT_EQ(writer->status(), AVAssetWriterStatus::Completed);
+  auto probed = MediaFixtures::probe(dir.file("out.mp4"));
+  ASSERT_TRUE(probed);
+  EXPECT_EQ(probed->stream("video")->packets, kFrames);
+  EXPECT_NEAR(probed->stream("audio")->duration, kSeconds, 0.1);
 }
