@@ -20,39 +20,30 @@ bool MediaInterleaving::mayTakeLocked(size_t lane) const {
   return true;
 }
 
+template <class Change>
+void MediaInterleaving::changeThenWake(size_t lane, Change change) {
+  std::unique_lock lock(mutex_);
+  if (lane >= lanes_.size()) return;
+  change(lanes_[lane]);
+  wakeUnlocking(lock);
+}
+
 void MediaInterleaving::took(size_t lane, double seconds) {
-  std::vector<std::function<void()>> wakes;
-  {
-    std::lock_guard lock(mutex_);
-    if (lane >= lanes_.size()) return;
-    Lane& self = lanes_[lane];
+  changeThenWake(lane, [seconds](Lane& self) {
     // A sample earlier than the last (reordered input) does not move the lane back.
     if (!self.started || seconds > self.at) self.at = seconds;
     self.started = true;
-    wakes = wakesLocked();
-  }
-  run(std::move(wakes));
+  });
 }
 
 void MediaInterleaving::finish(size_t lane) {
-  std::vector<std::function<void()>> wakes;
-  {
-    std::lock_guard lock(mutex_);
-    if (lane >= lanes_.size()) return;
-    lanes_[lane].finished = true;
-    wakes = wakesLocked();
-  }
-  run(std::move(wakes));
+  changeThenWake(lane, [](Lane& self) { self.finished = true; });
 }
 
 void MediaInterleaving::stop() {
-  std::vector<std::function<void()>> wakes;
-  {
-    std::lock_guard lock(mutex_);
-    stopped_ = true;
-    wakes = wakesLocked();
-  }
-  run(std::move(wakes));
+  std::unique_lock lock(mutex_);
+  stopped_ = true;
+  wakeUnlocking(lock);
 }
 
 MediaInterleaving::Turn MediaInterleaving::turnFor(size_t lane, std::function<void()> wake) {
@@ -63,7 +54,9 @@ MediaInterleaving::Turn MediaInterleaving::turnFor(size_t lane, std::function<vo
   return Turn::Later;
 }
 
-std::vector<std::function<void()>> MediaInterleaving::wakesLocked() {
+// Runs the wakes of the lanes that may take now (every lane's once stopped) after letting go
+// of the lock: a wake may ask for the lane's turn again at once.
+void MediaInterleaving::wakeUnlocking(std::unique_lock<std::mutex>& lock) {
   std::vector<std::function<void()>> wakes;
   for (size_t k = 0; k < lanes_.size(); ++k) {
     auto& waiting = lanes_[k].waiting;
@@ -71,11 +64,7 @@ std::vector<std::function<void()>> MediaInterleaving::wakesLocked() {
     for (auto& wake : waiting) wakes.push_back(std::move(wake));
     waiting.clear();
   }
-  return wakes;
-}
-
-// Outside the lock: a wake may ask for the lane's turn again at once.
-void MediaInterleaving::run(std::vector<std::function<void()>> wakes) {
+  lock.unlock();
   for (auto& wake : wakes)
     if (wake) wake();
 }

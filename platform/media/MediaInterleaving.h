@@ -38,9 +38,9 @@ class MediaInterleaving {
     std::vector<std::function<void()>> waiting;
   };
   bool mayTakeLocked(size_t lane) const;
-  // Hands out the wakes of the lanes that may take now (every lane's once stopped).
-  std::vector<std::function<void()>> wakesLocked();
-  void run(std::vector<std::function<void()>> wakes);
+  template <class Change>
+  void changeThenWake(size_t lane, Change change);
+  void wakeUnlocking(std::unique_lock<std::mutex>& lock);
 
   const double window_;
   mutable std::mutex mutex_;

@@ -78,11 +78,8 @@ std::string valueText(JSContextRef ctx, JSValueRef value) {
   return withValueText(ctx, value, [](std::string_view text) { return std::string(text); });
 }
 
-// Discarded when the text is not JSON.
-nlohmann::json parsedJSON(std::string_view text) { return vn_parseJSON(text); }
-
 // The value's text parsed as JSON where it was converted, without a copy.
-nlohmann::json parsedValueText(JSContextRef ctx, JSValueRef value) { return withValueText(ctx, value, parsedJSON); }
+nlohmann::json parsedValueText(JSContextRef ctx, JSValueRef value) { return withValueText(ctx, value, vn_parseJSON); }
 
 JSValueRef makeString(JSContextRef ctx, const std::string& text) {
   JSStringRef s = JSStringCreateWithUTF8CString(text.c_str());
@@ -114,7 +111,7 @@ std::optional<nlohmann::json> toJSON(JSContextRef ctx, JSValueRef value) {
   if (!object || JSObjectIsFunction(ctx, object)) return std::nullopt;
   JSStringRef json = JSValueCreateJSONString(ctx, value, 0, nullptr);
   if (!json) return std::nullopt;
-  auto parsed = withUTF8(json, parsedJSON);
+  auto parsed = withUTF8(json, vn_parseJSON);
   JSStringRelease(json);
   if (parsed.is_discarded()) return std::nullopt;
   return parsed;
